@@ -1,0 +1,40 @@
+// Helpers shared by the test programs: where the corpus and scratch files live.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// Directory holding the shared corpus of real PDF files, or "" when this
+// checkout has none (tests that need it skip).
+std::string CorpusDir();
+
+// Full path of a corpus file, or "" when the corpus is missing.
+std::string CorpusFile(const std::string& name);
+
+// A fresh, empty directory under the build tree for one test's files.
+std::string ScratchDir(const std::string& name);
+
+// The project's source and build directories.
+std::string SourceDir();
+std::string BuildDir();
+
+// Reads a whole file; false when it cannot be read.
+bool ReadFileBytes(const std::string& path, std::string* out);
+bool WriteFileBytes(const std::string& path, const std::string& data);
+
+// Runs a shell command, collecting its standard output; answers the exit status
+// (-1 when it could not run).
+int RunCommand(const std::string& command, std::string* output);
+
+// True when the program is found on PATH.
+bool HaveProgram(const std::string& name);
+
+}  // namespace testsupport
+
+// Skips the current test when the corpus is not present.
+#define REQUIRE_CORPUS()                                          \
+  do {                                                            \
+    if (testsupport::CorpusDir().empty())                         \
+      GTEST_SKIP() << "corpus directory not found";               \
+  } while (0)
