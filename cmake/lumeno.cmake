@@ -16,6 +16,12 @@ function(lumeno_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.c)
+  if(NOT srcs)
+    # A folder whose first sources are still to come.
+    add_library(lumeno_${folder} INTERFACE)
+    target_link_libraries(lumeno_${folder} INTERFACE lumeno_options ${ARG_DEPS})
+    return()
+  endif()
   add_library(lumeno_${folder} STATIC ${srcs})
   target_link_libraries(lumeno_${folder} PUBLIC lumeno_options ${ARG_DEPS})
   if(ARG_PRIVATE)
