@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +74,64 @@ int RunCommand(const std::string& command, std::string* output) {
 
 bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null 2>&1", nullptr) == 0;
+}
+
+namespace {
+
+void PutBigEndian32(std::string* out, std::uint32_t v) {
+  out->push_back(static_cast<char>(v >> 24));
+  out->push_back(static_cast<char>(v >> 16));
+  out->push_back(static_cast<char>(v >> 8));
+  out->push_back(static_cast<char>(v));
+}
+
+void PutChunk(std::string* out, const char* type, const std::string& data) {
+  PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+  std::string body(type, 4);
+  body += data;
+  out->append(body);
+  uLong crc =
+      crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  PutBigEndian32(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
+              std::size_t stride) {
+  if (width <= 0 || height <= 0 || rgb == nullptr) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  if (stride == 0) stride = rowBytes;
+  // Each row is prefixed with filter type 0 (none).
+  std::vector<unsigned char> raw;
+  raw.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    const std::uint8_t* row = rgb + stride * static_cast<std::size_t>(y);
+    raw.insert(raw.end(), row, row + rowBytes);
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<unsigned char> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
+                Z_BEST_SPEED) != Z_OK)
+    return false;
+
+  std::string png("\x89PNG\r\n\x1a\n", 8);
+  std::string header;
+  PutBigEndian32(&header, static_cast<std::uint32_t>(width));
+  PutBigEndian32(&header, static_cast<std::uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
+  PutChunk(&png, "IHDR", header);
+  PutChunk(&png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
+  PutChunk(&png, "IEND", std::string());
+  return WriteFileBytes(path, png);
+}
+
+std::string PicturePath(const std::string& name) {
+  fs::path dir = fs::path(BuildDir()) / "test-pictures";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  return (dir / (name + ".png")).string();
 }
 
 }  // namespace testsupport

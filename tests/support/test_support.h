@@ -1,6 +1,8 @@
 // Helpers shared by the test programs: where the corpus and scratch files live.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace testsupport {
@@ -30,11 +32,19 @@ int RunCommand(const std::string& command, std::string* output);
 // True when the program is found on PATH.
 bool HaveProgram(const std::string& name);
 
+// Writes an 8-bit RGB picture as a PNG file. Rows are top to bottom, `stride`
+// bytes apart (0 means width * 3). False when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
+              std::size_t stride = 0);
+
+// A path for a picture written by a test: <build>/test-pictures/<name>.png
+// (the folder is made when missing).
+std::string PicturePath(const std::string& name);
+
 }  // namespace testsupport
 
 // Skips the current test when the corpus is not present.
-#define REQUIRE_CORPUS()                                          \
-  do {                                                            \
-    if (testsupport::CorpusDir().empty())                         \
-      GTEST_SKIP() << "corpus directory not found";               \
+#define REQUIRE_CORPUS()                                                                \
+  do {                                                                                  \
+    if (testsupport::CorpusDir().empty()) GTEST_SKIP() << "corpus directory not found"; \
   } while (0)
