@@ -1,0 +1,191 @@
+#include "foundation/os_file.h"
+
+#include "platform/win_file.h"
+
+namespace {
+
+void AccessFromFlags(int flags, DWORD* access, DWORD* creation) {
+  *access = 0;
+  if (flags & kOsOpenRead) *access |= GENERIC_READ;
+  if (flags & kOsOpenWrite) *access |= GENERIC_WRITE;
+  if (!(flags & kOsOpenCreate)) {
+    *creation = OPEN_EXISTING;
+  } else if (flags & kOsOpenAppend) {
+    *creation = OPEN_ALWAYS;
+  } else {
+    *creation = CREATE_ALWAYS;
+  }
+}
+
+// Closes a freshly opened file that the layer cannot handle.
+bool RefuseLargeFile(HANDLE file) {
+  DWORD high = 0;
+  DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) {
+    CloseHandle(file);
+    return true;
+  }
+  if (!OsFileSizeFits((static_cast<std::uint64_t>(high) << 32) | low)) {
+    CloseHandle(file);
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return true;
+  }
+  return false;
+}
+
+// Position and size as 64-bit values, for range checks without wrapping.
+bool PointerAndSize(HANDLE file, std::uint64_t* position, std::uint64_t* size) {
+  LONG high = 0;
+  DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return false;
+  *position = (static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) | low;
+  DWORD sizeHigh = 0;
+  DWORD sizeLow = GetFileSize(file, &sizeHigh);
+  if (sizeLow == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return false;
+  *size = (static_cast<std::uint64_t>(sizeHigh) << 32) | sizeLow;
+  return true;
+}
+
+}  // namespace
+
+HANDLE OsFileOpen(const char16_t* name, int flags) {
+  DWORD access, creation;
+  AccessFromFlags(flags, &access, &creation);
+  HANDLE file = CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return file;
+  if (RefuseLargeFile(file)) return INVALID_HANDLE_VALUE;
+  if (flags & kOsOpenAppend) {
+    // Appending starts at the end itself, which OsFileSeek would refuse.
+    LONG high = 0;
+    SetFilePointer(file, 0, &high, FILE_END);
+  }
+  return file;
+}
+
+std::uint32_t OsFileRead(HANDLE file, void* buffer, std::uint32_t count) {
+  DWORD read = 0;
+  // A failure after part of the data came in still answers that part: those
+  // bytes have left the file pointer behind them.
+  ReadFile(file, buffer, count, &read, nullptr);
+  return read;
+}
+
+std::uint32_t OsFileWrite(HANDLE file, const void* bytes, std::uint32_t count) {
+  std::uint64_t position, size;
+  if (!PointerAndSize(file, &position, &size)) return 0;
+  if (position + count > kOsFileMaxSize) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return 0;
+  }
+  DWORD written = 0;
+  WriteFile(file, bytes, count, &written, nullptr);
+  return written;
+}
+
+std::uint32_t OsFileSize(HANDLE file) {
+  DWORD high = 0;
+  DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return kOsFileInvalid;
+  std::uint64_t size = (static_cast<std::uint64_t>(high) << 32) | low;
+  if (!OsFileSizeFits(size)) return kOsFileInvalid;
+  return static_cast<std::uint32_t>(size);
+}
+
+std::uint32_t OsFileSeek(HANDLE file, std::int64_t distance, int origin) {
+  std::uint64_t position, size;
+  if (!PointerAndSize(file, &position, &size)) return kOsFileInvalid;
+  std::int64_t base;
+  switch (origin) {
+    case kOsSeekCurrent:
+      base = static_cast<std::int64_t>(position);
+      break;
+    case kOsSeekEnd:
+      base = static_cast<std::int64_t>(size);
+      break;
+    case kOsSeekBegin:
+      base = 0;
+      break;
+    default:
+      return kOsFileInvalid;
+  }
+  // Decide before moving, so that a refused seek leaves the pointer alone.
+  if (distance > static_cast<std::int64_t>(kOsFileMaxSize) ||
+      distance < -static_cast<std::int64_t>(kOsFileMaxSize)) {
+    return kOsFileInvalid;
+  }
+  std::int64_t target = base + distance;
+  if (target < 0 || static_cast<std::uint64_t>(target) >= size) return kOsFileInvalid;
+  LONG high = static_cast<LONG>(target >> 32);
+  DWORD low = SetFilePointer(file, static_cast<LONG>(target & 0xFFFFFFFF), &high, FILE_BEGIN);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return kOsFileInvalid;
+  return static_cast<std::uint32_t>(target);
+}
+
+int OsFileAtOrPastEnd(HANDLE file, std::uint32_t position) {
+  std::uint32_t size = OsFileSize(file);
+  if (size == kOsFileInvalid) return 1;
+  return position >= size ? 1 : 0;
+}
+
+std::int16_t OsFileFlush(HANDLE file) { return FlushFileBuffers(file) ? -1 : 0; }
+
+std::int16_t OsFileTruncate(HANDLE file, std::uint32_t length) {
+  if (OsFileSeek(file, length, kOsSeekBegin) == kOsFileInvalid) return 0;
+  if (!SetEndOfFile(file)) {
+    GetLastError();  // the reason is not reported further
+    return 0;
+  }
+  return -1;
+}
+
+BOOL OsFileClose(HANDLE file) { return CloseHandle(file); }
+
+const void* OsFileMapOpen(const char16_t* name, int flags, HANDLE* file, HANDLE* mapping) {
+  if (mapping != nullptr) *mapping = nullptr;
+  if (file == nullptr) return nullptr;
+  DWORD access, creation;
+  AccessFromFlags(flags, &access, &creation);
+  *file = CreateFileForMappingW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (*file == INVALID_HANDLE_VALUE) return nullptr;
+  if (RefuseLargeFile(*file)) {
+    *file = INVALID_HANDLE_VALUE;
+    return nullptr;
+  }
+  if (mapping == nullptr) return nullptr;
+  *mapping = CreateFileMappingW(
+      *file, nullptr, (flags & kOsOpenWrite) ? PAGE_READWRITE : PAGE_READONLY, 0, 0, nullptr);
+  const void* view = nullptr;
+  if (*mapping != nullptr) {
+    view = MapViewOfFile(*mapping, (flags & kOsOpenWrite) ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, 0,
+                         0, 0);
+  }
+  if (view == nullptr) {
+    DWORD error = GetLastError();
+    if (*mapping != nullptr) CloseHandle(*mapping);
+    CloseHandle(*file);
+    *mapping = nullptr;
+    *file = INVALID_HANDLE_VALUE;
+    SetLastError(error);
+  }
+  return view;
+}
+
+BOOL OsFileMapClose(const void* view, HANDLE file, HANDLE mapping) {
+  BOOL ok = TRUE;
+  if (view != nullptr && !UnmapViewOfFile(view)) ok = FALSE;
+  if (mapping != nullptr && mapping != INVALID_HANDLE_VALUE && !CloseHandle(mapping)) ok = FALSE;
+  if (file != nullptr && file != INVALID_HANDLE_VALUE && !CloseHandle(file)) ok = FALSE;
+  return ok;
+}
+
+int OsFileMapFlush(const void* view, std::uint32_t count) {
+  return FlushViewOfFile(view, count) ? 1 : 0;
+}
+
+std::int64_t OsDiskFreeSpace(const char16_t* path) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(path, &available, nullptr, nullptr)) return -1;
+  return static_cast<std::int64_t>(available.QuadPart);
+}

@@ -1,0 +1,80 @@
+// The file layer: the one place where the program touches the platform's file
+// services. The file streams are its only users. Sizes and positions are 32-bit
+// unsigned values; files of 4 GB (0xFFFFFFFF bytes) and more are refused when
+// opened rather than read with a wrong size.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win_types.h"
+
+// Open flags, a bit set.
+constexpr int kOsOpenRead = 1;
+constexpr int kOsOpenWrite = 2;
+constexpr int kOsOpenCreate = 4;
+constexpr int kOsOpenAppend = 8;
+
+// Seek origins.
+constexpr int kOsSeekCurrent = 1;
+constexpr int kOsSeekEnd = 2;
+constexpr int kOsSeekBegin = 3;
+
+// The largest file size the layer handles; OsFileSize and OsFileSeek answer
+// kOsFileInvalid (-1 as a 32-bit value) for failure.
+constexpr std::uint32_t kOsFileMaxSize = 0xFFFFFFFEu;
+constexpr std::uint32_t kOsFileInvalid = 0xFFFFFFFFu;
+
+// True when a file of this many bytes can be handled by the layer.
+inline bool OsFileSizeFits(std::uint64_t size) { return size <= kOsFileMaxSize; }
+
+// Opens a file: read (1) an existing file; write + append (2 + 8) an existing
+// file, positioned at its end; write + create (2 + 4) a new or emptied file;
+// create + append opens or creates without emptying. Answers the handle or
+// INVALID_HANDLE_VALUE.
+HANDLE OsFileOpen(const char16_t* name, int flags);
+
+// Bytes read at the file pointer; 0 at the end of the file or on failure.
+std::uint32_t OsFileRead(HANDLE file, void* buffer, std::uint32_t count);
+
+// Bytes written at the file pointer; short on failure. A write that would take
+// the file past kOsFileMaxSize writes nothing.
+std::uint32_t OsFileWrite(HANDLE file, const void* bytes, std::uint32_t count);
+
+// The file size, or kOsFileInvalid when it cannot be had or is too large.
+std::uint32_t OsFileSize(HANDLE file);
+
+// Moves the file pointer by distance from the origin and answers the new
+// absolute position. A target before the start or at or past the end of the
+// file is refused with kOsFileInvalid, and then the pointer stays where it was.
+std::uint32_t OsFileSeek(HANDLE file, std::int64_t distance, int origin);
+
+// Non-zero when the position is at or past the end of the file (also when the
+// size cannot be had).
+int OsFileAtOrPastEnd(HANDLE file, std::uint32_t position);
+
+// -1 flushed, 0 failed.
+std::int16_t OsFileFlush(HANDLE file);
+
+// Cuts the file to length, which must lie below its present size: -1 cut, 0
+// refused or failed (the file is then unchanged).
+std::int16_t OsFileTruncate(HANDLE file, std::uint32_t length);
+
+// The platform's result of closing the handle.
+BOOL OsFileClose(HANDLE file);
+
+// Opens the file and maps all of it: the file handle goes to *file and, when a
+// mapping argument is given, the mapping handle to *mapping; answers the view
+// base. Without a mapping argument only the file is opened and null answered.
+// On failure nothing stays open: both outputs hold INVALID_HANDLE_VALUE / null
+// and null is answered. An empty file cannot be mapped.
+const void* OsFileMapOpen(const char16_t* name, int flags, HANDLE* file, HANDLE* mapping);
+
+// Unmaps the view and closes the mapping and the file; null or invalid
+// arguments are skipped. TRUE when every step that ran succeeded.
+BOOL OsFileMapClose(const void* view, HANDLE file, HANDLE mapping);
+
+// Non-zero when count bytes of the view (0: all of it) were written back.
+int OsFileMapFlush(const void* view, std::uint32_t count);
+
+// Free bytes available to the caller on the disk holding the path, or -1.
+std::int64_t OsDiskFreeSpace(const char16_t* path);

@@ -1,0 +1,136 @@
+// Files and file mappings in the shape of the handheld system's API, over POSIX
+// files. Paths are UTF-16; '\' and '/' both separate. Share modes are accepted
+// and not enforced. Positions and sizes follow the 32-bit API with an optional
+// high part; GetFileSize never answers a silently shortened size.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/win_handle.h"
+#include "platform/win_types.h"
+
+using SIZE_T = std::size_t;
+using PLONG = LONG*;
+using LPDWORD = DWORD*;
+using PULARGE_INTEGER = ULARGE_INTEGER*;
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// Asynchronous I/O is not supported; functions taking one refuse a non-null pointer.
+struct OVERLAPPED;
+using LPOVERLAPPED = OVERLAPPED*;
+
+// Access rights.
+constexpr DWORD GENERIC_READ = 0x80000000u;
+constexpr DWORD GENERIC_WRITE = 0x40000000u;
+
+// Share modes.
+constexpr DWORD FILE_SHARE_READ = 0x1;
+constexpr DWORD FILE_SHARE_WRITE = 0x2;
+
+// Creation dispositions.
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD OPEN_ALWAYS = 4;
+constexpr DWORD TRUNCATE_EXISTING = 5;
+
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+
+// Move methods of SetFilePointer.
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+
+// Page protections of CreateFileMappingW.
+constexpr DWORD PAGE_READONLY = 0x02;
+constexpr DWORD PAGE_READWRITE = 0x04;
+
+// View access of MapViewOfFile.
+constexpr DWORD FILE_MAP_COPY = 0x0001;
+constexpr DWORD FILE_MAP_WRITE = 0x0002;
+constexpr DWORD FILE_MAP_READ = 0x0004;
+constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001Fu;
+
+// Error codes of the file functions beyond the common ones.
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+constexpr DWORD ERROR_INVALID_NAME = 123;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_INVALID_ADDRESS = 487;
+constexpr DWORD ERROR_FILE_INVALID = 1006;
+constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
+
+// Opens or creates a regular file. Directories, devices and pipes are refused
+// (ERROR_ACCESS_DENIED). OPEN_ALWAYS and CREATE_ALWAYS set ERROR_ALREADY_EXISTS
+// when the file was there. Answers INVALID_HANDLE_VALUE on failure.
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                   LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Reads up to toRead bytes at the file pointer; at the end of the file it
+// succeeds with 0 bytes read.
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
+
+// Writes at the file pointer; a failure after part of the data went out
+// answers FALSE with the part's length in *written.
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+               LPOVERLAPPED overlapped);
+
+// Moves the file pointer; the pointer may go past the end of the file. Without
+// a high part the distance is a signed 32-bit value and the new position must
+// fit in 32 bits. Answers the low 32 bits of the new position (and sets the last
+// error to ERROR_SUCCESS), or INVALID_SET_FILE_POINTER with the pointer unmoved
+// (ERROR_NEGATIVE_SEEK for a position before the start).
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD moveMethod);
+
+// The size of the file: the low 32 bits, the high part in *sizeHigh. Without a
+// high part a size that does not fit in 32 bits answers INVALID_FILE_SIZE with
+// ERROR_FILE_TOO_LARGE rather than a shortened size.
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+
+BOOL FlushFileBuffers(HANDLE file);
+
+// Makes the file end at the file pointer (cutting or extending it).
+BOOL SetEndOfFile(HANDLE file);
+
+BOOL DeleteFileW(LPCWSTR fileName);
+
+// Free and total bytes of the file system holding the path (a null path: the
+// current directory). Any result pointer may be null.
+BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                         PULARGE_INTEGER totalNumberOfBytes,
+                         PULARGE_INTEGER totalNumberOfFreeBytes);
+
+// Opens a file for mapping; the same arguments and results as CreateFileW.
+HANDLE CreateFileForMappingW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                             LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                             DWORD flagsAndAttributes, HANDLE templateFile);
+
+// A mapping of an open file. A maximum size of 0 maps the whole file, which must
+// not be empty (ERROR_FILE_INVALID). Named and file-less mappings are not
+// supported. Answers null on failure. The mapping stays usable after its file
+// handle is closed.
+HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect,
+                          DWORD maximumSizeHigh, DWORD maximumSizeLow, LPCWSTR name);
+
+// Maps a view of a mapping; the offset must be a multiple of 64 KB, and 0 bytes
+// maps to the end of the mapping. Answers null on failure. A view stays valid
+// after the mapping handle is closed, until UnmapViewOfFile.
+LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, DWORD fileOffsetLow,
+                     SIZE_T bytesToMap);
+
+// Unmaps a view by the base address MapViewOfFile answered.
+BOOL UnmapViewOfFile(LPCVOID baseAddress);
+
+// Writes changed pages of a view back; 0 bytes means to the end of the view.
+BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T bytesToFlush);

@@ -1,0 +1,272 @@
+#include "foundation/os_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class OsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = testsupport::ScratchDir(std::string("os_file/") + info->name());
+  }
+  std::string Native(const std::string& name) const { return dir_ + "/" + name; }
+  std::u16string Path(const std::string& name) const { return Wide(Native(name)); }
+  void Put(const std::string& name, const std::string& data) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(Native(name), data));
+  }
+  std::string Get(const std::string& name) {
+    std::string data;
+    EXPECT_TRUE(testsupport::ReadFileBytes(Native(name), &data));
+    return data;
+  }
+  std::string dir_;
+};
+
+TEST_F(OsFileTest, OpenFlags) {
+  struct Case {
+    const char* name;
+    int flags;
+    bool exists;
+    bool opens;
+    const char* after;  // content afterwards (after writing "+" when opened for writing)
+  } cases[] = {
+      {"read existing", kOsOpenRead, true, true, "old"},
+      {"read missing", kOsOpenRead, false, false, nullptr},
+      {"append existing", kOsOpenWrite | kOsOpenAppend, true, true, "old+"},
+      {"append missing fails", kOsOpenWrite | kOsOpenAppend, false, false, nullptr},
+      {"create missing", kOsOpenWrite | kOsOpenCreate, false, true, "+"},
+      {"create empties existing", kOsOpenWrite | kOsOpenCreate, true, true, "+"},
+      {"create+append keeps existing", kOsOpenWrite | kOsOpenCreate | kOsOpenAppend, true, true,
+       "old+"},
+      {"create+append makes missing", kOsOpenWrite | kOsOpenCreate | kOsOpenAppend, false, true,
+       "+"},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = "f" + std::to_string(i++);
+    if (c.exists) Put(name, "old");
+    HANDLE h = OsFileOpen(Path(name).c_str(), c.flags);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+    if (h == INVALID_HANDLE_VALUE) {
+      EXPECT_FALSE(fs::exists(Native(name)));
+      continue;
+    }
+    if (c.flags & kOsOpenWrite) {
+      EXPECT_EQ(OsFileWrite(h, "+", 1), 1u);
+    }
+    EXPECT_TRUE(OsFileClose(h));
+    EXPECT_EQ(Get(name), c.after);
+  }
+}
+
+TEST_F(OsFileTest, SeekAnswersFailureAtOrPastTheEndAndStaysPut) {
+  Put("a", "0123456789");
+  HANDLE h = OsFileOpen(Path("a").c_str(), kOsOpenRead);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::int64_t distance;
+    int origin;
+    std::uint32_t result;
+    std::uint32_t pointerAfter;  // where the next read starts
+  } cases[] = {
+      {4, kOsSeekBegin, 4, 4},
+      {9, kOsSeekBegin, 9, 9},                // the last byte
+      {10, kOsSeekBegin, kOsFileInvalid, 9},  // exactly the size: refused, unmoved
+      {50, kOsSeekBegin, kOsFileInvalid, 9},
+      {-3, kOsSeekCurrent, 6, 6},
+      {-7, kOsSeekCurrent, kOsFileInvalid, 6},  // before the start
+      {3, kOsSeekCurrent, 9, 9},
+      {1, kOsSeekCurrent, kOsFileInvalid, 9},
+      {-1, kOsSeekEnd, 9, 9},
+      {-10, kOsSeekEnd, 0, 0},
+      {0, kOsSeekEnd, kOsFileInvalid, 0},
+      {0x100000000ll, kOsSeekBegin, kOsFileInvalid, 0},
+      {2, 0, kOsFileInvalid, 0},  // unknown origin
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.distance << " from " << c.origin);
+    EXPECT_EQ(OsFileSeek(h, c.distance, c.origin), c.result);
+    char b = 0;
+    EXPECT_EQ(OsFileRead(h, &b, 1), 1u);
+    EXPECT_EQ(b, static_cast<char>('0' + c.pointerAfter));
+    OsFileSeek(h, -1, kOsSeekCurrent);
+  }
+  EXPECT_TRUE(OsFileClose(h));
+}
+
+TEST_F(OsFileTest, ReadSizeAndEnd) {
+  Put("a", "abc");
+  Put("empty", "");
+  HANDLE h = OsFileOpen(Path("a").c_str(), kOsOpenRead);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileSize(h), 3u);
+  char buf[8];
+  EXPECT_EQ(OsFileRead(h, buf, 8), 3u);
+  EXPECT_EQ(OsFileRead(h, buf, 8), 0u);  // at the end
+  struct {
+    std::uint32_t position;
+    int atOrPast;
+  } ends[] = {{0, 0}, {2, 0}, {3, 1}, {4, 1}, {0xFFFFFFFFu, 1}};
+  for (const auto& e : ends) EXPECT_EQ(OsFileAtOrPastEnd(h, e.position) != 0, e.atOrPast != 0);
+  // A write on a read-only file goes nowhere.
+  EXPECT_EQ(OsFileWrite(h, "x", 1), 0u);
+  EXPECT_EQ(OsFileFlush(h), 0);
+  EXPECT_TRUE(OsFileClose(h));
+
+  HANDLE e = OsFileOpen(Path("empty").c_str(), kOsOpenRead);
+  ASSERT_NE(e, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileSize(e), 0u);
+  EXPECT_EQ(OsFileRead(e, buf, 8), 0u);
+  EXPECT_NE(OsFileAtOrPastEnd(e, 0), 0);
+  EXPECT_EQ(OsFileSeek(e, 0, kOsSeekBegin), kOsFileInvalid);
+  EXPECT_TRUE(OsFileClose(e));
+}
+
+TEST_F(OsFileTest, TruncateOnlyBelowThePresentSize) {
+  Put("a", "0123456789");
+  HANDLE h = OsFileOpen(Path("a").c_str(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::uint32_t length;
+    std::int16_t result;
+    std::uint32_t sizeAfter;
+  } cases[] = {
+      {10, 0, 10},  // the present size: refused, unchanged
+      {20, 0, 10}, {7, -1, 7}, {7, 0, 7}, {0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    EXPECT_EQ(OsFileTruncate(h, c.length), c.result);
+    EXPECT_EQ(OsFileSize(h), c.sizeAfter);
+  }
+  EXPECT_EQ(OsFileFlush(h), -1);
+  EXPECT_TRUE(OsFileClose(h));
+  EXPECT_EQ(Get("a"), "");
+}
+
+TEST_F(OsFileTest, FailedTruncateLeavesTheAppendPointer) {
+  Put("a", "0123456789");
+  HANDLE h = OsFileOpen(Path("a").c_str(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileTruncate(h, 10), 0);
+  EXPECT_EQ(OsFileWrite(h, "AB", 2), 2u);
+  EXPECT_TRUE(OsFileClose(h));
+  EXPECT_EQ(Get("a"), "0123456789AB");
+}
+
+TEST_F(OsFileTest, BackslashAndNonLatinNames) {
+  fs::create_directory(Native("d"));
+  std::u16string name = Wide(dir_) + u"\\d\\\u0444\u0430\u0439\u043b.pdf";
+  HANDLE h = OsFileOpen(name.c_str(), kOsOpenWrite | kOsOpenCreate);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileWrite(h, "pdf", 3), 3u);
+  EXPECT_TRUE(OsFileClose(h));
+  EXPECT_EQ(Get("d/\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb.pdf"), "pdf");
+  HANDLE r = OsFileOpen(name.c_str(), kOsOpenRead);
+  ASSERT_NE(r, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileSize(r), 3u);
+  EXPECT_TRUE(OsFileClose(r));
+}
+
+TEST(OsFileSizeCheck, FourGigabytesAndMoreDoNotFit) {
+  struct {
+    std::uint64_t size;
+    bool fits;
+  } cases[] = {{0, true},
+               {0x7FFFFFFFull, true},
+               {0xFFFFFFFEull, true},
+               {0xFFFFFFFFull, false},
+               {0x100000000ull, false},
+               {0x100000001ull, false}};
+  for (const auto& c : cases) EXPECT_EQ(OsFileSizeFits(c.size), c.fits) << c.size;
+}
+
+TEST_F(OsFileTest, FilesOfFourGigabytesAreRefused) {
+  std::error_code ec;
+  for (std::uint64_t size : {0xFFFFFFFFull, 0x100000010ull}) {
+    SCOPED_TRACE(size);
+    Put("big", "");
+    fs::resize_file(Native("big"), size, ec);
+    if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+    EXPECT_EQ(OsFileOpen(Path("big").c_str(), kOsOpenRead), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+    HANDLE file = nullptr, mapping = nullptr;
+    EXPECT_EQ(OsFileMapOpen(Path("big").c_str(), kOsOpenRead, &file, &mapping), nullptr);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+  }
+  // Just below the limit still opens (sparse, nothing is read).
+  fs::resize_file(Native("big"), 0xFFFFFFFEull, ec);
+  HANDLE h = OsFileOpen(Path("big").c_str(), kOsOpenRead);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileSize(h), 0xFFFFFFFEu);
+  EXPECT_EQ(OsFileSeek(h, 0xFFFFFFFDll, kOsSeekBegin), 0xFFFFFFFDu);
+  char b = 1;
+  EXPECT_EQ(OsFileRead(h, &b, 1), 1u);
+  EXPECT_EQ(b, 0);
+  EXPECT_TRUE(OsFileClose(h));
+  fs::remove(Native("big"), ec);
+}
+
+TEST_F(OsFileTest, WritesStopBeforeFourGigabytes) {
+  std::error_code ec;
+  Put("big", "");
+  fs::resize_file(Native("big"), 0xFFFFFFFCull, ec);
+  if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+  HANDLE h = OsFileOpen(Path("big").c_str(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileWrite(h, "abc", 3), 0u);
+  EXPECT_EQ(OsFileWrite(h, "ab", 2), 2u);
+  EXPECT_EQ(OsFileSize(h), 0xFFFFFFFEu);
+  EXPECT_EQ(OsFileWrite(h, "a", 1), 0u);
+  EXPECT_TRUE(OsFileClose(h));
+  fs::remove(Native("big"), ec);
+}
+
+TEST_F(OsFileTest, MappedOpenAndClose) {
+  Put("a", "mapped bytes");
+  Put("empty", "");
+  HANDLE file = nullptr, mapping = nullptr;
+  const void* view = OsFileMapOpen(Path("a").c_str(), kOsOpenRead, &file, &mapping);
+  ASSERT_NE(view, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_NE(mapping, nullptr);
+  EXPECT_EQ(OsFileSize(file), 12u);
+  EXPECT_EQ(std::string(static_cast<const char*>(view), 12), "mapped bytes");
+  EXPECT_NE(OsFileMapFlush(view, 0), 0);
+  EXPECT_TRUE(OsFileMapClose(view, file, mapping));
+
+  // Only the file wanted.
+  EXPECT_EQ(OsFileMapOpen(Path("a").c_str(), kOsOpenRead, &file, nullptr), nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(OsFileClose(file));
+
+  // Failures leave nothing open.
+  struct {
+    const char* name;
+  } failures[] = {{"missing"}, {"empty"}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(OsFileMapOpen(Path(f.name).c_str(), kOsOpenRead, &file, &mapping), nullptr);
+    EXPECT_EQ(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(mapping, nullptr);
+    EXPECT_TRUE(OsFileMapClose(nullptr, file, mapping));
+  }
+}
+
+TEST_F(OsFileTest, DiskFreeSpace) {
+  EXPECT_GE(OsDiskFreeSpace(Wide(dir_).c_str()), 0);
+  EXPECT_EQ(OsDiskFreeSpace(Path("missing/x").c_str()), -1);
+}
+
+}  // namespace

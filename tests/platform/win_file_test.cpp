@@ -1,0 +1,422 @@
+#include "platform/win_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/win_path.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The scratch directories are ASCII, so widening byte by byte is enough.
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+class WinFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = testsupport::ScratchDir(std::string("win_file/") + info->test_suite_name() + "." +
+                                   info->name());
+  }
+  std::string Native(const std::string& name) const { return dir_ + "/" + name; }
+  std::u16string Path(const std::string& name) const { return Wide(Native(name)); }
+  void Put(const std::string& name, const std::string& data) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(Native(name), data));
+  }
+  std::string Get(const std::string& name) {
+    std::string data;
+    EXPECT_TRUE(testsupport::ReadFileBytes(Native(name), &data));
+    return data;
+  }
+  HANDLE Open(const std::u16string& path, DWORD access, DWORD disposition) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+
+  std::string dir_;
+};
+
+struct DispositionCase {
+  const char* name;
+  DWORD disposition;
+  bool exists;          // the file is there before the call
+  bool opens;           // the call answers a handle
+  DWORD lastError;      // GetLastError after the call
+  const char* content;  // the file's content afterwards, or null when absent
+};
+
+TEST_F(WinFileTest, CreationDispositions) {
+  const DispositionCase cases[] = {
+      {"open existing, present", OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+      {"open existing, missing", OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, nullptr},
+      {"create new, missing", CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+      {"create new, present", CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+      {"create always, missing", CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {"create always, present", CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+      {"open always, missing", OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {"open always, present", OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+      {"truncate existing, present", TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+      {"truncate existing, missing", TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND,
+       nullptr},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = "f" + std::to_string(i++);
+    if (c.exists) Put(name, "old");
+    HANDLE h = Open(Path(name), GENERIC_READ | GENERIC_WRITE, c.disposition);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens);
+    EXPECT_EQ(GetLastError(), c.lastError);
+    if (h != INVALID_HANDLE_VALUE) {
+      EXPECT_TRUE(CloseHandle(h));
+    }
+    if (c.content == nullptr) {
+      EXPECT_FALSE(fs::exists(Native(name)));
+    } else {
+      EXPECT_EQ(Get(name), c.content);
+    }
+  }
+}
+
+TEST_F(WinFileTest, BadArgumentsAndNonFilesAreRefused) {
+  Put("a", "x");
+  fs::create_directory(Native("sub"));
+  struct Case {
+    const char* name;
+    std::u16string path;
+    DWORD access;
+    DWORD disposition;
+    DWORD error;
+  } cases[] = {
+      {"directory", Path("sub"), GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"empty path", u"", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"missing directory", Path("nowhere/a"), GENERIC_READ, OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+      {"file used as directory", Path("a/b"), GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"bad disposition", Path("a"), GENERIC_READ, 9, ERROR_INVALID_PARAMETER},
+      {"truncate without write access", Path("a"), GENERIC_READ, TRUNCATE_EXISTING,
+       ERROR_INVALID_PARAMETER},
+      {"lone surrogate in the name", Path("a") + u"\xD800", GENERIC_READ, OPEN_EXISTING,
+       ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Open(c.path, c.access, c.disposition), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(CreateFileW(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Get("a"), "x");
+}
+
+TEST_F(WinFileTest, NamedPipeIsRefusedWithoutBlocking) {
+  if (testsupport::RunCommand("mkfifo '" + Native("pipe") + "'", nullptr) != 0) {
+    GTEST_SKIP() << "mkfifo not available";
+  }
+  for (DWORD access : {GENERIC_READ, GENERIC_WRITE}) {
+    EXPECT_EQ(Open(Path("pipe"), access, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  }
+}
+
+TEST_F(WinFileTest, BackslashesAndUtf8Names) {
+  // '\' separates like '/', and UTF-16 names are stored as UTF-8 on disk.
+  fs::create_directory(Native("dir"));
+  struct Case {
+    std::u16string name;     // relative to the scratch directory, '\' separated
+    const char* nativeName;  // the same in UTF-8 with '/'
+  } cases[] = {
+      {u"dir\\plain.pdf", "dir/plain.pdf"},
+      {u"dir\\\u00e9t\u00e9.pdf", "dir/\xc3\xa9t\xc3\xa9.pdf"},
+      {u"dir/\u6587\u66f8.pdf", "dir/\xe6\x96\x87\xe6\x9b\xb8.pdf"},
+      {u"dir\\\U0001F600.pdf", "dir/\xf0\x9f\x98\x80.pdf"},
+  };
+  std::u16string base = Wide(dir_);
+  for (char16_t& c : base)
+    if (c == u'/') c = u'\\';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nativeName);
+    HANDLE h = Open(base + u"\\" + c.name, GENERIC_WRITE, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(h, "abc", 3, &written, nullptr));
+    EXPECT_EQ(written, 3u);
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_EQ(Get(c.nativeName), "abc");
+    EXPECT_TRUE(DeleteFileW((base + u"\\" + c.name).c_str()));
+    EXPECT_FALSE(fs::exists(Native(c.nativeName)));
+  }
+}
+
+TEST_F(WinFileTest, ReadWriteAndAccessRights) {
+  Put("a", "hello world");
+  HANDLE r = Open(Path("a"), GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(r, INVALID_HANDLE_VALUE);
+  char buf[32] = {};
+  DWORD n = 99;
+  EXPECT_TRUE(ReadFile(r, buf, 5, &n, nullptr));
+  EXPECT_EQ(n, 5u);
+  EXPECT_EQ(std::string(buf, 5), "hello");
+  EXPECT_TRUE(ReadFile(r, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(n, 6u);
+  EXPECT_EQ(std::string(buf, 6), " world");
+  // At the end a read succeeds with nothing.
+  EXPECT_TRUE(ReadFile(r, buf, sizeof buf, &n, nullptr));
+  EXPECT_EQ(n, 0u);
+  // A read-only handle does not write, flush or cut.
+  EXPECT_FALSE(WriteFile(r, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(n, 0u);
+  EXPECT_FALSE(FlushFileBuffers(r));
+  EXPECT_FALSE(SetEndOfFile(r));
+  EXPECT_TRUE(CloseHandle(r));
+
+  HANDLE w = Open(Path("a"), GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ReadFile(w, buf, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(WriteFile(w, "J", 1, &n, nullptr));
+  EXPECT_TRUE(FlushFileBuffers(w));
+  EXPECT_TRUE(CloseHandle(w));
+  EXPECT_EQ(Get("a"), "Jello world");
+}
+
+TEST_F(WinFileTest, StaleAndForeignHandlesAreRefused) {
+  Put("a", "x");
+  HANDLE h = Open(Path("a"), GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(CloseHandle(h));
+  int local = 0;
+  char buf[4];
+  DWORD n;
+  for (HANDLE bad :
+       {h, INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr), static_cast<HANDLE>(&local)}) {
+    EXPECT_FALSE(ReadFile(bad, buf, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetFileSize(bad, nullptr), INVALID_FILE_SIZE);
+    EXPECT_EQ(SetFilePointer(bad, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+    EXPECT_FALSE(CloseHandle(bad));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  }
+}
+
+TEST_F(WinFileTest, FilePointerMoves) {
+  Put("a", "0123456789");
+  HANDLE h = Open(Path("a"), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  struct Case {
+    LONG distance;
+    DWORD method;
+    DWORD result;  // new position or INVALID_SET_FILE_POINTER
+    DWORD error;
+  } cases[] = {
+      {3, FILE_BEGIN, 3, ERROR_SUCCESS},
+      {2, FILE_CURRENT, 5, ERROR_SUCCESS},
+      {-1, FILE_END, 9, ERROR_SUCCESS},
+      {0, FILE_END, 10, ERROR_SUCCESS},
+      {5, FILE_END, 15, ERROR_SUCCESS},  // past the end is allowed here
+      {-20, FILE_CURRENT, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK},
+      {-1, FILE_BEGIN, INVALID_SET_FILE_POINTER, ERROR_NEGATIVE_SEEK},
+      {0, 7, INVALID_SET_FILE_POINTER, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.distance);
+    EXPECT_EQ(SetFilePointer(h, c.distance, nullptr, c.method), c.result);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  // The refused moves left the pointer at 15.
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), 15u);
+  // With a high part the position may pass 4 GB; without one it may not.
+  LONG high = 1;
+  EXPECT_EQ(SetFilePointer(h, 4, &high, FILE_BEGIN), 4u);
+  EXPECT_EQ(high, 1);
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  high = 0;
+  EXPECT_EQ(SetFilePointer(h, 2, &high, FILE_BEGIN), 2u);
+  EXPECT_EQ(high, 0);
+  EXPECT_TRUE(CloseHandle(h));
+}
+
+TEST_F(WinFileTest, SetEndOfFileCutsAndExtendsAtThePointer) {
+  Put("a", "0123456789");
+  HANDLE h = Open(Path("a"), GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SetFilePointer(h, 4, nullptr, FILE_BEGIN), 4u);
+  EXPECT_TRUE(SetEndOfFile(h));
+  EXPECT_EQ(GetFileSize(h, nullptr), 4u);
+  EXPECT_EQ(SetFilePointer(h, 6, nullptr, FILE_BEGIN), 6u);
+  EXPECT_TRUE(SetEndOfFile(h));
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_EQ(Get("a"), std::string("0123\0\0", 6));
+}
+
+TEST_F(WinFileTest, GetFileSizeNeverAnswersAShortenedSize) {
+  std::error_code ec;
+  const std::uint64_t big = 0x100000005ull;  // 4 GB + 5, sparse
+  Put("big", "");
+  fs::resize_file(Native("big"), big, ec);
+  if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+  HANDLE h = Open(Path("big"), GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_TOO_LARGE);
+  DWORD high = 0;
+  EXPECT_EQ(GetFileSize(h, &high), 5u);
+  EXPECT_EQ(high, 1u);
+  EXPECT_TRUE(CloseHandle(h));
+  fs::remove(Native("big"), ec);
+}
+
+TEST_F(WinFileTest, DeleteFile) {
+  Put("a", "x");
+  fs::create_directory(Native("sub"));
+  EXPECT_TRUE(DeleteFileW(Path("a").c_str()));
+  EXPECT_FALSE(fs::exists(Native("a")));
+  EXPECT_FALSE(DeleteFileW(Path("a").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(DeleteFileW(Path("sub").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(fs::exists(Native("sub")));
+}
+
+TEST_F(WinFileTest, DiskFreeSpace) {
+  ULARGE_INTEGER available, total, free;
+  ASSERT_TRUE(GetDiskFreeSpaceExW(Wide(dir_).c_str(), &available, &total, &free));
+  EXPECT_GT(total.QuadPart, 0u);
+  EXPECT_LE(available.QuadPart, free.QuadPart);
+  EXPECT_LE(free.QuadPart, total.QuadPart);
+  EXPECT_TRUE(GetDiskFreeSpaceExW(nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(GetDiskFreeSpaceExW(Path("missing/dir").c_str(), &available, nullptr, nullptr));
+}
+
+TEST_F(WinFileTest, MappedFileReadsTheFile) {
+  std::string data(100000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  Put("a", data);
+  HANDLE f = CreateFileForMappingW(Path("a").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(m, nullptr);
+  // Read-only file: no writable mapping or view.
+  EXPECT_EQ(CreateFileMappingW(f, nullptr, PAGE_READWRITE, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  // Offsets are aligned to 64 KB and must lie inside the mapping.
+  EXPECT_EQ(MapViewOfFile(m, FILE_MAP_READ, 0, 100, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MAPPED_ALIGNMENT);
+  EXPECT_EQ(MapViewOfFile(m, FILE_MAP_READ, 0, 0, 200000), nullptr);
+  void* view = MapViewOfFile(m, FILE_MAP_READ, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  void* tail = MapViewOfFile(m, FILE_MAP_READ, 0, 65536, 0);
+  ASSERT_NE(tail, nullptr);
+  // The views outlive both handles.
+  EXPECT_TRUE(CloseHandle(f));
+  EXPECT_TRUE(CloseHandle(m));
+  EXPECT_EQ(std::memcmp(view, data.data(), data.size()), 0);
+  EXPECT_EQ(std::memcmp(tail, data.data() + 65536, data.size() - 65536), 0);
+  EXPECT_FALSE(UnmapViewOfFile(static_cast<char*>(view) + 1));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(UnmapViewOfFile(tail));
+  EXPECT_FALSE(UnmapViewOfFile(view));
+}
+
+TEST_F(WinFileTest, WritableMappingWritesBack) {
+  Put("a", "abcdef");
+  HANDLE f = CreateFileForMappingW(Path("a").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  HANDLE m = CreateFileMappingW(f, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+  ASSERT_NE(m, nullptr);
+  auto* view = static_cast<char*>(MapViewOfFile(m, FILE_MAP_ALL_ACCESS, 0, 0, 0));
+  ASSERT_NE(view, nullptr);
+  view[2] = 'X';
+  EXPECT_TRUE(FlushViewOfFile(view + 2, 1));
+  EXPECT_TRUE(FlushViewOfFile(view, 0));
+  EXPECT_FALSE(FlushViewOfFile(&f, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_TRUE(CloseHandle(m));
+  EXPECT_TRUE(CloseHandle(f));
+  EXPECT_EQ(Get("a"), "abXdef");
+}
+
+TEST_F(WinFileTest, MappingRefusals) {
+  Put("empty", "");
+  HANDLE f = CreateFileForMappingW(Path("empty").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_INVALID);
+  EXPECT_EQ(CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 10, nullptr), nullptr);
+  EXPECT_EQ(CreateFileMappingW(f, nullptr, PAGE_READONLY, 0, 0, u"name"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READONLY, 0, 10, nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  // A file handle is not a mapping handle.
+  EXPECT_EQ(MapViewOfFile(f, FILE_MAP_READ, 0, 0, 0), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_TRUE(CloseHandle(f));
+}
+
+TEST(WinPath, ConversionsRoundTrip) {
+  struct Case {
+    const char16_t* wide;
+    const char* utf8;
+  } cases[] = {
+      {u"", ""},
+      {u"plain", "plain"},
+      {u"caf\u00e9", "caf\xc3\xa9"},
+      {u"\u0416\u6587", "\xd0\x96\xe6\x96\x87"},
+      {u"\U0001F600x", "\xf0\x9f\x98\x80x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    char* narrow = WinUtf16ToUtf8(c.wide);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_STREQ(narrow, c.utf8);
+    char16_t* back = WinUtf8ToUtf16(narrow);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::u16string(back), std::u16string(c.wide));
+    std::free(narrow);
+    std::free(back);
+  }
+}
+
+TEST(WinPath, MalformedInput) {
+  EXPECT_EQ(WinUtf16ToUtf8(u"a\xDC00"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  EXPECT_EQ(WinUtf16ToUtf8(u"\xD800z"), nullptr);
+  struct Case {
+    const char* utf8;
+    std::u16string wide;
+  } cases[] = {
+      {"a\xff"
+       "b",
+       u"a\uFFFDb"},
+      {"\xc3", u"\uFFFD"},          // cut short at the end
+      {"\xc0\xaf", u"\uFFFD"},      // overlong
+      {"\xed\xa0\x80", u"\uFFFD"},  // encoded surrogate
+  };
+  for (const auto& c : cases) {
+    char16_t* w = WinUtf8ToUtf16(c.utf8);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(std::u16string(w), c.wide) << c.utf8;
+    std::free(w);
+  }
+  char* native = WinPathToNative(u"a\\b/c\\");
+  ASSERT_NE(native, nullptr);
+  EXPECT_STREQ(native, "a/b/c/");
+  std::free(native);
+}
+
+}  // namespace
