@@ -128,7 +128,9 @@ class PoolAllocator : public Allocator {
   // Hands out one unit; a request larger than the unit is refused (null).
   void* Alloc(std::size_t size) override;
   void Free(void* block) override;
-  void* Realloc(void* block, std::size_t) override { return block; }
+  // A block never changes size: the same block while it still fits, null (the
+  // block stays valid) for a size beyond the unit.
+  void* Realloc(void* block, std::size_t size) override { return size <= unit_ ? block : nullptr; }
   int IsGeneral() const override { return 0; }
   int Accepts(std::uint32_t flags, std::uint32_t size) const override;
 

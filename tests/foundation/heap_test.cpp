@@ -266,7 +266,13 @@ TEST_F(HeapTest, PoolBlocksAreWholeUnits) {
   ASSERT_NE(small, nullptr);
   // A short request still takes a whole unit, so freeing it cannot overlap.
   EXPECT_EQ(static_cast<char*>(next) - static_cast<char*>(small), 24);
-  EXPECT_EQ(pool.Realloc(small, 200), small);
+  EXPECT_EQ(pool.Realloc(small, 24), small);
+  EXPECT_EQ(pool.Realloc(small, 1), small);
+  // Growing a block beyond its unit cannot be done in place: refused, and the
+  // block stays as it was.
+  std::memset(small, 0x5A, 24);
+  EXPECT_EQ(pool.Realloc(small, 200), nullptr);
+  EXPECT_EQ(static_cast<unsigned char*>(small)[23], 0x5A);
   // A request larger than the unit would overrun the block: refused.
   EXPECT_EQ(pool.Alloc(25), nullptr);
   pool.Free(nullptr);  // ignored
