@@ -376,9 +376,10 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   const Region* clip = gdi::EffectiveClip(dc);
   // The frame as a region, so that no pixel is inverted twice in one call.
   Region outer, inner, frame;
+  const std::int64_t il = std::int64_t(rect->left) + 1, it = std::int64_t(rect->top) + 1;
+  const std::int64_t ir = std::int64_t(rect->right) - 1, ib = std::int64_t(rect->bottom) - 1;
   if (!clip || !outer.SetRect(rect->left, rect->top, rect->right, rect->bottom) ||
-      !inner.SetRect(std::int64_t(rect->left) + 1, std::int64_t(rect->top) + 1,
-                     std::int64_t(rect->right) - 1, std::int64_t(rect->bottom) - 1) ||
+      (il < ir && it < ib && !inner.SetRect(il, it, ir, ib)) ||
       !frame.Combine(outer, inner, RGN_DIFF) || !frame.Combine(frame, *clip, RGN_AND))
     return FALSE;
   const Surface& s = *dc->surface;
@@ -689,7 +690,9 @@ void ThinSegment(PenDraw& pd, std::int64_t x0, std::int64_t y0, std::int64_t x1,
   const bool simple = clip.Count() == 1;
   for (std::int64_t i = iFirst; i <= iLast; ++i) {
     std::int64_t major = major0 + sMajor * i;
-    std::int64_t minor = minor0 + sMinor * ((2 * dMinor * i + n) / (2 * n));
+    // Deltas reach 2^32, so the product needs more than 64 bits.
+    auto step = static_cast<std::int64_t>((__int128(2) * dMinor * i + n) / (__int128(2) * n));
+    std::int64_t minor = minor0 + sMinor * step;
     if (minor < minorLo || minor >= minorHi) continue;
     std::int64_t px = xMajor ? major : minor, py = xMajor ? minor : major;
     if (!simple && !clip.Contains(px, py)) continue;

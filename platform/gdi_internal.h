@@ -94,8 +94,9 @@ T* LookupAs(HGDIOBJ handle) {
 // ---------------------------------------------------------------------------
 // Pixel surfaces
 
-// Largest bitmap this layer makes: each side and the bytes of the pixels.
+// Largest bitmap this layer makes: each side, the pixel count and the bytes.
 constexpr std::int64_t kMaxBitmapSide = 1 << 16;
+constexpr std::int64_t kMaxBitmapPixels = std::int64_t(1) << 27;
 constexpr std::int64_t kMaxBitmapBytes = std::int64_t(1) << 29;
 
 struct Surface {

@@ -286,8 +286,11 @@ void ReleaseSelections(DcObject* dc) {
   dc->pen = nullptr;
   dc->brush = nullptr;
   dc->font = nullptr;
-  dc->bitmap = nullptr;
-  dc->surface = nullptr;
+  if (dc->bitmap) {
+    dc->bitmap = nullptr;
+    dc->surface = nullptr;
+  }
+  InvalidateClip(dc);
 }
 
 // The objects every new DC starts with.

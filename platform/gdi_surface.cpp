@@ -9,7 +9,9 @@
 namespace gdi {
 
 std::int64_t SurfaceStride(std::int64_t width, std::int64_t height, int bpp, int alignBytes) {
-  if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return -1;
+  if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
+      width * height > kMaxBitmapPixels)
+    return -1;
   switch (bpp) {
     case 1:
     case 4:
