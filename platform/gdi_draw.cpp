@@ -196,6 +196,8 @@ class Converter {
           std::memcmp(from.palette, to.palette,
                       sizeof(RGBQUAD) * static_cast<size_t>(from.paletteSize)) == 0))) {
       mode_ = kSame;
+    } else if ((from.bpp == 24 || from.bpp == 32) && (to.bpp == 24 || to.bpp == 32)) {
+      mode_ = kSameValues;  // same pixel values, other byte layout
     } else if (from.bpp <= 8) {
       mode_ = kTable;
       for (int i = 0, n = 1 << from.bpp; i < n; ++i)
@@ -204,15 +206,25 @@ class Converter {
       mode_ = kDirect;
     } else {
       mode_ = kNearest;
-      std::memset(cacheValid_, 0, sizeof cacheValid_);
+      cache_ = static_cast<CacheEntry*>(std::calloc(kCacheSize, sizeof(CacheEntry)));
     }
   }
+  ~Converter() { std::free(cache_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
 
+  // False when memory for the conversion ran out.
+  bool Ready() const { return mode_ != kNearest || cache_ != nullptr; }
+
+  // Same format: the bytes can be moved as they are.
   bool Identity() const { return mode_ == kSame; }
+  // Same pixel values, whatever the byte layout.
+  bool KeepsValues() const { return mode_ == kSame || mode_ == kSameValues; }
 
   std::uint32_t operator()(std::uint32_t v) {
     switch (mode_) {
       case kSame:
+      case kSameValues:
         return v;
       case kTable:
         return table_[v & 0xFF];
@@ -220,12 +232,10 @@ class Converter {
         return gdi::ColorToPixel(to_, gdi::PixelToColor(from_, v));
       case kNearest: {
         // The nearest palette entry is costly: keep recent answers.
-        unsigned slot = (v * 2654435761u) >> 20;
-        if (cacheValid_[slot] && cacheKey_[slot] == v) return cacheValue_[slot];
+        CacheEntry& e = cache_[(v * 2654435761u) >> 20];
+        if (e.valid && e.key == v) return e.value;
         std::uint32_t r = gdi::ColorToPixel(to_, gdi::PixelToColor(from_, v));
-        cacheValid_[slot] = true;
-        cacheKey_[slot] = v;
-        cacheValue_[slot] = r;
+        e = CacheEntry{v, r, true};
         return r;
       }
     }
@@ -233,14 +243,18 @@ class Converter {
   }
 
  private:
-  enum Mode { kSame, kTable, kDirect, kNearest };
+  enum Mode { kSame, kSameValues, kTable, kDirect, kNearest };
   const Surface& from_;
   const Surface& to_;
   Mode mode_ = kSame;
+  struct CacheEntry {
+    std::uint32_t key;
+    std::uint32_t value;
+    bool valid;
+  };
+  static constexpr size_t kCacheSize = 4096;  // the hash keeps 12 bits
   std::uint32_t table_[256] = {};
-  bool cacheValid_[4096];
-  std::uint32_t cacheKey_[4096];
-  std::uint32_t cacheValue_[4096];
+  CacheEntry* cache_ = nullptr;
 };
 
 void ReadRow(const Surface& s, int y, int x0, int n, std::uint32_t* out) {
@@ -444,29 +458,42 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
     sx0 = -sl;
     sy0 = -st;
   }
-  auto* row = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * (sr - sl)));
-  Converter* convert = new (std::nothrow) Converter(*from, *dc->surface);
-  if (!row || !convert) {
-    std::free(row);
-    delete convert;
+  Converter convert(*from, *dc->surface);
+  // Rows of up to 256 pixels need no allocation.
+  std::uint32_t small[256];
+  const std::int64_t rowPixels = sr - sl;
+  auto* row = rowPixels <= 256
+                  ? small
+                  : static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) * rowPixels));
+  if (!row || !convert.Ready()) {
+    if (row != small) std::free(row);
     gdi::FreeSurface(&copy);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
   const Surface& to = *dc->surface;
+  // Plain copies between surfaces of one whole-byte format move bytes.
+  const bool moveBytes = code == 0xCC && convert.Identity() && to.bpp >= 8;
+  const int bytesPerPixel = to.bpp / 8;
   ForEachClipped(*clip, dl, dt, dr, db, [&](int cl, int ct, int cr, int cb) {
     const int n = cr - cl;
     const int fromX = static_cast<int>(cl - dl + sl + sx0);
     for (int yy = ct; yy < cb; ++yy) {
       const int fromY = static_cast<int>(yy - dt + st + sy0);
+      if (moveBytes) {
+        std::memcpy(to.Row(yy + dc->origin.y) +
+                        static_cast<std::ptrdiff_t>(cl + dc->origin.x) * bytesPerPixel,
+                    from->Row(fromY) + static_cast<std::ptrdiff_t>(fromX) * bytesPerPixel,
+                    static_cast<size_t>(n) * bytesPerPixel);
+        continue;
+      }
       ReadRow(*from, fromY, fromX, n, row);
-      if (!convert->Identity())
-        for (int i = 0; i < n; ++i) row[i] = (*convert)(row[i]);
+      if (!convert.KeepsValues())
+        for (int i = 0; i < n; ++i) row[i] = convert(row[i]);
       WriteRowRop(to, yy + dc->origin.y, cl + dc->origin.x, n, row, code, pattern);
     }
   });
-  std::free(row);
-  delete convert;
+  if (row != small) std::free(row);
   gdi::FreeSurface(&copy);
   return TRUE;
 }
@@ -525,8 +552,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     sx0 = -cl;
     sy0 = -ct;
   }
-  Converter* convert = new (std::nothrow) Converter(*from, *dc->surface);
-  if (!convert) {
+  Converter convert(*from, *dc->surface);
+  if (!convert.Ready()) {
     gdi::FreeSurface(&copy);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
@@ -546,13 +573,12 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
         std::int64_t u = sourceOf(xx - dl, dw, sl, sw, flipX);
         if (u < rl || u >= rr) continue;
         std::uint32_t s =
-            (*convert)(gdi::ReadPixel(*from, static_cast<int>(u + sx0), static_cast<int>(v + sy0)));
+            convert(gdi::ReadPixel(*from, static_cast<int>(u + sx0), static_cast<int>(v + sy0)));
         int tx = xx + dc->origin.x, ty = yy + dc->origin.y;
         gdi::WritePixel(to, tx, ty, Rop3(code, pattern, s, gdi::ReadPixel(to, tx, ty)) & mask);
       }
     }
   });
-  delete convert;
   gdi::FreeSurface(&copy);
   return TRUE;
 }
