@@ -159,6 +159,7 @@ bool RopRect(DcObject* dc, std::int64_t l, std::int64_t t, std::int64_t r, std::
              std::uint8_t rop, std::uint32_t pattern) {
   const Region* clip = gdi::EffectiveClip(dc);
   if (!clip) return false;
+  if (!dc->surface) return true;  // nothing to draw on: the clip is empty
   const Surface& s = *dc->surface;
   const int ox = dc->origin.x, oy = dc->origin.y;
   ForEachClipped(*clip, l, t, r, b, [&](int cl, int ct, int cr, int cb) {
@@ -386,7 +387,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
   DcObject* dc = DrawableDc(hdc);
   if (!dc || !rect) return FALSE;
-  if (rect->left >= rect->right || rect->top >= rect->bottom) return TRUE;
+  if (rect->left >= rect->right || rect->top >= rect->bottom || !dc->surface) return TRUE;
   const Region* clip = gdi::EffectiveClip(dc);
   // The frame as a region, so that no pixel is inverted twice in one call.
   Region outer, inner, frame;
@@ -562,7 +563,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
   const std::uint32_t mask = gdi::PixelMask(to.bpp);
   // Nearest neighbour: destination pixel i takes the source pixel under its centre.
   auto sourceOf = [](std::int64_t i, std::int64_t dn, std::int64_t lo, std::int64_t sn, bool flip) {
-    std::int64_t k = (2 * i + 1) * sn / (2 * dn);
+    // Extents reach 2^32, so the product needs more than 64 bits.
+    auto k = static_cast<std::int64_t>((__int128(2) * i + 1) * sn / (__int128(2) * dn));
     return flip ? lo + sn - 1 - k : lo + k;
   };
   ForEachClipped(*clip, dl, dt, dr, db, [&](int cl, int ct, int cr, int cb) {

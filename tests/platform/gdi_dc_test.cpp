@@ -477,6 +477,24 @@ TEST(DeviceDc, WindowDcDrawsAtItsOriginInsideItsVisibleRegion) {
   gdi::FreeSurface(&screen);
 }
 
+TEST(DeviceDc, ADcWithoutSurfaceDrawsNothingAndDoesNotFail) {
+  HDC dc = gdi::CreateDeviceDC(gdi::DcType::Display, nullptr, gdi::DisplayCaps());
+  ASSERT_NE(dc, nullptr);
+  RECT r = {0, 0, 5, 5};
+  EXPECT_NE(FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))), 0);
+  EXPECT_TRUE(PatBlt(dc, 0, 0, 5, 5, DSTINVERT));
+  EXPECT_TRUE(DrawFocusRect(dc, &r));
+  EXPECT_TRUE(LineTo(dc, 5, 5));
+  EXPECT_EQ(SetPixel(dc, 0, 0, kRed), CLR_INVALID);
+  EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+  Dib d(2, 2, 24);
+  EXPECT_FALSE(BitBlt(d.dc(), 0, 0, 2, 2, dc, 0, 0, SRCCOPY));
+  EXPECT_FALSE(BitBlt(dc, 0, 0, 2, 2, d.dc(), 0, 0, SRCCOPY));
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), NULLREGION);
+  gdi::DestroyDeviceDC(dc);
+}
+
 TEST(DeviceDc, PrinterPageStartsWhite) {
   HDC printer = gdi::CreatePrinterDC(20, 10, 300);
   ASSERT_NE(printer, nullptr);

@@ -195,6 +195,11 @@ TEST(BitBlt, StretchScalesAndMirrors) {
   // A negative destination width runs from x + w + 1 to x: a mirror image.
   EXPECT_TRUE(StretchBlt(dst.dc(), 3, 0, -4, 1, src.dc(), 0, 0, 2, 1, SRCCOPY));
   EXPECT_EQ(dst.Mask(kRed), Picture({"..##", "##.."}));
+  // Extreme extents finish at once and stay inside the surface.
+  EXPECT_TRUE(StretchBlt(dst.dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, src.dc(), INT_MIN, 0,
+                         INT_MAX, 1, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dst.dc(), -5, 0, INT_MAX, -INT_MAX, src.dc(), 1, 0, -2, 1, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dst.dc(), 0, 0, 0, 1, src.dc(), 0, 0, 2, 1, SRCCOPY));
 }
 
 // ---------------------------------------------------------------------------
@@ -395,6 +400,41 @@ TEST(Pens, WideNullAndStyledPens) {
     }
     SelectObject(d.dc(), old);
     DeleteObject(pen);
+  }
+}
+
+TEST(Pens, BinaryRasterOperations) {
+  const COLORREF pen = RGB(0xF0, 0x0F, 0xCC), dest = RGB(0xAA, 0x55, 0x3C);
+  struct {
+    int rop2;
+    unsigned (*expected)(unsigned p, unsigned d);
+  } cases[] = {
+      {R2_BLACK, [](unsigned, unsigned) { return 0u; }},
+      {R2_WHITE, [](unsigned, unsigned) { return ~0u; }},
+      {R2_NOP, [](unsigned, unsigned d) { return d; }},
+      {R2_NOT, [](unsigned, unsigned d) { return ~d; }},
+      {R2_COPYPEN, [](unsigned p, unsigned) { return p; }},
+      {R2_NOTCOPYPEN, [](unsigned p, unsigned) { return ~p; }},
+      {R2_MASKPEN, [](unsigned p, unsigned d) { return p & d; }},
+      {R2_MERGEPEN, [](unsigned p, unsigned d) { return p | d; }},
+      {R2_XORPEN, [](unsigned p, unsigned d) { return p ^ d; }},
+      {R2_NOTXORPEN, [](unsigned p, unsigned d) { return ~(p ^ d); }},
+      {R2_MASKPENNOT, [](unsigned p, unsigned d) { return p & ~d; }},
+      {R2_MERGENOTPEN, [](unsigned p, unsigned d) { return ~p | d; }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.rop2);
+    Dib d(3, -1, 24);
+    d.Fill(dest);
+    HPEN p = CreatePen(PS_SOLID, 1, pen);
+    HGDIOBJ old = SelectObject(d.dc(), p);
+    SetROP2(d.dc(), c.rop2);
+    POINT pts[] = {{0, 0}, {2, 0}};
+    Polyline(d.dc(), pts, 2);
+    EXPECT_EQ(d.Color(1, 0), c.expected(pen, dest) & 0x00FFFFFF);
+    EXPECT_EQ(d.Color(2, 0), dest);  // the end point
+    SelectObject(d.dc(), old);
+    DeleteObject(p);
   }
 }
 
