@@ -248,7 +248,7 @@ DeviceCaps& DisplayCaps();
 void ConfigureDisplay(int width, int height, int dpi);
 
 // A device context over a surface that someone else owns (a window DC over
-// the display surface). The windowing layer moves it with SetDcGeometry,
+// the display surface; type Display or Printer, never Memory). The windowing layer moves it with SetDcGeometry,
 // narrows it with SetDcVisibleRegion (null: no visible region of its own),
 // and gives it back with DestroyDeviceDC.
 HDC CreateDeviceDC(DcType type, Surface* surface, const DeviceCaps& caps);
