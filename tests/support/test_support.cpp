@@ -72,6 +72,12 @@ int RunCommand(const std::string& command, std::string* output) {
   return (status >> 8) & 0xff;
 }
 
+std::string Python() {
+  std::error_code ec;
+  if (fs::exists("/usr/bin/python3", ec)) return "/usr/bin/python3";
+  return "python3";
+}
+
 bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null 2>&1", nullptr) == 0;
 }

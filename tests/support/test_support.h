@@ -29,6 +29,10 @@ bool WriteFileBytes(const std::string& path, const std::string& data);
 // (-1 when it could not run).
 int RunCommand(const std::string& command, std::string* output);
 
+// The Python interpreter that has the system's packages (fontTools, Pillow):
+// the distribution's own, which a user-installed python3 on PATH may hide.
+std::string Python();
+
 // True when the program is found on PATH.
 bool HaveProgram(const std::string& name);
 
