@@ -14,6 +14,7 @@
 struct EdgeStep {
   int dx;
   int dy;
+  bool operator==(const EdgeStep&) const = default;
 };
 
 // One monotone chain. start is always the top end and end the bottom end; the
