@@ -1,6 +1,12 @@
 #include "device/device_settings.h"
 
-// Until the settings store is part of the build every setting reads as missing.
-int CmykConversionSetting() { return 0; }
-int ClipModeSetting() { return 0; }
-int OptimModeSetting() { return 0; }
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+
+int CmykConversionSetting() {
+  return GlobalSettings.GetNumber(SectionQuality, KeyFullColorPathConversion, 0);
+}
+
+int ClipModeSetting() { return GlobalSettings.GetNumber(SectionQuality, KeyGDCClipMode, 0); }
+
+int OptimModeSetting() { return GlobalSettings.GetNumber(SectionQuality, KeyGDCOptimMode, 0); }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "device/device_color.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 
 namespace {
 
@@ -135,6 +137,40 @@ TEST(DeviceColor, CmykCornerValues) {
   EXPECT_EQ(DeviceColor::CmykPlain(0, 0, 0, 1), RGB(0, 0, 0));
   EXPECT_EQ(DeviceColor::CmykPlain(0.3, 0.3, 0.3, 0.9), RGB(0, 0, 0));
   EXPECT_EQ(DeviceColor::CmykPlain(1, 0, 0, 0), RGB(0, 255, 255));
+}
+
+// The formula follows "Quality"/"FullColorPathConversion", read at every call.
+TEST(DeviceColor, CmykFormulaFollowsTheSetting) {
+  const double c = 0.2, m = 0.5, y = 0.7, k = 0.1;
+  DoubleVector v;
+  Components(&v, {c, m, y, k});
+  auto convert = [&]() {
+    DeviceColor color;
+    EXPECT_EQ(color.SetFromComponents(v, kColorCmyk), -1);
+    return color.ColorRef();
+  };
+  GlobalSettings.Save(SectionQuality, KeyFullColorPathConversion);  // missing now
+  EXPECT_EQ(convert(), PlainByHand(c, m, y, k));
+  struct Case {
+    SettingValue value;
+    COLORREF want;
+  };
+  const Case cases[] = {
+      {SettingValue::OfInteger(1), InkMatrixByHand(c, m, y, k)},
+      {SettingValue::OfBoolean(true), InkMatrixByHand(c, m, y, k)},
+      {SettingValue::OfInteger(2), ExponentialByHand(c, m, y, k)},
+      {SettingValue::OfReal(1.6), ExponentialByHand(c, m, y, k)},
+      {SettingValue::OfInteger(3), PlainByHand(c, m, y, k)},
+      {SettingValue::OfInteger(0), PlainByHand(c, m, y, k)},
+  };
+  for (const Case& k2 : cases) {
+    GlobalSettings.Set(SectionQuality, KeyFullColorPathConversion, k2.value);
+    EXPECT_EQ(convert(), k2.want);
+  }
+  GlobalSettings.Restore(SectionQuality, KeyFullColorPathConversion);
+  // The three formulas really differ for this colour.
+  EXPECT_NE(PlainByHand(c, m, y, k), InkMatrixByHand(c, m, y, k));
+  EXPECT_NE(PlainByHand(c, m, y, k), ExponentialByHand(c, m, y, k));
 }
 
 TEST(DeviceColor, ToComponents) {
