@@ -5,6 +5,7 @@
 #include "device/device_math.h"
 
 constinit HeapHandle EdgeChain::ChainHeap{kHeapPool, sizeof(EdgeChain)};
+constinit HeapHandle EdgeList::ListPool{kHeapPool, sizeof(EdgeList)};
 
 EdgeChain::EdgeChain(int x, int y)
     : startX(x), startY(y), endX(x), endY(y), cursorX(x), cursorY(y), steps(8) {}

@@ -87,6 +87,10 @@ class EdgeList {
   int maxX = INT_MIN, maxY = INT_MIN;
   int minX = INT_MAX, minY = INT_MAX;
 
+  // Lists made with new (the glyph cache's) come from a pool of blocks.
+  static HeapHandle ListPool;
+  LUMENO_HEAP_OPERATORS(ListPool)
+
  private:
   void FlattenCurve(std::int64_t a, std::int64_t b, std::int64_t c, std::int64_t d, std::int64_t e,
                     std::int64_t f, int depth);

@@ -93,7 +93,7 @@ void GDC::VisibleBox(std::int64_t* x0, std::int64_t* y0, std::int64_t* x1, std::
   // generous so that clipping here never changes a visible pixel.
   double w = style_.width;
   std::int64_t m = 2;
-  if (w > 1) m += w < 4096 ? static_cast<std::int64_t>(w) + 1 : 4097;
+  if (w > 1) m += w < kMaxPenWidth ? static_cast<std::int64_t>(w) + 1 : kMaxPenWidth + 1;
   *x0 = -m;
   *y0 = -m;
   *x1 = static_cast<std::int64_t>(std::max(size_.x, 0)) + m;

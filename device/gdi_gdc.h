@@ -45,8 +45,8 @@ class GdiGDC : public GDC {
   int SaveClip() override;
   int RestoreClip() override;
 
-  // The pen width a line width gives: rounded, at least 1, at most kMaxPenWidth.
-  static constexpr int kMaxPenWidth = 4096;
+  // The pen width a line width gives: rounded, at least 1, at most
+  // kMaxPenWidth.
   static int PenWidth(double lineWidth);
 
  protected:

@@ -30,11 +30,14 @@ Region* PagePath::TakeRegion() {
   return r;
 }
 
-Region* PagePath::BuildRegion(int mask) {
+Region* PagePath::BuildRegion(int mask) { return BuildRegionShifted(mask, 0); }
+
+Region* PagePath::BuildRegionShifted(int mask, int shift) {
   if (region_ != nullptr) return region_;
   Region* r = new Region(0, fillRule);
   if (r == nullptr) return nullptr;
-  r->SetRowWindow(windowTop_, windowBottom_);
+  r->SetRowWindow(ClampDeviceCoord(static_cast<std::int64_t>(windowTop_) + shift),
+                  ClampDeviceCoord(static_cast<std::int64_t>(windowBottom_) + shift));
   r->mask = mask;
   CloseOpenContours();
   for (int i = 0; i < ContourCount(); ++i) r->AddContour(*GetContour(i));
@@ -66,7 +69,8 @@ int PagePath::FillSpans(const Point& offset, GDC& device) {
                          max.x - min.x, max.y - min.y));
     return -1;
   }
-  Region* region = BuildRegion(Region::kInside | Region::kOutline);
+  Region* region = BuildRegionShifted(Region::kInside | Region::kOutline,
+                                      ClampDeviceCoord(-static_cast<std::int64_t>(offset.y)));
   if (region == nullptr) return -1;  // no memory: the path draws nothing
   const Point size = device.GetSize();
   // The box is taken in path coordinates, so that with an offset it is still

@@ -32,6 +32,10 @@ class PagePath : public Path {
   Region* TakeRegion();
 
  private:
+  // BuildRegion with the row window moved by shift rows (for a fill drawn with
+  // an offset).
+  Region* BuildRegionShifted(int mask, int shift);
+
   Region* region_ = nullptr;
   int windowTop_, windowBottom_;
 };

@@ -17,7 +17,7 @@ constexpr int kMaxCurveLines = 1024;
 
 RegionEdge::~RegionEdge() = default;
 
-LineEdge::LineEdge(int x, int y, int windowTop, int windowBottom)
+LineEdge::LineEdge(int x, int y, int windowTop, int windowBottom, std::int64_t* budget)
     : x0(x),
       y0(y),
       y1(y),
@@ -25,7 +25,8 @@ LineEdge::LineEdge(int x, int y, int windowTop, int windowBottom)
       entries(8),
       windowTop_(windowTop),
       windowBottom_(windowBottom),
-      startY_(y) {}
+      startY_(y),
+      budget_(budget) {}
 
 LineEdge::~LineEdge() = default;
 
@@ -47,16 +48,19 @@ void LineEdge::Restart(int x, int y) {
 }
 
 void LineEdge::Store(std::int64_t j, int value) {
+  if (budget_ != nullptr && *budget_ <= 0) return;
+  bool stored = false;
   if (base_ < 0) {
-    if (entries.Push(value)) base_ = j;
-    return;
-  }
-  if (j == base_ + entries.Count()) {
-    entries.Push(value);
+    stored = entries.Push(value) != 0;
+    if (stored) base_ = j;
+  } else if (j == base_ + entries.Count()) {
+    stored = entries.Push(value) != 0;
   } else if (j == base_ - 1) {
-    if (InsertItem(entries, 0, value)) base_ = j;
+    stored = InsertItem(entries, 0, value) != 0;
+    if (stored) base_ = j;
   }
   // Anything else cannot be part of the window's contiguous rows.
+  if (stored && budget_ != nullptr) --*budget_;
 }
 
 void LineEdge::AddLine(int ldx, int ldy) {
@@ -86,6 +90,7 @@ void LineEdge::AddLine(int ldx, int ldy) {
   }
   klo = std::max<std::int64_t>(klo, 1);
   khi = std::min<std::int64_t>(khi, b);
+  if (budget_ != nullptr) khi = std::min(khi, klo + *budget_ - 1);
   // The entries are those of the stepwise rasterisation; each is computed
   // directly, so rows outside the window cost nothing.
   for (std::int64_t k = klo; k <= khi; ++k) {
@@ -140,7 +145,7 @@ int LineEdge::XRangeAt(int y, int* first, int* last) {
 
 Region::Region(int /*unused*/, int windingFlag)
     : winding(windingFlag), edges_(8), spans(8), scratchA_(8), scratchB_(8), scratchC_(8) {
-  current_ = new LineEdge(0, 0, windowTop_, windowBottom_);
+  current_ = new LineEdge(0, 0, windowTop_, windowBottom_, &entryBudget_);
 }
 
 Region::~Region() {
@@ -166,7 +171,7 @@ void Region::Extend(int x, int y) {
 }
 
 bool Region::NewEdge(int x, int y) {
-  current_ = new LineEdge(x, y, windowTop_, windowBottom_);
+  current_ = new LineEdge(x, y, windowTop_, windowBottom_, &entryBudget_);
   return current_ != nullptr;
 }
 

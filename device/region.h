@@ -35,7 +35,9 @@ class RegionEdge {
 // answer no range.
 class LineEdge : public RegionEdge {
  public:
-  LineEdge(int x, int y, int windowTop, int windowBottom);
+  // budget, when given, counts down the entries all edges of a region may
+  // still keep; an edge keeps no more once it reaches 0.
+  LineEdge(int x, int y, int windowTop, int windowBottom, std::int64_t* budget = nullptr);
   ~LineEdge() override;
 
   int XRangeAt(int y, int* x1, int* x2) override;
@@ -67,6 +69,7 @@ class LineEdge : public RegionEdge {
   std::int64_t rowSteps_ = 0;  // row steps taken so far
   std::int64_t base_ = -1;     // drawing-order index of entries[0]; -1 none yet
   bool finished_ = false;
+  std::int64_t* budget_;
 };
 
 struct RegionSpan {
@@ -83,6 +86,9 @@ class Region {
   static constexpr int kOutside = 4;
   // Rows of a region built without a window of its own.
   static constexpr int kDefaultWindow = 1 << 15;
+  // Row entries all edges of one region may keep together (64 MB): a path of
+  // very many edges that each cross the whole window cannot exhaust memory.
+  static constexpr std::int64_t kMaxEntries = std::int64_t{1} << 24;
 
   Region(int unused, int winding);
   virtual ~Region();
@@ -92,6 +98,9 @@ class Region {
   // Limits the rows whose edge tables are kept (set before building): the
   // page device passes the rows of its surface.
   void SetRowWindow(int top, int bottom);
+  // The number of row entries the region's edges may still keep (set before
+  // building; rows beyond it answer no range).
+  void SetEntryBudget(std::int64_t entries) { entryBudget_ = entries; }
 
   virtual void AddContour(const Contour& contour);
   void MoveTo(int x, int y);
@@ -145,5 +154,6 @@ class Region {
   int pendingX_ = 0, pendingY_ = 0;
   int direction_ = 0;
   int windowTop_ = -kDefaultWindow, windowBottom_ = kDefaultWindow;
+  std::int64_t entryBudget_ = kMaxEntries;
   Vector<int> scratchA_, scratchB_, scratchC_;
 };

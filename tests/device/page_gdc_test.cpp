@@ -391,6 +391,19 @@ TEST(PageGdc, PathOffsetMovesTheFill) {
   delete p;
 }
 
+TEST(PageGdc, LargeOffsetsStillReachTheDevice) {
+  Canvas c(10, 10);
+  PageGDC dc(c.dc(), Point(10, 10));
+  Path* p = Box(dc, 0, -500, 2, -498);
+  p->paintMode = Path::kFill;
+  DeviceColor black(RGB(0, 0, 0));
+  dc.SetFillColor(black);
+  p->Draw(Point(5, 505), dc);
+  EXPECT_EQ(c.Inked().size(), 9u);
+  EXPECT_EQ(c.At(6, 6), RGB(0, 0, 0));
+  delete p;
+}
+
 TEST(PageGdc, ClipTakesTheRegionOfAnEarlierFill) {
   RegionClipping on;
   Canvas c(10, 10);

@@ -365,4 +365,21 @@ TEST(Region, HugePathsAreBoundedByTheWindow) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
+// The entries all edges of a region keep are bounded: past the budget the
+// edges keep no more rows (the region is then incomplete), and nothing breaks.
+TEST(Region, EntryBudgetBoundsTheTables) {
+  Region full(0, 1);
+  full.AddContour(Polygon({{0, 0}, {10, 0}, {10, 999}, {0, 999}}));
+  full.Finish();
+  EXPECT_EQ(full.ClassifyPoint(5, 900), Region::kInside);
+  Region r(0, 1);
+  r.SetEntryBudget(50);
+  r.AddContour(Polygon({{0, 0}, {10, 0}, {10, 999}, {0, 999}}));
+  r.Finish();
+  EXPECT_EQ(r.SpansAt(900), 0);
+  EXPECT_EQ(r.ClassifyPoint(5, 900), Region::kOutside);
+  EXPECT_EQ(r.IntersectSpans(900, nullptr), nullptr);
+  EXPECT_NE(r.SpansAt(10), 0);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/device_math.h"
 #include "device/path.h"
 #include "device/window_gdc.h"
 #include "tests/device/canvas.h"
@@ -264,7 +265,8 @@ TEST(WindowGdc, LineStyleOperations) {
   EXPECT_EQ(GdiGDC::PenWidth(2.5), 3);
   EXPECT_EQ(GdiGDC::PenWidth(0.2), 1);
   EXPECT_EQ(GdiGDC::PenWidth(-7), 1);
-  EXPECT_EQ(GdiGDC::PenWidth(1e300), GdiGDC::kMaxPenWidth);
+  EXPECT_EQ(GdiGDC::PenWidth(1e300), kMaxPenWidth);
+  EXPECT_EQ(GdiGDC::PenWidth(300), kMaxPenWidth);
   EXPECT_EQ(GdiGDC::PenWidth(std::numeric_limits<double>::quiet_NaN()), 1);
 }
 
