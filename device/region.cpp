@@ -333,6 +333,28 @@ int Region::IntersectBox(int posX, int posY, int sizeX, int sizeY) {
   return empty ? 0 : 1;
 }
 
+void Region::MergeSpans(Vector<RegionSpan>& list) {
+  // Spans that overlap or touch become one, with the smallest start, the
+  // largest end and the sum of their windings. The result does not depend on
+  // the order the spans came in, so sorting first keeps a row with very many
+  // edges at n log n.
+  RegionSpan* s = list.Items();
+  const int n = list.Count();
+  if (n < 2) return;
+  std::sort(s, s + n, [](const RegionSpan& a, const RegionSpan& b) { return a.x1 < b.x1; });
+  int out = 0;
+  for (int i = 1; i < n; ++i) {
+    RegionSpan& c = s[out];
+    if (static_cast<std::int64_t>(s[i].x1) <= static_cast<std::int64_t>(c.x2) + 1) {
+      c.x2 = std::max(c.x2, s[i].x2);
+      c.winding += s[i].winding;
+    } else {
+      s[++out] = s[i];
+    }
+  }
+  list.Resize(out + 1);
+}
+
 int Region::SpansAt(int y) {
   if (empty || y < top || y > bottom) return 0;
   if (y == cachedRow_) return spans.Count();
@@ -343,30 +365,9 @@ int Region::SpansAt(int y) {
     int x1, x2;
     if (!edge->XRangeAt(y, &x1, &x2)) continue;
     if (x1 > x2) std::swap(x1, x2);
-    RegionSpan s{x1, x2, y == edge->y1 ? 0 : edge->direction};
-    int first = -1;
-    int i = 0;
-    while (i < spans.Count()) {
-      RegionSpan& c = spans[i];
-      if (static_cast<std::int64_t>(c.x1) > static_cast<std::int64_t>(s.x2) + 1) break;
-      if (static_cast<std::int64_t>(s.x1) <= static_cast<std::int64_t>(c.x2) + 1) {
-        s.x1 = std::min(s.x1, c.x1);
-        s.x2 = std::max(s.x2, c.x2);
-        s.winding += c.winding;
-        if (first < 0) {
-          first = i;
-          c = s;
-          ++i;
-        } else {
-          spans[first] = s;
-          RemoveItem(spans, i);
-        }
-        continue;
-      }
-      ++i;
-    }
-    if (first < 0) InsertItem(spans, i, s);
+    spans.Push(RegionSpan{x1, x2, y == edge->y1 ? 0 : edge->direction});
   }
+  MergeSpans(spans);
   return spans.Count();
 }
 

@@ -122,6 +122,9 @@ class Region {
   IntVector* IntersectSpans(int y, IntVector* out);
 
   int SpanCount() const { return spans.Count(); }
+  // Merges the spans of one row that overlap or touch (x2 + 1 >= next x1)
+  // into sorted spans with summed windings.
+  static void MergeSpans(Vector<RegionSpan>& list);
   const RegionSpan& Span(int i) const { return spans[i]; }
 
   Region* next = nullptr;

@@ -207,6 +207,59 @@ TEST(Region, BottomVertexAndHorizontalEdgesCarryNoWinding) {
   EXPECT_EQ(h.ClassifyPoint(5, 6), Region::kOutside);
 }
 
+// Spans merged one at a time into a sorted cache, as a reference.
+std::vector<RegionSpan> MergeOneByOne(const std::vector<RegionSpan>& in) {
+  std::vector<RegionSpan> cache;
+  for (RegionSpan s : in) {
+    int first = -1;
+    size_t i = 0;
+    while (i < cache.size()) {
+      RegionSpan& c = cache[i];
+      if ((long long)c.x1 > (long long)s.x2 + 1) break;
+      if ((long long)s.x1 <= (long long)c.x2 + 1) {
+        s.x1 = std::min(s.x1, c.x1);
+        s.x2 = std::max(s.x2, c.x2);
+        s.winding += c.winding;
+        if (first < 0) {
+          first = static_cast<int>(i);
+          c = s;
+          ++i;
+        } else {
+          cache[first] = s;
+          cache.erase(cache.begin() + i);
+        }
+        continue;
+      }
+      ++i;
+    }
+    if (first < 0) cache.insert(cache.begin() + i, s);
+  }
+  return cache;
+}
+
+TEST(Region, MergedSpansDoNotDependOnOrder) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> x(-30, 30), len(0, 4), w(-1, 1), count(0, 25);
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<RegionSpan> in;
+    int n = count(rng);
+    for (int i = 0; i < n; ++i) {
+      int a = x(rng);
+      in.push_back({a, a + len(rng), w(rng)});
+    }
+    Vector<RegionSpan> v;
+    for (auto& s : in) v.Push(s);
+    Region::MergeSpans(v);
+    std::vector<RegionSpan> want = MergeOneByOne(in);
+    ASSERT_EQ(v.Count(), static_cast<int>(want.size())) << trial;
+    for (int i = 0; i < v.Count(); ++i) {
+      ASSERT_EQ(v[i].x1, want[i].x1) << trial;
+      ASSERT_EQ(v[i].x2, want[i].x2) << trial;
+      ASSERT_EQ(v[i].winding, want[i].winding) << trial;
+    }
+  }
+}
+
 TEST(Region, TouchingSpansMergeAndGapsStay) {
   struct Case {
     int secondLeft;
@@ -363,6 +416,23 @@ TEST(Region, HugePathsAreBoundedByTheWindow) {
   for (int y = 0; y <= 100; ++y) r.IntersectSpans(y, nullptr);
   EXPECT_EQ(r.ClassifyPoint(50, 50), Region::kInside);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+// Rows crossed by very many edges stay cheap.
+TEST(Region, ManyEdgesInOneRow) {
+  auto start = std::chrono::steady_clock::now();
+  Region r(0, 0);
+  r.SetRowWindow(0, 40);
+  r.mask = 3;
+  for (int i = 0; i < 6000; ++i) {
+    const int x = i * 7 - 21000;
+    r.AddContour(Polygon({{x, 0}, {x + 2, 0}, {x + 2, 40}, {x, 40}}));
+  }
+  r.Finish();
+  EXPECT_EQ(r.ClassifyPoint(1, 20), Region::kInside);
+  EXPECT_EQ(r.ClassifyPoint(4, 20), Region::kOutside);
+  for (int y = 0; y <= 40; ++y) ASSERT_NE(r.IntersectSpans(y, nullptr), nullptr);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 // The entries all edges of a region keep are bounded: past the budget the

@@ -186,6 +186,38 @@ TEST(WindowGdc, ClipSaveRestoreAndRectangles) {
   EXPECT_EQ(dc.ClipRect(Point(0, 0), Point(1, 1), 6), 0);
 }
 
+// A device that shows the regions it has saved.
+class SavedRegions : public WindowGDC {
+ public:
+  using WindowGDC::WindowGDC;
+  std::vector<HRGN> Saved() {
+    return std::vector<HRGN>(clipRegions_.Items(), clipRegions_.Items() + clipRegions_.Count());
+  }
+};
+
+// Destroying a device deletes every saved region, also those saved below a
+// "no clip" entry.
+TEST(WindowGdc, DestructionDeletesEverySavedRegion) {
+  Canvas c(10, 10);
+  std::vector<HRGN> saved;
+  {
+    SavedRegions dc(c.dc(), Point(10, 10));
+    dc.ClipRect(Point(0, 0), Point(5, 5), 5);
+    dc.SaveClip();  // a region
+    dc.ResetClip();
+    dc.SaveClip();  // no clip region
+    dc.ClipRect(Point(1, 1), Point(2, 2), 5);
+    dc.SaveClip();  // a region
+    saved = dc.Saved();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_NE(saved[0], nullptr);
+    EXPECT_EQ(saved[1], nullptr);
+    EXPECT_EQ(GetObjectType(saved[0]), OBJ_REGION);
+  }
+  EXPECT_EQ(GetObjectType(saved[0]), 0u);
+  EXPECT_EQ(GetObjectType(saved[2]), 0u);
+}
+
 TEST(WindowGdc, CombiningClipModesStartFromTheSurface) {
   struct Case {
     int mode;
