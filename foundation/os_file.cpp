@@ -10,6 +10,8 @@ void AccessFromFlags(int flags, DWORD* access, DWORD* creation) {
   if (flags & kOsOpenWrite) *access |= GENERIC_WRITE;
   if (!(flags & kOsOpenCreate)) {
     *creation = OPEN_EXISTING;
+  } else if (flags & kOsOpenExclusive) {
+    *creation = CREATE_NEW;
   } else if (flags & kOsOpenAppend) {
     *creation = OPEN_ALWAYS;
   } else {

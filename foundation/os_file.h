@@ -13,6 +13,9 @@ constexpr int kOsOpenRead = 1;
 constexpr int kOsOpenWrite = 2;
 constexpr int kOsOpenCreate = 4;
 constexpr int kOsOpenAppend = 8;
+// With write + create: the file must be new; fails when anything has the name
+// (a symbolic link included, which is never followed).
+constexpr int kOsOpenExclusive = 16;
 
 // Seek origins.
 constexpr int kOsSeekCurrent = 1;
@@ -29,7 +32,8 @@ inline bool OsFileSizeFits(std::uint64_t size) { return size <= kOsFileMaxSize; 
 
 // Opens a file: read (1) an existing file; write + append (2 + 8) an existing
 // file, positioned at its end; write + create (2 + 4) a new or emptied file;
-// create + append opens or creates without emptying. Answers the handle or
+// create + append opens or creates without emptying; write + create +
+// exclusive (2 + 4 + 16) creates a new file only. Answers the handle or
 // INVALID_HANDLE_VALUE.
 HANDLE OsFileOpen(const char16_t* name, int flags);
 

@@ -141,7 +141,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
   int fd = -1;
   switch (creationDisposition) {
     case CREATE_NEW:
-      fd = OpenNative(path, access | O_CREAT | O_EXCL);
+      fd = OpenNative(path, access | O_CREAT | O_EXCL | O_NOFOLLOW);
       break;
     case CREATE_ALWAYS:
     case OPEN_ALWAYS:

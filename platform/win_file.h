@@ -72,7 +72,9 @@ constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
 
 // Opens or creates a regular file. Directories, devices and pipes are refused
 // (ERROR_ACCESS_DENIED). OPEN_ALWAYS and CREATE_ALWAYS set ERROR_ALREADY_EXISTS
-// when the file was there. Answers INVALID_HANDLE_VALUE on failure.
+// when the file was there. CREATE_NEW fails with ERROR_FILE_EXISTS when
+// anything has the name, a symbolic link included: it never follows a link.
+// Answers INVALID_HANDLE_VALUE on failure.
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile);
@@ -104,6 +106,14 @@ BOOL FlushFileBuffers(HANDLE file);
 BOOL SetEndOfFile(HANDLE file);
 
 BOOL DeleteFileW(LPCWSTR fileName);
+
+// The user's temporary directory, with a trailing separator. It is private to
+// the user: made on first use with access for the user alone, under $TMPDIR
+// (or /tmp), and refused (0, ERROR_ACCESS_DENIED) when what is there is not a
+// directory of the user's that others cannot reach. Answers the length without
+// the terminator, or, when the buffer is too small, the units needed with the
+// terminator (and writes nothing); 0 on failure.
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
 // Free and total bytes of the file system holding the path (a null path: the
 // current directory). Any result pointer may be null.
