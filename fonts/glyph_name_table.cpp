@@ -361,9 +361,8 @@ void GlyphNameTable::Clear() {
 int GlyphNameTable::Add(const String* name) {
   if (count_ >= capacity_) return 0;
   String* copy = CopyName(name);
-  if (name != nullptr && copy == nullptr) return 0;
   slots_[count_++] = copy;
-  return -1;
+  return name != nullptr && copy == nullptr ? 0 : -1;
 }
 
 String* GlyphNameTable::Set(const String* name, int code) {

@@ -35,8 +35,9 @@ class GlyphNameTable {
 
   // Empties the table (the slot array stays).
   void Clear();
-  // Appends one slot holding a copy of the name, or none for null. -1, or 0
-  // when all 256 slots are in use or memory is short (the slot then stays out).
+  // Appends one slot holding a copy of the name, or none for null. -1; 0 when
+  // all 256 slots are in use (nothing added) or when memory for the copy is
+  // short (the slot is added empty, so that later codes keep their places).
   int Add(const String* name);
   // Puts a copy of the name (or none) at the code and hands back the name that
   // was there, which the caller deletes. Codes outside 0..255 change nothing

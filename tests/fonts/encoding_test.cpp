@@ -12,6 +12,7 @@
 #include "fonts/font_names.h"
 #include "fonts/glyph_names.h"
 #include "fonts/glyph_unicode_map.h"
+#include "foundation/allocator.h"
 #include "tests/fonts/font_oracle.h"
 
 namespace {
@@ -259,6 +260,28 @@ TEST(GlyphNameTable, EmptyCopyAddAndSet) {
       EXPECT_NE(copy.NameAt(code), WinAnsiEncodingTable.NameAt(code));
     }
   }
+}
+
+// A copy that cannot be made leaves its slot empty; later codes keep their places.
+TEST(GlyphNameTable, ShortMemoryLeavesASlotEmptyNotShifted) {
+  GlyphNameTable table;
+  table.Clear();
+  EXPECT_EQ(table.Add(&kGlyph_A), -1);
+  HeapAllocator::InjectFailures(2);  // the allocation and its retry
+  EXPECT_EQ(table.Add(&kGlyph_B), 0);
+  HeapAllocator::InjectFailures(0);
+  EXPECT_EQ(table.Add(&kGlyph_C), -1);
+  EXPECT_EQ(table.Count(), 3);
+  EXPECT_EQ(Text(table.NameAt(0)), "/A");
+  EXPECT_EQ(table.NameAt(1), nullptr);
+  EXPECT_EQ(Text(table.NameAt(2)), "/C");
+
+  HeapAllocator::InjectFailures(2);
+  String* old = table.Set(&kGlyph_D, 2);
+  HeapAllocator::InjectFailures(0);
+  EXPECT_EQ(Text(old), "/C");
+  delete old;
+  EXPECT_EQ(table.NameAt(2), nullptr);
 }
 
 TEST(GlyphNameTable, BuildersFillTheGivenStorage) {

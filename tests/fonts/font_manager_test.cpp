@@ -7,6 +7,7 @@
 
 #include "fonts/font_renderer.h"
 #include "fonts/font_request.h"
+#include "foundation/allocator.h"
 #include "foundation/memory_consumer.h"
 
 namespace {
@@ -230,6 +231,23 @@ TEST(FontManager, AddFontWithoutRequestOrDescription) {
   handle->Release();
   EXPECT_EQ(manager.FreeMemory(-1), 0);
   EXPECT_EQ(log.deleted, 1);
+}
+
+// When no handle can be had the font is not kept, and its renderer is not lost.
+TEST(FontManager, AddFontWithoutMemoryDeletesTheRenderer) {
+  FontManager manager;
+  RendererLog log;
+  Font font;
+  const String key = Str(u"PDF_T1: Helvetica"), kind = Str(u"PDF"), engine = Str(u"Type1");
+  auto* renderer = new TestRenderer(&log);
+  HeapAllocator::InjectFailures(2);  // the handle's allocation and its retry
+  FontHandle* handle = manager.AddFont(renderer, font.request, font.description, key, kind, engine);
+  HeapAllocator::InjectFailures(0);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(log.deleted, 1);
+  EXPECT_EQ(manager.FontCount(), 0);
+  EXPECT_EQ(font.request->RefCount(), 1u);
+  EXPECT_EQ(font.description->RefCount(), 1u);
 }
 
 TEST(FontManager, GlobalManagerIsRegisteredAndEmpty) {
