@@ -236,3 +236,19 @@ bool QpdfStreamData(const std::string& pdf, int object, bool decoded, std::strin
 }
 
 }  // namespace filtertest
+
+namespace filtertest {
+
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  std::size_t i = 0;
+  while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+  auto at = [](const std::string& s, std::size_t i) {
+    return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
+  };
+  return ::testing::AssertionFailure() << "got " << actual.size() << " bytes, expected "
+                                       << expected.size() << "; first difference at " << i
+                                       << " (" << at(actual, i) << " vs " << at(expected, i) << ")";
+}
+
+}  // namespace filtertest

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "foundation/stream.h"
 #include "pdf/filter_stream.h"
 
@@ -80,5 +82,13 @@ namespace filtertest {
 // The raw (as stored) or the decoded data of a stream object of a PDF file,
 // through qpdf. False when qpdf is missing or fails.
 bool QpdfStreamData(const std::string& pdf, int object, bool decoded, std::string* out);
+
+}  // namespace filtertest
+
+namespace filtertest {
+
+// Equality of two byte strings, reported briefly (sizes and the first
+// difference) when they differ.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected);
 
 }  // namespace filtertest
