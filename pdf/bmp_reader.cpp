@@ -13,9 +13,7 @@ std::uint32_t Le32(const std::uint8_t* p) {
          (std::uint32_t{p[3]} << 24);
 }
 
-std::uint16_t Le16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -90,7 +88,8 @@ int BmpDecodeStream::ReadHeader() {
   }
   if (dataOffset < read) return 0;
   const std::uint32_t gap = dataOffset - read;
-  if (gap > 0 && source_->Skip(static_cast<std::int32_t>(gap)) != static_cast<std::int32_t>(gap)) return 0;
+  if (gap > 0 && source_->Skip(static_cast<std::int32_t>(gap)) != static_cast<std::int32_t>(gap))
+    return 0;
   return -1;
 }
 

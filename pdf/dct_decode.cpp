@@ -116,8 +116,7 @@ int GuardedStartDecompress(DctState* s) {
 
 int GuardedReadScanlines(DctState* s, std::uint8_t** rows, int count) {
   if (setjmp(s->error.jump) != 0) return -1;
-  return static_cast<int>(
-      jpeg_read_scanlines(&s->cinfo, rows, static_cast<JDIMENSION>(count)));
+  return static_cast<int>(jpeg_read_scanlines(&s->cinfo, rows, static_cast<JDIMENSION>(count)));
 }
 
 int GuardedFinishDecompress(DctState* s) {
@@ -194,7 +193,8 @@ DctDecodeStream::DctDecodeStream(InputStream* source, FilterParamMap* params,
     ok_ = 0;
     return;
   }
-  for (std::int32_t i = 0; i < rowsPerFetch_; ++i) rowPointers_[i] = samples_ + rowBytes * std::size_t(i);
+  for (std::int32_t i = 0; i < rowsPerFetch_; ++i)
+    rowPointers_[i] = samples_ + rowBytes * std::size_t(i);
   column_ = 0;
   rowIndex_ = 0;
   rowsFetched_ = 0;

@@ -52,7 +52,7 @@ class DctDecodeStream : public ImageDecodeStream {
   std::uint8_t** rowPointers_ = nullptr;
   std::uint8_t* samples_ = nullptr;
   std::int32_t sampleBytes_ = 0;
-  std::int32_t rowBytes_ = 0;     // output_width x output_components
+  std::int32_t rowBytes_ = 0;      // output_width x output_components
   std::int32_t rowsPerFetch_ = 0;  // rec_outbuf_height
   std::int32_t rowsFetched_ = 0;   // rows the last fetch brought
   std::int32_t column_ = 0;

@@ -53,14 +53,29 @@ FilterStream* CreateFilterDecoder(FilterKind kind, InputStream* source, FilterPa
                                   std::int16_t exactRead) {
   FilterStream* decoder = nullptr;
   switch (kind) {
-    case FilterKind::kAsciiHex: decoder = new AsciiHexDecodeStream(source, nullptr); break;
-    case FilterKind::kAscii85: decoder = new Ascii85DecodeStream(source, nullptr); break;
-    case FilterKind::kLzw: decoder = new LzwDecodeStream(source, nullptr); break;
-    case FilterKind::kFlate: decoder = new FlateDecodeStream(source, nullptr, exactRead); break;
-    case FilterKind::kDct: decoder = new DctDecodeStream(source, nullptr, exactRead); break;
-    case FilterKind::kCcittFax: decoder = new CcittFaxDecodeStream(source, nullptr); break;
-    case FilterKind::kRunLength: decoder = new RunLengthDecodeStream(source, nullptr); break;
-    case FilterKind::kUnknown: break;
+    case FilterKind::kAsciiHex:
+      decoder = new AsciiHexDecodeStream(source, nullptr);
+      break;
+    case FilterKind::kAscii85:
+      decoder = new Ascii85DecodeStream(source, nullptr);
+      break;
+    case FilterKind::kLzw:
+      decoder = new LzwDecodeStream(source, nullptr);
+      break;
+    case FilterKind::kFlate:
+      decoder = new FlateDecodeStream(source, nullptr, exactRead);
+      break;
+    case FilterKind::kDct:
+      decoder = new DctDecodeStream(source, nullptr, exactRead);
+      break;
+    case FilterKind::kCcittFax:
+      decoder = new CcittFaxDecodeStream(source, nullptr);
+      break;
+    case FilterKind::kRunLength:
+      decoder = new RunLengthDecodeStream(source, nullptr);
+      break;
+    case FilterKind::kUnknown:
+      break;
   }
   if (decoder == nullptr) {
     delete params;
@@ -70,7 +85,7 @@ FilterStream* CreateFilterDecoder(FilterKind kind, InputStream* source, FilterPa
   return decoder;
 }
 
-FilterStream* CreateFilterDecoder(const String& name, InputStream* source,
-                                  FilterParamMap* params, std::int16_t exactRead) {
+FilterStream* CreateFilterDecoder(const String& name, InputStream* source, FilterParamMap* params,
+                                  std::int16_t exactRead) {
   return CreateFilterDecoder(FindFilterKind(name), source, params, exactRead);
 }

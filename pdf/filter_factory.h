@@ -29,5 +29,5 @@ FilterKind FindFilterKind(const String& name);
 // decoders take their input one byte at a time.
 FilterStream* CreateFilterDecoder(FilterKind kind, InputStream* source, FilterParamMap* params,
                                   std::int16_t exactRead);
-FilterStream* CreateFilterDecoder(const String& name, InputStream* source,
-                                  FilterParamMap* params, std::int16_t exactRead);
+FilterStream* CreateFilterDecoder(const String& name, InputStream* source, FilterParamMap* params,
+                                  std::int16_t exactRead);

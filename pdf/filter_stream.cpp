@@ -84,7 +84,8 @@ int CompareStrings(const String& a, const String& b) {
   const char16_t* ta = a.Text();
   const char16_t* tb = b.Text();
   for (std::int32_t i = 0; i < n; ++i) {
-    if (ta[i] != tb[i]) return static_cast<std::uint16_t>(ta[i]) < static_cast<std::uint16_t>(tb[i]) ? -1 : 1;
+    if (ta[i] != tb[i])
+      return static_cast<std::uint16_t>(ta[i]) < static_cast<std::uint16_t>(tb[i]) ? -1 : 1;
   }
   if (na == nb) return 0;
   return na < nb ? -1 : 1;

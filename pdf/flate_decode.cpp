@@ -99,7 +99,8 @@ std::int32_t FlateDecodeStream::RawRead(std::uint8_t* buffer, std::int32_t n) {
     if (outPosition_ >= outCount_ && !Refill()) break;
     std::int32_t take = outCount_ - outPosition_;
     if (take > n - stored) take = n - stored;
-    if (buffer != nullptr) std::memcpy(buffer + stored, output_ + outPosition_, static_cast<std::size_t>(take));
+    if (buffer != nullptr)
+      std::memcpy(buffer + stored, output_ + outPosition_, static_cast<std::size_t>(take));
     outPosition_ += take;
     stored += take;
   }

@@ -48,7 +48,7 @@ class FlateDecodeStream : public FilterStream, private PredictorSource {
   std::uint8_t* output_ = nullptr;
   std::int32_t outCount_ = 0;
   std::int32_t outPosition_ = 0;
-  bool failed_ = false;        // zlib answered an error
+  bool failed_ = false;         // zlib answered an error
   bool errorReported_ = false;  // a Read has answered -1 for the failure
   Predictor predictor_;
 };

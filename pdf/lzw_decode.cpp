@@ -38,9 +38,8 @@ void LzwDecodeStream::ResetTable() {
 
 void LzwDecodeStream::AddEntry(int prefix, std::uint8_t byte) {
   if (nextCode_ < kTableSize) {
-    table_[nextCode_] =
-        Entry{static_cast<std::int16_t>(prefix), byte,
-              static_cast<std::uint16_t>(table_[prefix].length + 1)};
+    table_[nextCode_] = Entry{static_cast<std::int16_t>(prefix), byte,
+                              static_cast<std::uint16_t>(table_[prefix].length + 1)};
     ++nextCode_;
   }
   // Early change widens the codes when the next code is one below the next
@@ -123,7 +122,8 @@ std::int32_t LzwDecodeStream::RawRead(std::uint8_t* buffer, std::int32_t n) {
     }
     std::int32_t take = length_ - position_;
     if (take > n - stored) take = n - stored;
-    if (buffer != nullptr) std::memcpy(buffer + stored, output_ + position_, static_cast<std::size_t>(take));
+    if (buffer != nullptr)
+      std::memcpy(buffer + stored, output_ + position_, static_cast<std::size_t>(take));
     position_ = static_cast<std::int16_t>(position_ + take);
     stored += take;
   }

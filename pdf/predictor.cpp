@@ -206,7 +206,8 @@ std::int32_t Predictor::Read(PredictorSource* source, std::uint8_t* buffer, std:
     if (position_ >= length_ && !NextRow(source)) break;
     std::int32_t take = length_ - position_;
     if (take > n - stored) take = n - stored;
-    if (buffer != nullptr) std::memcpy(buffer + stored, current_ + position_, static_cast<std::size_t>(take));
+    if (buffer != nullptr)
+      std::memcpy(buffer + stored, current_ + position_, static_cast<std::size_t>(take));
     position_ += take;
     stored += take;
   }

@@ -22,7 +22,8 @@ std::uint8_t Rc4::CryptByte(std::uint8_t byte) {
   const std::uint8_t t = state_[i_];
   state_[i_] = state_[j_];
   state_[j_] = t;
-  return static_cast<std::uint8_t>(byte ^ state_[static_cast<std::uint8_t>(state_[i_] + state_[j_])]);
+  return static_cast<std::uint8_t>(byte ^
+                                   state_[static_cast<std::uint8_t>(state_[i_] + state_[j_])]);
 }
 
 void Rc4::Crypt(void* buffer, std::size_t n) {

@@ -47,10 +47,14 @@ std::string FromHex(const std::string& hex) {
   int high = -1;
   for (char c : hex) {
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else continue;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else
+      continue;
     if (high < 0) {
       high = v;
     } else {
@@ -172,16 +176,23 @@ std::string PngPredict(const std::string& raw, int rowBytes, int pixelBytes,
       const int c = i >= pixelBytes ? static_cast<unsigned char>(previous[i - pixelBytes]) : 0;
       int predicted = 0;
       switch (type) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
         case 4: {
           const int p = a + b - c;
           const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
           predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       out.push_back(static_cast<char>((x - predicted) & 0xFF));
     }
@@ -247,8 +258,8 @@ namespace filtertest {
     return i < s.size() ? std::to_string(static_cast<unsigned char>(s[i])) : std::string("end");
   };
   return ::testing::AssertionFailure() << "got " << actual.size() << " bytes, expected "
-                                       << expected.size() << "; first difference at " << i
-                                       << " (" << at(actual, i) << " vs " << at(expected, i) << ")";
+                                       << expected.size() << "; first difference at " << i << " ("
+                                       << at(actual, i) << " vs " << at(expected, i) << ")";
 }
 
 }  // namespace filtertest

@@ -51,7 +51,8 @@ TEST(FlateDecode, DeliversExactlyTheInflatedBytes) {
         FlateDecodeStream decoder(&source, nullptr, static_cast<std::int16_t>(exact));
         EXPECT_EQ(decoder.BufferSize(), exact ? 1 : 512);
         const std::string out = piece == 0 ? DrainByChar(&decoder) : DrainByRead(&decoder, piece);
-        EXPECT_TRUE(filtertest::SameBytes(out, c.data)) << c.name << " exact " << exact << " piece " << piece;
+        EXPECT_TRUE(filtertest::SameBytes(out, c.data))
+            << c.name << " exact " << exact << " piece " << piece;
         EXPECT_EQ(decoder.GetChar(), -1) << c.name;
         char b;
         EXPECT_EQ(decoder.Read(&b, 1), 0) << c.name;
@@ -106,7 +107,8 @@ TEST(FlateDecode, CorruptOrCutDataEndEarlyWithoutLosingBytes) {
         FlateDecodeStream decoder(&source, nullptr, static_cast<std::int16_t>(exact));
         const std::string out = piece == 0 ? DrainByChar(&decoder) : DrainByRead(&decoder, piece);
         if (c.whole) {
-          EXPECT_TRUE(filtertest::SameBytes(out, data)) << c.name << " exact " << exact << " piece " << piece;
+          EXPECT_TRUE(filtertest::SameBytes(out, data))
+              << c.name << " exact " << exact << " piece " << piece;
         } else {
           EXPECT_LT(out.size(), data.size()) << c.name;
           EXPECT_TRUE(filtertest::SameBytes(out, data.substr(0, out.size()))) << c.name;

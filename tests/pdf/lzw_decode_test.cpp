@@ -145,12 +145,13 @@ TEST(LzwDecode, AppliesPredictors) {
   for (int i = 0; i < 30 * 40; ++i) raw.push_back(static_cast<char>((i * 13) ^ (i >> 3)));
   const std::string predicted = filtertest::PngPredict(raw, 30, 3, {4, 2, 1, 3, 0});
   const std::string encoded = LzwEncode(predicted, false);
-  FilterParamMap* params = Params(
-      {{u"/EarlyChange", 0}, {u"/Predictor", 15}, {u"/Colors", 3}, {u"/Columns", 10}});
+  FilterParamMap* params =
+      Params({{u"/EarlyChange", 0}, {u"/Predictor", 15}, {u"/Colors", 3}, {u"/Columns", 10}});
   EXPECT_EQ(Decode(encoded, params, 7), raw);
 
   const std::string tiff = filtertest::TiffPredict(raw, 10, 3, 8);
-  EXPECT_EQ(Decode(LzwEncode(tiff, true), Params({{u"/Predictor", 2}, {u"/Colors", 3}, {u"/Columns", 10}})),
+  EXPECT_EQ(Decode(LzwEncode(tiff, true),
+                   Params({{u"/Predictor", 2}, {u"/Colors", 3}, {u"/Columns", 10}})),
             raw);
 }
 

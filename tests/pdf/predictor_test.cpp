@@ -77,9 +77,9 @@ TEST(Predictor, TiffPredictorRoundTrips) {
     const char* name;
     int colors, bits, columns;
   } cases[] = {
-      {"8-bit grey", 1, 8, 19},   {"8-bit RGB", 3, 8, 10},   {"16-bit RGB", 3, 16, 6},
-      {"16-bit grey", 1, 16, 9},  {"1-bit", 1, 1, 21},       {"2-bit RGB", 3, 2, 5},
-      {"4-bit CMYK", 4, 4, 3},    {"4-bit grey, odd", 1, 4, 7},
+      {"8-bit grey", 1, 8, 19},  {"8-bit RGB", 3, 8, 10},      {"16-bit RGB", 3, 16, 6},
+      {"16-bit grey", 1, 16, 9}, {"1-bit", 1, 1, 21},          {"2-bit RGB", 3, 2, 5},
+      {"4-bit CMYK", 4, 4, 3},   {"4-bit grey, odd", 1, 4, 7},
   };
   for (const Case& c : cases) {
     const int rowBytes = (c.colors * c.bits * c.columns + 7) / 8;

@@ -44,17 +44,17 @@ void RunTable(const std::vector<TextCase>& cases) {
 TEST(AsciiHexDecode, DecodesPairsAndEndsAtMarkerOrBadCharacter) {
   RunTable<AsciiHexDecodeStream>({
       {"48656c6C6f>", "48 65 6C 6C 6F"},
-      {"7>", "70"},                       // a lone last digit counts as if followed by 0
-      {"4 8\r\n6 5>", "48 65"},           // white space anywhere
-      {"\n4865>", "48 65"},               // leading line feed
-      {"4G>", ""},                        // bad character: the digit before it is lost
-      {"48", "48"},                       // no marker: the end of the source ends the data
-      {"48 6", "48"},                     // a lone digit at the end of the source is dropped
+      {"7>", "70"},              // a lone last digit counts as if followed by 0
+      {"4 8\r\n6 5>", "48 65"},  // white space anywhere
+      {"\n4865>", "48 65"},      // leading line feed
+      {"4G>", ""},               // bad character: the digit before it is lost
+      {"48", "48"},              // no marker: the end of the source ends the data
+      {"48 6", "48"},            // a lone digit at the end of the source is dropped
       {">", ""},
       {"", ""},
       {"4\t8 >", "48"},
-      {"48\f65>", "48"},                  // form feed is not white space here
-      {"aBcD>ff", "AB CD"},               // nothing after the marker is read
+      {"48\f65>", "48"},     // form feed is not white space here
+      {"aBcD>ff", "AB CD"},  // nothing after the marker is read
   });
 }
 
@@ -83,9 +83,9 @@ TEST(Ascii85Decode, WorkedExamples) {
       {"!!~>", "00"},
       {"!<<~>", "01 00"},  // three digits give two bytes
       {"rr~>", "FF"},
-      {"5~>", ""},         // a single digit yields nothing
-      {"9jz", ""},         // z inside a group ends the data
-      {"9jqo^", "4D 61 6E 20"},  // no marker: complete groups still count
+      {"5~>", ""},                 // a single digit yields nothing
+      {"9jz", ""},                 // z inside a group ends the data
+      {"9jqo^", "4D 61 6E 20"},    // no marker: complete groups still count
       {"9jqo^9j", "4D 61 6E 20"},  // an unfinished group at the end is dropped
       {"9j qo\n^~>", "4D 61 6E 20"},
       {"zz~>", "00 00 00 00 00 00 00 00"},
@@ -98,7 +98,12 @@ TEST(Ascii85Decode, WorkedExamples) {
 
 TEST(Ascii85Decode, LongTextRoundTrip) {
   // "Man is distinguished" and its well-known encoding.
-  BytesStream source("9jqo^BlbD-BleB1DJ+*+F(f,q/0JhKF<GL>Cj@.4Gp$d7F!,L7@<6@)/0JDEF<G%<+EV:2F!,O<DJ+*.@<*K0@<6L(Df-\\0Ec5e;DffZ(EZee.Bl.9pF\"AGXBPCsi+DGm>@3BB/F*&OCAfu2/AKYi(DIb:@FD,*)+C]U=@3BN#EcYf8ATD3s@q?d$AftVqCh[NqF<G:8+EV:.+Cf>-FD5W8ARlolDIal(DId<j@<?3r@:F%a+D58'ATD4$Bl@l3De:,-DJs`8ARoFb/0JMK@qB4^F!,R<AKZ&-DfTqBG%G>uD.RTpAKYo'+CT/5+Cei#DII?(E,9)oF*2M7/c~>");
+  BytesStream source(
+      "9jqo^BlbD-BleB1DJ+*+F(f,q/0JhKF<GL>Cj@.4Gp$d7F!,L7@<6@)/"
+      "0JDEF<G%<+EV:2F!,O<DJ+*.@<*K0@<6L(Df-\\0Ec5e;DffZ(EZee.Bl.9pF\"AGXBPCsi+DGm>@3BB/F*&OCAfu2/"
+      "AKYi(DIb:@FD,*)+C]U=@3BN#EcYf8ATD3s@q?d$AftVqCh[NqF<G:8+EV:.+Cf>-FD5W8ARlolDIal(DId<j@<?3r@:"
+      "F%a+D58'ATD4$Bl@l3De:,-DJs`8ARoFb/0JMK@qB4^F!,R<AKZ&-DfTqBG%G>uD.RTpAKYo'+CT/"
+      "5+Cei#DII?(E,9)oF*2M7/c~>");
   Ascii85DecodeStream decoder(&source, nullptr);
   EXPECT_EQ(DrainByRead(&decoder, 100),
             "Man is distinguished, not only by his reason, but by this singular passion from "
@@ -111,10 +116,10 @@ TEST(RunLengthDecode, WorkedExamples) {
   RunTable<RunLengthDecodeStream>({
       {FromHex("02 41 42 43 FE 5A 80"), "41 42 43 5A 5A 5A"},
       {FromHex("80"), ""},
-      {FromHex("FF 58"), "58 58"},           // the end of the source ends the data
+      {FromHex("FF 58"), "58 58"},  // the end of the source ends the data
       {FromHex("00 41 81 07 80"), Hex("A" + std::string(128, '\x07'))},
-      {FromHex("02 41 42"), "41 42"},        // a copy run cut short
-      {FromHex("FF"), ""},                   // a repeat without its byte
+      {FromHex("02 41 42"), "41 42"},  // a copy run cut short
+      {FromHex("FF"), ""},             // a repeat without its byte
       {FromHex("7F") + std::string(128, 'x') + FromHex("80"), Hex(std::string(128, 'x'))},
       {FromHex("01 41 42 80 43"), "41 42"},  // nothing after the end marker
   });
