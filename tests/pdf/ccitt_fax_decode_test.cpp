@@ -322,9 +322,12 @@ TEST(CcittFaxDecode, MatchesLibtiffCoding) {
     int width, height, maxRun;
     unsigned seed;
   } pictures[] = {
-      {"odd width", 97, 40, 97, 1}, {"wide runs", 3000, 12, 3000, 2},  // make-up codes up to 2560
-                                                                       // and beyond
-      {"narrow", 1, 9, 1, 3},       {"byte wide", 8, 5, 8, 4},        {"noise", 64, 48, 3, 5},
+      {"odd width", 97, 40, 97, 1},
+      {"wide runs", 3000, 12, 3000, 2},  // make-up codes up to 2560
+                                         // and beyond
+      {"narrow", 1, 9, 1, 3},
+      {"byte wide", 8, 5, 8, 4},
+      {"noise", 64, 48, 3, 5},
   };
   struct Coding {
     const char* name;
