@@ -67,7 +67,9 @@ class DctFixtures : public ::testing::Test {
     if (!testsupport::HaveProgram("cjpeg") || !testsupport::HaveProgram("djpeg")) {
       GTEST_SKIP() << "cjpeg/djpeg missing (libjpeg-turbo-progs)";
     }
-    dir_ = testsupport::ScratchDir("dct");
+    // One folder per test: the tests of this fixture may run side by side.
+    dir_ = testsupport::ScratchDir(std::string("dct_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
 
   // Writes the picture, compresses it with cjpeg and the given options.
