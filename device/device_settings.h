@@ -9,3 +9,16 @@ int CmykConversionSetting();
 // become regions (numeric readings, 0 when missing).
 int ClipModeSetting();
 int OptimModeSetting();
+
+class SettingValue;
+
+// "FontSystem"/"AAMethod": 0 draws coverage masks pixel by pixel; null when
+// the key is missing (read at every draw).
+const SettingValue* AntiAliasMethodSetting();
+// "Quality"/"ImageRotationMode" and "Quality"/"ImageSizeLimit": how far image
+// rotation is honoured; null when missing.
+const SettingValue* ImageRotationModeSetting();
+const SettingValue* ImageSizeLimitSetting();
+// "Quality"/"FullColorImageConversion": the CMYK method of image pixels
+// (numeric reading, 0 when missing).
+int ImageCmykConversionSetting();

@@ -5,6 +5,7 @@
 #include "device/device_math.h"
 #include "device/drawable.h"
 #include "device/path.h"
+#include "device/pixel_map.h"
 
 namespace {
 // Curves are halved at most this deep (at most 2^16 lines): with coordinates in
@@ -22,9 +23,7 @@ GDC::~GDC() = default;
 
 Path* GDC::NewPath() { return new Path(); }
 
-// Pixel maps arrive with the raster part of the device; until then no device
-// makes one.
-PixelMap* GDC::NewPixelMap(int, int) { return nullptr; }
+PixelMap* GDC::NewPixelMap(int width, int height) { return new PixelMap(width, height); }
 
 // --- Line style ---
 

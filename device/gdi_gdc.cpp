@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "device/device_math.h"
+#include "device/image_renderer.h"
 #include "device/path.h"
+#include "device/pixel_map.h"
 
 namespace {
 
@@ -75,9 +77,13 @@ int GdiGDC::IsAttached() { return dc_ != nullptr ? 1 : 0; }
 
 DeviceColor* GdiGDC::NewColor() { return new DeviceColor(); }
 
-// Raster images and pixel maps arrive with the raster part of the device.
-ImageRenderer* GdiGDC::NewImage() { return nullptr; }
-PixelMap* GdiGDC::NewPixelMap(int, int) { return nullptr; }
+ImageRenderer* GdiGDC::NewImage() {
+  ImageRenderer* image = new ImageRenderer();
+  if (image != nullptr) image->SetVisibleArea(size_);
+  return image;
+}
+
+PixelMap* GdiGDC::NewPixelMap(int width, int height) { return new DibPixelMap(width, height); }
 
 // --- Colours, pens and brushes ---
 

@@ -1,0 +1,783 @@
+#include "device/image_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "device/device_color.h"
+#include "device/device_settings.h"
+#include "device/gdc.h"
+#include "foundation/settings_store.h"
+
+namespace {
+
+std::int64_t Abs(std::int64_t v) { return v < 0 ? -v : v; }
+int WalkSign(std::int64_t v) { return v < 0 ? -1 : 1; }
+std::uint8_t Saturate(std::int64_t v) {
+  return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+// Floor of a / b and the matching non-negative remainder, for b > 0.
+std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+  const std::int64_t m = a % b;
+  return m < 0 ? m + b : m;
+}
+
+// One variable of the multi-variable Bresenham walk of a rotated draw.
+struct WalkVar {
+  std::int64_t value;
+  int sign;
+  std::int64_t extent2;  // doubled extent
+  std::int64_t error;
+  // Moves when its error is not negative; answers whether it moved.
+  bool Step(std::int64_t d) {
+    if (extent2 <= 0 || error < 0) return false;
+    value += sign;
+    error -= d;
+    return true;
+  }
+  void Grow() { error += extent2; }
+};
+
+// The inverse mapping of a rotated placement (see Blit).
+struct InverseMap {
+  double a1, a2, a3, a4;
+  std::int64_t o, p, q, r, d;
+  bool ok;
+};
+
+InverseMap MapBack(const Matrix& m, int w, int h, int tw, int th) {
+  InverseMap im = {};
+  const double det = m.a * m.d - m.c * m.b;
+  if (det == 0 || !std::isfinite(det)) return im;
+  im.a1 = (w - 1) * m.d / det;
+  im.a2 = (1 - h) * m.b / det;
+  im.a3 = (1 - w) * m.c / det;
+  im.a4 = (h - 1) * m.a / det;
+  const double lim = static_cast<double>(ImageRenderer::kMaxRotationSteps);
+  const double eo = (tw - 1) * im.a1, ep = (tw - 1) * im.a2;
+  const double eq = (th - 1) * im.a3, er = (th - 1) * im.a4;
+  for (double v : {eo, ep, eq, er})
+    if (!std::isfinite(v) || std::fabs(v) > lim) return im;
+  im.o = RoundHalfAway(eo);
+  im.p = RoundHalfAway(ep);
+  im.q = RoundHalfAway(eq);
+  im.r = RoundHalfAway(er);
+  im.d = std::max({2 * static_cast<std::int64_t>(tw - 1), 2 * Abs(im.o), 2 * Abs(im.p),
+                   2 * static_cast<std::int64_t>(th - 1), 2 * Abs(im.q), 2 * Abs(im.r)});
+  im.ok = true;
+  return im;
+}
+
+}  // namespace
+
+ImageRenderer::ImageRenderer() = default;
+
+ImageRenderer::ImageRenderer(const ImageRenderer& other) : RasterImage(other) {
+  targetWidth = other.targetWidth;
+  targetHeight = other.targetHeight;
+  bytesPerSourceRow = other.bytesPerSourceRow;
+  bitmapInfo = other.bitmapInfo;
+  rotationMode = other.rotationMode;
+  rotationState = other.rotationState;
+  offset = other.offset;
+  visibleArea_ = other.visibleArea_;
+  windowX_ = other.windowX_;
+  windowY_ = other.windowY_;
+  if (other.dib_ == nullptr) return;
+  bytesPerTargetPixel = other.bytesPerTargetPixel;
+  bitsPerTargetSample = other.bitsPerTargetSample;
+  void* bits = nullptr;
+  dib_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS,
+                          &bits, nullptr, 0);
+  if (dib_ == nullptr) return;
+  pixels = static_cast<std::uint8_t*>(bits);
+  dibWidth_ = other.dibWidth_;
+  dibHeight_ = other.dibHeight_;
+  targetRowStride = other.targetRowStride;
+  std::memcpy(pixels, other.pixels,
+              static_cast<std::size_t>(targetRowStride) * static_cast<std::size_t>(dibHeight_));
+  rowsPut_ = height;  // a copy takes no rows
+}
+
+ImageRenderer::~ImageRenderer() { ImageRenderer::FreeBuffers(); }
+
+Drawable* ImageRenderer::Clone() {
+  ImageRenderer* copy = new ImageRenderer(*this);
+  if (copy == nullptr) return nullptr;
+  if (dib_ != nullptr && copy->dib_ == nullptr) {
+    delete copy;
+    return nullptr;
+  }
+  return copy;
+}
+
+COLORREF ImageRenderer::DibPixel(int x, int y) const {
+  if (pixels == nullptr || x < 0 || y < 0 || x >= dibWidth_ || y >= dibHeight_) return 0;
+  const std::uint8_t* p = pixels + static_cast<std::int64_t>(y) * targetRowStride +
+                          static_cast<std::int64_t>(x) * bytesPerTargetPixel;
+  if (bytesPerTargetPixel == 1) return RGB(p[0], p[0], p[0]);
+  return RGB(p[2], p[1], p[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+int ImageRenderer::AllocBuffers() {
+  bytesPerTargetPixel = components == 4 ? 3 : components;
+  bitsPerTargetSample = 8;
+  BITMAPINFOHEADER& h = bitmapInfo.header;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = dibWidth_;
+  h.biHeight = -dibHeight_;
+  h.biPlanes = 1;
+  h.biBitCount = static_cast<WORD>(8 * bytesPerTargetPixel);
+  h.biCompression = BI_RGB;
+  h.biSizeImage = 0;
+  h.biXPelsPerMeter = 100;
+  h.biYPelsPerMeter = 100;
+  h.biClrUsed = 0;
+  h.biClrImportant = 0;
+  for (int i = 0; i < 256; ++i) {
+    const BYTE v = static_cast<BYTE>(i);
+    bitmapInfo.colors[i] = RGBQUAD{v, v, v, 0};
+  }
+  targetRowStride = (bytesPerTargetPixel * dibWidth_ + 3) & ~3;
+  if (static_cast<std::int64_t>(dibWidth_) * dibHeight_ > kMaxPixels) return 0;
+  void* bits = nullptr;
+  dib_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS,
+                          &bits, nullptr, 0);
+  if (dib_ == nullptr) return 0;
+  pixels = static_cast<std::uint8_t*>(bits);
+  std::memset(pixels, 0,
+              static_cast<std::size_t>(targetRowStride) * static_cast<std::size_t>(dibHeight_));
+  return 1;
+}
+
+void ImageRenderer::FreeBuffers() {
+  if (dib_ != nullptr) DeleteObject(dib_);
+  dib_ = nullptr;
+  pixels = nullptr;
+  DefaultFree(rowBuffer);
+  rowBuffer = nullptr;
+  DefaultFree(unpacked_);
+  unpacked_ = nullptr;
+  DefaultFree(padded_);
+  padded_ = nullptr;
+  origin_ = nullptr;
+}
+
+bool ImageRenderer::Refuse() {
+  FreeBuffers();
+  dibWidth_ = dibHeight_ = 0;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Init
+
+void ImageRenderer::PlanWindow() {
+  const int tw = targetWidth, th = targetHeight;
+  int x0 = 0, y0 = 0, x1 = tw, y1 = th;
+  if (rotationState != kStateRotated && visibleArea_.x > 0 && visibleArea_.y > 0 &&
+      static_cast<std::int64_t>(tw) * th > kWindowPixels) {
+    // Only what lands on the surface when drawn at (0, 0) is kept; a picture
+    // wholly off the surface keeps one pixel of itself, which shows nowhere.
+    x0 = static_cast<int>(std::clamp<std::int64_t>(-static_cast<std::int64_t>(offset.x), 0, tw));
+    y0 = static_cast<int>(std::clamp<std::int64_t>(-static_cast<std::int64_t>(offset.y), 0, th));
+    x1 = static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(visibleArea_.x) - offset.x, 0, tw));
+    y1 = static_cast<int>(
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(visibleArea_.y) - offset.y, 0, th));
+    if (x1 <= x0 || y1 <= y0) {
+      x0 = y0 = 0;
+      x1 = y1 = 1;
+    }
+  }
+  windowX_ = x0;
+  windowY_ = y0;
+  dibWidth_ = x1 - x0;
+  dibHeight_ = y1 - y0;
+}
+
+void ImageRenderer::SetLineGeometry() {
+  const std::int64_t bpp = bytesPerTargetPixel, stride = targetRowStride;
+  const std::int64_t tw = targetWidth, th = targetHeight;
+  const std::int64_t x0 = windowX_, x1 = windowX_ + dibWidth_;
+  const std::int64_t y0 = windowY_, y1 = windowY_ + dibHeight_;
+  std::int64_t firstX, firstY;  // full-bitmap position of the origin
+  if (rotationState == kStateQuarterTurn) {
+    // A source row runs down a column.
+    samplesPerLine = static_cast<std::int32_t>(th);
+    lineCount = static_cast<std::int32_t>(tw);
+    const bool up = matrix.b<0, leftward = matrix.c> 0;
+    pixelFirst_ = up ? th - y1 : y0;
+    pixelEnd_ = up ? th - y0 : y1;
+    lineFirst_ = leftward ? tw - x1 : x0;
+    lineEnd_ = leftward ? tw - x0 : x1;
+    pixelStep = up ? -stride : stride;
+    lineStep = leftward ? -bpp : bpp;
+    firstY = up ? th - 1 - pixelFirst_ : pixelFirst_;
+    firstX = leftward ? tw - 1 - lineFirst_ : lineFirst_;
+  } else {
+    samplesPerLine = static_cast<std::int32_t>(tw);
+    lineCount = static_cast<std::int32_t>(th);
+    const bool rightToLeft = rotationState == kStateUpright && matrix.a < 0;
+    const bool bottomUp = rotationState == kStateUpright && matrix.d > 0;
+    pixelFirst_ = rightToLeft ? tw - x1 : x0;
+    pixelEnd_ = rightToLeft ? tw - x0 : x1;
+    lineFirst_ = bottomUp ? th - y1 : y0;
+    lineEnd_ = bottomUp ? th - y0 : y1;
+    pixelStep = rightToLeft ? -bpp : bpp;
+    lineStep = bottomUp ? -stride : stride;
+    firstX = rightToLeft ? tw - 1 - pixelFirst_ : pixelFirst_;
+    firstY = bottomUp ? th - 1 - lineFirst_ : lineFirst_;
+  }
+  origin_ = pixels + (firstY - y0) * stride + (firstX - x0) * bpp;
+}
+
+bool ImageRenderer::RotationWalkFits() const {
+  const std::int64_t m = RoundHalfAway(std::fabs(matrix.a) + std::fabs(matrix.c)) + 1;
+  const std::int64_t n = RoundHalfAway(std::fabs(matrix.b) + std::fabs(matrix.d)) + 1;
+  if (m <= 0 || n <= 0 || m > kMaxExtent || n > kMaxExtent) return false;
+  const InverseMap im =
+      MapBack(matrix, targetWidth, targetHeight, static_cast<int>(m), static_cast<int>(n));
+  if (!im.ok) return false;
+  // Every temporary row walks the whole doubled extent.
+  return (im.d / 2 + 1) * (n + 1) <= kMaxRotationSteps;
+}
+
+int ImageRenderer::Init(int w, int h, int comps, int bits, int, const Matrix* m) {
+  rotationMode = 2;
+  if (const SettingValue* mode = ImageRotationModeSetting()) rotationMode = mode->Number();
+  if (rotationMode > 2) {
+    const SettingValue* limit = ImageSizeLimitSetting();
+    if (limit != nullptr && limit->Number() == 0) rotationMode = 2;
+  }
+  matrix = m != nullptr ? *m : Matrix(w, 0, 0, -static_cast<double>(h), 0, h);
+  FreeBuffers();
+  width = w;
+  height = h;
+  components = comps;
+  bitsPerComponent = bits;
+  rowsPut_ = 0;
+  converted_ = false;
+  dibWidth_ = dibHeight_ = 0;
+  targetWidth = targetHeight = 0;
+  offset = Point(0, 0);
+
+  // Geometry that cannot make a picture is refused: no source pixels, a
+  // colour model other than grey, RGB and CMYK, rows beyond 31 bits.
+  const std::int64_t rowBytes = RowBytes(w, comps, bits);
+  if (w <= 0 || h <= 0 || rowBytes < 0 || (comps != 1 && comps != 3 && comps != 4)) return Refuse();
+  bytesPerSourceRow = static_cast<std::int32_t>(rowBytes);
+  const double a = matrix.a, b = matrix.b, c = matrix.c, d = matrix.d;
+  const double lim = static_cast<double>(kMaxExtent);
+  for (double v : {a, b, c, d})
+    if (!std::isfinite(v) || std::fabs(v) > lim) return Refuse();
+  if (!std::isfinite(matrix.e) || !std::isfinite(matrix.f)) return Refuse();
+
+  const int ra = RoundHalfAway(a), rb = RoundHalfAway(b);
+  const int rc = RoundHalfAway(c), rd = RoundHalfAway(d);
+  const double ox = matrix.e + (ra < 0 ? a : 0) + (rc < 0 ? c : 0);
+  const double oy = matrix.f + (rb < 0 ? b : 0) + (rd < 0 ? d : 0);
+  if (std::fabs(ox) > static_cast<double>(kMaxOffset) ||
+      std::fabs(oy) > static_cast<double>(kMaxOffset))
+    return Refuse();
+  offset = Point(RoundHalfAway(ox), RoundHalfAway(oy));
+
+  std::int64_t tw, th;
+  if (rb == 0 && rc == 0) {
+    rotationState = kStateUpright;
+    tw = Abs(ra);
+    th = Abs(rd);
+  } else if (ra == 0 && rd == 0) {
+    rotationState = kStateQuarterTurn;
+    tw = Abs(rc);
+    th = Abs(rb);
+  } else {
+    rotationState = kStateRotated;
+    tw = RoundHalfAway(std::sqrt(static_cast<double>(ra) * ra + static_cast<double>(rb) * rb));
+    th = RoundHalfAway(std::sqrt(static_cast<double>(rc) * rc + static_cast<double>(rd) * rd));
+    if (rotationMode < 3) {
+      // Drawn upright at its edge lengths, centred in the rotated box.
+      offset.x += static_cast<int>((Abs(ra) + Abs(rc) - tw) / 2);
+      offset.y += static_cast<int>((Abs(rb) + Abs(rd) - th) / 2);
+    }
+  }
+  targetWidth = static_cast<std::int32_t>(std::max<std::int64_t>(tw, 1));
+  targetHeight = static_cast<std::int32_t>(std::max<std::int64_t>(th, 1));
+  if (rotationState > rotationMode) rotationState = kStateUpright;
+  // A rotation drawn by inverse mapping needs a matrix that can be inverted
+  // within the step budget; a (nearly) singular one fails this picture.
+  if (rotationState == kStateRotated && !RotationWalkFits()) return Refuse();
+
+  PlanWindow();
+  if (AllocBuffers() == 0) return Refuse();
+  SetLineGeometry();
+
+  const std::int64_t bpp = bytesPerTargetPixel;
+  const std::int64_t kept = pixelEnd_ - pixelFirst_;
+  rowBuffer = static_cast<std::uint8_t*>(DefaultAlloc(static_cast<std::size_t>(kept * bpp)));
+  if (rowBuffer == nullptr) return Refuse();
+  // Rows of a depth that is not converted show as black, never as whatever
+  // the heap held.
+  std::memset(rowBuffer, 0, static_cast<std::size_t>(kept * bpp));
+  if (bits != 8 || comps == 4) {
+    const std::int64_t channels = comps == 1 ? 1 : 3;
+    unpacked_ = static_cast<std::uint8_t*>(DefaultAlloc(static_cast<std::size_t>(w * channels)));
+    if (unpacked_ == nullptr) return Refuse();
+  }
+
+  const std::int64_t lines = lineCount, samples = samplesPerLine;
+  verticalStep = lines * 1024 / h;
+  verticalPosition = lines < h ? 1024 : verticalStep;
+  verticalRemainder = lines * 1024 - static_cast<std::int64_t>(h) * verticalStep;
+  verticalError = h;
+  horizontalStep = samples * 1024 / w;
+  reciprocal = static_cast<std::int32_t>(1048576 / samples);
+  currentLine = 0;
+  matrix.e = matrix.f = 0;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Row conversion
+
+const std::uint8_t* ImageRenderer::UnpackRow() {
+  const int bits = bitsPerComponent;
+  const int comps = components;
+  if (bits == 8 && comps != 4) return source_;
+  if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return nullptr;
+  const int maxSample = (1 << bits) - 1;
+  const int method = comps == 4 ? ImageCmykConversionSetting() : 0;
+  sampleReader.Init(bits, source_, bytesPerSourceRow);
+  std::uint8_t* out = unpacked_;
+  for (std::int32_t i = 0; i < width; ++i) {
+    std::int32_t v[4] = {0, 0, 0, 0};
+    for (int k = 0; k < comps; ++k) {
+      int s = bits == 8 ? source_[static_cast<std::int64_t>(i) * comps + k] : sampleReader.Next();
+      if (s < 0) s = 0;
+      v[k] = s * 255 / maxSample;
+    }
+    if (comps == 4) CmykToRgbByMethod(v, method);
+    for (int k = 0; k < (comps == 1 ? 1 : 3); ++k) *out++ = static_cast<std::uint8_t>(v[k]);
+  }
+  return unpacked_;
+}
+
+void ImageRenderer::ConvertRow() {
+  converted_ = true;
+  const std::uint8_t* src = UnpackRow();
+  if (src == nullptr) return;  // not converted: the row buffer stays as it is
+  const int nc = components == 1 ? 1 : 3;
+  const std::int64_t W = width, T = samplesPerLine;
+  const std::int64_t p0 = pixelFirst_, p1 = pixelEnd_;
+  std::uint8_t* out = rowBuffer;
+  // Source pixels come red, green, blue; target pixels are stored blue,
+  // green, red.
+  auto put = [&](std::int64_t j, const std::int64_t* value) {
+    std::uint8_t* t = out + (j - p0) * nc;
+    if (nc == 1) {
+      t[0] = Saturate(value[0]);
+    } else if (nc == 3) {
+      t[0] = Saturate(value[2]);
+      t[1] = Saturate(value[1]);
+      t[2] = Saturate(value[0]);
+    }
+  };
+  auto at = [&](std::int64_t i, int ch) -> std::int64_t {
+    return src[std::min(i, W - 1) * nc + ch];
+  };
+
+  if (W == T) {
+    for (std::int64_t j = p0; j < p1; ++j) {
+      std::int64_t v[3];
+      for (int ch = 0; ch < nc; ++ch) v[ch] = at(j, ch);
+      put(j, v);
+    }
+    return;
+  }
+
+  if (W > T) {
+    // Area averaging: a target pixel spans W units, a source pixel T.
+    const std::int64_t step = horizontalStep, recip = reciprocal;
+    std::int64_t d = W, sum[3] = {0, 0, 0}, j = 0;
+    for (std::int64_t i = 0; i < W && j < p1; ++i) {
+      d -= T;
+      if (d >= 0) {
+        for (int ch = 0; ch < nc; ++ch) sum[ch] += at(i, ch);
+        continue;
+      }
+      const std::int64_t f = (d + T) * recip;
+      std::int64_t v[3];
+      for (int ch = 0; ch < nc; ++ch) {
+        const std::int64_t p = at(i, ch);
+        const std::int64_t part = (p * f) >> 20;
+        v[ch] = std::min<std::int64_t>(255, ((sum[ch] + part) * step) >> 10);
+        sum[ch] = p - part;
+      }
+      if (j >= p0) put(j, v);
+      ++j;
+      d += W;
+    }
+    if (j == T - 1 && j >= p0 && j < p1) {
+      std::int64_t v[3];
+      for (int ch = 0; ch < nc; ++ch) v[ch] = std::min<std::int64_t>(255, (sum[ch] * step) >> 10);
+      put(j, v);
+    }
+    return;
+  }
+
+  if (nc == 3) {
+    // Enlargement: a target pixel that the next source pixel starts inside
+    // is the blend of both. The walk starts at the first kept pixel.
+    std::int64_t d = T, s = 0;
+    if (p0 > 0) {
+      d = FloorMod(-p0 * W, T);
+      s = (d - T + p0 * W) / T;
+    }
+    std::int64_t p[3];
+    for (int ch = 0; ch < 3; ++ch) p[ch] = at(s, ch);
+    for (std::int64_t j = p0; j < p1; ++j) {
+      std::int64_t v[3] = {p[0], p[1], p[2]};
+      d -= W;
+      if (d < 0) {
+        const std::int64_t t = ((d + W) * 1024) / W;
+        ++s;
+        for (int ch = 0; ch < 3; ++ch) {
+          const std::int64_t next = at(s, ch);
+          v[ch] = std::min<std::int64_t>(255, (v[ch] * t + next * (1024 - t)) >> 10);
+          p[ch] = next;
+        }
+        d += T;
+      }
+      put(j, v);
+    }
+    return;
+  }
+
+  // Grey enlargement: the remainder of the step is spread one unit at a time,
+  // so the row's samples cover exactly its target pixels.
+  const std::int64_t q = horizontalStep, r = T * 1024 - q * W;
+  std::int64_t e = T, span = q, s = 0;
+  if (p0 > 0) {
+    const std::int64_t k = (p0 * r) / T;
+    e = T - p0 * r + k * T;
+    const std::int64_t u = q - p0 * 1024 + k;
+    const std::int64_t advances = u >= 0 ? 0 : (-u + q - 1) / q;
+    span = u + advances * q;
+    s = advances;
+  }
+  std::int64_t sample = at(s, 0);
+  for (std::int64_t j = p0; j < p1; ++j) {
+    e -= r;
+    std::int64_t v[3] = {sample, 0, 0};
+    span -= 1024;
+    if (e <= 0) {
+      span += 1;
+      e += T;
+    }
+    if (span < 0) {
+      ++s;
+      const std::int64_t next = at(s, 0);
+      v[0] = std::min<std::int64_t>(255, (sample * (span + 1024) + next * (-span)) >> 10);
+      sample = next;
+      span += q;
+    }
+    put(j, v);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+std::uint8_t* ImageRenderer::LinePointer(std::int64_t line) const {
+  return origin_ + (line - lineFirst_) * lineStep;
+}
+
+void ImageRenderer::CopyLine(std::uint8_t* line) {
+  const std::int64_t n = pixelEnd_ - pixelFirst_;
+  const std::uint8_t* from = rowBuffer;
+  if (bytesPerTargetPixel == 1) {
+    for (std::int64_t k = 0; k < n; ++k, line += pixelStep) *line = *from++;
+  } else {
+    for (std::int64_t k = 0; k < n; ++k, line += pixelStep, from += 3) {
+      line[0] = from[0];
+      line[1] = from[1];
+      line[2] = from[2];
+    }
+  }
+}
+
+void ImageRenderer::AccumulateRow(std::uint8_t* line, std::int64_t weight) {
+  if (weight <= 0) return;
+  const std::int64_t n = pixelEnd_ - pixelFirst_;
+  const int bpp = bytesPerTargetPixel;
+  const std::uint8_t* from = rowBuffer;
+  for (std::int64_t k = 0; k < n; ++k, line += pixelStep) {
+    for (int b = 0; b < bpp; ++b) line[b] = Saturate(line[b] + ((*from++ * weight) >> 10));
+  }
+}
+
+void ImageRenderer::AccumulatePixel(std::uint8_t* pixel, std::int64_t weight,
+                                    const std::int32_t* values) {
+  if (weight <= 0) return;
+  if (bytesPerTargetPixel == 1) {
+    pixel[0] = Saturate(pixel[0] + ((static_cast<std::int64_t>(values[0]) * weight) >> 10));
+    return;
+  }
+  for (int ch = 0; ch < 3; ++ch)
+    pixel[2 - ch] =
+        Saturate(pixel[2 - ch] + ((static_cast<std::int64_t>(values[ch]) * weight) >> 10));
+}
+
+void ImageRenderer::Copy(std::int64_t line) {
+  if (!LineKept(line)) return;
+  if (!converted_) ConvertRow();
+  CopyLine(LinePointer(line));
+}
+
+void ImageRenderer::Accumulate(std::int64_t line, std::int64_t weight) {
+  if (!LineKept(line) || weight <= 0) return;
+  if (!converted_) ConvertRow();
+  AccumulateRow(LinePointer(line), weight);
+}
+
+int ImageRenderer::PutRow(int, const std::uint8_t* bytes, int count) {
+  if (pixels == nullptr || rowBuffer == nullptr || rowsPut_ >= height) return -1;
+  ++rowsPut_;
+  if (bytes == nullptr) count = 0;
+  source_ = bytes;
+  if (count < bytesPerSourceRow) {
+    // A short row is read as if padded with zeros.
+    if (padded_ == nullptr)
+      padded_ =
+          static_cast<std::uint8_t*>(DefaultAlloc(static_cast<std::size_t>(bytesPerSourceRow)));
+    if (padded_ == nullptr) return -1;
+    std::memset(padded_, 0, static_cast<std::size_t>(bytesPerSourceRow));
+    if (count > 0) std::memcpy(padded_, bytes, static_cast<std::size_t>(count));
+    source_ = padded_;
+  }
+  converted_ = false;
+
+  const std::int64_t H = height, L = lineCount, v = verticalStep;
+  std::int64_t& pos = verticalPosition;
+  std::int64_t& err = verticalError;
+  const std::int64_t rem = verticalRemainder;
+  std::int64_t cur = currentLine;
+  if (L == H) {
+    Copy(cur);
+    ++cur;
+  } else if (L > H) {
+    if (pos <= 0) {
+      Accumulate(cur, -pos);
+      pos += v;
+      err -= rem;
+      if (err <= 0) {
+        pos += 1;
+        err += H;
+      }
+      ++cur;
+    }
+    pos -= 1024;
+    while (pos > 0) {
+      Copy(cur);
+      ++cur;
+      pos -= 1024;
+    }
+    if (pos > -1024) Accumulate(cur, pos + 1024);
+  } else {
+    pos -= v;
+    err -= rem;
+    if (err <= 0) {
+      pos -= 1;
+      err += H;
+    }
+    if (pos >= 0) {
+      Accumulate(cur, v);
+    } else {
+      Accumulate(cur, v + pos);
+      ++cur;
+      Accumulate(cur, -pos);
+      pos += 1024;
+    }
+  }
+  currentLine = static_cast<std::int32_t>(std::min<std::int64_t>(cur, L));
+  source_ = nullptr;
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void ImageRenderer::MaskHiddenPixels(int x, int y, GDC& device) {
+  const int bpp = bytesPerTargetPixel;
+  for (int j = 0; j < dibHeight_; ++j) {
+    const std::int64_t yy = static_cast<std::int64_t>(y) + j;
+    if (yy < INT32_MIN || yy > INT32_MAX) continue;
+    device.MoveTo(Point(x, static_cast<int>(yy)));
+    device.HorizontalRun(dibWidth_);
+    std::uint8_t* row = pixels + static_cast<std::int64_t>(j) * targetRowStride;
+    for (int i = 0; i < dibWidth_; ++i) {
+      const std::int64_t xx = static_cast<std::int64_t>(x) + i;
+      if (xx < INT32_MIN || xx > INT32_MAX ||
+          device.IsPointVisible(static_cast<int>(xx), static_cast<int>(yy)) == 0)
+        std::memset(row + static_cast<std::int64_t>(i) * bpp, 0, static_cast<std::size_t>(bpp));
+    }
+  }
+}
+
+int ImageRenderer::Draw(const Point& point, GDC& device) {
+  if (dib_ == nullptr) return 0;
+  std::int64_t x = static_cast<std::int64_t>(offset.x) + point.x + windowX_;
+  std::int64_t y = static_cast<std::int64_t>(offset.y) + point.y + windowY_;
+  if (rotationState == kStateRotated) {
+    if (device.ClipState() == 0) return -1;
+    const double a = matrix.a, b = matrix.b, c = matrix.c, d = matrix.d;
+    const int m = RoundHalfAway(std::fabs(a) + std::fabs(c)) + 1;
+    const int n = RoundHalfAway(std::fabs(b) + std::fabs(d)) + 1;
+    // The temporary is always in colour: it starts as a copy of the device
+    // under the box, which must come back unchanged around the picture, also
+    // around a grey one.
+    ImageRenderer* temporary = new ImageRenderer();
+    if (temporary != nullptr && temporary->Init(m, n, 3, 8, 0, nullptr) != 0) {
+      Blit(point, *temporary, device);
+      delete temporary;
+      return -1;
+    }
+    delete temporary;
+    // No room for the rotated box: the upright picture, centred in it.
+    x += (m - targetWidth) / 2;
+    y += (n - targetHeight) / 2;
+  }
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return -1;
+  const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+  const int state = device.ClipState();
+  if (state == 0) return -1;
+  DWORD rop = SRCCOPY;
+  if (state > 0) {
+    const int right = static_cast<int>(std::min<std::int64_t>(x + dibWidth_, INT32_MAX));
+    const int bottom = static_cast<int>(std::min<std::int64_t>(y + dibHeight_, INT32_MAX));
+    const int visible = device.ClassifyRect(ix, iy, right, bottom, -1);
+    if (visible < 0) return -1;
+    if (visible == 0) {
+      // Blacken the visible part on the device and clear the hidden part of
+      // the picture: OR-ing the picture on then shows it exactly inside the
+      // clip.
+      DeviceColor* kept = device.NewColor();
+      DeviceColor* black = device.NewColor();
+      if (kept == nullptr || black == nullptr) {
+        delete kept;
+        delete black;
+        return 0;
+      }
+      device.GetFillColor(*kept);
+      black->SetRGB(0, 0, 0);
+      device.SetFillColor(*black);
+      device.BeginFill();
+      MaskHiddenPixels(ix, iy, device);
+      device.EndFill();
+      device.SetFillColor(*kept);
+      delete kept;
+      delete black;
+      rop = SRCPAINT;
+    }
+  }
+  HDC dc = device.GetDC();
+  HDC memory = CreateCompatibleDC(dc);
+  if (memory == nullptr) return 0;
+  HGDIOBJ old = SelectObject(memory, dib_);
+  const BOOL result = BitBlt(dc, ix, iy, dibWidth_, dibHeight_, memory, 0, 0, rop);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return result;
+}
+
+int ImageRenderer::Blit(const Point& point, ImageRenderer& temporary, GDC& device) {
+  const int W = dibWidth_, H = dibHeight_;
+  const int M = temporary.dibWidth_, N = temporary.dibHeight_;
+  const std::int64_t ox64 = static_cast<std::int64_t>(offset.x) + point.x;
+  const std::int64_t oy64 = static_cast<std::int64_t>(offset.y) + point.y;
+  if (ox64 < INT32_MIN || ox64 > INT32_MAX || oy64 < INT32_MIN || oy64 > INT32_MAX) return -1;
+  const int ox = static_cast<int>(ox64), oy = static_cast<int>(oy64);
+  if (temporary.pixels == nullptr || temporary.bytesPerTargetPixel != 3) return 0;
+
+  // The temporary starts as what the device shows under the box.
+  HDC memory = CreateCompatibleDC(device.GetDC());
+  if (memory != nullptr) {
+    HGDIOBJ old = SelectObject(memory, temporary.dib_);
+    BitBlt(memory, 0, 0, M, N, device.GetDC(), ox, oy, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+
+  const InverseMap im = MapBack(matrix, W, H, M, N);
+  if (!im.ok) return 0;
+  const int ra = RoundHalfAway(matrix.a), rb = RoundHalfAway(matrix.b);
+  const int rc = RoundHalfAway(matrix.c), rd = RoundHalfAway(matrix.d);
+  const double minX = std::min({0, rc, RoundHalfAway(matrix.a + matrix.c), ra});
+  const double minY = std::min({0, rd, RoundHalfAway(matrix.b + matrix.d), rb});
+  const std::int64_t i0 = RoundHalfAway(minY * im.a3 + minX * im.a1);
+  const std::int64_t j0 = RoundHalfAway(minX * im.a2 + minY * im.a4);
+  const std::int64_t D = im.d, h = D / 2;
+  const int bpp = bytesPerTargetPixel;
+  const std::int64_t stride = targetRowStride;
+  const bool blend = rotationMode == 4;
+  const std::int64_t F = D > 0 ? 1024 / D : 0;
+
+  WalkVar rowI = {i0, WalkSign(im.q), 2 * Abs(im.q), -h};
+  WalkVar rowJ = {j0, WalkSign(im.r), 2 * Abs(im.r), -h};
+  WalkVar rows = {0, 1, 2 * static_cast<std::int64_t>(N - 1), -h};
+  int produced = 0;
+  for (std::int64_t step = 0; step <= h && produced < N; ++step) {
+    rowI.Step(D);
+    rowJ.Step(D);
+    const bool next = rows.Step(D);
+    if (step == 0 || next) {
+      std::uint8_t* out =
+          temporary.pixels + static_cast<std::int64_t>(produced) * temporary.targetRowStride;
+      ++produced;
+      WalkVar vi = {rowI.value, WalkSign(im.o), 2 * Abs(im.o),
+                    WalkSign(im.o) == WalkSign(im.q) ? rowI.error : -rowI.error};
+      WalkVar vj = {rowJ.value, WalkSign(im.p), 2 * Abs(im.p),
+                    WalkSign(im.p) == WalkSign(im.r) ? rowJ.error : -rowJ.error};
+      WalkVar cols = {0, 1, 2 * static_cast<std::int64_t>(M - 1), -h};
+      int done = 0;
+      std::int64_t weightError = vj.error;
+      for (std::int64_t s = 0; s <= h && done < M; ++s) {
+        vi.Step(D);
+        vj.Step(D);
+        const bool col = cols.Step(D);
+        if (s == 0 || col) {
+          const std::int64_t i = vi.value, j = vj.value;
+          if (i >= 0 && i < W && j >= 0 && j < H) {
+            const std::uint8_t* from = pixels + (H - 1 - j) * stride + i * bpp;
+            const std::int64_t nj = j + vj.sign;
+            std::uint8_t value[3];
+            if (blend && nj > 0 && nj < H) {
+              const std::uint8_t* neighbour = from - vj.sign * stride;
+              const std::int64_t u = -weightError * F, w = 1024 + weightError * F;
+              for (int b = 0; b < bpp; ++b)
+                value[b] = Saturate((u * from[b] + w * neighbour[b]) >> 10);
+            } else {
+              for (int b = 0; b < bpp; ++b) value[b] = from[b];
+            }
+            if (bpp == 1) value[1] = value[2] = value[0];
+            std::memcpy(out, value, 3);
+          }
+          out += 3;
+          ++done;
+        }
+        vi.Grow();
+        vj.Grow();
+        cols.Grow();
+        weightError = vj.error;
+      }
+    }
+    rowI.Grow();
+    rowJ.Grow();
+    rows.Grow();
+  }
+  temporary.Draw(Point(ox, oy), device);
+  return -1;
+}

@@ -1,0 +1,139 @@
+// The image renderer: the raster image every device hands out (GDC::NewImage).
+// Source rows are resampled, as they arrive, straight into a DIB section that
+// already has the picture's device size and orientation; Draw copies it onto
+// the device 1:1. Upright, mirrored and quarter-turned placements are made
+// while resampling; any other rotation at draw time, by mapping every pixel of
+// the rotated picture's bounding box back into the upright bitmap. Grey
+// pictures use an 8-bit DIB with a grey palette, RGB and CMYK a 24-bit one.
+//
+// Resampling is integer arithmetic in 1/1024 of a target pixel: area averaging
+// when reducing, linear blending of neighbours when enlarging.
+#pragma once
+
+#include <cstdint>
+
+#include "device/raster_image.h"
+#include "foundation/geometry.h"
+#include "platform/win_gdi.h"
+
+class GDC;
+
+// A DIB header followed by a full colour table.
+struct ImageBitmapInfo {
+  BITMAPINFOHEADER header;
+  RGBQUAD colors[256];
+};
+
+class ImageRenderer : public RasterImage {
+ public:
+  // Rotation states.
+  static constexpr int kStateUpright = 1;  // upright or mirrored
+  static constexpr int kStateQuarterTurn = 2;
+  static constexpr int kStateRotated = 3;  // arbitrary, made at draw time
+
+  // A picture whose bitmap would exceed this many pixels keeps only the part
+  // that falls on its device's surface when drawn at (0, 0), where page
+  // content draws its images (toolkit pictures are far smaller).
+  static constexpr std::int64_t kWindowPixels = std::int64_t{1} << 20;
+  // No bitmap of a picture (nor the bounding box of a rotated one) is larger.
+  static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 24;
+  // Placements whose edges or position reach beyond these many device pixels
+  // are refused: nothing of them could be shown.
+  static constexpr std::int64_t kMaxExtent = std::int64_t{1} << 24;
+  static constexpr std::int64_t kMaxOffset = std::int64_t{1} << 30;
+  // The most steps the inverse mapping of a rotated draw may take; placements
+  // beyond it are (nearly) singular and refused.
+  static constexpr std::int64_t kMaxRotationSteps = std::int64_t{1} << 26;
+
+  ImageRenderer();
+  // A copy of the geometry, placement, rotation state and pixels.
+  ImageRenderer(const ImageRenderer& other);
+  ~ImageRenderer() override;
+
+  // Draws with the offset added to the point: 0 without a DIB, -1 when
+  // nothing needed drawing or after a rotated draw, else BitBlt's answer.
+  int Draw(const Point& point, GDC& device) override;
+  // A new renderer with its own copy of the pixels; null when memory runs out.
+  Drawable* Clone() override;
+  // Source geometry and the matrix from the unit square to device pixels
+  // (row-vector convention; source row 0 is the edge at v = 1). Without a
+  // matrix the picture stands at its own size with its top-left corner at
+  // (0, 0). -1 ready, 0 refused (unusable geometry or placement, no memory).
+  int Init(int width, int height, int components, int bitsPerComponent, int reserved,
+           const Matrix* matrix) override;
+  // Converts and resamples the next source row; rows beyond the height are
+  // ignored. Always -1.
+  int PutRow(int row, const std::uint8_t* bytes, int count) override;
+  int AllocBuffers() override;
+  void FreeBuffers() override;
+  void AccumulateRow(std::uint8_t* line, std::int64_t weight) override;
+  void AccumulatePixel(std::uint8_t* pixel, std::int64_t weight,
+                       const std::int32_t* values) override;
+  // The arbitrary-rotation transfer through the upright temporary.
+  virtual int Blit(const Point& point, ImageRenderer& temporary, GDC& device);
+  // Writes the row buffer along a line.
+  void CopyLine(std::uint8_t* line);
+
+  // The size of the surface the picture will be drawn on (GDC::NewImage sets
+  // it); without one nothing is cut away.
+  void SetVisibleArea(const Point& size) { visibleArea_ = size; }
+
+  // The DIB actually held: its size and its top-left corner's device position
+  // (relative to the point given to Draw).
+  int DibWidth() const { return dibWidth_; }
+  int DibHeight() const { return dibHeight_; }
+  HBITMAP Section() const { return dib_; }
+  // The DIB pixel at (x, y) as a colour reference; 0 outside.
+  COLORREF DibPixel(int x, int y) const;
+
+  LUMENO_DEFAULT_HEAP_OPERATORS
+
+  ImageBitmapInfo bitmapInfo = {};
+  std::int32_t rotationMode = 2;
+  std::int32_t rotationState = kStateUpright;
+  std::int32_t samplesPerLine = 0;  // T: target pixels one source row fills
+  std::int32_t lineCount = 0;       // L
+  std::int64_t pixelStep = 0;       // bytes between pixels of a line
+  std::int64_t lineStep = 0;        // bytes between lines
+  std::int64_t verticalPosition = 0;
+  std::int64_t verticalError = 0;
+  std::int64_t verticalRemainder = 0;
+  std::int32_t reciprocal = 0;   // 1048576 / samples per line
+  std::int32_t currentLine = 0;  // index of the current line
+  Point offset;
+
+ private:
+  bool Refuse();
+  // The part of the full bitmap that is kept, and where lines start.
+  void PlanWindow();
+  void SetLineGeometry();
+  std::uint8_t* LinePointer(std::int64_t line) const;
+  bool LineKept(std::int64_t line) const { return line >= lineFirst_ && line < lineEnd_; }
+  // Converts the current source row into the row buffer (once per row).
+  void ConvertRow();
+  // The source row as 8-bit channels (1 grey, or red, green, blue); null for
+  // depths that are not converted.
+  const std::uint8_t* UnpackRow();
+  void Copy(std::int64_t line);
+  void Accumulate(std::int64_t line, std::int64_t weight);
+  // Whether a rotated placement can be mapped back within the step budget.
+  bool RotationWalkFits() const;
+  void MaskHiddenPixels(int x, int y, GDC& device);
+
+  HBITMAP dib_ = nullptr;
+  Point visibleArea_;
+  int dibWidth_ = 0, dibHeight_ = 0;
+  // The kept window of the full target, in full-bitmap coordinates.
+  int windowX_ = 0, windowY_ = 0;
+  // Lines [lineFirst_, lineEnd_) and pixels [pixelFirst_, pixelEnd_) of a
+  // line are kept; origin_ is line lineFirst_'s pixel pixelFirst_.
+  std::int64_t lineFirst_ = 0, lineEnd_ = 0, pixelFirst_ = 0, pixelEnd_ = 0;
+  std::uint8_t* origin_ = nullptr;
+  std::int32_t rowsPut_ = 0;
+  // The row being put, and whether the row buffer holds it converted.
+  const std::uint8_t* source_ = nullptr;
+  bool converted_ = false;
+  // Unpacked source pixels, and a zero-padded copy of a short row.
+  std::uint8_t* unpacked_ = nullptr;
+  std::uint8_t* padded_ = nullptr;
+};
