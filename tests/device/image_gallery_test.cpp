@@ -95,6 +95,13 @@ TEST(ImageGallery, PlacementsAndRotations) {
     const int x0 = (i % columns) * cell, y0 = (i / columns) * cell;
     EXPECT_EQ(c.At(x0 + 2, y0 + 2), RGB(250, 250, 235)) << cells[i].name;
   }
+  // Inside the bounding box of a rotated picture but outside the picture the
+  // page shows through in its own colour, around a grey picture too.
+  for (int i : {6, 7}) {
+    const int cx = (i % columns) * cell + cell / 2, cy = (i / columns) * cell + cell / 2;
+    EXPECT_EQ(c.At(cx - 44, cy - 44), RGB(250, 250, 235)) << cells[i].name;
+    EXPECT_EQ(c.At(cx + 44, cy + 44), RGB(250, 250, 235)) << cells[i].name;
+  }
   // Spot checks of orientation: the black "F" stem is on the left of the
   // upright picture and on the right of the mirrored one.
   EXPECT_EQ(c.At(75 - 48 + 20, 75), RGB(0, 0, 0));

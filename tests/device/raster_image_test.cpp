@@ -13,6 +13,7 @@
 #include "device/page_gdc.h"
 #include "device/raster_image.h"
 #include "foundation/string_input_stream.h"
+#include "foundation/sub_stream.h"
 #include "tests/device/canvas.h"
 #include "tests/device/raster_support.h"
 
@@ -263,6 +264,21 @@ TEST(RasterImage, TextHeader) {
     EXPECT_EQ(image.components, k.comps);
     EXPECT_EQ(image.bitsPerComponent, k.bits);
   }
+}
+
+// A stream that cannot seek back can only hold the text header.
+TEST(RasterImage, StreamsThatCannotSeekAreReadAsTextHeaders) {
+  const std::string text = "7,5,1,8>";
+  MemoryStream memory(text.data(), static_cast<std::uint32_t>(text.size()));
+  TokenReader forwardOnly(&memory);
+  ImageRenderer image;
+  EXPECT_EQ(image.Load(&forwardOnly), -1);
+  EXPECT_EQ(image.sourceKind, RasterImage::kSourceHeader);
+  EXPECT_EQ(image.width, 7);
+  const std::string bmp = "BM,5,1,8>";
+  MemoryStream memoryBmp(bmp.data(), static_cast<std::uint32_t>(bmp.size()));
+  TokenReader forwardBmp(&memoryBmp);
+  EXPECT_EQ(image.Load(&forwardBmp), 0);  // not a number: no BMP guessed
 }
 
 TEST(RasterImage, RawRowsMayFollowTheHeaderInOneStream) {
