@@ -1,0 +1,126 @@
+#include "pdf/pdf_reference.h"
+
+#include "pdf/pdf_file.h"
+
+HeapHandle PdfReference::heap_(kHeapPool, sizeof(PdfReference));
+
+PdfReference::PdfReference(PdfFile* file, std::int32_t number, std::int32_t generation)
+    : target_(nullptr), file_(file), cached_(false) {
+  number_ = number;
+  generation_ = generation;
+  valid_ = -1;
+}
+
+PdfReference::~PdfReference() {
+  if (target_ != nullptr) {
+    PdfObject* target = target_;
+    target_ = nullptr;
+    target->Release();
+    if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
+  }
+}
+
+int PdfReference::FreeMemory(int level) {
+  if (target_ == nullptr) return 0;
+  int freed = target_->FreeMemory(level);
+  if (target_->RefCount() != 1) return freed;
+  PdfObject* target = target_;
+  target_ = nullptr;
+  target->Release();
+  if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
+  cached_ = false;
+  return 1;
+}
+
+PdfObject* PdfReference::Resolve() {
+  if (valid_ == 0) return nullptr;
+  if (target_ != nullptr) return target_;
+  if (number_ < 0 || file_ == nullptr) return nullptr;
+  if (PdfObject* cached = file_->GetCached(number_)) {
+    cached->AddRef();
+    target_ = cached;
+    cached_ = true;
+    return target_;
+  }
+  PdfObject* loaded = file_->LoadObject(number_);
+  if (loaded == nullptr) return nullptr;
+  target_ = loaded;
+  cached_ =
+      file_->IsValid() && file_->Table() != nullptr && file_->Table()->SetCached(number_, loaded);
+  return target_;
+}
+
+std::int16_t PdfReference::Type() const { return kPdfTypeBase; }
+
+std::int16_t PdfReference::Kind() const { return kPdfKindReference; }
+
+bool PdfReference::Equals(const PdfObject* other) const {
+  return PdfObject::Equals(other) && other->Kind() == kPdfKindReference &&
+         other->ObjectNumber() == number_;
+}
+
+std::uint32_t PdfReference::Hash() const {
+  return PdfObject::Hash() | static_cast<std::uint32_t>(number_);
+}
+
+String* PdfReference::ToText() const {
+  String* s = new String();
+  if (s == nullptr) return nullptr;
+  String number;
+  number.SetInt(number_);
+  s->AppendWStr(u"REF ");
+  s->Append(number);
+  return s;
+}
+
+String* PdfReference::ToSyntax(const std::uint8_t*) const {
+  String* s = new String();
+  if (s == nullptr) return nullptr;
+  String number;
+  number.SetInt(number_);
+  s->Append(number);
+  s->AppendChar(u' ');
+  number.SetInt(generation_);
+  s->Append(number);
+  s->AppendWStr(u" R");
+  return s;
+}
+
+PdfObjectId PdfReference::GetId() const {
+  if (target_ != nullptr) return target_->GetId();
+  return PdfObject::GetId();
+}
+
+void PdfReference::SetId(std::int32_t number, std::int32_t generation, bool recursive) {
+  if (!recursive) PdfObject::SetId(number, generation, false);
+}
+
+bool PdfReference::Bind(PdfObject* object) {
+  if (object == nullptr) return false;
+  if (number_ < 0) {
+    if (file_ == nullptr || !file_->IsValid() || file_->Table() == nullptr) return false;
+    if (!file_->Table()->SetCached(-1, object)) return false;
+    if (target_ != nullptr) {
+      PdfObject* old = target_;
+      target_ = nullptr;
+      old->Release();
+      if (cached_) file_->ReleaseCached(number_);
+    }
+    cached_ = false;
+    target_ = object;
+    PdfObject::SetId(object->ObjectNumber(), object->Generation(), false);
+    return true;
+  }
+  if (object->ObjectNumber() != -1) return false;
+  PdfObjectId id = GetId();
+  object->SetId(id.number, id.generation, true);
+  if (target_ != nullptr) {
+    PdfObject* old = target_;
+    target_ = nullptr;
+    old->Release();
+    if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
+  }
+  cached_ = false;
+  target_ = object;
+  return true;
+}
