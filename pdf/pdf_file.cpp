@@ -338,10 +338,7 @@ PdfObject* PdfFile::LoadObject(std::int32_t n) {
   // A load that comes back to an object being loaded (a stream whose /Length
   // names the stream itself, or loops through other objects) fails, and so
   // does one nested too deep.
-  if (loadDepth_ >= kMaxNestedLoads) return new PdfNull();
-  for (int i = 0; i < loadDepth_; ++i) {
-    if (loading_[i] == n) return new PdfNull();
-  }
+  if (loadDepth_ >= kMaxNestedLoads || IsLoading(n)) return new PdfNull();
 
   std::uint32_t saved = stream_->Tell();
   if (!SeekObject(n)) {
@@ -393,6 +390,13 @@ PdfObject* PdfFile::GetCached(std::int32_t n) const {
 
 void PdfFile::ReleaseCached(std::int32_t n) {
   if (table_ != nullptr) table_->SetCached(n, nullptr);
+}
+
+bool PdfFile::IsLoading(std::int32_t n) const {
+  for (int i = 0; i < loadDepth_; ++i) {
+    if (loading_[i] == n) return true;
+  }
+  return false;
 }
 
 void PdfFile::SetDocument(PdfDocument* document) {

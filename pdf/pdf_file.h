@@ -138,6 +138,9 @@ class PdfFile {
   // Counts the cache entry down (the holder dropped its object).
   void ReleaseCached(std::int32_t n);
   void SetDocument(PdfDocument* document);
+  // True while object n is being loaded (a reference resolved inside that load
+  // gets a failed copy, which must not be cached).
+  bool IsLoading(std::int32_t n) const;
   // The standard security handler: true when the password (or none) passed.
   bool Authenticate(const String* password);
 

@@ -63,6 +63,8 @@ class PdfParser {
   PdfObject* FirstObject();
 
   PdfTokenizer* Tokenizer() const { return tokenizer_; }
+  // Later tokens come from another tokenizer (borrowed).
+  void SetTokenizer(PdfTokenizer* tokenizer) { tokenizer_ = tokenizer; }
 
   // The id stamped on every object built; set by the file reader per load.
   std::int32_t currentNumber_;

@@ -45,8 +45,10 @@ PdfObject* PdfReference::Resolve() {
   PdfObject* loaded = file_->LoadObject(number_);
   if (loaded == nullptr) return nullptr;
   target_ = loaded;
-  cached_ =
-      file_->IsValid() && file_->Table() != nullptr && file_->Table()->SetCached(number_, loaded);
+  // A load that came back to an object still being loaded failed; its null
+  // is not cached (the object itself is, when its own load ends).
+  cached_ = file_->IsValid() && file_->Table() != nullptr && !file_->IsLoading(number_) &&
+            file_->Table()->SetCached(number_, loaded);
   return target_;
 }
 

@@ -264,8 +264,12 @@ void PdfTokenizer::ReadNumber() {
     return;
   }
   Append('.');
-  double fraction = 0.0;
-  double scale = 0.1;
+  // The fraction digits are collected as an integer and divided once, so that
+  // a real reads as the double nearest to what is written (and what ToSyntax
+  // writes reads back as the same value). Digits beyond the 18th cannot
+  // change a double and are skipped.
+  std::uint64_t digits = 0;
+  int scale = 0;
   for (;;) {
     c = GetChar();
     if (c == -1) break;
@@ -274,10 +278,26 @@ void PdfTokenizer::ReadNumber() {
       break;
     }
     Append(static_cast<std::uint32_t>(c));
-    fraction += (c - '0') * scale;
-    scale *= 0.1;
+    if (scale < 18) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++scale;
+    }
   }
-  real_ = sign > 0 ? whole + fraction : whole - fraction;
+  double power = 1.0;
+  for (int i = 0; i < scale; ++i) power *= 10.0;
+  double fraction = static_cast<double>(digits) / power;
+  // The integer part plus the fraction, or minus it after a minus sign (so
+  // that -0.5 reads as -0.5). When whole and fraction make one integer below
+  // 2^53 the value is computed with a single rounding.
+  bool negative = sign < 0;
+  double whole64 = static_cast<double>(whole);
+  double magnitude = negative ? -whole64 : whole64;
+  if (magnitude >= 0.0 && magnitude * power + static_cast<double>(digits) < 9007199254740992.0) {
+    double value = (magnitude * power + static_cast<double>(digits)) / power;
+    real_ = negative ? -value : value;
+  } else {
+    real_ = negative ? whole64 - fraction : whole64 + fraction;
+  }
   int_ = whole;
   isReal_ = 1;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/stream.h"
 #include "foundation/string.h"
@@ -70,10 +72,39 @@ std::string ShowUnits(const char16_t* units, int n);
 // A new String (the text ToText/ToSyntax answer) as UTF-8/ASCII, deleting it;
 // "<null>" for none.
 std::string Take(String* s);
-// ToSyntax(none) and ToText of an object, or "<none>".
+// A new String's units as bytes (units above 255 as \u{hex}), deleting it.
+std::string Raw(String* s);
+// ToSyntax(none) and ToText of an object as bytes, or "<none>".
 std::string Syntax(const PdfObject* o);
 std::string TextOf(const PdfObject* o);
 // A String holding the given ASCII/Latin-1 bytes (each byte one unit).
 String Str(const std::string& bytes);
+
+}  // namespace pdftest
+
+namespace pdftest {
+
+// Builds a small classic PDF file in memory: objects in the order given, one
+// cross-reference section covering 0 to the highest number, and a trailer with
+// /Size and whatever `trailer` adds.
+std::string BuildPdf(const std::vector<std::pair<int, std::string>>& objects,
+                     const std::string& trailer = "/Root 1 0 R");
+
+}  // namespace pdftest
+
+#include <memory>
+
+namespace pdftest {
+
+// Holds one reference on an object and releases it at the end of the scope.
+struct Releaser {
+  void operator()(PdfObject* o) const;
+};
+using Obj = std::unique_ptr<PdfObject, Releaser>;
+
+// The first object of the text read by a plain parser (with the given id), or
+// by a document parser without a file when `document` is set.
+Obj ParsePlain(const std::string& text, int number = -1, int generation = -1);
+Obj ParseDocument(const std::string& text);
 
 }  // namespace pdftest
