@@ -2,10 +2,10 @@
 
 HeapHandle PdfArray::heap_(kHeapPool, sizeof(PdfArray));
 
-PdfArray::PdfArray() : items_(8), visiting_(0) { valid_ = -1; }
+PdfArray::PdfArray() : items_(8), walkMark_(0) { valid_ = -1; }
 
 PdfArray::PdfArray(const PdfArray& source)
-    : PdfObject(), items_(source.Count() > 0 ? source.Count() : 8), visiting_(0) {
+    : PdfObject(), items_(source.Count() > 0 ? source.Count() : 8), walkMark_(0) {
   valid_ = -1;
   number_ = source.number_;
   generation_ = source.generation_;
@@ -17,11 +17,10 @@ PdfArray::PdfArray(const PdfArray& source)
 PdfArray::~PdfArray() { Clear(); }
 
 int PdfArray::FreeMemory(int level) {
-  if (visiting_ != 0) return 0;
-  visiting_ = -1;
+  PdfFreeMemoryWalk walk(&walkMark_);
+  if (!walk.Entered()) return 0;
   int freed = 0;
   for (std::int32_t i = 0; i < items_.Count(); ++i) freed |= items_[i]->FreeMemory(level);
-  visiting_ = 0;
   return freed;
 }
 

@@ -20,8 +20,8 @@ class PdfArray : public PdfObject {
   // Releases every item.
   ~PdfArray() override;
 
-  // Asks every item, OR of the answers; 0 at once while the array is already
-  // being visited (a cycle).
+  // Asks every item, OR of the answers; 0 at once when this walk has been
+  // here before (see PdfFreeMemoryWalk).
   int FreeMemory(int level) override;
   std::int16_t Type() const override;
   // Same count and every item equal, in order.
@@ -50,7 +50,7 @@ class PdfArray : public PdfObject {
 
  protected:
   ObjectVector items_;
-  std::int16_t visiting_;
+  std::uint32_t walkMark_;  // the last FreeMemory walk that came here
 
  private:
   static HeapHandle heap_;

@@ -2,12 +2,12 @@
 
 HeapHandle PdfDict::heap_(kHeapPool, sizeof(PdfDict));
 
-PdfDict::PdfDict() : PdfObject(), PdfDictMap(nullptr, 64, 64, 0.75), visiting_(0) { valid_ = -1; }
+PdfDict::PdfDict() : PdfObject(), PdfDictMap(nullptr, 64, 64, 0.75), walkMark_(0) { valid_ = -1; }
 
 PdfDict::PdfDict(const PdfDict& source)
     : PdfObject(),
       PdfDictMap(source.DefaultValue(), source.BucketCount(), source.Step(), source.LoadFactor()),
-      visiting_(0) {
+      walkMark_(0) {
   valid_ = -1;
   number_ = source.number_;
   generation_ = source.generation_;
@@ -60,14 +60,13 @@ void PdfDict::ReleaseEntries() {
 }
 
 int PdfDict::FreeMemory(int level) {
-  if (visiting_ != 0) return 0;
-  visiting_ = -1;
+  PdfFreeMemoryWalk walk(&walkMark_);
+  if (!walk.Entered()) return 0;
   int freed = 0;
   PdfDictCursor cursor(Entries());
   for (int more = cursor.First(); more != 0; more = cursor.Next()) {
     if (cursor.Value() != nullptr) freed |= cursor.Value()->FreeMemory(level);
   }
-  visiting_ = 0;
   return freed;
 }
 

@@ -24,8 +24,8 @@ class PdfDict : public PdfObject, public PdfDictMap {
   // ReleaseEntries, then the map goes.
   ~PdfDict() override;
 
-  // Asks every value (keys are not asked), OR of the answers; 0 at once while
-  // the dictionary is already being visited (a cycle).
+  // Asks every value (keys are not asked), OR of the answers; 0 at once when
+  // this walk has been here before (see PdfFreeMemoryWalk).
   int FreeMemory(int level) override;
   std::int16_t Type() const override;
   // Same entry count, and every key of this dictionary is in the other with an
@@ -57,7 +57,7 @@ class PdfDict : public PdfObject, public PdfDictMap {
   const PdfDictMap& Entries() const { return *this; }
 
  protected:
-  std::int16_t visiting_;
+  std::uint32_t walkMark_;  // the last FreeMemory walk that came here
 
  private:
   static HeapHandle heap_;

@@ -4,6 +4,7 @@
 
 #include "pdf/pdf_document_parser.h"
 #include "pdf/pdf_names.h"
+#include "pdf/pdf_reference.h"
 #include "pdf/pdf_tokenizer.h"
 
 HeapHandle PdfTrailer::heap_(kHeapPool, sizeof(PdfTrailer));
@@ -180,7 +181,8 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       fileKey_(nullptr),
       sectionsRead_(8),
       loading_(),
-      loadDepth_(0) {
+      loadDepth_(0),
+      references_(nullptr) {
   parser_ = new PdfDocumentParser(this, nullptr);
   if (stream_ == nullptr || stream_->Ok() == 0 || parser_ == nullptr || !Open(tolerant)) {
     valid_ = 0;
@@ -195,6 +197,11 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
 }
 
 PdfFile::~PdfFile() {
+  // Break the cycles first: every target is detached, then all are released
+  // together (none of the releases recurses through a chain).
+  PdfReference::BeginDeferredRelease();
+  for (PdfReference* r = references_; r != nullptr; r = r->nextOfFile_) r->DropTarget();
+  PdfReference::EndDeferredRelease();
   delete header_;
   // The trailer's references count cache entries down: the table must still be there.
   if (trailer_ != nullptr) trailer_->Release();
@@ -204,6 +211,32 @@ PdfFile::~PdfFile() {
   delete table_;
   table_ = nullptr;
   DefaultFree(fileKey_);
+  // References that outlive the file (held by objects someone kept) forget it.
+  while (references_ != nullptr) {
+    PdfReference* r = references_;
+    references_ = r->nextOfFile_;
+    r->file_ = nullptr;
+    r->nextOfFile_ = r->prevOfFile_ = nullptr;
+  }
+}
+
+void PdfFile::LinkReference(PdfReference* reference) {
+  reference->prevOfFile_ = nullptr;
+  reference->nextOfFile_ = references_;
+  if (references_ != nullptr) references_->prevOfFile_ = reference;
+  references_ = reference;
+}
+
+void PdfFile::UnlinkReference(PdfReference* reference) {
+  if (reference->prevOfFile_ != nullptr) {
+    reference->prevOfFile_->nextOfFile_ = reference->nextOfFile_;
+  } else if (references_ == reference) {
+    references_ = reference->nextOfFile_;
+  }
+  if (reference->nextOfFile_ != nullptr) {
+    reference->nextOfFile_->prevOfFile_ = reference->prevOfFile_;
+  }
+  reference->nextOfFile_ = reference->prevOfFile_ = nullptr;
 }
 
 bool PdfFile::Seek(std::uint32_t position) { return stream_->Seek(position) != 0; }

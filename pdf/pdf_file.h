@@ -19,6 +19,7 @@
 class PdfDocument;
 class PdfDocumentParser;
 class PdfParser;
+class PdfReference;
 
 // Result of reading the header.
 struct PdfHeader {
@@ -118,6 +119,10 @@ class PdfFile {
   PdfFile(SeekableInputStream* stream, int tolerant);
   PdfFile(const PdfFile&) = delete;
   PdfFile& operator=(const PdfFile&) = delete;
+  // Objects loaded from the file that are still alive here are kept alive by
+  // each other only (a page's /Parent and its parent's /Kids, an outline's
+  // /Next and /Prev): every reference of the file drops its target, so that
+  // they go. The stream is not deleted.
   virtual ~PdfFile();
 
   // The steps of construction.
@@ -156,6 +161,9 @@ class PdfFile {
   std::int32_t XrefOffset() const { return xrefOffset_; }
 
  private:
+  friend class PdfReference;
+  void LinkReference(PdfReference* reference);
+  void UnlinkReference(PdfReference* reference);
   bool Seek(std::uint32_t position);
 
   std::int16_t valid_;
@@ -173,4 +181,6 @@ class PdfFile {
   // one of them (a stream whose /Length names itself) fails.
   std::int32_t loading_[kMaxNestedLoads];
   int loadDepth_;
+  // Every live reference made on this file.
+  PdfReference* references_;
 };

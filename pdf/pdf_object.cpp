@@ -137,6 +137,24 @@ PdfBorderStyle* PdfObject::ResolveAsBorderStyle(PdfObject* object) {
   return ResolveKind<PdfBorderStyle>(object, kPdfKindBorderStyle);
 }
 
+// ---- PdfFreeMemoryWalk ----
+
+std::uint32_t PdfFreeMemoryWalk::walk_ = 0;
+int PdfFreeMemoryWalk::depth_ = 0;
+
+PdfFreeMemoryWalk::PdfFreeMemoryWalk(std::uint32_t* mark) : entered_(false) {
+  // A container reached with nothing entered starts a new walk.
+  if (depth_ == 0 && ++walk_ == 0) walk_ = 1;
+  if (*mark == walk_ || depth_ >= kMaxDepth) return;
+  *mark = walk_;
+  ++depth_;
+  entered_ = true;
+}
+
+PdfFreeMemoryWalk::~PdfFreeMemoryWalk() {
+  if (entered_) --depth_;
+}
+
 // ---- PdfNull ----
 
 PdfNull::PdfNull() { valid_ = -1; }

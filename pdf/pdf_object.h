@@ -160,6 +160,30 @@ class PdfObject : public RefCounted {
   std::int32_t generation_;
 };
 
+// FreeMemory walks the object graph depth first, containers asking their
+// values and references their targets. One walk visits each container once:
+// back links (/Parent, /Prev) and objects shared by many others are not
+// walked again, which keeps a walk linear in the size of the graph (walking
+// every path of a doubly linked outline would take exponential time). A walk
+// goes at most kMaxDepth containers deep; what lies deeper is left for later.
+class PdfFreeMemoryWalk {
+ public:
+  static constexpr int kMaxDepth = 512;
+
+  // Enters the container whose mark is given unless this walk has been there.
+  explicit PdfFreeMemoryWalk(std::uint32_t* mark);
+  ~PdfFreeMemoryWalk();
+  PdfFreeMemoryWalk(const PdfFreeMemoryWalk&) = delete;
+  PdfFreeMemoryWalk& operator=(const PdfFreeMemoryWalk&) = delete;
+
+  bool Entered() const { return entered_; }
+
+ private:
+  static std::uint32_t walk_;  // number of the walk in progress
+  static int depth_;           // containers entered by it
+  bool entered_;
+};
+
 class PdfNull : public PdfObject {
  public:
   LUMENO_PDF_OBJECT_OPERATORS(PdfNull, heap_)

@@ -4,31 +4,87 @@
 
 HeapHandle PdfReference::heap_(kHeapPool, sizeof(PdfReference));
 
+namespace {
+
+// Releases waiting for the outermost one (see ReleaseTarget).
+PdfObject** gPending = nullptr;
+int gPendingCount = 0;
+int gPendingCapacity = 0;
+int gReleasing = 0;
+// Inside Begin/EndDeferredRelease a release that cannot be queued is left
+// undone (a leak) rather than done at once, which could delete references
+// that the caller is walking.
+int gStrict = 0;
+
+bool Defer(PdfObject* target) {
+  if (gPendingCount == gPendingCapacity) {
+    int capacity = gPendingCapacity < 64 ? 64 : gPendingCapacity * 2;
+    void* grown = DefaultRealloc(gPending, sizeof(PdfObject*) * static_cast<std::size_t>(capacity));
+    if (grown == nullptr) return false;
+    gPending = static_cast<PdfObject**>(grown);
+    gPendingCapacity = capacity;
+  }
+  gPending[gPendingCount++] = target;
+  return true;
+}
+
+void DrainPending() {
+  while (gPendingCount > 0) gPending[--gPendingCount]->Release();
+}
+
+}  // namespace
+
+void PdfReference::ReleaseTarget(PdfObject* target) {
+  if (target == nullptr) return;
+  // Without memory for the queue the release happens at once.
+  if (gReleasing > 0 && (Defer(target) || gStrict > 0)) return;
+  ++gReleasing;
+  target->Release();
+  DrainPending();
+  --gReleasing;
+}
+
+void PdfReference::BeginDeferredRelease() {
+  ++gReleasing;
+  ++gStrict;
+}
+
+void PdfReference::EndDeferredRelease() {
+  --gStrict;
+  if (--gReleasing == 0) {
+    ++gReleasing;
+    DrainPending();
+    --gReleasing;
+  }
+}
+
 PdfReference::PdfReference(PdfFile* file, std::int32_t number, std::int32_t generation)
-    : target_(nullptr), file_(file), cached_(false) {
+    : target_(nullptr), file_(file), nextOfFile_(nullptr), prevOfFile_(nullptr), cached_(false) {
   number_ = number;
   generation_ = generation;
   valid_ = -1;
+  if (file_ != nullptr) file_->LinkReference(this);
 }
 
 PdfReference::~PdfReference() {
-  if (target_ != nullptr) {
-    PdfObject* target = target_;
-    target_ = nullptr;
-    target->Release();
-    if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
-  }
+  DropTarget();
+  if (file_ != nullptr) file_->UnlinkReference(this);
+}
+
+void PdfReference::DropTarget() {
+  if (target_ == nullptr) return;
+  PdfObject* target = target_;
+  target_ = nullptr;
+  if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
+  cached_ = false;
+  ReleaseTarget(target);
 }
 
 int PdfReference::FreeMemory(int level) {
   if (target_ == nullptr) return 0;
   int freed = target_->FreeMemory(level);
   if (target_->RefCount() != 1) return freed;
-  PdfObject* target = target_;
-  target_ = nullptr;
-  target->Release();
-  if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
-  cached_ = false;
+  DropTarget();
   return 1;
 }
 
@@ -102,13 +158,7 @@ bool PdfReference::Bind(PdfObject* object) {
   if (number_ < 0) {
     if (file_ == nullptr || !file_->IsValid() || file_->Table() == nullptr) return false;
     if (!file_->Table()->SetCached(-1, object)) return false;
-    if (target_ != nullptr) {
-      PdfObject* old = target_;
-      target_ = nullptr;
-      old->Release();
-      if (cached_) file_->ReleaseCached(number_);
-    }
-    cached_ = false;
+    DropTarget();
     target_ = object;
     PdfObject::SetId(object->ObjectNumber(), object->Generation(), false);
     return true;
@@ -116,13 +166,7 @@ bool PdfReference::Bind(PdfObject* object) {
   if (object->ObjectNumber() != -1) return false;
   PdfObjectId id = GetId();
   object->SetId(id.number, id.generation, true);
-  if (target_ != nullptr) {
-    PdfObject* old = target_;
-    target_ = nullptr;
-    old->Release();
-    if (cached_ && file_ != nullptr) file_->ReleaseCached(number_);
-  }
-  cached_ = false;
+  DropTarget();
   target_ = object;
   return true;
 }

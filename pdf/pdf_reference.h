@@ -50,10 +50,27 @@ class PdfReference : public PdfObject {
   PdfObject* Target() const { return target_; }
   PdfFile* File() const { return file_; }
 
+  // Releases an object that a reference held. Objects loaded through
+  // references can form chains of any length (an outline's /Next items); a
+  // release that happens while another is under way is queued and done by
+  // the outermost one, so that deleting a chain never recurses through it.
+  static void ReleaseTarget(PdfObject* target);
+  // Queues every release until the matching EndDeferredRelease.
+  static void BeginDeferredRelease();
+  static void EndDeferredRelease();
+
  private:
+  friend class PdfFile;
+
+  // Drops the target; the file's cache entry counts down when it counted it.
+  void DropTarget();
+
   static HeapHandle heap_;
   PdfObject* target_;
   PdfFile* file_;
+  // The file's list of its live references.
+  PdfReference* nextOfFile_;
+  PdfReference* prevOfFile_;
   // True while the target is one the file's cache counted for this reference;
   // only then is the cache entry counted down when the target goes.
   bool cached_;

@@ -171,10 +171,12 @@ int PdfTokenizer::Scan() {
     break;
   }
 
-  // A name or keyword, starting with c.
+  // A name or keyword, starting with c. "~" is a regular character inside
+  // one (names such as /TiRoARRN~1268702012 occur in real files); it
+  // delimits only where a token may begin.
   for (;;) {
     if (c == -1) return kind_;
-    if (IsDelimiter(c)) {
+    if (c != '~' && IsDelimiter(c)) {
       Unget(c);
       return kind_;
     }

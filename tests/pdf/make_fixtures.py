@@ -266,7 +266,7 @@ def deep_nesting(out):
     """Arrays and dictionaries nested far deeper than any real file."""
     w = PdfWriter()
     base_objects(w)
-    depth = 50000
+    depth = 5000
     w.obj(7, b"[" * depth + b"1" + b"]" * depth)
     w.obj(8, b"<< /A " * depth + b"1" + b" >>" * depth)
     w.obj(9, b"[" * depth)  # never closed

@@ -207,3 +207,142 @@ TEST_F(References, InvalidFilesDoNotCache) {
 }
 
 }  // namespace
+
+#include <chrono>
+
+#include "pdf/pdf_typed_factory.h"
+
+namespace {
+
+// Dictionaries of /Type /Counted become objects that count themselves, so
+// that a test can see every one of them go.
+int gLive = 0;
+// The lowest stack address seen by a destructor, to tell how deep deletions
+// went.
+const char* gLowestStack = nullptr;
+
+class Counted : public PdfDict {
+ public:
+  explicit Counted(const PdfDict& d) : PdfDict(d) { ++gLive; }
+  ~Counted() override {
+    --gLive;
+    char here = 0;
+    const char* address = &here;
+    if (gLowestStack == nullptr || address < gLowestStack) gLowestStack = address;
+  }
+};
+
+PdfObject* MakeCounted(PdfDict* d) {
+  PdfName* subtype = PdfObject::ResolveAsName(d->Get(&kNameSubtype));
+  if (subtype == nullptr || !subtype->Equals(&kNameType1)) return nullptr;
+  return new Counted(*d);
+}
+
+// Outline-like items: item i has /Parent 1, /Next i+1 and /Prev i-1; object 1
+// is the root with /First and /Last. Every item counts itself.
+std::string LinkedItems(int n) {
+  std::vector<std::pair<int, std::string>> objects;
+  objects.push_back({1, "<< /Type /Font /Subtype /Type1 /First 2 0 R /Last " +
+                            std::to_string(n + 1) + " 0 R >>"});
+  for (int i = 2; i <= n + 1; ++i) {
+    std::string body = "<< /Type /Font /Subtype /Type1 /Parent 1 0 R";
+    if (i > 2) body += " /Prev " + std::to_string(i - 1) + " 0 R";
+    if (i <= n) body += " /Next " + std::to_string(i + 1) + " 0 R";
+    objects.push_back({i, body + " >>"});
+  }
+  return pdftest::BuildPdf(objects);
+}
+
+// Resolves every item along /Next from the root, without recursion.
+int ResolveChain(PdfReference* root) {
+  int count = 0;
+  PdfDict* d = PdfObject::ResolveAsDict(root);
+  if (d == nullptr) return 0;
+  d = PdfObject::ResolveAsDict(d->Get(&kNameFirst));
+  while (d != nullptr) {
+    ++count;
+    PdfObject::ResolveAsDict(d->Get(&kNameParent));
+    PdfObject::ResolveAsDict(d->Get(&kNamePrev));
+    d = PdfObject::ResolveAsDict(d->Get(&kNameNext));
+  }
+  PdfObject::ResolveAsDict(static_cast<PdfDict*>(root->Resolve())->Get(&kNameLast));
+  return count;
+}
+
+class ReferenceGraphs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterPdfFontDictMaker(MakeCounted);
+    gLive = 0;
+  }
+  void TearDown() override { RegisterPdfFontDictMaker(nullptr); }
+};
+
+TEST_F(ReferenceGraphs, FreeMemoryWalksEachObjectOnce) {
+  // Walking every path of a doubly linked list with back links would take
+  // exponential time; one walk visits each object once.
+  MemoryStream stream(LinkedItems(300));
+  {
+    PdfFile file(&stream, 0);
+    PdfReference* root = new PdfReference(&file, 1, 0);
+    ASSERT_EQ(ResolveChain(root), 300);
+    EXPECT_EQ(gLive, 301);
+    auto start = std::chrono::steady_clock::now();
+    root->FreeMemory(-1);
+    root->FreeMemory(0);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    root->Release();
+  }
+  // The items held each other (/Next and /Prev, /Parent and /First): the file
+  // broke those cycles when it closed.
+  EXPECT_EQ(gLive, 0);
+}
+
+TEST_F(ReferenceGraphs, LongChainsGoWithoutDeepRecursion) {
+  const int n = 3000;
+  MemoryStream stream(LinkedItems(n));
+  PdfFile file(&stream, 0);
+  PdfReference* root = new PdfReference(&file, 1, 0);
+  // Follow /Next only: a plain chain, each item owned by the one before.
+  PdfDict* d = PdfObject::ResolveAsDict(root);
+  ASSERT_NE(d, nullptr);
+  int count = 0;
+  for (d = PdfObject::ResolveAsDict(d->Get(&kNameFirst)); d != nullptr;
+       d = PdfObject::ResolveAsDict(d->Get(&kNameNext))) {
+    ++count;
+  }
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(gLive, n + 1);
+  // Dropping the root deletes the whole chain, item after item, not each
+  // inside the deletion of the one before.
+  char top = 0;
+  gLowestStack = nullptr;
+  root->Release();
+  EXPECT_EQ(gLive, 0);
+  ASSERT_NE(gLowestStack, nullptr);
+  EXPECT_LT(&top - gLowestStack, 64 * 1024) << "deletion recursed through the chain";
+}
+
+TEST_F(ReferenceGraphs, ObjectsKeptAfterTheFileForgetIt) {
+  MemoryStream stream(LinkedItems(3));
+  PdfReference* kept = nullptr;
+  PdfObject* root = nullptr;
+  {
+    PdfFile file(&stream, 0);
+    PdfReference* r = new PdfReference(&file, 1, 0);
+    root = r->Resolve();
+    root->AddRef();
+    kept = static_cast<PdfReference*>(static_cast<PdfDict*>(root)->Get(&kNameFirst));
+    EXPECT_NE(kept->Resolve(), nullptr);
+    r->Release();
+  }
+  // The file dropped the reference's target and the reference forgot it.
+  EXPECT_EQ(kept->File(), nullptr);
+  EXPECT_EQ(kept->Target(), nullptr);
+  EXPECT_EQ(kept->Resolve(), nullptr);
+  root->Release();
+  EXPECT_EQ(gLive, 0);
+}
+
+}  // namespace

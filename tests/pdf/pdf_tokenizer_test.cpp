@@ -84,7 +84,10 @@ const TokenCase kNames[] = {
     {"/A#", {"name:/A#"}},
     {"/Type/Page", {"name:/Type", "name:/Page"}},
     {"/", {"name:/"}},
-    {"/a%b", {"name:/a"}},                             // % is a delimiter; the comment is skipped
+    {"/a%b", {"name:/a"}},                       // % is a delimiter; the comment is skipped
+    {"/TiRo~12 7", {"name:/TiRo~12", "int:7"}},  // ~ is regular inside a name
+    {"ab~c~", {"kw:ab~c~"}},
+    {"/A ~", {"name:/A", "none"}},
     {"ab#41c", {"kw:abAc"}},                           // escapes work in keywords too
     {"\x80\xff\x00z"s, {"kw:\\u{80}\\u{FF}\\u{0}z"}},  // NUL and high bytes are regular
 };

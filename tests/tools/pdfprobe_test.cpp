@@ -1,0 +1,368 @@
+// pdfprobe on the hand-made fixtures and on the corpus, compared with qpdf.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+#include "tests/tools/pdf_syntax.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+Ran RunShell(const std::string& command, const std::string& scratch) {
+  Ran r;
+  std::string errFile = scratch + "/stderr.txt";
+  r.status = testsupport::RunCommand(command + " 2>" + Quote(errFile), &r.out);
+  testsupport::ReadFileBytes(errFile, &r.err);
+  return r;
+}
+
+Ran Probe(const std::string& file, const std::string& args, const std::string& scratch) {
+  return RunShell(Quote(PDFPROBE_PATH) + " " + Quote(file) + " " + args, scratch);
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(LUMENO_PDF_FIXTURE_DIR) + "/" + name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) lines.push_back(line);
+  return lines;
+}
+
+// ---- the command line on the fixtures ----
+
+TEST(PdfProbe, InfoObjectAndXref) {
+  std::string scratch = testsupport::ScratchDir("pdfprobe_cli");
+  Ran info = Probe(Fixture("basic.pdf"), "info", scratch);
+  EXPECT_EQ(info.status, 0) << info.err;
+  std::vector<std::string> lines = Lines(info.out);
+  ASSERT_EQ(lines.size(), 2u) << info.out;
+  EXPECT_EQ(lines[0], "objects 14");
+  ASSERT_EQ(lines[1].rfind("trailer ", 0), 0u);
+  EXPECT_EQ(pdfsyntax::CanonicalOf(lines[1].substr(8)),
+            pdfsyntax::CanonicalOf("<< /Size 14 /Root 1 0 R /Info 7 0 R >>"));
+
+  Ran five = Probe(Fixture("basic.pdf"), "object 5", scratch);
+  EXPECT_EQ(five.status, 0);
+  EXPECT_EQ(five.out, "36\n");
+  Ran eight = Probe(Fixture("basic.pdf"), "object 8", scratch);
+  EXPECT_EQ(eight.out, "[ <<\r/A 1 \r>> 5 0 R ]\n");
+  Ran missing = Probe(Fixture("basic.pdf"), "object 99", scratch);
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.out, "null\n");
+
+  Ran xref = Probe(Fixture("incremental.pdf"), "xref", scratch);
+  EXPECT_EQ(xref.status, 0);
+  lines = Lines(xref.out);
+  ASSERT_EQ(lines.size(), 8u) << xref.out;
+  EXPECT_EQ(lines[0], "0 free 6");
+  EXPECT_EQ(lines[6], "6 free 0");
+  EXPECT_EQ(lines[7].rfind("7 offset ", 0), 0u);
+
+  Ran all = Probe(Fixture("incremental.pdf"), "objects", scratch);
+  EXPECT_EQ(all.status, 0);
+  EXPECT_NE(all.out.find("7 0 obj\n(new object)\nendobj\n"), std::string::npos) << all.out;
+  EXPECT_EQ(all.out.find("6 0 obj"), std::string::npos) << "free objects are not listed";
+}
+
+TEST(PdfProbe, FailuresGiveTheSystemsMessages) {
+  std::string scratch = testsupport::ScratchDir("pdfprobe_fail");
+  struct {
+    std::string file;
+    std::string message;
+  } cases[] = {
+      {scratch + "/missing.pdf", "No such file\n"},
+      {Fixture("xref_stream.pdf"), "This file may be corrupted\n"},
+      {Fixture("header_lowercase.pdf"), "This file may be corrupted\n"},
+      {Fixture("empty.pdf"), "This file may be corrupted\n"},
+      {Fixture("no_startxref.pdf"), "This file may be corrupted\n"},
+      {Fixture("subsection_negative_first.pdf"), "This file may be corrupted\n"},
+  };
+  for (const auto& c : cases) {
+    Ran r = Probe(c.file, "info", scratch);
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.file;
+  }
+  // Wrong command lines.
+  for (const std::string& args : {std::string("frobnicate"), std::string("object"),
+                                  std::string("object x"), std::string("info extra")}) {
+    Ran r = Probe(Fixture("basic.pdf"), args, scratch);
+    EXPECT_EQ(r.status, 1) << args;
+  }
+}
+
+TEST(PdfProbe, EveryFixtureOpensOrFailsCleanly) {
+  std::string scratch = testsupport::ScratchDir("pdfprobe_fixtures");
+  int seen = 0;
+  for (const auto& entry : fs::directory_iterator(LUMENO_PDF_FIXTURE_DIR)) {
+    if (entry.path().extension() != ".pdf") continue;
+    ++seen;
+    Ran r = Probe(entry.path().string(), "objects", scratch);
+    EXPECT_TRUE(r.status == 0 || r.status == 2) << entry.path() << " status " << r.status << "\n"
+                                                << r.err;
+  }
+  EXPECT_GT(seen, 15);
+}
+
+// ---- the corpus against qpdf ----
+
+std::vector<std::string> CorpusPdfs() {
+  std::vector<std::string> names;
+  std::string dir = testsupport::CorpusDir();
+  if (dir.empty()) return names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// How the file's own bytes say its cross-reference is kept.
+enum class XrefKind { kClassic, kStream, kNoStartxref, kBadOffset, kBadHeader };
+
+XrefKind Classify(const std::string& bytes) {
+  if (bytes.compare(0, 5, "%PDF-") != 0) return XrefKind::kBadHeader;
+  std::string::size_type at = bytes.rfind("startxref");
+  if (at == std::string::npos) return XrefKind::kNoStartxref;
+  std::string::size_type p = at + 9;
+  while (p < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[p]))) ++p;
+  long offset = std::strtol(bytes.c_str() + p, nullptr, 10);
+  if (offset <= 0 || static_cast<std::size_t>(offset) >= bytes.size()) return XrefKind::kBadOffset;
+  if (bytes.compare(offset, 4, "xref") == 0) return XrefKind::kClassic;
+  std::string head = bytes.substr(offset, 20);
+  int n, g;
+  char word[8] = {};
+  if (std::sscanf(head.c_str(), "%d %d %3s", &n, &g, word) == 3 && std::string(word) == "obj") {
+    return XrefKind::kStream;
+  }
+  return XrefKind::kBadOffset;
+}
+
+struct ProbeDump {
+  std::map<long, long> offsets;         // object number -> file offset
+  std::map<long, std::string> objects;  // object number -> syntax
+  std::map<long, long> generations;     // object number -> generation read
+  std::string trailer;
+  long tableSize = -1;
+};
+
+ProbeDump ReadDump(const Ran& info, const Ran& xref, const Ran& objects) {
+  ProbeDump d;
+  for (const std::string& line : Lines(info.out)) {
+    if (line.rfind("objects ", 0) == 0) d.tableSize = std::stol(line.substr(8));
+    if (line.rfind("trailer ", 0) == 0) d.trailer = line.substr(8);
+  }
+  for (const std::string& line : Lines(xref.out)) {
+    long n, o;
+    if (std::sscanf(line.c_str(), "%ld offset %ld", &n, &o) == 2) d.offsets[n] = o;
+  }
+  std::vector<std::string> lines = Lines(objects.out);
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+    long n, g;
+    char word[8] = {};
+    if (std::sscanf(lines[i].c_str(), "%ld %ld %3s", &n, &g, word) == 3 &&
+        std::string(word) == "obj" && lines[i + 2] == "endobj") {
+      d.objects[n] = lines[i + 1];
+      d.generations[n] = g;
+      i += 2;
+    }
+  }
+  return d;
+}
+
+// The page tree root's /Count, read through the dump: trailer /Root, the
+// catalog's /Pages.
+long PageCount(const ProbeDump& d) {
+  pdfsyntax::Value trailer;
+  if (!pdfsyntax::Parse(d.trailer, &trailer)) return -1;
+  auto root = trailer.entries.find("Root");
+  if (root == trailer.entries.end() || root->second.kind != pdfsyntax::Value::kRef) return -1;
+  auto catalogText = d.objects.find(root->second.integer);
+  if (catalogText == d.objects.end()) return -1;
+  pdfsyntax::Value catalog;
+  pdfsyntax::Parse(catalogText->second, &catalog);
+  auto pages = catalog.entries.find("Pages");
+  if (pages == catalog.entries.end() || pages->second.kind != pdfsyntax::Value::kRef) return -1;
+  auto pagesText = d.objects.find(pages->second.integer);
+  if (pagesText == d.objects.end()) return -1;
+  pdfsyntax::Value node;
+  pdfsyntax::Parse(pagesText->second, &node);
+  auto count = node.entries.find("Count");
+  if (count == node.entries.end() || count->second.kind != pdfsyntax::Value::kInt) return -1;
+  return static_cast<long>(count->second.integer);
+}
+
+std::string QpdfObject(const Ran& r) {
+  std::string out = r.out;
+  const std::string streamPrefix = "Object is stream.  Dictionary:\n";
+  if (out.rfind(streamPrefix, 0) == 0) out = out.substr(streamPrefix.size());
+  return out;
+}
+
+// Opens the file with pdfprobe and compares what it sees with qpdf: the
+// offsets of the objects, the trailer, the page count and a sample of objects.
+void CompareWithQpdf(const std::string& path, const std::string& scratch) {
+  Ran info = Probe(path, "info", scratch);
+  Ran xref = Probe(path, "xref", scratch);
+  Ran objects = Probe(path, "objects", scratch);
+  ASSERT_EQ(info.status, 0) << path << "\n" << info.err;
+  ASSERT_EQ(xref.status, 0);
+  ASSERT_EQ(objects.status, 0);
+  ProbeDump d = ReadDump(info, xref, objects);
+
+  // Offsets: every object number qpdf finds uncompressed, at the same offset.
+  Ran qx = RunShell("qpdf --show-xref " + Quote(path), scratch);
+  ASSERT_EQ(qx.status, 0) << qx.err;
+  std::map<long, std::set<long>> qpdfOffsets;
+  std::set<long> compressed;
+  long highest = -1;
+  for (const std::string& line : Lines(qx.out)) {
+    long n, g, o;
+    if (std::sscanf(line.c_str(), "%ld/%ld: uncompressed; offset = %ld", &n, &g, &o) == 3) {
+      qpdfOffsets[n].insert(o);
+      highest = std::max(highest, n);
+    } else if (std::sscanf(line.c_str(), "%ld/%ld: compressed", &n, &g) == 2) {
+      compressed.insert(n);
+      highest = std::max(highest, n);
+    }
+  }
+  EXPECT_GT(d.tableSize, highest) << "objects N covers every object qpdf lists";
+  for (const auto& [n, offsets] : qpdfOffsets) {
+    auto ours = d.offsets.find(n);
+    ASSERT_NE(ours, d.offsets.end()) << "object " << n << " missing";
+    EXPECT_EQ(offsets.count(ours->second), 1u) << "object " << n << " at " << ours->second;
+  }
+  for (const auto& [n, offset] : d.offsets) {
+    if (compressed.count(n) != 0) continue;
+    EXPECT_EQ(qpdfOffsets.count(n), 1u)
+        << "object " << n << " at " << offset << " is not one qpdf lists";
+  }
+
+  // The trailer.
+  Ran qt = RunShell("qpdf --show-object=trailer " + Quote(path), scratch);
+  EXPECT_EQ(pdfsyntax::CanonicalOf(d.trailer), pdfsyntax::CanonicalOf(qt.out)) << "trailer";
+
+  // The page count from the page tree root.
+  Ran qn = RunShell("qpdf --show-npages " + Quote(path), scratch);
+  long pages = PageCount(d);
+  if (pages >= 0) EXPECT_EQ(pages, std::stol(qn.out)) << "page count";
+
+  // A sample of objects: the first three, the last two and three between.
+  std::vector<long> numbers;
+  for (const auto& [n, text] : d.objects) numbers.push_back(n);
+  std::set<long> sample;
+  for (std::size_t i = 0; i < numbers.size() && i < 3; ++i) sample.insert(numbers[i]);
+  for (std::size_t i = 0; i < 2 && i < numbers.size(); ++i) {
+    sample.insert(numbers[numbers.size() - 1 - i]);
+  }
+  for (int k = 1; k <= 3; ++k) {
+    if (!numbers.empty()) sample.insert(numbers[numbers.size() * k / 4]);
+  }
+  for (long n : sample) {
+    Ran qo = RunShell("qpdf --show-object=" + std::to_string(n) + "," +
+                          std::to_string(d.generations[n]) + " " + Quote(path),
+                      scratch);
+    EXPECT_EQ(qo.status, 0) << "object " << n << ": " << qo.err;
+    EXPECT_EQ(pdfsyntax::CanonicalOf(d.objects[n]), pdfsyntax::CanonicalOf(QpdfObject(qo)))
+        << "object " << n << "\nours: " << d.objects[n] << "\nqpdf: " << qo.out;
+  }
+}
+
+// The same document with a classic table only, written by qpdf.
+void CompareClassicCopy(const std::string& path, const std::string& scratch) {
+  std::string classic = scratch + "/classic.pdf";
+  Ran conv =
+      RunShell("qpdf --object-streams=disable " + Quote(path) + " " + Quote(classic), scratch);
+  ASSERT_TRUE(conv.status == 0 || conv.status == 3) << conv.err;
+  CompareWithQpdf(classic, scratch);
+}
+
+class CorpusFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusFile, AgreesWithQpdf) {
+  REQUIRE_CORPUS();
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  const std::string name = GetParam();
+  const std::string path = testsupport::CorpusFile(name);
+  std::string scratch = testsupport::ScratchDir("pdfprobe_corpus/" + name);
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFileBytes(path, &bytes));
+  XrefKind kind = Classify(bytes);
+
+  Ran ours = Probe(path, "objects", scratch);
+  ASSERT_TRUE(ours.status == 0 || ours.status == 2) << "status " << ours.status << " (a crash?)\n"
+                                                    << ours.err;
+  Ran check = RunShell("qpdf --check " + Quote(path), scratch);
+  bool qpdfClean = check.status == 0;
+  bool encrypted = check.out.find("File is not encrypted") == std::string::npos;
+  std::string outcome = ours.status == 0 ? "opens" : "fails: " + Lines(ours.err)[0];
+  RecordProperty("outcome", outcome);
+  std::printf("[corpus] %s: %s\n", name.c_str(), outcome.c_str());
+
+  if (encrypted) {
+    // No password opens an encrypted file until the security handler is there.
+    EXPECT_EQ(ours.status, 2);
+    if (kind == XrefKind::kClassic) EXPECT_EQ(ours.err, "Password is incorrect.\n");
+    return;
+  }
+  // A hybrid file keeps a classic table for older readers and an
+  // additional cross-reference stream (/XRefStm), which qpdf reads and this
+  // reader does not: the two see different objects.
+  bool hybrid = bytes.find("/XRefStm") != std::string::npos;
+  switch (kind) {
+    case XrefKind::kClassic:
+      if (hybrid) {
+        EXPECT_EQ(ours.status, 0) << "the classic table of a hybrid file is read";
+        CompareClassicCopy(path, scratch);
+      } else if (qpdfClean) {
+        CompareWithQpdf(path, scratch);
+      }
+      break;
+    case XrefKind::kStream: {
+      EXPECT_EQ(ours.status, 2) << "cross-reference streams are not read";
+      EXPECT_EQ(ours.err.rfind("This file may be corrupted", 0), 0u);
+      CompareClassicCopy(path, scratch);
+      break;
+    }
+    case XrefKind::kNoStartxref:
+    case XrefKind::kBadOffset:
+    case XrefKind::kBadHeader:
+      // Files that need a repair: the reader does not rebuild tables, so
+      // these fail cleanly (or open with what the table gives).
+      EXPECT_FALSE(qpdfClean && kind == XrefKind::kBadHeader);
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(CorpusPdfs()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string n = info.param;
+                           for (char& c : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return n;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFile);
+
+}  // namespace

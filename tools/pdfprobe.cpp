@@ -1,0 +1,202 @@
+// pdfprobe: opens a PDF file through the system's reader and prints what it
+// sees, so that the reader can be compared with other tools.
+//
+//   pdfprobe FILE info        objects N (the cross-reference table's size) and
+//                             trailer <the trailer in file syntax>
+//   pdfprobe FILE object N    object N in file syntax
+//   pdfprobe FILE objects     every object the table places in the file, each
+//                             as "N G obj", its syntax and "endobj"
+//   pdfprobe FILE xref        the table, one line per entry: "N offset O",
+//                             "N free F", "N new" or "N none"
+//
+// Exit status 0 on success, 1 for a wrong command line, and 2 with the
+// system's own message on standard error when the file cannot be opened or
+// loaded.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/file_stream.h"
+#include "foundation/string.h"
+#include "pdf/pdf_file.h"
+#include "pdf/pdf_names.h"
+#include "pdf/pdf_object.h"
+#include "platform/win_path.h"
+
+namespace {
+
+// The viewer's messages for a file it cannot open.
+constexpr const char* kNoSuchFile = "No such file";
+constexpr const char* kDamagedFile =
+    "This file may be corrupted\n"
+    "Please write to support@lumeno.invalid\n"
+    "for assistance";
+constexpr const char* kPasswordIncorrect = "Password is incorrect.";
+
+// An opened file; the stream outlives the PdfFile built on it.
+struct Probe {
+  FileInputStream* stream = nullptr;
+  PdfFile* file = nullptr;
+
+  ~Probe() {
+    delete file;
+    delete stream;
+  }
+};
+
+// Writes a String's units as bytes: the file syntax is 8-bit text.
+void PrintText(const String* text) {
+  if (text == nullptr) return;
+  for (std::int32_t i = 0; i < text->CharCount(); ++i) {
+    std::putchar(static_cast<unsigned char>((*text)[i] & 0xFF));
+  }
+}
+
+void PrintSyntax(const PdfObject* object) {
+  String* syntax = object != nullptr ? object->ToSyntax(nullptr) : nullptr;
+  if (syntax == nullptr) {
+    std::fputs("null", stdout);
+    return;
+  }
+  PrintText(syntax);
+  delete syntax;
+}
+
+// Opens the file the way the viewer does: a 4096-byte buffered stream and a
+// PdfFile that must come out valid with a trailer.
+int Open(const char* path, Probe* probe) {
+  char16_t* wide = WinUtf8ToUtf16(path);
+  if (wide == nullptr) {
+    std::fprintf(stderr, "%s\n", kNoSuchFile);
+    return 2;
+  }
+  String name(wide, -1, 0);
+  std::free(wide);
+  probe->stream = new FileInputStream(name, 4096);
+  if (probe->stream == nullptr || probe->stream->Ok() == 0) {
+    std::fprintf(stderr, "%s\n", kNoSuchFile);
+    return 2;
+  }
+  probe->file = new PdfFile(probe->stream, 0);
+  if (probe->file == nullptr) {
+    std::fprintf(stderr, "%s\n", kDamagedFile);
+    return 2;
+  }
+  PdfTrailer* trailer = probe->file->Trailer();
+  if (!probe->file->IsValid()) {
+    bool encrypted =
+        trailer != nullptr && PdfObject::ResolveAsDict(trailer->Get(&kNameEncrypt)) != nullptr;
+    std::fprintf(stderr, "%s\n", encrypted ? kPasswordIncorrect : kDamagedFile);
+    return 2;
+  }
+  if (trailer == nullptr) {
+    std::fprintf(stderr, "%s\n", kDamagedFile);
+    return 2;
+  }
+  return 0;
+}
+
+std::int32_t TableSize(const PdfFile& file) {
+  return file.Table() != nullptr ? file.Table()->Count() : 0;
+}
+
+int Info(Probe& probe, char**) {
+  std::printf("objects %d\n", TableSize(*probe.file));
+  std::fputs("trailer ", stdout);
+  PrintSyntax(probe.file->Trailer());
+  std::putchar('\n');
+  return 0;
+}
+
+bool ParseNumber(const char* text, std::int32_t* out) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || value < 0 || value > 0x7FFFFFFF) return false;
+  *out = static_cast<std::int32_t>(value);
+  return true;
+}
+
+int Object(Probe& probe, char** args) {
+  std::int32_t n;
+  if (!ParseNumber(args[0], &n)) {
+    std::fprintf(stderr, "pdfprobe: not an object number: %s\n", args[0]);
+    return 1;
+  }
+  PdfObject* object = probe.file->LoadObject(n);
+  PrintSyntax(object);
+  std::putchar('\n');
+  if (object != nullptr) object->Release();
+  return 0;
+}
+
+int Objects(Probe& probe, char**) {
+  std::int32_t count = TableSize(*probe.file);
+  for (std::int32_t n = 0; n < count; ++n) {
+    if (probe.file->Table()->Entry(n)->position < 0) continue;
+    PdfObject* object = probe.file->LoadObject(n);
+    std::printf("%d %d obj\n", n, object != nullptr ? object->Generation() : -1);
+    PrintSyntax(object);
+    std::fputs("\nendobj\n", stdout);
+    if (object != nullptr) object->Release();
+  }
+  return 0;
+}
+
+int Xref(Probe& probe, char**) {
+  std::int32_t count = TableSize(*probe.file);
+  for (std::int32_t n = 0; n < count; ++n) {
+    const PdfXrefEntry* e = probe.file->Table()->Entry(n);
+    switch (e->position) {
+      case kXrefNoEntry:
+        std::printf("%d none\n", n);
+        break;
+      case kXrefFree:
+        std::printf("%d free %d\n", n, e->countOrNext);
+        break;
+      case kXrefNew:
+        std::printf("%d new\n", n);
+        break;
+      default:
+        std::printf("%d offset %d\n", n, e->position);
+        break;
+    }
+  }
+  return 0;
+}
+
+struct Command {
+  const char* name;
+  int arguments;
+  const char* usage;
+  int (*run)(Probe& probe, char** args);
+};
+
+const Command kCommands[] = {
+    {"info", 0, "info", Info},
+    {"object", 1, "object N", Object},
+    {"objects", 0, "objects", Objects},
+    {"xref", 0, "xref", Xref},
+};
+
+int Usage() {
+  std::fputs("usage: pdfprobe FILE COMMAND\ncommands:\n", stderr);
+  for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const Command* command = nullptr;
+  for (const Command& c : kCommands) {
+    if (std::strcmp(argv[2], c.name) == 0) command = &c;
+  }
+  if (command == nullptr || argc != 3 + command->arguments) return Usage();
+  Probe probe;
+  int status = Open(argv[1], &probe);
+  if (status != 0) return status;
+  status = command->run(probe, argv + 3);
+  std::fflush(stdout);
+  return status;
+}
