@@ -1,6 +1,7 @@
 #include "pdf/pdf_document_parser.h"
 
 #include "pdf/pdf_array.h"
+#include "pdf/pdf_crypt.h"
 #include "pdf/pdf_dict.h"
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_names.h"
@@ -54,10 +55,16 @@ SeekableInputStream* PdfDocumentParser::FileStream() const {
 }
 
 PdfObject* PdfDocumentParser::ParseString() {
-  // Strings of encrypted files are deciphered with the object's key once the
-  // security handler supplies the file key.
-  PdfObject* s = new PdfString(tokenizer_->Text().Text(), tokenizer_->Text().CharCount(),
-                               tokenizer_->IsUtf16());
+  const String& text = tokenizer_->Text();
+  const std::uint8_t* key = FileKey();
+  PdfObject* s;
+  if (key != nullptr) {
+    // Deciphered with the key of the object being loaded.
+    s = PdfDecryptString(text.Text(), text.CharCount(), tokenizer_->IsUtf16(), key, currentNumber_,
+                         currentGeneration_);
+  } else {
+    s = new PdfString(text.Text(), text.CharCount(), tokenizer_->IsUtf16());
+  }
   return Stamp(s);
 }
 

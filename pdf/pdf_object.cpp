@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "pdf/pdf_array.h"
+#include "pdf/pdf_crypt.h"
 #include "pdf/pdf_dict.h"
+#include "pdf/pdf_names.h"
 #include "pdf/pdf_typed.h"
+#include "pdf/rc4.h"
 
 HeapHandle PdfNull::heap_(kHeapPool, sizeof(PdfNull));
 HeapHandle PdfBoolean::heap_(kHeapPool, sizeof(PdfBoolean));
@@ -356,15 +359,77 @@ String* PdfString::ToText() const {
   return s;
 }
 
-String* PdfString::ToSyntax(const std::uint8_t*) const {
+namespace {
+
+void AppendLiteral(String& s, const char16_t* units, std::int32_t n) {
+  s.AppendChar(u'(');
+  for (std::int32_t i = 0; i < n; ++i) {
+    char16_t u = units[i];
+    std::int32_t e = u != 0 ? kPdfEscapeValues.FindChar(u) : -1;
+    if (e >= 0) {
+      s.AppendChar(u'\\');
+      s.AppendChar(kPdfEscapeLetters[e]);
+    } else if (u < 0x20 || u >= 0x7F) {
+      // Control and 8-bit bytes as octal escapes: the text stays plain ASCII,
+      // whatever later turns it into bytes.
+      s.AppendChar(u'\\');
+      s.AppendChar(static_cast<char16_t>(u'0' + ((u >> 6) & 7)));
+      s.AppendChar(static_cast<char16_t>(u'0' + ((u >> 3) & 7)));
+      s.AppendChar(static_cast<char16_t>(u'0' + (u & 7)));
+    } else {
+      s.AppendChar(u);
+    }
+  }
+  s.AppendChar(u')');
+}
+
+}  // namespace
+
+String* PdfString::ToSyntax(const std::uint8_t* fileKey) const {
   String* s = new String();
   if (s == nullptr) return nullptr;
   const char16_t* units = Text();
   std::int32_t n = CharCount();
+  // Text beyond one byte per character goes out as UTF-16BE with its byte
+  // order mark; cutting units to one byte would change the text.
   bool wide = utf16_ != 0;
   for (std::int32_t i = 0; i < n && !wide; ++i) wide = units[i] > 0xFF;
+
+  if (fileKey != nullptr) {
+    // Enciphered with this string's object key; the bytes go out as a
+    // literal string with escapes.
+    std::int32_t size = wide ? 2 + 2 * n : n;
+    char16_t* bytes =
+        static_cast<char16_t*>(DefaultAlloc(sizeof(char16_t) * (size > 0 ? size : 1)));
+    std::uint8_t* work = static_cast<std::uint8_t*>(DefaultAlloc(size > 0 ? size : 1));
+    if (bytes == nullptr || work == nullptr) {
+      DefaultFree(bytes);
+      DefaultFree(work);
+      delete s;
+      return nullptr;
+    }
+    if (wide) {
+      work[0] = 0xFE;
+      work[1] = 0xFF;
+      for (std::int32_t i = 0; i < n; ++i) {
+        work[2 + 2 * i] = static_cast<std::uint8_t>(units[i] >> 8);
+        work[3 + 2 * i] = static_cast<std::uint8_t>(units[i]);
+      }
+    } else {
+      for (std::int32_t i = 0; i < n; ++i) work[i] = static_cast<std::uint8_t>(units[i]);
+    }
+    std::uint8_t key[16];
+    PdfObjectKey(fileKey, number_, generation_, key);
+    Rc4 rc4(key, kPdfObjectKeyBytes);
+    rc4.Crypt(work, static_cast<std::size_t>(size));
+    for (std::int32_t i = 0; i < size; ++i) bytes[i] = work[i];
+    AppendLiteral(*s, bytes, size);
+    DefaultFree(bytes);
+    DefaultFree(work);
+    return s;
+  }
+
   if (wide) {
-    // Text beyond one byte per character: UTF-16BE with its byte order mark.
     AppendAscii(*s, "<FEFF");
     for (std::int32_t i = 0; i < n; ++i) {
       unsigned u = units[i];
@@ -373,27 +438,7 @@ String* PdfString::ToSyntax(const std::uint8_t*) const {
     s->AppendChar(u'>');
     return s;
   }
-  static constexpr char16_t kEscapeValues[] = u"\n\r\b\t\f\\)(";
-  static constexpr char16_t kEscapeLetters[] = u"nrbtf\\)(";
-  s->AppendChar(u'(');
-  for (std::int32_t i = 0; i < n; ++i) {
-    char16_t u = units[i];
-    const char16_t* e = u != 0 ? WStrChr(kEscapeValues, u) : nullptr;
-    if (e != nullptr) {
-      s->AppendChar(u'\\');
-      s->AppendChar(kEscapeLetters[e - kEscapeValues]);
-    } else if (u < 0x20 || u >= 0x7F) {
-      // Control and 8-bit bytes as octal escapes: the text stays plain ASCII,
-      // whatever later turns it into bytes.
-      s->AppendChar(u'\\');
-      s->AppendChar(static_cast<char16_t>(u'0' + ((u >> 6) & 7)));
-      s->AppendChar(static_cast<char16_t>(u'0' + ((u >> 3) & 7)));
-      s->AppendChar(static_cast<char16_t>(u'0' + (u & 7)));
-    } else {
-      s->AppendChar(u);
-    }
-  }
-  s->AppendChar(u')');
+  AppendLiteral(*s, units, n);
   return s;
 }
 

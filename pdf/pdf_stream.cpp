@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pdf/pdf_crypt.h"
 #include "pdf/pdf_names.h"
 
 HeapHandle PdfStream::heap_(kHeapPool, sizeof(PdfStream));
@@ -22,6 +23,7 @@ PdfStream::PdfStream(const PdfDict& dict, SeekableInputStream* fileStream, std::
       open_(0),
       objectKey_(),
       encrypted_(fileKey != nullptr ? -1 : 0) {
+  if (fileKey != nullptr) PdfObjectKey(fileKey, number_, generation_, objectKey_);
   if (fileStream_ == nullptr || fileStream_->Ok() == 0) return;
   // The offset first: resolving an indirect /Length moves the file and puts it back.
   dataOffset_ = fileStream_->Tell();
