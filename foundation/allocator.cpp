@@ -1,6 +1,7 @@
 #include "foundation/allocator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -151,10 +152,18 @@ int ReleaseMemory(std::size_t) {
 
 int EnsurePoolScratch(std::size_t bytes) {
   if (gScratchBytes >= bytes) return -1;
-  void* grown = std::realloc(gScratch, bytes);
+  // Grow geometrically so that a pool growing chunk by chunk does not copy the
+  // array at every step; fall back to the exact size when that is refused.
+  std::size_t want = bytes;
+  if (gScratchBytes <= SIZE_MAX / 2 && gScratchBytes * 2 > want) want = gScratchBytes * 2;
+  void* grown = std::realloc(gScratch, want);
+  if (grown == nullptr && want != bytes) {
+    want = bytes;
+    grown = std::realloc(gScratch, want);
+  }
   if (grown == nullptr) return 0;
   gScratch = static_cast<ScratchRecord*>(grown);
-  gScratchBytes = bytes;
+  gScratchBytes = want;
   return -1;
 }
 
