@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pdf/secure_wipe.h"
+
 namespace {
 
 inline std::uint32_t Rotl(std::uint32_t x, int s) { return (x << s) | (x >> (32 - s)); }
@@ -70,6 +72,8 @@ void Md5::Transform(const std::uint8_t block[64]) {
   state_[1] += b;
   state_[2] += c;
   state_[3] += d;
+  // The block may be a password's.
+  SecureWipe(m, sizeof m);
 }
 
 void Md5::Update(const void* bytes, std::size_t n) {
@@ -112,6 +116,14 @@ void Md5::Final(std::uint8_t out[16]) {
     finished_ = -1;
   }
   if (out != nullptr) std::memcpy(out, digest_, 16);
+}
+
+void Md5::Wipe() {
+  SecureWipe(state_, sizeof state_);
+  SecureWipe(&bitCount_, sizeof bitCount_);
+  SecureWipe(buffer_, sizeof buffer_);
+  SecureWipe(digest_, sizeof digest_);
+  finished_ = -1;
 }
 
 void Md5::Digest(const void* bytes, std::size_t n, std::uint8_t out[16]) {

@@ -22,6 +22,9 @@ class Md5 {
   void Final(std::uint8_t out[16]);
 
   bool Finished() const { return finished_ != 0; }
+  // Clears everything the context saw (buffered input, state, digest) and
+  // leaves it finished: for contexts that hashed a password.
+  void Wipe();
 
   // The digest of one buffer.
   static void Digest(const void* bytes, std::size_t n, std::uint8_t out[16]);

@@ -57,6 +57,10 @@ SeekableInputStream* PdfDocumentParser::FileStream() const {
 PdfObject* PdfDocumentParser::ParseString() {
   const String& text = tokenizer_->Text();
   const std::uint8_t* key = FileKey();
+  // The /Encrypt dictionary's strings are stored as they are.
+  if (key != nullptr && currentNumber_ >= 0 && currentNumber_ == file_->EncryptNumber()) {
+    key = nullptr;
+  }
   PdfObject* s;
   if (key != nullptr) {
     // Deciphered with the key of the object being loaded.

@@ -6,6 +6,7 @@
 #include "pdf/pdf_names.h"
 #include "pdf/pdf_reference.h"
 #include "pdf/pdf_tokenizer.h"
+#include "pdf/secure_wipe.h"
 
 HeapHandle PdfTrailer::heap_(kHeapPool, sizeof(PdfTrailer));
 
@@ -179,6 +180,8 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       xrefOffset_(-1),
       permissions_(0xfffc),
       fileKey_(nullptr),
+      encryption_(PdfEncryption::kNone),
+      encryptNumber_(-1),
       sectionsRead_(8),
       loading_(),
       loadDepth_(0),
@@ -189,10 +192,11 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
     return;
   }
   if (trailer_ == nullptr) return;
-  if (PdfObject::ResolveAsDict(trailer_->Get(&kNameEncrypt)) != nullptr) {
+  encryption_ = ReadEncryption();
+  if (encryption_ != PdfEncryption::kNone) {
     valid_ = 0;
     permissions_ = 0;
-    Authenticate(nullptr);
+    AuthenticateBytes(nullptr, 0);
   }
 }
 
@@ -210,6 +214,7 @@ PdfFile::~PdfFile() {
   parser_ = nullptr;
   delete table_;
   table_ = nullptr;
+  if (fileKey_ != nullptr) SecureWipe(fileKey_, kPdfFileKeySize);
   DefaultFree(fileKey_);
   // References that outlive the file (held by objects someone kept) forget it.
   while (references_ != nullptr) {

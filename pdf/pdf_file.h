@@ -15,6 +15,7 @@
 #include "foundation/stream.h"
 #include "foundation/vector.h"
 #include "pdf/pdf_dict.h"
+#include "pdf/pdf_security.h"
 
 class PdfDocument;
 class PdfDocumentParser;
@@ -146,8 +147,21 @@ class PdfFile {
   // True while object n is being loaded (a reference resolved inside that load
   // gets a failed copy, which must not be cached).
   bool IsLoading(std::int32_t n) const;
-  // The standard security handler: true when the password (or none) passed.
+  // The standard security handler (revision 2): true when the password (or
+  // none) passed the user or the owner test. On a pass the file becomes
+  // valid, the permission word is set and, the first time, the file key. The
+  // text is what the user typed: it is turned into PDFDocEncoding bytes.
   bool Authenticate(const String* password);
+  // The same for a password given as the bytes the handler hashes (null or
+  // n <= 0: none). Only the first 32 bytes count.
+  bool AuthenticateBytes(const std::uint8_t* password, std::int32_t n);
+  // How the file is encrypted: kUnsupported tells that no password can open
+  // it (another handler, or a revision above 2).
+  PdfEncryption Encryption() const { return encryption_; }
+  bool IsEncrypted() const { return encryption_ != PdfEncryption::kNone; }
+  // Object number of the /Encrypt dictionary (-1 when it is direct or
+  // missing): its strings are never enciphered.
+  std::int32_t EncryptNumber() const { return encryptNumber_; }
 
   bool IsValid() const { return valid_ != 0; }
   std::int16_t Valid() const { return valid_; }
@@ -165,6 +179,10 @@ class PdfFile {
   void LinkReference(PdfReference* reference);
   void UnlinkReference(PdfReference* reference);
   bool Seek(std::uint32_t position);
+  // Classifies the trailer's /Encrypt and notes its object number.
+  PdfEncryption ReadEncryption();
+  // Every reference of the file drops its target (loaded again on demand).
+  void DropLoadedObjects();
 
   std::int16_t valid_;
   SeekableInputStream* stream_;
@@ -175,6 +193,8 @@ class PdfFile {
   std::int32_t xrefOffset_;
   std::uint32_t permissions_;
   std::uint8_t* fileKey_;
+  PdfEncryption encryption_;
+  std::int32_t encryptNumber_;
   // Offsets of the sections read: a /Prev chain that comes back ends.
   IntVector sectionsRead_;
   // Object numbers being loaded, outermost first: a load that comes back to

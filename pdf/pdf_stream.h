@@ -26,6 +26,11 @@ class PdfStream : public PdfDict, public InputStream {
   // Closes the stream when it is open.
   ~PdfStream() override;
 
+  // The stream object the object is or resolves to (plain streams, image
+  // XObjects and forms: every typed stream class derives from PdfStream), or
+  // null.
+  static PdfStream* FromObject(PdfObject* object);
+
   std::int16_t Kind() const override;
   // The dictionary's text followed by "stream".
   String* ToText() const override;
@@ -33,10 +38,18 @@ class PdfStream : public PdfDict, public InputStream {
   String* ToSyntax(const std::uint8_t* fileKey) const override;
 
   // Starts reading the data from their first byte: -1 done, 0 failed (after a
-  // failure every later Open fails at once).
+  // failure every later Open fails at once). Saves the file stream's
+  // position, stacks the length-limited view of the data, the RC4 stream of
+  // an enciphered object and one decoder per filter, and takes a reference
+  // to the object, so that an open stream is never deleted. On an open
+  // stream it closes first and so decodes again from the start.
   std::int16_t Open();
   std::int16_t Rewind() override { return Open(); }
+  // Deletes the chain, puts the file stream back where Open found it and
+  // gives back Open's reference (the object goes when that was the last).
   void Close() override;
+  // Decoded bytes: -1 (GetChar) or 0 (Read) when not open or at the end. A
+  // Flate decoder may make Read answer -1 once for corrupt data.
   int GetChar() override;
   std::int32_t Read(void* buffer, std::int32_t n) override;
   std::uint32_t Size() override;
@@ -51,6 +64,7 @@ class PdfStream : public PdfDict, public InputStream {
   bool ExactRead() const { return exactRead_ != 0; }
   SeekableInputStream* FileStream() const { return fileStream_; }
   const std::uint8_t* ObjectKey() const { return objectKey_; }
+  PdfFilterChain* FilterChain() const { return filterChain_; }
 
  protected:
   InputStream* current_;  // while open: the top of the reading chain

@@ -1,5 +1,7 @@
 #include "pdf/rc4.h"
 
+#include "pdf/secure_wipe.h"
+
 void Rc4::SetKey(const void* key, std::size_t n) {
   for (int k = 0; k < 256; ++k) state_[k] = static_cast<std::uint8_t>(k);
   i_ = 0;
@@ -30,4 +32,10 @@ void Rc4::Crypt(void* buffer, std::size_t n) {
   if (buffer == nullptr) return;
   auto* bytes = static_cast<std::uint8_t*>(buffer);
   for (std::size_t k = 0; k < n; ++k) bytes[k] = CryptByte(bytes[k]);
+}
+
+void Rc4::Wipe() {
+  SecureWipe(state_, sizeof state_);
+  SecureWipe(&i_, sizeof i_);
+  SecureWipe(&j_, sizeof j_);
 }

@@ -21,6 +21,8 @@ class Rc4 {
   void Crypt(void* buffer, std::size_t n);
   // The same for one byte.
   std::uint8_t CryptByte(std::uint8_t byte);
+  // Clears the key schedule; the state is then that of an empty key.
+  void Wipe();
 
  private:
   std::uint8_t state_[256] = {};

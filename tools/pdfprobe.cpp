@@ -1,17 +1,29 @@
 // pdfprobe: opens a PDF file through the system's reader and prints what it
 // sees, so that the reader can be compared with other tools.
 //
-//   pdfprobe FILE info        objects N (the cross-reference table's size) and
+//   pdfprobe [--password PW] FILE COMMAND
+//
+//   pdfprobe FILE info        objects N (the cross-reference table's size),
+//                             encrypted yes|no, permissions 0xNNNN (the
+//                             permission word) and
 //                             trailer <the trailer in file syntax>
 //   pdfprobe FILE object N    object N in file syntax
 //   pdfprobe FILE objects     every object the table places in the file, each
 //                             as "N G obj", its syntax and "endobj"
 //   pdfprobe FILE xref        the table, one line per entry: "N offset O",
 //                             "N free F", "N new" or "N none"
+//   pdfprobe FILE stream N    object N's decoded data, as they are
 //
-// Exit status 0 on success, 1 for a wrong command line, and 2 with the
-// system's own message on standard error when the file cannot be opened or
-// loaded.
+// --password PW opens an encrypted file with PW (UTF-8, turned into the
+// PDFDocEncoding bytes the security handler hashes), as the user or the owner
+// password; without it the empty user password is tried. The password is
+// never printed, and it is wiped from memory (the command line included)
+// once it has been tried.
+//
+// Exit status 0 on success, 1 for a wrong command line, 2 with the system's
+// own message on standard error when the file cannot be opened or loaded, 3
+// when the password is wrong (or a needed one was not given), 4 when the
+// file's encryption is not supported.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +33,9 @@
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_names.h"
 #include "pdf/pdf_object.h"
+#include "pdf/pdf_security.h"
+#include "pdf/pdf_stream.h"
+#include "pdf/secure_wipe.h"
 #include "platform/win_path.h"
 
 namespace {
@@ -32,6 +47,8 @@ constexpr const char* kDamagedFile =
     "Please write to support@lumeno.invalid\n"
     "for assistance";
 constexpr const char* kPasswordIncorrect = "Password is incorrect.";
+constexpr const char* kUnsupportedEncryption =
+    "This document is encrypted with a method that is not supported.";
 
 // An opened file; the stream outlives the PdfFile built on it.
 struct Probe {
@@ -62,9 +79,27 @@ void PrintSyntax(const PdfObject* object) {
   delete syntax;
 }
 
+// Tries the password given on the command line (UTF-8), wiping every copy of
+// it afterwards, the command line's own included.
+bool TryPassword(PdfFile* file, char* password) {
+  char16_t* wide = WinUtf8ToUtf16(password);
+  SecureWipe(password, std::strlen(password));
+  if (wide == nullptr) return false;
+  std::int32_t units = 0;
+  while (wide[units] != 0) ++units;
+  std::uint8_t bytes[kPdfPasswordBytes];
+  std::int32_t n = PdfPasswordBytes(wide, units, bytes);
+  SecureWipe(wide, sizeof(char16_t) * static_cast<std::size_t>(units));
+  std::free(wide);
+  bool pass = file->AuthenticateBytes(bytes, n);
+  SecureWipe(bytes, sizeof bytes);
+  return pass;
+}
+
 // Opens the file the way the viewer does: a 4096-byte buffered stream and a
-// PdfFile that must come out valid with a trailer.
-int Open(const char* path, Probe* probe) {
+// PdfFile that must come out valid with a trailer; an encrypted one with the
+// password when one is given.
+int Open(const char* path, char* password, Probe* probe) {
   char16_t* wide = WinUtf8ToUtf16(path);
   if (wide == nullptr) {
     std::fprintf(stderr, "%s\n", kNoSuchFile);
@@ -83,10 +118,20 @@ int Open(const char* path, Probe* probe) {
     return 2;
   }
   PdfTrailer* trailer = probe->file->Trailer();
+  if (probe->file->Encryption() == PdfEncryption::kUnsupported) {
+    std::fprintf(stderr, "%s\n", kUnsupportedEncryption);
+    return 4;
+  }
+  if (password != nullptr && probe->file->IsEncrypted() && !TryPassword(probe->file, password)) {
+    std::fprintf(stderr, "%s\n", kPasswordIncorrect);
+    return 3;
+  }
   if (!probe->file->IsValid()) {
-    bool encrypted =
-        trailer != nullptr && PdfObject::ResolveAsDict(trailer->Get(&kNameEncrypt)) != nullptr;
-    std::fprintf(stderr, "%s\n", encrypted ? kPasswordIncorrect : kDamagedFile);
+    if (probe->file->IsEncrypted()) {
+      std::fprintf(stderr, "%s\n", kPasswordIncorrect);
+      return 3;
+    }
+    std::fprintf(stderr, "%s\n", kDamagedFile);
     return 2;
   }
   if (trailer == nullptr) {
@@ -102,6 +147,8 @@ std::int32_t TableSize(const PdfFile& file) {
 
 int Info(Probe& probe, char**) {
   std::printf("objects %d\n", TableSize(*probe.file));
+  std::printf("encrypted %s\n", probe.file->IsEncrypted() ? "yes" : "no");
+  std::printf("permissions 0x%04X\n", static_cast<unsigned>(probe.file->Permissions()));
   std::fputs("trailer ", stdout);
   PrintSyntax(probe.file->Trailer());
   std::putchar('\n');
@@ -164,6 +211,34 @@ int Xref(Probe& probe, char**) {
   return 0;
 }
 
+int Stream(Probe& probe, char** args) {
+  std::int32_t n;
+  if (!ParseNumber(args[0], &n)) {
+    std::fprintf(stderr, "pdfprobe: not an object number: %s\n", args[0]);
+    return 1;
+  }
+  PdfObject* object = probe.file->LoadObject(n);
+  PdfStream* stream = PdfStream::FromObject(object);
+  int status = 0;
+  if (stream == nullptr) {
+    std::fprintf(stderr, "pdfprobe: object %d is not a stream\n", n);
+    status = 2;
+  } else if (stream->Open() == 0) {
+    std::fprintf(stderr, "pdfprobe: the data of object %d cannot be decoded\n", n);
+    status = 2;
+  } else {
+    static char buffer[8192];
+    for (;;) {
+      std::int32_t got = stream->Read(buffer, sizeof buffer);
+      if (got <= 0) break;
+      std::fwrite(buffer, 1, static_cast<std::size_t>(got), stdout);
+    }
+    stream->Close();
+  }
+  if (object != nullptr) object->Release();
+  return status;
+}
+
 struct Command {
   const char* name;
   int arguments;
@@ -172,14 +247,13 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", 0, "info", Info},
-    {"object", 1, "object N", Object},
-    {"objects", 0, "objects", Objects},
-    {"xref", 0, "xref", Xref},
+    {"info", 0, "info", Info},          {"object", 1, "object N", Object},
+    {"objects", 0, "objects", Objects}, {"xref", 0, "xref", Xref},
+    {"stream", 1, "stream N", Stream},
 };
 
 int Usage() {
-  std::fputs("usage: pdfprobe FILE COMMAND\ncommands:\n", stderr);
+  std::fputs("usage: pdfprobe [--password PW] FILE COMMAND\ncommands:\n", stderr);
   for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
   return 1;
 }
@@ -187,16 +261,33 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
+  char* password = nullptr;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--password") == 0) {
+    password = argv[2];
+    first = 3;
+  }
+  // The password's copy on the command line goes whatever happens next.
+  auto wipe = [&]() {
+    if (password != nullptr) SecureWipe(password, std::strlen(password));
+  };
+  if (argc < first + 2) {
+    wipe();
+    return Usage();
+  }
   const Command* command = nullptr;
   for (const Command& c : kCommands) {
-    if (std::strcmp(argv[2], c.name) == 0) command = &c;
+    if (std::strcmp(argv[first + 1], c.name) == 0) command = &c;
   }
-  if (command == nullptr || argc != 3 + command->arguments) return Usage();
+  if (command == nullptr || argc != first + 2 + command->arguments) {
+    wipe();
+    return Usage();
+  }
   Probe probe;
-  int status = Open(argv[1], &probe);
+  int status = Open(argv[first], password, &probe);
+  wipe();
   if (status != 0) return status;
-  status = command->run(probe, argv + 3);
+  status = command->run(probe, argv + first + 2);
   std::fflush(stdout);
   return status;
 }

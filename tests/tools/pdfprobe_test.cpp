@@ -32,8 +32,17 @@ Ran RunShell(const std::string& command, const std::string& scratch) {
   return r;
 }
 
-Ran Probe(const std::string& file, const std::string& args, const std::string& scratch) {
-  return RunShell(Quote(PDFPROBE_PATH) + " " + Quote(file) + " " + args, scratch);
+// pdfprobe with a password: none when empty (an empty password is given as
+// --password '').
+Ran Probe(const std::string& file, const std::string& args, const std::string& scratch,
+          const std::string* password = nullptr) {
+  std::string option = password != nullptr ? "--password " + Quote(*password) + " " : "";
+  return RunShell(Quote(PDFPROBE_PATH) + " " + option + Quote(file) + " " + args, scratch);
+}
+
+// The same option for qpdf.
+std::string QpdfPassword(const std::string* password) {
+  return password != nullptr ? " " + Quote("--password=" + *password) : "";
 }
 
 std::string Fixture(const std::string& name) {
@@ -55,10 +64,12 @@ TEST(PdfProbe, InfoObjectAndXref) {
   Ran info = Probe(Fixture("basic.pdf"), "info", scratch);
   EXPECT_EQ(info.status, 0) << info.err;
   std::vector<std::string> lines = Lines(info.out);
-  ASSERT_EQ(lines.size(), 2u) << info.out;
+  ASSERT_EQ(lines.size(), 4u) << info.out;
   EXPECT_EQ(lines[0], "objects 14");
-  ASSERT_EQ(lines[1].rfind("trailer ", 0), 0u);
-  EXPECT_EQ(pdfsyntax::CanonicalOf(lines[1].substr(8)),
+  EXPECT_EQ(lines[1], "encrypted no");
+  EXPECT_EQ(lines[2], "permissions 0xFFFC");
+  ASSERT_EQ(lines[3].rfind("trailer ", 0), 0u);
+  EXPECT_EQ(pdfsyntax::CanonicalOf(lines[3].substr(8)),
             pdfsyntax::CanonicalOf("<< /Size 14 /Root 1 0 R /Info 7 0 R >>"));
 
   Ran five = Probe(Fixture("basic.pdf"), "object 5", scratch);
@@ -222,17 +233,18 @@ std::string QpdfObject(const Ran& r) {
 
 // Opens the file with pdfprobe and compares what it sees with qpdf: the
 // offsets of the objects, the trailer, the page count and a sample of objects.
-void CompareWithQpdf(const std::string& path, const std::string& scratch) {
-  Ran info = Probe(path, "info", scratch);
-  Ran xref = Probe(path, "xref", scratch);
-  Ran objects = Probe(path, "objects", scratch);
+void CompareWithQpdf(const std::string& path, const std::string& scratch,
+                     const std::string* password = nullptr) {
+  Ran info = Probe(path, "info", scratch, password);
+  Ran xref = Probe(path, "xref", scratch, password);
+  Ran objects = Probe(path, "objects", scratch, password);
   ASSERT_EQ(info.status, 0) << path << "\n" << info.err;
   ASSERT_EQ(xref.status, 0);
   ASSERT_EQ(objects.status, 0);
   ProbeDump d = ReadDump(info, xref, objects);
 
   // Offsets: every object number qpdf finds uncompressed, at the same offset.
-  Ran qx = RunShell("qpdf --show-xref " + Quote(path), scratch);
+  Ran qx = RunShell("qpdf --show-xref" + QpdfPassword(password) + " " + Quote(path), scratch);
   ASSERT_EQ(qx.status, 0) << qx.err;
   std::map<long, std::set<long>> qpdfOffsets;
   std::set<long> compressed;
@@ -260,11 +272,12 @@ void CompareWithQpdf(const std::string& path, const std::string& scratch) {
   }
 
   // The trailer.
-  Ran qt = RunShell("qpdf --show-object=trailer " + Quote(path), scratch);
+  Ran qt =
+      RunShell("qpdf --show-object=trailer" + QpdfPassword(password) + " " + Quote(path), scratch);
   EXPECT_EQ(pdfsyntax::CanonicalOf(d.trailer), pdfsyntax::CanonicalOf(qt.out)) << "trailer";
 
   // The page count from the page tree root.
-  Ran qn = RunShell("qpdf --show-npages " + Quote(path), scratch);
+  Ran qn = RunShell("qpdf --show-npages" + QpdfPassword(password) + " " + Quote(path), scratch);
   long pages = PageCount(d);
   if (pages >= 0) EXPECT_EQ(pages, std::stol(qn.out)) << "page count";
 
@@ -280,9 +293,10 @@ void CompareWithQpdf(const std::string& path, const std::string& scratch) {
     if (!numbers.empty()) sample.insert(numbers[numbers.size() * k / 4]);
   }
   for (long n : sample) {
-    Ran qo = RunShell("qpdf --show-object=" + std::to_string(n) + "," +
-                          std::to_string(d.generations[n]) + " " + Quote(path),
-                      scratch);
+    Ran qo =
+        RunShell("qpdf --show-object=" + std::to_string(n) + "," +
+                     std::to_string(d.generations[n]) + QpdfPassword(password) + " " + Quote(path),
+                 scratch);
     EXPECT_EQ(qo.status, 0) << "object " << n << ": " << qo.err;
     EXPECT_EQ(pdfsyntax::CanonicalOf(d.objects[n]), pdfsyntax::CanonicalOf(QpdfObject(qo)))
         << "object " << n << "\nours: " << d.objects[n] << "\nqpdf: " << qo.out;
@@ -298,6 +312,99 @@ void CompareClassicCopy(const std::string& path, const std::string& scratch) {
   CompareWithQpdf(classic, scratch);
 }
 
+// The encrypted corpus files (passwords from the corpus manifest, UTF-8 as on
+// a command line) and the permission words they must open with.
+struct Encrypted {
+  const char* file;
+  bool supported;          // revision 2 (40-bit RC4); the others are refused
+  const char* user;        // "" for the empty user password
+  const char* owner;       // null where unknown
+  std::uint32_t userWord;  // permissions with the user password
+  std::uint32_t ownerWord;
+};
+
+const Encrypted kEncrypted[] = {
+    // /P -64: print, modify, copy and annotations all denied.
+    {"pdfium__encrypted_hello_world_r2.pdf", true, "h\xc3\xb4tel", "\xc3\xa2ge", 0x7FC3, 0xFFFF},
+    // /P -60: print allowed; the empty user password opens it.
+    {"pdfjs__bug900822.pdf", true, "", nullptr, 0x7FC6, 0},
+    {"pdfminer__rc4-40.pdf", true, "baz", "foo", 0x7FFF, 0xFFFF},
+    // Opened without a password first: the owner password then keeps flag 1
+    // clear (no password is needed to open it).
+    {"qpdf__enc-R2_V1_O-master.pdf", true, "", "master", 0x7FC2, 0xFFFE},
+    {"qpdf__enc-R2_V1_U-view_O-master.pdf", true, "view", "master", 0x7FC3, 0xFFFF},
+    {"qpdf__enc-R3_V2_U-view_O-master.pdf", false, "view", "master", 0, 0},
+    {"qpdf__encrypted-40-bit-R3.pdf", false, "623", nullptr, 0, 0},
+    {"qpdf__V4-aes.pdf", false, "", nullptr, 0, 0},
+    {"qpdf__leading-junk.pdf", false, "", nullptr, 0, 0},
+};
+
+std::string PermissionsLine(std::uint32_t word) {
+  char text[32];
+  std::snprintf(text, sizeof text, "permissions 0x%04X", word);
+  return text;
+}
+
+void CheckEncrypted(const std::string& name, const std::string& path, XrefKind kind,
+                    const Ran& withoutPassword, const std::string& scratch) {
+  const Encrypted* e = nullptr;
+  for (const Encrypted& candidate : kEncrypted) {
+    if (name == candidate.file) e = &candidate;
+  }
+  ASSERT_NE(e, nullptr) << "an encrypted file without an entry in the table";
+  const std::string user = e->user;
+  const std::string wrong = "wrong";
+  if (!e->supported) {
+    // Refused as unsupported whatever the password: never "incorrect".
+    for (const std::string* password : {static_cast<const std::string*>(nullptr), &user}) {
+      Ran r = Probe(path, "info", scratch, password);
+      if (kind != XrefKind::kClassic && r.status == 2) continue;  // not even read
+      EXPECT_EQ(r.status, 4) << r.err;
+      EXPECT_EQ(r.err, "This document is encrypted with a method that is not supported.\n");
+    }
+    return;
+  }
+  ASSERT_EQ(kind, XrefKind::kClassic);
+  // Without a password: opens when the user password is empty.
+  if (user.empty()) {
+    EXPECT_EQ(withoutPassword.status, 0) << withoutPassword.err;
+  } else {
+    EXPECT_EQ(withoutPassword.status, 3);
+    EXPECT_EQ(withoutPassword.err, "Password is incorrect.\n");
+  }
+  // A wrong password.
+  Ran bad = Probe(path, "info", scratch, &wrong);
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_EQ(bad.err, "Password is incorrect.\n");
+  EXPECT_EQ(bad.out, "");
+  // The user password, and the owner password where it is known.
+  Ran info = Probe(path, "info", scratch, &user);
+  ASSERT_EQ(info.status, 0) << info.err;
+  std::vector<std::string> lines = Lines(info.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "encrypted yes");
+  EXPECT_EQ(lines[2], PermissionsLine(e->userWord));
+  if (e->owner != nullptr) {
+    const std::string owner = e->owner;
+    Ran o = Probe(path, "info", scratch, &owner);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Lines(o.out)[2], PermissionsLine(e->ownerWord));
+  }
+  // What the file holds, deciphered, against qpdf with the same password.
+  Ran check = RunShell("qpdf --check" + QpdfPassword(&user) + " " + Quote(path), scratch);
+  // (Warnings about linearization hints do not matter here; a damaged table
+  // would.)
+  bool damaged = check.out.find("damaged") != std::string::npos ||
+                 check.err.find("damaged") != std::string::npos;
+  ASSERT_TRUE(check.status == 0 || (check.status == 3 && !damaged)) << check.err;
+  CompareWithQpdf(path, scratch, &user);
+  // The owner password reads the same objects.
+  if (e->owner != nullptr) {
+    const std::string owner = e->owner;
+    CompareWithQpdf(path, scratch, &owner);
+  }
+}
+
 class CorpusFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusFile, AgreesWithQpdf) {
@@ -311,19 +418,20 @@ TEST_P(CorpusFile, AgreesWithQpdf) {
   XrefKind kind = Classify(bytes);
 
   Ran ours = Probe(path, "objects", scratch);
-  ASSERT_TRUE(ours.status == 0 || ours.status == 2) << "status " << ours.status << " (a crash?)\n"
-                                                    << ours.err;
+  // 0 opened, 2 damaged, 3 password needed, 4 encryption not supported.
+  ASSERT_TRUE(ours.status == 0 || ours.status == 2 || ours.status == 3 || ours.status == 4)
+      << "status " << ours.status << " (a crash?)\n"
+      << ours.err;
   Ran check = RunShell("qpdf --check " + Quote(path), scratch);
   bool qpdfClean = check.status == 0;
-  bool encrypted = check.out.find("File is not encrypted") == std::string::npos;
+  // (qpdf cannot say for a file it cannot read.)
+  bool encrypted = bytes.find("/Encrypt") != std::string::npos;
   std::string outcome = ours.status == 0 ? "opens" : "fails: " + Lines(ours.err)[0];
   RecordProperty("outcome", outcome);
   std::printf("[corpus] %s: %s\n", name.c_str(), outcome.c_str());
 
   if (encrypted) {
-    // No password opens an encrypted file until the security handler is there.
-    EXPECT_EQ(ours.status, 2);
-    if (kind == XrefKind::kClassic) EXPECT_EQ(ours.err, "Password is incorrect.\n");
+    CheckEncrypted(name, path, kind, ours, scratch);
     return;
   }
   // A hybrid file keeps a classic table for older readers and an
@@ -342,7 +450,8 @@ TEST_P(CorpusFile, AgreesWithQpdf) {
     case XrefKind::kStream: {
       EXPECT_EQ(ours.status, 2) << "cross-reference streams are not read";
       EXPECT_EQ(ours.err.rfind("This file may be corrupted", 0), 0u);
-      CompareClassicCopy(path, scratch);
+      // (Unless qpdf cannot read it either.)
+      if (check.status != 2) CompareClassicCopy(path, scratch);
       break;
     }
     case XrefKind::kNoStartxref:

@@ -1,0 +1,9 @@
+// Clearing memory that held a secret (a password, a padded password, key
+// material). The stores go through a volatile pointer so that the compiler
+// cannot drop them as dead writes before the memory is freed or goes out of
+// scope.
+#pragma once
+
+#include <cstddef>
+
+void SecureWipe(void* memory, std::size_t n);
