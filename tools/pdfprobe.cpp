@@ -15,10 +15,10 @@
 //   pdfprobe FILE stream N    object N's decoded data, as they are
 //
 // --password PW opens an encrypted file with PW (UTF-8, turned into the
-// PDFDocEncoding bytes the security handler hashes), as the user or the owner
-// password; without it the empty user password is tried. The password is
-// never printed, and it is wiped from memory (the command line included)
-// once it has been tried.
+// PDFDocEncoding bytes the security handler hashes; other bytes are taken as
+// they are), as the user or the owner password; without it the empty user password is tried. The
+// password is never printed, and it is wiped from memory (the command line included) once it has
+// been tried.
 //
 // Exit status 0 on success, 1 for a wrong command line, 2 with the system's
 // own message on standard error when the file cannot be opened or loaded, 3
@@ -79,19 +79,49 @@ void PrintSyntax(const PdfObject* object) {
   delete syntax;
 }
 
-// Tries the password given on the command line (UTF-8), wiping every copy of
-// it afterwards, the command line's own included.
+// True when the text is well-formed UTF-8.
+bool IsUtf8(const unsigned char* s) {
+  while (*s != 0) {
+    int follow = *s < 0x80         ? 0
+                 : (*s >> 5) == 6  ? 1
+                 : (*s >> 4) == 14 ? 2
+                 : (*s >> 3) == 30 ? 3
+                                   : -1;
+    if (follow < 0) return false;
+    ++s;
+    for (int i = 0; i < follow; ++i, ++s) {
+      if ((*s >> 6) != 2) return false;
+    }
+  }
+  return true;
+}
+
+// Tries the password given on the command line, wiping every copy of it
+// afterwards, the command line's own included. UTF-8 text is turned into
+// PDFDocEncoding; anything else is taken as the bytes to hash (a terminal in
+// Latin-1).
 bool TryPassword(PdfFile* file, char* password) {
-  char16_t* wide = WinUtf8ToUtf16(password);
-  SecureWipe(password, std::strlen(password));
-  if (wide == nullptr) return false;
-  std::int32_t units = 0;
-  while (wide[units] != 0) ++units;
+  std::size_t length = std::strlen(password);
   std::uint8_t bytes[kPdfPasswordBytes];
-  std::int32_t n = PdfPasswordBytes(wide, units, bytes);
-  SecureWipe(wide, sizeof(char16_t) * static_cast<std::size_t>(units));
-  std::free(wide);
-  bool pass = file->AuthenticateBytes(bytes, n);
+  std::int32_t n = 0;
+  bool ok = true;
+  if (IsUtf8(reinterpret_cast<const unsigned char*>(password))) {
+    char16_t* wide = WinUtf8ToUtf16(password);
+    if (wide == nullptr) {
+      ok = false;
+    } else {
+      std::int32_t units = 0;
+      while (wide[units] != 0) ++units;
+      n = PdfPasswordBytes(wide, units, bytes);
+      SecureWipe(wide, sizeof(char16_t) * static_cast<std::size_t>(units));
+      std::free(wide);
+    }
+  } else {
+    n = length < sizeof bytes ? static_cast<std::int32_t>(length) : kPdfPasswordBytes;
+    std::memcpy(bytes, password, static_cast<std::size_t>(n));
+  }
+  SecureWipe(password, length);
+  bool pass = ok && file->AuthenticateBytes(bytes, n);
   SecureWipe(bytes, sizeof bytes);
   return pass;
 }

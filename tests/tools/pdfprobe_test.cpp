@@ -122,6 +122,119 @@ TEST(PdfProbe, FailuresGiveTheSystemsMessages) {
   }
 }
 
+// A small document for qpdf to write out properly (its offsets need not be
+// right: qpdf rebuilds them): a page with a content stream in hex, a stream
+// with a filter no one decodes and a string. The objects are numbered in the
+// order qpdf numbers them when it writes, so that they keep their numbers.
+const char kSmallDocument[] =
+    "%PDF-1.4\n"
+    "1 0 obj << /Type /Catalog /Pages 3 0 R >> endobj\n"
+    "2 0 obj << /Title (Top secret) >> endobj\n"
+    "3 0 obj << /Type /Pages /Kids [4 0 R] /Count 1 >> endobj\n"
+    "4 0 obj << /Type /Page /Parent 3 0 R /MediaBox [0 0 200 200] /Contents 5 0 R "
+    "/Resources << /XObject << /Im 6 0 R >> >> >> endobj\n"
+    "5 0 obj << /Length 27 /Filter /ASCIIHexDecode >>\nstream\n"
+    "42542028536563726574292045>\nendstream endobj\n"
+    "6 0 obj << /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 1 "
+    "/ImageMask true /Length 3 /Filter /JBIG2Decode >>\nstream\nabc\nendstream endobj\n"
+    "trailer << /Size 7 /Root 1 0 R /Info 2 0 R >>\n%%EOF\n";
+
+// kSmallDocument written out by qpdf, encrypted when options are given.
+std::string SmallDocument(const std::string& scratch, const std::string& encryptOptions) {
+  std::string in = scratch + "/small-in.pdf";
+  std::string out =
+      scratch + "/small" + std::to_string(std::hash<std::string>()(encryptOptions)) + ".pdf";
+  testsupport::WriteFileBytes(in, kSmallDocument);
+  std::string options = encryptOptions.empty()
+                            ? std::string()
+                            : "--allow-weak-crypto --encrypt " + encryptOptions + " --";
+  Ran r = RunShell("qpdf --stream-data=preserve " + options + " " + Quote(in) + " " + Quote(out),
+                   scratch);
+  EXPECT_TRUE(r.status == 0 || r.status == 3) << r.err;
+  return out;
+}
+
+TEST(PdfProbe, StreamWritesTheDecodedData) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  std::string scratch = testsupport::ScratchDir("pdfprobe_stream");
+  for (const std::string& encryption : {std::string(), std::string("'' owner 40")}) {
+    SCOPED_TRACE(encryption);
+    std::string file = SmallDocument(scratch, encryption);
+    Ran pages = RunShell("qpdf --show-pages --password=owner " + Quote(file), scratch);
+    ASSERT_NE(pages.out.find("content:\n    5 0 R"), std::string::npos) << pages.out;
+    Ran content = Probe(file, "stream 5", scratch);
+    EXPECT_EQ(content.status, 0) << content.err;
+    EXPECT_EQ(content.out, "BT (Secret) E");
+    Ran qpdf = RunShell("qpdf --show-object=5 --filtered-stream-data " + Quote(file), scratch);
+    EXPECT_EQ(content.out, qpdf.out);
+    // A filter no one decodes, an object that is no stream, one that is not
+    // there, and a number that is none.
+    Ran jbig2 = Probe(file, "stream 6", scratch);
+    EXPECT_EQ(jbig2.status, 2);
+    EXPECT_EQ(jbig2.out, "");
+    EXPECT_EQ(jbig2.err, "pdfprobe: the data of object 6 cannot be decoded\n");
+    Ran dict = Probe(file, "stream 1", scratch);
+    EXPECT_EQ(dict.status, 2);
+    EXPECT_EQ(dict.err, "pdfprobe: object 1 is not a stream\n");
+    EXPECT_EQ(Probe(file, "stream 99", scratch).status, 2);
+    EXPECT_EQ(Probe(file, "stream x", scratch).status, 1);
+    EXPECT_EQ(Probe(file, "stream", scratch).status, 1);
+  }
+}
+
+TEST(PdfProbe, PasswordsOpenEncryptedFilesAndAreNeverShown) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  std::string scratch = testsupport::ScratchDir("pdfprobe_password");
+  const std::string user = "SeCrEt-user";
+  const std::string owner = "SeCrEt-owner";
+  std::string file = SmallDocument(scratch, Quote(user) + " " + Quote(owner) + " 40 --print=n");
+  struct Case {
+    const char* name;
+    const std::string* password;
+    int status;
+    std::string permissions;
+  } cases[] = {
+      {"no password", nullptr, 3, ""},
+      {"a wrong one", &owner, 0, "permissions 0xFFFF"},
+      {"the user password", &user, 0, "permissions 0x7FFB"},
+      {"the owner password", &owner, 0, "permissions 0xFFFF"},
+  };
+  const std::string wrong = "SeCrEt-wrong";
+  cases[1].password = &wrong;
+  cases[1].status = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* command : {"info", "objects", "stream 5"}) {
+      Ran r = Probe(file, command, scratch, c.password);
+      EXPECT_EQ(r.status, c.status) << r.err;
+      // The password is never printed, whatever happens.
+      for (const std::string& secret : {user, owner, wrong}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << command;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << command;
+      }
+      if (c.status == 3) {
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Password is incorrect.\n");
+      } else if (std::string(command) == "info") {
+        std::vector<std::string> lines = Lines(r.out);
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[1], "encrypted yes");
+        EXPECT_EQ(lines[2], c.permissions);
+      } else if (std::string(command) == "objects") {
+        EXPECT_NE(r.out.find("(Top secret)"), std::string::npos) << "strings are deciphered";
+      } else {
+        EXPECT_EQ(r.out, "BT (Secret) E");
+      }
+    }
+  }
+  // A password on a file that is not encrypted is not needed, and not used.
+  std::string plain = SmallDocument(scratch, "");
+  EXPECT_EQ(Probe(plain, "info", scratch, &wrong).status, 0);
+  // The option needs its value and a file.
+  EXPECT_EQ(RunShell(Quote(PDFPROBE_PATH) + " --password", scratch).status, 1);
+  EXPECT_EQ(RunShell(Quote(PDFPROBE_PATH) + " --password x " + Quote(file), scratch).status, 1);
+}
+
 TEST(PdfProbe, EveryFixtureOpensOrFailsCleanly) {
   std::string scratch = testsupport::ScratchDir("pdfprobe_fixtures");
   int seen = 0;
