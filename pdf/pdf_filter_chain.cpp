@@ -25,6 +25,8 @@ PdfFilterChain::PdfFilterChain(const PdfDict* stream, std::int16_t exactRead,
 
 PdfFilterChain::~PdfFilterChain() {
   Close();
+  // Nothing the chain made outlives it, valid or not.
+  DeleteDecoders();
   valid_ = 0;
 }
 

@@ -6,4 +6,9 @@
 
 #include <cstddef>
 
+class String;
+
 void SecureWipe(void* memory, std::size_t n);
+// Clears the whole buffer of a String that held a password (its capacity,
+// not only its length) and leaves it empty. Borrowed literals are left alone.
+void SecureWipe(String* text);

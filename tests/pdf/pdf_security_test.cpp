@@ -156,7 +156,22 @@ TEST(PdfPassword, SecureWipeClearsEveryByte) {
   EXPECT_EQ(buffer[0], 0xA5);
   for (int i = 1; i < 36; ++i) EXPECT_EQ(buffer[i], 0) << i;
   EXPECT_EQ(buffer[36], 0xA5);
-  SecureWipe(nullptr, 10);  // nothing
+  SecureWipe(static_cast<void*>(nullptr), 10);  // nothing
+  // A String: its whole buffer, what an edit left past the end included.
+  String typed(u"a long password typed in a dialog", -1, 0);
+  typed.Erase(6, -1);
+  const char16_t* units = typed.Data();
+  std::int32_t capacity = typed.Capacity();
+  SecureWipe(&typed);
+  EXPECT_TRUE(typed.IsEmpty());
+  EXPECT_EQ(typed.Data(), units) << "wiped in place";
+  for (std::int32_t i = 0; i < capacity; ++i) EXPECT_EQ(units[i], 0) << i;
+  String literal(String::kBorrow, u"constant");
+  SecureWipe(&literal);  // a borrowed literal is not written
+  EXPECT_EQ(literal.CharCount(), 8);
+  String empty;
+  SecureWipe(&empty);
+  EXPECT_TRUE(empty.IsEmpty());
   Md5 md5;
   md5.Update("password", 8);
   md5.Wipe();

@@ -356,6 +356,27 @@ TEST(PdfStream, ReadAfterUngetCharCountsThePushedBackByte) {
   s->Close();
 }
 
+TEST(PdfStream, ASecondReaderOfAnOpenStreamEndsTheFirstOneCleanly) {
+  // A form that draws itself, say: the inner Open restarts the stream and its
+  // Close closes it; the outer reader then meets the end of the data.
+  auto doc = MakeDoc({{4, StreamObject("/Filter /Fl", Deflate(kText))}});
+  Obj o = doc->Load(4);
+  PdfStream* s = PdfStream::FromObject(o.get());
+  doc->stream.Seek(21);
+  std::uint32_t refs = s->RefCount();
+  ASSERT_EQ(s->Open(), -1);
+  char outer[5];
+  ASSERT_EQ(s->Read(outer, 5), 5);
+  ASSERT_EQ(s->Open(), -1);  // the inner reader
+  EXPECT_EQ(ReadByRead(s), kText);
+  s->Close();
+  EXPECT_EQ(s->GetChar(), -1);
+  EXPECT_EQ(s->Read(outer, 5), 0);
+  s->Close();  // the outer reader's Close finds it closed
+  EXPECT_EQ(s->RefCount(), refs);
+  EXPECT_EQ(doc->stream.Tell(), 21u);
+}
+
 TEST(PdfStream, StreamsNestOnTheOneFileStream) {
   std::string other = "Another stream's own content, different from the first one.\n";
   auto doc = MakeDoc({{4, StreamObject("/Filter /Fl", Deflate(kText))},
