@@ -529,6 +529,17 @@ TEST(PdfSecurity, HandBuiltDictionaries) {
   }
 }
 
+TEST(PdfSecurity, ReservedBitsOfPDoNotPassForTheHandlersFlags) {
+  // /P -1 sets the two low bits, which the standard reserves; here they
+  // would say "a password is needed" of a file that opens without one.
+  Revision2 r2("", "owner", -1, kId);
+  Doc doc(EncryptedFile("/Filter /Standard /R 2 /O <" + filtertest::Hex(r2.o) + "> /U <" +
+                            filtertest::Hex(r2.u) + "> /P -1",
+                        "/ID [<" + filtertest::Hex(kId) + ">]"));
+  EXPECT_TRUE(doc.file.IsValid());
+  EXPECT_EQ(doc.file.Permissions(), 0x7FFEu) << "flag 2 only: an owner password exists";
+}
+
 TEST(PdfSecurity, HandBuiltFileOpensInQpdfToo) {
   // The dictionaries above are built by this test's own reading of the
   // algorithms; qpdf confirms that reading.
