@@ -69,8 +69,8 @@ char* ToUtf8(LPCWSTR text, bool pathSeparators) {
   }
   char* out = result;
   for (size_t i = 0; text[i] != 0;) {
-    char32_t cp;
-    NextCodePoint(text, &i, &cp);
+    char32_t cp = 0;
+    NextCodePoint(text, &i, &cp);  // cannot fail: the first pass checked every unit
     if (pathSeparators && cp == u'\\') cp = u'/';
     out = PutUtf8(out, cp);
   }
