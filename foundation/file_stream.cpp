@@ -34,7 +34,15 @@ FileInputStream::FileInputStream(const String& fileName, std::int32_t bufferSize
     OsFileClose(file_);
     file_ = INVALID_HANDLE_VALUE;
     ok_ = 0;
+    return;
   }
+  hasStamp_ = OsFileGetStamp(file_, &stamp_);
+}
+
+bool FileInputStream::SourceStamp(OsFileStamp* stamp) const {
+  if (!hasStamp_ || stamp == nullptr) return false;
+  *stamp = stamp_;
+  return true;
 }
 
 FileInputStream::~FileInputStream() { Close(); }
@@ -211,6 +219,10 @@ std::int16_t FileOutputStream::Flush() {
   return OsFileFlush(file_);
 }
 
+bool FileOutputStream::GetStamp(OsFileStamp* stamp) const {
+  return ok_ != 0 && OsFileGetStamp(file_, stamp);
+}
+
 std::int16_t FileOutputStream::TruncateAt(std::uint32_t position) {
   if (ok_ == 0 || OsFileTruncate(file_, position) != -1) return 0;
   OsFileFlush(file_);
@@ -232,13 +244,16 @@ MappedFileInputStream::MappedFileInputStream(const String& fileName) : file_(INV
       mapping_ = nullptr;
       fileSize_ = 0;
       ok_ = 0;
+      return;
     }
+    hasStamp_ = OsFileGetStamp(file_, &stamp_);
     return;
   }
   // An empty file cannot be mapped, but it is a file: an empty stream.
   HANDLE file = OsFileOpen(fileName.Text(), kOsOpenRead);
   if (file != INVALID_HANDLE_VALUE && OsFileSize(file) == 0) {
     file_ = file;
+    hasStamp_ = OsFileGetStamp(file_, &stamp_);
     return;
   }
   if (file != INVALID_HANDLE_VALUE) OsFileClose(file);
@@ -246,6 +261,12 @@ MappedFileInputStream::MappedFileInputStream(const String& fileName) : file_(INV
 }
 
 MappedFileInputStream::~MappedFileInputStream() { Close(); }
+
+bool MappedFileInputStream::SourceStamp(OsFileStamp* stamp) const {
+  if (!hasStamp_ || stamp == nullptr) return false;
+  *stamp = stamp_;
+  return true;
+}
 
 void MappedFileInputStream::Close() {
   if (ok_ == 0) return;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "foundation/os_file.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
 #include "platform/win_types.h"
@@ -32,6 +33,7 @@ class FileInputStream : public SeekableInputStream {
   // elsewhere the buffer is dropped. A target at or past the end of the file is
   // refused (0) and the stream stays exactly as it was, push-back included.
   std::int16_t Seek(std::uint32_t position) override;
+  bool SourceStamp(OsFileStamp* stamp) const override;
 
  private:
   std::uint32_t BufferedLeft() const {
@@ -52,6 +54,8 @@ class FileInputStream : public SeekableInputStream {
   HANDLE file_;
   std::uint32_t windowStart_ = 0;  // file offset of buffer_[0]
   std::uint32_t filePointer_ = 0;  // where the file layer's pointer stands
+  OsFileStamp stamp_;              // the file when it was opened
+  bool hasStamp_ = false;
 };
 
 // Output stream on a file: the incremental-update writer appends with it
@@ -73,6 +77,8 @@ class FileOutputStream : public OutputStream {
   // success the file is flushed and closed (ok 0) and -1 answered, otherwise 0
   // and nothing changes.
   std::int16_t TruncateAt(std::uint32_t position);
+  // True and the stamp of the open file; false when not ok.
+  bool GetStamp(OsFileStamp* stamp) const;
 
   const String& FileName() const { return fileName_; }
 
@@ -98,6 +104,7 @@ class MappedFileInputStream : public SeekableInputStream {
   std::int32_t Skip(std::int32_t n) override;
   // Any position below the size; the size itself too (the end).
   std::int16_t Seek(std::uint32_t position) override;
+  bool SourceStamp(OsFileStamp* stamp) const override;
 
  private:
   std::uint32_t fileSize_ = 0;
@@ -105,4 +112,6 @@ class MappedFileInputStream : public SeekableInputStream {
   HANDLE mapping_ = nullptr;
   HANDLE file_;
   std::uint32_t position_ = 0;
+  OsFileStamp stamp_;  // the file when it was mapped
+  bool hasStamp_ = false;
 };

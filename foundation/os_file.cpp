@@ -141,6 +141,17 @@ std::int16_t OsFileTruncate(HANDLE file, std::uint32_t length) {
   return -1;
 }
 
+bool OsFileGetStamp(HANDLE file, OsFileStamp* stamp) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (stamp == nullptr || !GetFileInformationByHandle(file, &info)) return false;
+  stamp->volume = info.dwVolumeSerialNumber;
+  stamp->index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp->writeTime = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     info.ftLastWriteTime.dwLowDateTime;
+  return true;
+}
+
 BOOL OsFileClose(HANDLE file) { return CloseHandle(file); }
 
 const void* OsFileMapOpen(const char16_t* name, int flags, HANDLE* file, HANDLE* mapping) {

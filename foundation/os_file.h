@@ -63,6 +63,21 @@ std::int16_t OsFileFlush(HANDLE file);
 // refused or failed (the file is then unchanged).
 std::int16_t OsFileTruncate(HANDLE file, std::uint32_t length);
 
+// What identifies a file's state on disk: the file itself (volume and index),
+// its size and its last write time. Two stamps of one file differ when the
+// file was written, cut, touched or replaced in between.
+struct OsFileStamp {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::uint64_t writeTime = 0;
+
+  bool operator==(const OsFileStamp&) const = default;
+};
+
+// True and the stamp of the open file, or false when it cannot be had.
+bool OsFileGetStamp(HANDLE file, OsFileStamp* stamp);
+
 // The platform's result of closing the handle.
 BOOL OsFileClose(HANDLE file);
 

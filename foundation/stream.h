@@ -74,8 +74,16 @@ class Seekable {
   virtual std::int16_t Seek(std::uint32_t position) = 0;
 };
 
+struct OsFileStamp;
+
 // An input stream with random access: the file streams, the memory streams.
-class SeekableInputStream : public InputStream, public Seekable {};
+class SeekableInputStream : public InputStream, public Seekable {
+ public:
+  // For a stream over a file: true and the file's stamp as it was when the
+  // stream opened it, so that a writer can tell whether the file has changed
+  // since. Other streams answer false.
+  virtual bool SourceStamp(OsFileStamp*) const { return false; }
+};
 
 class OutputStream : public Stream {
  public:

@@ -1,10 +1,14 @@
 #include "pdf/pdf_document_parser.h"
 
+#include "pdf/pdf_action.h"
 #include "pdf/pdf_array.h"
 #include "pdf/pdf_crypt.h"
 #include "pdf/pdf_dict.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_file.h"
+#include "pdf/pdf_form.h"
 #include "pdf/pdf_names.h"
+#include "pdf/pdf_page.h"
 #include "pdf/pdf_reference.h"
 #include "pdf/pdf_stream.h"
 #include "pdf/pdf_tokenizer.h"
@@ -188,8 +192,14 @@ PdfObject* PdfDocumentParser::MakeStream(PdfObject* object, SeekableInputStream*
         image->Release();
       }
     }
-    // Form XObjects become PdfForm objects with the page layer; until then
-    // they are plain streams.
+  }
+  // A form XObject's /Type is optional: /Subtype /Form alone makes one too.
+  if (type == nullptr || type->Equals(&kNameXObject) || type->Equals(&kNameXobject)) {
+    PdfName* subtype = PdfObject::ResolveAsName(dict->Get(&kNameSubtype));
+    if (subtype != nullptr && subtype->Equals(&kNameForm)) {
+      PdfForm* form = new PdfForm(*dict, stream, key);
+      return KeepTyped(form, dict);
+    }
   }
 
   PdfStream* plain = new PdfStream(*dict, stream, 0, key);
@@ -226,8 +236,12 @@ PdfObject* PdfDocumentParser::MakeTyped(PdfObject* object) {
     typed = new PdfEncodingDict(*dict);
   } else if (type->Equals(&kNameBorder)) {
     typed = new PdfBorderStyle(*dict);
+  } else if (type->Equals(&kNamePage)) {
+    typed = new PdfPage(*dict);
+  } else if (type->Equals(&kNamePages)) {
+    typed = new PdfPageTreeNode(*dict);
+  } else if (type->Equals(&kNameAction)) {
+    typed = PdfAction::Make(*dict);
   }
-  // Pages, page-tree nodes and actions are typed by the document layer; until
-  // it is there they stay plain dictionaries.
   return KeepTyped(typed, dict);
 }

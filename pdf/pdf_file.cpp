@@ -185,7 +185,11 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       sectionsRead_(8),
       loading_(),
       loadDepth_(0),
-      references_(nullptr) {
+      references_(nullptr),
+      openStamp_(),
+      hasOpenStamp_(false),
+      saveBlocked_(false) {
+  if (stream_ != nullptr) hasOpenStamp_ = stream_->SourceStamp(&openStamp_);
   parser_ = new PdfDocumentParser(this, nullptr);
   if (stream_ == nullptr || stream_->Ok() == 0 || parser_ == nullptr || !Open(tolerant)) {
     valid_ = 0;

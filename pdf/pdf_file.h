@@ -12,8 +12,11 @@
 #include <cstdint>
 
 #include "foundation/heap_handle.h"
+#include "foundation/os_file.h"
 #include "foundation/stream.h"
+#include "foundation/string.h"
 #include "foundation/vector.h"
+#include "pdf/pdf_array.h"
 #include "pdf/pdf_dict.h"
 #include "pdf/pdf_security.h"
 
@@ -107,6 +110,16 @@ class PdfXrefTable {
   std::int32_t maxEntries_;
 };
 
+// Results of PdfFile::SaveIncremental and PdfFile::SaveAppData.
+enum : std::int16_t {
+  kPdfSaveDone = 1,          // the update was written and flushed to disk
+  kPdfSaveNothing = 0,       // nothing was written (nothing to save, no modify permission)
+  kPdfSaveCannotWrite = -1,  // the file cannot be written: it does not open for
+                             // appending, it changed on disk since it was opened,
+                             // or it was saved through this PdfFile already
+  kPdfSaveWriteFailed = -2,  // a write fell short; the file was cut back to its old length
+};
+
 class PdfFile {
  public:
   LUMENO_DEFAULT_HEAP_OPERATORS
@@ -163,6 +176,23 @@ class PdfFile {
   // missing): its strings are never enciphered.
   std::int32_t EncryptNumber() const { return encryptNumber_; }
 
+  // Appends an incremental update to the file this PdfFile was opened from:
+  // the objects the vector's entries resolve to (streams are skipped), a
+  // cross-reference section for them and a trailer whose /Prev leads to the
+  // newest section of the file as opened. The file must be the one opened and
+  // unchanged since; one save per opened file (reopen it to save again).
+  // Answers a kPdfSave... result; the file is either complete with the
+  // update, flushed to disk, or exactly as it was (see pdf_writer.cpp).
+  std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName);
+  // The catalog's /LumenoData dictionary (borrowed), or null.
+  PdfDict* GetAppData();
+  // Stores the application data (taking over the caller's reference in every
+  // case) through SaveIncremental; see pdf_app_data.h.
+  std::int16_t SaveAppData(PdfDict* data, const String& fileName);
+  // Tests only: the bytes the following saves may still write, after which
+  // every write falls short as on a full disk; -1 lifts the limit.
+  static void SetSaveWriteLimit(std::int64_t bytes);
+
   bool IsValid() const { return valid_ != 0; }
   std::int16_t Valid() const { return valid_; }
   SeekableInputStream* Stream() const { return stream_; }
@@ -203,4 +233,10 @@ class PdfFile {
   int loadDepth_;
   // Every live reference made on this file.
   PdfReference* references_;
+  // The file on disk as the stream found it when it was opened, when the
+  // stream knows it; a save checks that it is still so.
+  OsFileStamp openStamp_;
+  bool hasOpenStamp_;
+  // Set once a save has written to the file: no further save goes through.
+  bool saveBlocked_;
 };

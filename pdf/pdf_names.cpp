@@ -151,6 +151,7 @@ constinit PdfName kNameImage(PdfObject::kStatic, u"/Image");
 constinit PdfName kNameForm(PdfObject::kStatic, u"/Form");
 constinit PdfName kNameBBox(PdfObject::kStatic, u"/BBox");
 constinit PdfName kNameFormType(PdfObject::kStatic, u"/FormType");
+constinit PdfName kNameMatrix(PdfObject::kStatic, u"/Matrix");
 constinit PdfName kNamePS(PdfObject::kStatic, u"/PS");
 constinit PdfName kNameWidth(PdfObject::kStatic, u"/Width");
 constinit PdfName kNameHeight(PdfObject::kStatic, u"/Height");

@@ -165,6 +165,7 @@ extern PdfName kNameImage;
 extern PdfName kNameForm;
 extern PdfName kNameBBox;
 extern PdfName kNameFormType;
+extern PdfName kNameMatrix;
 extern PdfName kNamePS;
 extern PdfName kNameWidth;
 extern PdfName kNameHeight;

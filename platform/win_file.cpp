@@ -317,6 +317,49 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
   return static_cast<DWORD>(size & 0xFFFFFFFF);
 }
 
+namespace {
+
+// 100-ns ticks between 1601-01-01 and 1970-01-01.
+constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;
+
+FILETIME FileTimeFrom(const struct timespec& t) {
+  std::int64_t ticks = static_cast<std::int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
+  std::uint64_t value = static_cast<std::uint64_t>(ticks) + kUnixEpochTicks;
+  return {static_cast<DWORD>(value & 0xFFFFFFFF), static_cast<DWORD>(value >> 32)};
+}
+
+}  // namespace
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information) {
+  FileObject* f = FindFile(file);
+  if (f == nullptr) return FALSE;
+  if (information == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) {
+    SetErrnoError();
+    return FALSE;
+  }
+  BY_HANDLE_FILE_INFORMATION& i = *information;
+  i.dwFileAttributes = (st.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  i.ftCreationTime = FileTimeFrom(st.st_ctim);
+  i.ftLastAccessTime = FileTimeFrom(st.st_atim);
+  i.ftLastWriteTime = FileTimeFrom(st.st_mtim);
+  std::uint64_t device = static_cast<std::uint64_t>(st.st_dev);
+  i.dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  i.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  i.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+  i.nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  std::uint64_t index = static_cast<std::uint64_t>(st.st_ino);
+  i.nFileIndexHigh = static_cast<DWORD>(index >> 32);
+  i.nFileIndexLow = static_cast<DWORD>(index & 0xFFFFFFFF);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 BOOL FlushFileBuffers(HANDLE file) {
   FileObject* f = FindFile(file);
   if (f == nullptr) return FALSE;

@@ -102,6 +102,34 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 
 BOOL FlushFileBuffers(HANDLE file);
 
+// Times in 100-nanosecond ticks since 1 January 1601 (UTC).
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nNumberOfLinks;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
+// What the file system records about an open file. The volume serial number
+// and the file index together name the file itself (another file renamed into
+// its place has another index); the creation time is the last status change,
+// which the file system does not keep apart. Times keep 100-ns steps.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+
 // Makes the file end at the file pointer (cutting or extending it).
 BOOL SetEndOfFile(HANDLE file);
 

@@ -5,7 +5,8 @@
 //
 //   pdfprobe FILE info        objects N (the cross-reference table's size),
 //                             encrypted yes|no, permissions 0xNNNN (the
-//                             permission word) and
+//                             permission word), pages N (the document's page
+//                             count) and
 //                             trailer <the trailer in file syntax>
 //   pdfprobe FILE object N    object N in file syntax
 //   pdfprobe FILE objects     every object the table places in the file, each
@@ -13,6 +14,19 @@
 //   pdfprobe FILE xref        the table, one line per entry: "N offset O",
 //                             "N free F", "N new" or "N none"
 //   pdfprobe FILE stream N    object N's decoded data, as they are
+//   pdfprobe FILE pages       one line per page: "page N media X1 Y1 X2 Y2 crop
+//                             X1 Y1 X2 Y2 rotate R size W H" (the crop box is
+//                             the box the page shows: /CropBox, else the
+//                             media box; "-" for a box that is missing)
+//   pdfprobe FILE outline     the outline items in reading order, each as its
+//                             title indented by two blanks per level, a tab
+//                             and the number of the page it leads to ("-"
+//                             when it leads to no page of the document)
+//   pdfprobe FILE appdata     the application data, one "group/name = value"
+//                             line per value, sorted
+//   pdfprobe FILE appdata-set GROUP NAME VALUE
+//                             stores the value in the group (keeping the
+//                             group's other values) as an incremental update
 //
 // --password PW opens an encrypted file with PW (UTF-8, turned into the
 // PDFDocEncoding bytes the security handler hashes; other bytes are taken as
@@ -23,18 +37,28 @@
 // Exit status 0 on success, 1 for a wrong command line, 2 with the system's
 // own message on standard error when the file cannot be opened or loaded, 3
 // when the password is wrong (or a needed one was not given), 4 when the
-// file's encryption is not supported.
+// file's encryption is not supported, 5 when a save did not succeed.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/file_stream.h"
 #include "foundation/string.h"
+#include "pdf/pdf_action.h"
+#include "pdf/pdf_app_data.h"
+#include "pdf/pdf_destination.h"
+#include "pdf/pdf_document.h"
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_names.h"
 #include "pdf/pdf_object.h"
+#include "pdf/pdf_outline.h"
+#include "pdf/pdf_page.h"
 #include "pdf/pdf_security.h"
 #include "pdf/pdf_stream.h"
+#include "pdf/pdf_typed.h"
 #include "pdf/secure_wipe.h"
 #include "platform/win_path.h"
 
@@ -50,12 +74,16 @@ constexpr const char* kPasswordIncorrect = "Password is incorrect.";
 constexpr const char* kUnsupportedEncryption =
     "This document is encrypted with a method that is not supported.";
 
-// An opened file; the stream outlives the PdfFile built on it.
+// An opened file; the stream outlives the PdfFile built on it, the file the
+// document.
 struct Probe {
+  String path;
   FileInputStream* stream = nullptr;
   PdfFile* file = nullptr;
+  PdfDocument* document = nullptr;
 
   ~Probe() {
+    delete document;
     delete file;
     delete stream;
   }
@@ -137,6 +165,7 @@ int Open(const char* path, char* password, Probe* probe) {
   }
   String name(wide, -1, 0);
   std::free(wide);
+  probe->path = name;
   probe->stream = new FileInputStream(name, 4096);
   if (probe->stream == nullptr || probe->stream->Ok() == 0) {
     std::fprintf(stderr, "%s\n", kNoSuchFile);
@@ -168,7 +197,79 @@ int Open(const char* path, char* password, Probe* probe) {
     std::fprintf(stderr, "%s\n", kDamagedFile);
     return 2;
   }
+  probe->document = new PdfDocument(probe->file);
   return 0;
+}
+
+// The commands that need the catalog and the page tree.
+int RequireDocument(const Probe& probe) {
+  if (probe.document != nullptr && probe.document->IsValid() != 0) return 0;
+  std::fprintf(stderr, "%s\n", kDamagedFile);
+  return 2;
+}
+
+// One UTF-16 unit (or a code point from a surrogate pair) as UTF-8.
+void AppendUtf8(std::string* out, std::uint32_t c) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// PDFDocEncoding where it differs from Latin-1 (0x18-0x1F and 0x80-0xA0).
+std::uint32_t PdfDocEncoded(unsigned byte) {
+  static const std::uint16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
+                                        0x02DD, 0x02DB, 0x02DA, 0x02DC};
+  static const std::uint16_t kHigh[33] = {
+      0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
+      0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
+      0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
+  if (byte >= 0x18 && byte <= 0x1F) return kLow[byte - 0x18];
+  if (byte >= 0x80 && byte <= 0xA0) return kHigh[byte - 0x80];
+  return byte;
+}
+
+// A text string of the document as UTF-8: UTF-16 when it was written so,
+// PDFDocEncoding otherwise.
+std::string TextString(const PdfString* s) {
+  std::string out;
+  if (s == nullptr) return out;
+  const String& text = s->Str();
+  bool wide = s->IsUtf16();
+  for (std::int32_t i = 0; i < text.CharCount(); ++i) {
+    std::uint32_t c = static_cast<std::uint16_t>(text[i]);
+    if (!wide) {
+      c = PdfDocEncoded(c & 0xFF);
+    } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.CharCount()) {
+      std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    AppendUtf8(&out, c);
+  }
+  return out;
+}
+
+// A String from UTF-8 text.
+bool FromUtf8(const char* text, String* out) {
+  char16_t* wide = WinUtf8ToUtf16(text);
+  if (wide == nullptr) return false;
+  *out = String(wide, -1, 0);
+  std::free(wide);
+  return true;
 }
 
 std::int32_t TableSize(const PdfFile& file) {
@@ -179,6 +280,7 @@ int Info(Probe& probe, char**) {
   std::printf("objects %d\n", TableSize(*probe.file));
   std::printf("encrypted %s\n", probe.file->IsEncrypted() ? "yes" : "no");
   std::printf("permissions 0x%04X\n", static_cast<unsigned>(probe.file->Permissions()));
+  std::printf("pages %d\n", probe.document != nullptr ? probe.document->PageCount() : 0);
   std::fputs("trailer ", stdout);
   PrintSyntax(probe.file->Trailer());
   std::putchar('\n');
@@ -269,6 +371,173 @@ int Stream(Probe& probe, char** args) {
   return status;
 }
 
+// A number as the shortest text that reads back the same (at most six
+// significant digits are ever needed for page boxes).
+std::string Number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", v);
+  return buffer;
+}
+
+std::string Box(const PdfRect* r) {
+  if (r == nullptr) return "-";
+  return Number(r->X1()) + " " + Number(r->Y1()) + " " + Number(r->X2()) + " " + Number(r->Y2());
+}
+
+int Pages(Probe& probe, char**) {
+  if (int status = RequireDocument(probe)) return status;
+  std::int32_t count = probe.document->PageCount();
+  for (std::int32_t n = 1; n <= count; ++n) {
+    PdfPage* page = probe.document->PageAt(n);
+    if (page == nullptr) {
+      std::printf("page %d missing\n", n);
+      continue;
+    }
+    std::int32_t width = -1, height = -1;
+    page->GetSize(&width, &height);
+    std::printf("page %d media %s crop %s rotate %d size %d %d\n", n, Box(page->MediaBox()).c_str(),
+                Box(page->VisibleBox()).c_str(), page->Rotation(), width, height);
+    page->Release();
+  }
+  return 0;
+}
+
+// The page an outline item leads to through /Dest or a GoTo action's /D; 0
+// for none.
+std::int32_t OutlinePage(PdfDocument* document, PdfDict* item) {
+  PdfObject* target = item->Get(&kNameDest);
+  PdfAction* made = nullptr;
+  if (target == nullptr) {
+    std::int16_t created = 0;
+    PdfAction* action = PdfAction::FromObject(item->Get(&kNameA), &created);
+    if (created != 0) made = action;
+    if (action != nullptr && action->ActionType() == kPdfActionGoTo) {
+      target = static_cast<PdfGoToAction*>(action)->Destination();
+    }
+  }
+  std::int32_t number = 0;
+  if (PdfDestination* d = PdfDestination::FromObject(document, target)) {
+    if (d->IsValid()) number = document->NumberOfPage(d->Page());
+    d->Release();
+  }
+  if (made != nullptr) made->Release();
+  return number;
+}
+
+int Outline(Probe& probe, char**) {
+  if (int status = RequireDocument(probe)) return status;
+  PdfOutlineNode* outline = probe.document->Outline();
+  if (outline == nullptr) return 0;
+  PdfOutlineWalk walk(outline->Root());
+  PdfDict* item = nullptr;
+  int depth = 0;
+  while (walk.Next(&item, &depth)) {
+    std::string line(static_cast<std::size_t>(depth) * 2, ' ');
+    line += TextString(PdfObject::ResolveAsString(item->Get(&kNameTitle)));
+    std::int32_t page = OutlinePage(probe.document, item);
+    line += page > 0 ? "\t" + std::to_string(page) : std::string("\t-");
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
+// The values below a group of the application data, as "path = value".
+void CollectAppData(PdfDict* group, const std::string& prefix, int depth,
+                    std::vector<std::string>* lines) {
+  if (group == nullptr || depth > 32) return;
+  PdfDictCursor cursor(group->Entries());
+  for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+    const PdfString* key = static_cast<const PdfString*>(cursor.Key());
+    std::string name = TextString(key);
+    if (!name.empty() && name[0] == '/') name.erase(0, 1);
+    if (depth == 0 && name == "Type") continue;
+    PdfObject* value = cursor.Value()->Resolve();
+    if (value == nullptr) continue;
+    if (value->Type() == kPdfTypeString) {
+      lines->push_back(prefix + name + " = " + TextString(static_cast<PdfString*>(value)));
+    } else if (value->Type() == kPdfTypeDict) {
+      CollectAppData(static_cast<PdfDict*>(value), prefix + name + "/", depth + 1, lines);
+    } else {
+      String* syntax = value->ToSyntax(nullptr);
+      std::string text;
+      for (std::int32_t i = 0; syntax != nullptr && i < syntax->CharCount(); ++i) {
+        text.push_back(static_cast<char>((*syntax)[i] & 0xFF));
+      }
+      delete syntax;
+      lines->push_back(prefix + name + " = " + text);
+    }
+  }
+}
+
+int AppData(Probe& probe, char**) {
+  std::vector<std::string> lines;
+  CollectAppData(probe.file->GetAppData(), "", 0, &lines);
+  std::sort(lines.begin(), lines.end());
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
+// The group as it is stored, with one value set: the stored strings and
+// groups are written back, so that setting one value keeps the others.
+class CopyRecord : public AppDataRecord {
+ public:
+  CopyRecord(PdfDict* stored, const String* name, const String* value)
+      : stored_(stored), name_(name), value_(value) {}
+
+  std::int16_t Save(AppDataWriter* writer) override {
+    if (stored_ != nullptr) {
+      PdfDictCursor cursor(stored_->Entries());
+      for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+        const String& key = static_cast<const PdfString*>(cursor.Key())->Str();
+        String bare;
+        key.Mid(bare, 1, key.CharCount() - 1);
+        if (name_ != nullptr && StringEquals(bare, *name_)) continue;
+        PdfObject* value = cursor.Value()->Resolve();
+        if (value == nullptr) continue;
+        if (value->Type() == kPdfTypeString) {
+          if (!writer->WriteString(bare, static_cast<PdfString*>(value)->Str())) return 0;
+        } else if (value->Type() == kPdfTypeDict) {
+          CopyRecord nested(static_cast<PdfDict*>(value), nullptr, nullptr);
+          if (!writer->WriteGroup(bare, &nested)) return 0;
+        }
+      }
+    }
+    if (name_ != nullptr && !writer->WriteString(*name_, *value_)) return 0;
+    return -1;
+  }
+  std::int16_t Load(AppDataReader*) override { return 0; }
+
+ private:
+  PdfDict* stored_;
+  const String* name_;
+  const String* value_;
+};
+
+int AppDataSet(Probe& probe, char** args) {
+  String group, name, value;
+  if (!FromUtf8(args[0], &group) || !FromUtf8(args[1], &name) || !FromUtf8(args[2], &value)) {
+    std::fprintf(stderr, "pdfprobe: arguments must be UTF-8 text\n");
+    return 1;
+  }
+  PdfDict* stored = nullptr;
+  if (PdfDict* data = probe.file->GetAppData()) {
+    String key(u"/", -1, 0);
+    key.Append(group);
+    PdfName* k = new PdfName(key);
+    if (k != nullptr) {
+      stored = PdfObject::ResolveAsDict(data->Get(k));
+      k->Release();
+    }
+  }
+  CopyRecord record(stored, &name, &value);
+  PdfAppDataWriter writer(probe.file, probe.path);
+  std::int16_t status = 0;
+  if (writer.WriteGroup(group, &record) != 0) status = writer.Commit();
+  if (status == kPdfSaveDone) return 0;
+  std::fprintf(stderr, "pdfprobe: not saved (%d)\n", status);
+  return 5;
+}
+
 struct Command {
   const char* name;
   int arguments;
@@ -277,9 +546,15 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"info", 0, "info", Info},          {"object", 1, "object N", Object},
-    {"objects", 0, "objects", Objects}, {"xref", 0, "xref", Xref},
+    {"info", 0, "info", Info},
+    {"object", 1, "object N", Object},
+    {"objects", 0, "objects", Objects},
+    {"xref", 0, "xref", Xref},
     {"stream", 1, "stream N", Stream},
+    {"pages", 0, "pages", Pages},
+    {"outline", 0, "outline", Outline},
+    {"appdata", 0, "appdata", AppData},
+    {"appdata-set", 3, "appdata-set GROUP NAME VALUE", AppDataSet},
 };
 
 int Usage() {

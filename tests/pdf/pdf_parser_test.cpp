@@ -312,10 +312,10 @@ TEST(DocumentParser, BorderStyles) {
 }
 
 TEST(DocumentParser, PlainDictionariesStayPlain) {
-  for (const char* input : {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Size 3 /Root 1 0 R >>",
-                            "<< /Type /Page /MediaBox [0 0 1 1] >>", "<< /Type /Pages >>",
-                            "<< /Type /Font /Subtype /Type1 >>", "<< /Type 5 >>",
-                            "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>"}) {
+  for (const char* input :
+       {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Size 3 /Root 1 0 R >>", "<< /Kids [] /Count 0 >>",
+        "<< /Type /Font /Subtype /Type1 >>", "<< /Type 5 >>", "<< /S /GoTo /D [1 0 R /Fit] >>",
+        "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>"}) {
     Obj o = ParseDocument(input);
     ASSERT_NE(o, nullptr) << input;
     EXPECT_EQ(o->Type(), kPdfTypeDict) << input;

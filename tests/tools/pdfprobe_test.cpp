@@ -64,12 +64,13 @@ TEST(PdfProbe, InfoObjectAndXref) {
   Ran info = Probe(Fixture("basic.pdf"), "info", scratch);
   EXPECT_EQ(info.status, 0) << info.err;
   std::vector<std::string> lines = Lines(info.out);
-  ASSERT_EQ(lines.size(), 4u) << info.out;
+  ASSERT_EQ(lines.size(), 5u) << info.out;
   EXPECT_EQ(lines[0], "objects 14");
   EXPECT_EQ(lines[1], "encrypted no");
   EXPECT_EQ(lines[2], "permissions 0xFFFC");
-  ASSERT_EQ(lines[3].rfind("trailer ", 0), 0u);
-  EXPECT_EQ(pdfsyntax::CanonicalOf(lines[3].substr(8)),
+  EXPECT_EQ(lines[3], "pages 1");
+  ASSERT_EQ(lines[4].rfind("trailer ", 0), 0u);
+  EXPECT_EQ(pdfsyntax::CanonicalOf(lines[4].substr(8)),
             pdfsyntax::CanonicalOf("<< /Size 14 /Root 1 0 R /Info 7 0 R >>"));
 
   Ran five = Probe(Fixture("basic.pdf"), "object 5", scratch);
