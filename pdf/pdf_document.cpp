@@ -244,15 +244,19 @@ PdfPage* PdfDocument::PageNumberOf(PdfObject* object) {
     PdfArray* kids =
         parent != nullptr ? PdfObject::ResolveAsArray(parent->Get(&kNameKids)) : nullptr;
     if (kids == nullptr) return page;
-    for (std::int32_t i = 0; i < kids->Count(); ++i) {
+    bool found = false;
+    for (std::int32_t i = 0; i < kids->Count() && !found; ++i) {
       PdfObject* kid = kids->Item(i);
       if (kid->Kind() != kPdfKindReference) return page;
-      if (kid->ObjectNumber() == current) break;
+      found = kid->ObjectNumber() == current;
+      if (found) break;
       PdfDict* kidDict = PdfObject::ResolveAsDict(kid);
       if (kidDict == nullptr) return page;
       PdfNumber* count = PdfObject::ResolveAsNumber(kidDict->Get(&kNameCount));
       number += count != nullptr ? count->IntValue() : 1;
     }
+    // A parent that does not list the node has no place for it to count.
+    if (!found) return page;
     current = parentId;
     node = parent;
   }

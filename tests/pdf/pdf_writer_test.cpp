@@ -1,0 +1,640 @@
+// The incremental-update writer and the application data: the layout of an
+// update byte for byte, reading it back, and that a save either completes
+// or leaves the file exactly as it was (short writes, files changed on disk,
+// files gone, a second save through one opened file).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/file_stream.h"
+#include "pdf/pdf_app_data.h"
+#include "pdf/pdf_document.h"
+#include "pdf/pdf_file.h"
+#include "pdf/pdf_names.h"
+#include "pdf/pdf_reference.h"
+#include "pdf/pdf_stream.h"
+#include "tests/pdf/pdf_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Objects = std::vector<std::pair<int, std::string>>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+String Wide(const std::string& utf8) {
+  std::u16string u(utf8.begin(), utf8.end());
+  return String(u.c_str(), -1, 0);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  testsupport::ReadFileBytes(path, &bytes);
+  return bytes;
+}
+
+// A file on disk opened the way the viewer opens it.
+struct OnDisk {
+  explicit OnDisk(const std::string& p, const char* password = nullptr) : path(p), name(Wide(p)) {
+    stream = std::make_unique<FileInputStream>(name, 4096);
+    file = std::make_unique<PdfFile>(stream.get(), 0);
+    if (password != nullptr) {
+      String pw = Wide(password);
+      file->Authenticate(&pw);
+    }
+    document = std::make_unique<PdfDocument>(file.get());
+  }
+  ~OnDisk() {
+    document.reset();
+    file.reset();
+    stream.reset();
+  }
+
+  // Stores one value in one group through the application-data writer.
+  std::int16_t Store(const char* group, const char* name, const char* value);
+
+  std::string path;
+  String name;
+  std::unique_ptr<FileInputStream> stream;
+  std::unique_ptr<PdfFile> file;
+  std::unique_ptr<PdfDocument> document;
+};
+
+// A record of named values.
+class Values : public AppDataRecord {
+ public:
+  explicit Values(std::vector<std::pair<std::string, std::string>> values, bool fail = false)
+      : values_(std::move(values)), fail_(fail) {}
+
+  std::int16_t Save(AppDataWriter* writer) override {
+    for (const auto& [name, value] : values_) {
+      if (!writer->WriteString(Wide(name), Wide(value))) return 0;
+    }
+    return fail_ ? 0 : -1;
+  }
+  std::int16_t Load(AppDataReader* reader) override {
+    for (auto& [name, value] : values_) {
+      String text;
+      if (!reader->ReadString(Wide(name), &text)) return 0;
+      value = pdftest::Show(text);
+    }
+    return -1;
+  }
+  const std::vector<std::pair<std::string, std::string>>& Got() const { return values_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> values_;
+  bool fail_;
+};
+
+std::int16_t OnDisk::Store(const char* group, const char* name, const char* value) {
+  PdfAppDataWriter writer(file.get(), this->name);
+  Values record(Pairs{{name, value}});
+  if (!writer.WriteGroup(Wide(group), &record)) return -100;
+  return writer.Commit();
+}
+
+// The value of one name in one group of the file's data, or "<none>".
+std::string Stored(const std::string& path, const char* group, const char* name,
+                   const char* password = nullptr) {
+  OnDisk d(path, password);
+  PdfAppDataReader reader(d.file.get());
+  Values record(Pairs{{name, ""}});
+  if (!reader.ReadGroup(Wide(group), &record)) return "<none>";
+  return record.Got()[0].second;
+}
+
+std::string WriteFixture(const std::string& dir, const std::string& name,
+                         const std::string& bytes) {
+  std::string path = dir + "/" + name;
+  testsupport::WriteFileBytes(path, bytes);
+  return path;
+}
+
+Objects SmallDocument() {
+  return {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+          {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+          {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"},
+          {4, "<< /Length 0 >>\nstream\n\nendstream"},
+          {5, "(five)"},
+          {6, "(six)"},
+          {7, "(seven)"},
+          {8, "(eight)"},
+          {9, "(nine)"},
+          {10, "(ten)"},
+          {11, "(eleven)"}};
+}
+
+// The part of the file after the original bytes, with CR shown as "|".
+std::string Update(const std::string& path, std::size_t base) {
+  std::string tail = ReadAll(path).substr(base);
+  for (char& c : tail) {
+    if (c == '\r') c = '|';
+  }
+  return tail;
+}
+
+std::string Padded(long value, int width) {
+  std::string s = std::to_string(value);
+  return std::string(width - s.size(), '0') + s;
+}
+
+// ---- the layout ----
+
+TEST(PdfWriter, UpdateLayoutByteForByte) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_layout");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "a.pdf", original);
+  const long base = static_cast<long>(original.size());
+  const long prev = static_cast<long>(original.rfind("\nxref\n") + 1);
+
+  OnDisk d(path);
+  ASSERT_TRUE(d.file->IsValid());
+  ASSERT_EQ(d.file->Table()->Count(), 12);
+  PdfReference root(d.file.get(), 1, 0);
+  root.MakeStatic();
+  PdfReference fresh(d.file.get(), -1, 0);
+  fresh.MakeStatic();
+  PdfDict* dict = new PdfDict();
+  dict->Put(&kNameType, &kNameLumenoData);
+  ASSERT_TRUE(fresh.Bind(dict));
+  EXPECT_EQ(fresh.ObjectNumber(), 12);
+  ObjectVector objects(2);
+  objects.Push(&root);
+  objects.Push(&fresh);
+  ASSERT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveDone);
+
+  std::string first = "1 0 obj|" + pdftest::Syntax(root.Resolve()) + "|endobj|";
+  std::string second = "12 0 obj|" + pdftest::Syntax(dict) + "|endobj|";
+  for (char& c : first) c = c == '\r' ? '|' : c;
+  for (char& c : second) c = c == '\r' ? '|' : c;
+  long xref = base + static_cast<long>(first.size() + second.size());
+  std::string expected = first + second + "xref|1 1|" + Padded(base, 10) + " 00000 n|\n" + "12 1|" +
+                         Padded(base + static_cast<long>(first.size()), 10) + " 00000 n|\n" +
+                         "trailer|<<|/Size 13|/Root 1 0 R|/Prev " + std::to_string(prev) +
+                         "|>>|startxref|" + std::to_string(xref) + "|%%EOF|";
+  EXPECT_EQ(Update(path, base), expected);
+  EXPECT_EQ(ReadAll(path).substr(0, original.size()), original);
+}
+
+// The runs of the cross-reference section, as their headers.
+std::string RunHeaders(const std::string& update) {
+  std::string section = update.substr(update.find("xref|"));
+  section = section.substr(0, section.find("trailer|"));
+  std::string headers;
+  std::size_t at = 5;
+  while (at < section.size()) {
+    std::size_t end = section.find('|', at);
+    std::string line = section.substr(at, end - at);
+    if (line.size() != 18) headers += line + ";";
+    at = end + 1;
+    if (at < section.size() && section[at] == '\n') ++at;
+  }
+  return headers;
+}
+
+TEST(PdfWriter, RunsOfTheSection) {
+  struct Case {
+    std::vector<int> numbers;
+    std::string headers;
+  } cases[] = {
+      {{5, 6}, "5 2;"},        {{5, 7}, "5 1;7 1;"},
+      {{7, 5}, "5 1;7 1;"},    {{1, 2, 3, 5, 6, 11}, "1 3;5 2;11 1;"},
+      {{3, 4, 5}, "3 1;5 1;"}, {{4, 5}, "5 1;"},  // the stream is skipped
+      {{5, 5}, "5 1;"},
+  };
+  std::string dir = testsupport::ScratchDir("pdf_writer_runs");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  for (const Case& c : cases) {
+    std::string path = WriteFixture(dir, "runs.pdf", original);
+    OnDisk d(path);
+    std::vector<std::unique_ptr<PdfReference, pdftest::Releaser>> refs;
+    ObjectVector objects(8);
+    for (int n : c.numbers) {
+      refs.emplace_back(new PdfReference(d.file.get(), n, 0));
+      objects.Push(refs.back().get());
+    }
+    ASSERT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveDone) << c.headers;
+    std::string update = Update(path, original.size());
+    EXPECT_EQ(RunHeaders(update), c.headers);
+    // Every entry is exactly 20 bytes: 10 digits, a blank, 5 digits, " n", CR LF.
+    std::size_t entry = update.find(" 00000 n|\n");
+    ASSERT_NE(entry, std::string::npos);
+    EXPECT_EQ(update.substr(entry - 10, 20).size(), 20u);
+  }
+}
+
+TEST(PdfWriter, NothingToWriteLeavesTheFileAlone) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_nothing");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "n.pdf", original);
+  OnDisk d(path);
+  ObjectVector empty(1);
+  EXPECT_EQ(d.file->SaveIncremental(empty, d.name), kPdfSaveNothing);
+  // Only a stream, or objects without a number in the table.
+  PdfReference stream(d.file.get(), 4, 0);
+  stream.MakeStatic();
+  PdfDict loose;
+  loose.MakeStatic();
+  ObjectVector skipped(2);
+  skipped.Push(&stream);
+  skipped.Push(&loose);
+  EXPECT_EQ(d.file->SaveIncremental(skipped, d.name), kPdfSaveNothing);
+  EXPECT_EQ(ReadAll(path), original);
+  // An empty commit, and a commit of a group that failed.
+  PdfAppDataWriter writer(d.file.get(), d.name);
+  EXPECT_EQ(writer.Commit(), kPdfSaveNothing);
+  EXPECT_EQ(writer.Commit(), 0);
+  PdfAppDataWriter failing(d.file.get(), d.name);
+  Values bad(Pairs{{"a", "1"}}, true);
+  EXPECT_EQ(failing.WriteGroup(Wide("G"), &bad), 0);
+  EXPECT_EQ(failing.Commit(), kPdfSaveNothing);
+  EXPECT_EQ(ReadAll(path), original);
+  // The file can still be saved afterwards.
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+}
+
+TEST(PdfWriter, ReusedFreeNumberWritesTheFreeListHead) {
+  // Entry 0 heads a free list 0 -> 3 -> 0; the new object takes number 3.
+  std::string body = "%PDF-1.4\n";
+  std::vector<long> at(5, 0);
+  at[1] = static_cast<long>(body.size());
+  body += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+  at[2] = static_cast<long>(body.size());
+  body += "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n";
+  at[4] = static_cast<long>(body.size());
+  body += "4 0 obj\n(four)\nendobj\n";
+  long xref = static_cast<long>(body.size());
+  body += "xref\n0 5\n0000000003 65535 f\r\n" + Padded(at[1], 10) + " 00000 n\r\n" +
+          Padded(at[2], 10) + " 00000 n\r\n0000000000 00001 f\r\n" + Padded(at[4], 10) +
+          " 00000 n\r\ntrailer\n<< /Size 5 /Root 1 0 R /ID [<0102> <ABCD>] >>\nstartxref\n" +
+          std::to_string(xref) + "\n%%EOF\n";
+  std::string dir = testsupport::ScratchDir("pdf_writer_free");
+  std::string path = WriteFixture(dir, "f.pdf", body);
+  {
+    OnDisk d(path);
+    ASSERT_TRUE(d.file->IsValid());
+    EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  }
+  std::string update = Update(path, body.size());
+  EXPECT_EQ(RunHeaders(update), "0 2;3 1;");
+  EXPECT_NE(update.find("xref|0 2|0000000000 65535 f|\n"), std::string::npos) << update;
+  EXPECT_NE(update.find("3 0 obj|"), std::string::npos);
+  EXPECT_NE(update.find("|/ID[<0102><abcd>]|"), std::string::npos) << update;
+  EXPECT_NE(update.find("|/Size 5|"), std::string::npos) << update;
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+}
+
+// ---- the application data ----
+
+TEST(PdfAppData, WrittenAndReadBack) {
+  std::string dir = testsupport::ScratchDir("pdf_appdata");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "d.pdf", original);
+  {
+    OnDisk d(path);
+    EXPECT_EQ(d.file->GetAppData(), nullptr);
+    PdfAppDataReader none(d.file.get());
+    Values nothing(Pairs{{"a", ""}});
+    EXPECT_EQ(none.ReadGroup(Wide("G"), &nothing), 0);
+    EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+    // A reader on the same file sees the new data.
+    EXPECT_NE(d.file->GetAppData(), nullptr);
+    PdfAppDataReader reader(d.file.get());
+    Values got(Pairs{{"a", ""}});
+    EXPECT_EQ(reader.ReadGroup(Wide("G"), &got), -1);
+    EXPECT_EQ(got.Got()[0].second, "1");
+  }
+  // Two objects: the catalog, now pointing at the data, and the data.
+  std::string update = Update(path, original.size());
+  EXPECT_NE(update.find("1 0 obj|"), std::string::npos);
+  EXPECT_NE(update.find("/LumenoData 12 0 R"), std::string::npos) << update;
+  EXPECT_NE(update.find("12 0 obj|"), std::string::npos);
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+  EXPECT_EQ(ReadAll(path).substr(0, original.size()), original);
+
+  // Saving again after reopening rewrites only the data object; groups not
+  // written keep their contents, a group written again is replaced.
+  std::size_t before = ReadAll(path).size();
+  {
+    OnDisk d(path);
+    EXPECT_EQ(d.Store("H", "b", "2"), kPdfSaveDone);
+  }
+  update = Update(path, before);
+  EXPECT_EQ(update.find("1 0 obj|"), std::string::npos) << update;
+  EXPECT_NE(update.find("12 0 obj|"), std::string::npos);
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+  EXPECT_EQ(Stored(path, "H", "b"), "2");
+  {
+    OnDisk d(path);
+    EXPECT_EQ(d.Store("G", "c", "3"), kPdfSaveDone);
+  }
+  EXPECT_EQ(Stored(path, "G", "a"), "<none>");
+  EXPECT_EQ(Stored(path, "G", "c"), "3");
+  EXPECT_EQ(Stored(path, "H", "b"), "2");
+}
+
+TEST(PdfAppData, ReadingWhatIsThere) {
+  struct Case {
+    const char* data;
+    const char* value;  // of G/a
+  } cases[] = {
+      {"<< /Type /LumenoData /G << /a (1) >> >>", "1"},
+      {"<< /G << /a 1 >> >>", "<none>"},
+      {"<< /G << /a /One >> >>", "<none>"},
+      {"<< /G (not a group) >>", "<none>"},
+      {"<< /G 9 0 R >>", "x\\u{100}y"},
+      {"(not a dictionary)", "<none>"},
+  };
+  std::string dir = testsupport::ScratchDir("pdf_appdata_read");
+  for (const Case& c : cases) {
+    Objects objects = {{1, "<< /Type /Catalog /Pages 2 0 R /LumenoData 8 0 R >>"},
+                       {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                       {8, c.data},
+                       {9, "<< /a <FEFF007801000079> >>"}};
+    std::string path = WriteFixture(dir, "r.pdf", pdftest::BuildPdf(objects, "/Root 1 0 R"));
+    EXPECT_EQ(Stored(path, "G", "a"), c.value) << c.data;
+  }
+}
+
+TEST(PdfAppData, TextBeyondLatin1SurvivesTheRoundTrip) {
+  std::string dir = testsupport::ScratchDir("pdf_appdata_wide");
+  std::string path = WriteFixture(dir, "w.pdf", pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R"));
+  {
+    OnDisk d(path);
+    PdfAppDataWriter writer(d.file.get(), d.name);
+    struct WideRecord : AppDataRecord {
+      std::int16_t Save(AppDataWriter* w) override {
+        return w->WriteString(String(u"t", -1, 0), String(u"\u0416(\u00e9)\\", -1, 0));
+      }
+      std::int16_t Load(AppDataReader*) override { return 0; }
+    } record;
+    ASSERT_EQ(writer.WriteGroup(String(u"G", -1, 0), &record), -1);
+    ASSERT_EQ(writer.Commit(), kPdfSaveDone);
+  }
+  EXPECT_EQ(Stored(path, "G", "t"), "\\u{416}(\\u{E9})\\u{5C}");
+}
+
+TEST(PdfAppData, NestedGroupsAndFailedRecords) {
+  std::string dir = testsupport::ScratchDir("pdf_appdata_nested");
+  std::string path = WriteFixture(dir, "g.pdf", pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R"));
+  struct Outer : AppDataRecord {
+    std::int16_t Save(AppDataWriter* w) override {
+      Values inner(Pairs{{"x", "1"}});
+      Values failing(Pairs{{"y", "2"}}, true);
+      if (!w->WriteString(String(u"n", -1, 0), String(u"2", -1, 0))) return 0;
+      if (!w->WriteGroup(String(u"Inner", -1, 0), &inner)) return 0;
+      // A failed group leaves no trace, and the group around it goes on.
+      if (w->WriteGroup(String(u"Failed", -1, 0), &failing)) return 0;
+      return -1;
+    }
+    std::int16_t Load(AppDataReader* r) override {
+      Values inner(Pairs{{"x", ""}});
+      Values failing(Pairs{{"y", ""}});
+      String n;
+      ok = r->ReadString(String(u"n", -1, 0), &n) && pdftest::Show(n) == "2" &&
+           r->ReadGroup(String(u"Inner", -1, 0), &inner) && inner.Got()[0].second == "1" &&
+           !r->ReadGroup(String(u"Failed", -1, 0), &failing) &&
+           // Back in the outer group after the inner one.
+           r->ReadString(String(u"n", -1, 0), &n);
+      return ok ? -1 : 0;
+    }
+    bool ok = false;
+  } outer;
+  {
+    OnDisk d(path);
+    PdfAppDataWriter writer(d.file.get(), d.name);
+    ASSERT_EQ(writer.WriteGroup(String(u"Outer", -1, 0), &outer), -1);
+    ASSERT_EQ(writer.Commit(), kPdfSaveDone);
+    EXPECT_EQ(writer.WriteString(String(u"late", -1, 0), String(u"1", -1, 0)), 0);
+    EXPECT_EQ(writer.WriteGroup(String(u"Late", -1, 0), &outer), 0);
+    EXPECT_EQ(writer.Commit(), 0);
+  }
+  OnDisk d(path);
+  PdfAppDataReader reader(d.file.get());
+  EXPECT_EQ(reader.ReadGroup(String(u"Outer", -1, 0), &outer), -1);
+  EXPECT_TRUE(outer.ok);
+}
+
+TEST(PdfAppData, DirectDataDictionaryIsReadButNotSaved) {
+  std::string dir = testsupport::ScratchDir("pdf_appdata_direct");
+  std::string original =
+      pdftest::BuildPdf({{1, "<< /Type /Catalog /Pages 2 0 R /LumenoData << /G << /a (1) >> >> >>"},
+                         {2, "<< /Type /Pages /Kids [] /Count 0 >>"}},
+                        "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "direct.pdf", original);
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+  OnDisk d(path);
+  EXPECT_EQ(d.Store("G", "a", "2"), kPdfSaveNothing);
+  EXPECT_EQ(ReadAll(path), original);
+}
+
+TEST(PdfAppData, NameTreesStayOutOfTheCatalog) {
+  // The catalog's /Names is direct and its /Dests tree indirect: saving the
+  // catalog writes /Names as the file had it, not the document's wrappers.
+  std::string dir = testsupport::ScratchDir("pdf_appdata_names");
+  std::string original = pdftest::BuildPdf(
+      {{1, "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 4 0 R >> /Dests 5 0 R >>"},
+       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+       {3, "<< /Type /Page /Parent 2 0 R >>"},
+       {4, "<< /Names [(a) [3 0 R /Fit]] >>"},
+       {5, "<< /b [3 0 R /Fit] >>"}},
+      "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "names.pdf", original);
+  {
+    OnDisk d(path);
+    ASSERT_NE(d.document->Names(), nullptr);
+    EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  }
+  std::string update = Update(path, original.size());
+  std::string catalog = update.substr(0, update.find("endobj"));
+  EXPECT_NE(catalog.find("/Dests 4 0 R"), std::string::npos) << catalog;
+  EXPECT_NE(catalog.find("/Dests 5 0 R"), std::string::npos) << catalog;
+  EXPECT_EQ(catalog.find("(a)"), std::string::npos) << catalog;
+}
+
+// ---- a save completes or leaves the file as it was ----
+
+TEST(PdfWriter, ShortWritesLeaveTheFileAsItWas) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_short");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "s.pdf", original);
+  std::size_t full;
+  {
+    std::string probe = WriteFixture(dir, "probe.pdf", original);
+    OnDisk d(probe);
+    ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+    full = ReadAll(probe).size() - original.size();
+  }
+  // Falling short in the first object, between objects, in the section, in
+  // the trailer, and one byte before the end.
+  for (std::int64_t limit :
+       {std::int64_t{0}, std::int64_t{5}, std::int64_t{60}, static_cast<std::int64_t>(full) - 120,
+        static_cast<std::int64_t>(full) - 30, static_cast<std::int64_t>(full) - 1}) {
+    WriteFixture(dir, "s.pdf", original);
+    OnDisk d(path);
+    PdfFile::SetSaveWriteLimit(limit);
+    std::int16_t result = d.Store("G", "a", "1");
+    PdfFile::SetSaveWriteLimit(-1);
+    EXPECT_EQ(result, kPdfSaveWriteFailed) << limit;
+    EXPECT_EQ(ReadAll(path), original) << limit;
+    // Nothing of the failed save is left in memory either.
+    EXPECT_EQ(d.file->GetAppData(), nullptr) << limit;
+  }
+  // With room for all of it the save goes through.
+  WriteFixture(dir, "s.pdf", original);
+  OnDisk d(path);
+  PdfFile::SetSaveWriteLimit(static_cast<std::int64_t>(full));
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  PdfFile::SetSaveWriteLimit(-1);
+}
+
+void Touch(const std::string& path, int secondsLater) {
+  auto t = fs::last_write_time(path);
+  fs::last_write_time(path, t + std::chrono::seconds(secondsLater));
+}
+
+TEST(PdfWriter, FilesChangedOnDiskAreRefused) {
+  struct Case {
+    const char* what;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"bytes appended",
+       [](const std::string& p) { testsupport::WriteFileBytes(p, ReadAll(p) + "\n%x\n"); }},
+      {"rewritten in place, same size",
+       [](const std::string& p) {
+         std::string b = ReadAll(p);
+         b[b.size() - 2] = 'X';
+         testsupport::WriteFileBytes(p, b);
+         Touch(p, 5);
+       }},
+      {"only touched", [](const std::string& p) { Touch(p, 5); }},
+      {"replaced by another file",
+       [](const std::string& p) {
+         std::string b = ReadAll(p);
+         testsupport::WriteFileBytes(p + ".new", b);
+         fs::rename(p + ".new", p);
+       }},
+      {"removed", [](const std::string& p) { fs::remove(p); }},
+  };
+  std::string dir = testsupport::ScratchDir("pdf_writer_changed");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  for (const Case& c : cases) {
+    std::string path = WriteFixture(dir, "c.pdf", original);
+    OnDisk d(path);
+    ASSERT_TRUE(d.file->IsValid());
+    c.change(path);
+    std::string changed;
+    bool exists = testsupport::ReadFileBytes(path, &changed);
+    auto stamp = exists ? fs::last_write_time(path) : fs::file_time_type();
+    EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveCannotWrite) << c.what;
+    std::string after;
+    EXPECT_EQ(testsupport::ReadFileBytes(path, &after), exists) << c.what;
+    EXPECT_EQ(after, changed) << c.what;
+    if (exists) EXPECT_EQ(fs::last_write_time(path), stamp) << c.what;
+    EXPECT_EQ(d.file->GetAppData(), nullptr) << c.what;
+  }
+}
+
+TEST(PdfWriter, OneSavePerOpenedFile) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_twice");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "t.pdf", original);
+  OnDisk d(path);
+  ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  std::string once = ReadAll(path);
+  EXPECT_EQ(d.Store("G", "a", "2"), kPdfSaveCannotWrite);
+  PdfReference root(d.file.get(), 1, 0);
+  root.MakeStatic();
+  ObjectVector objects(1);
+  objects.Push(&root);
+  EXPECT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveCannotWrite);
+  EXPECT_EQ(ReadAll(path), once);
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+}
+
+TEST(PdfWriter, SavesOnlyToTheFileItWasOpenedFrom) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_other");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "mine.pdf", original);
+  std::string other = WriteFixture(dir, "other.pdf", original);
+  OnDisk d(path);
+  PdfAppDataWriter writer(d.file.get(), Wide(other));
+  Values record(Pairs{{"a", "1"}});
+  ASSERT_EQ(writer.WriteGroup(Wide("G"), &record), -1);
+  EXPECT_EQ(writer.Commit(), kPdfSaveCannotWrite);
+  EXPECT_EQ(ReadAll(other), original);
+  EXPECT_EQ(ReadAll(path), original);
+}
+
+TEST(PdfWriter, ReadOnlyFilesAreRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "file modes do not stop root (the pdfprobe test covers it)";
+  std::string dir = testsupport::ScratchDir("pdf_writer_readonly");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "ro.pdf", original);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  OnDisk d(path);
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveCannotWrite);
+  EXPECT_EQ(ReadAll(path), original);
+}
+
+// ---- encrypted files ----
+
+TEST(PdfWriter, EncryptedFilesNeedTheModifyPermission) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  std::string dir = testsupport::ScratchDir("pdf_writer_encrypted");
+  std::string plain = WriteFixture(
+      dir, "plain.pdf",
+      pdftest::BuildPdf({{1, "<< /Type /Catalog /Pages 2 0 R /Extra (catalog text) >>"},
+                         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>"}},
+                        "/Root 1 0 R"));
+  struct Case {
+    const char* what;
+    const char* restrict;
+    const char* password;
+    std::int16_t result;
+  } cases[] = {
+      {"user password, changes allowed", "", "u", kPdfSaveDone},
+      {"user password, changes not allowed", " --modify=n", "u", kPdfSaveNothing},
+      {"owner password, changes not allowed", " --modify=n", "o", kPdfSaveDone},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir + "/enc.pdf";
+    std::string out;
+    ASSERT_EQ(testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt u o 40" +
+                                          std::string(c.restrict) + " -- '" + plain + "' '" + path +
+                                          "' 2>&1",
+                                      &out),
+              0)
+        << out;
+    std::string before = ReadAll(path);
+    {
+      OnDisk d(path, c.password);
+      ASSERT_TRUE(d.file->IsValid()) << c.what;
+      EXPECT_EQ(d.Store("G", "a", "(1)\\"), c.result) << c.what;
+    }
+    if (c.result != kPdfSaveDone) {
+      EXPECT_EQ(ReadAll(path), before) << c.what;
+      continue;
+    }
+    EXPECT_EQ(ReadAll(path).substr(0, before.size()), before) << c.what;
+    EXPECT_EQ(Stored(path, "G", "a", "u"), "(1)\\u{5C}") << c.what;
+    // The catalog's own string is still right, enciphered with its key.
+    OnDisk again(path, "u");
+    static PdfName extra(PdfObject::kStatic, u"/Extra");
+    EXPECT_EQ(pdftest::Syntax(again.document->Catalog()->Get(&extra)), "(catalog text)");
+    EXPECT_EQ(testsupport::RunCommand("qpdf --check --password=u '" + path + "' 2>&1", &out), 0)
+        << out;
+    EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+  }
+}
+
+}  // namespace
