@@ -165,9 +165,16 @@ std::int16_t PdfAppDataWriter::Commit() {
 // ---- PdfAppDataReader ----
 
 PdfAppDataReader::PdfAppDataReader(PdfFile* file)
-    : file_(file), current_(file != nullptr ? file->GetAppData() : nullptr), groups_() {}
+    : file_(file), current_(file != nullptr ? file->GetAppData() : nullptr), groups_() {
+  // Held while the reader is there: a memory release may drop objects that
+  // only their references hold.
+  if (current_ != nullptr) current_->AddRef();
+}
 
-PdfAppDataReader::~PdfAppDataReader() = default;
+PdfAppDataReader::~PdfAppDataReader() {
+  if (current_ != nullptr) current_->Release();
+  current_ = nullptr;
+}
 
 std::int16_t PdfAppDataReader::ReadGroup(const String& name, AppDataRecord* record) {
   if (current_ == nullptr || record == nullptr) return 0;
@@ -176,9 +183,11 @@ std::int16_t PdfAppDataReader::ReadGroup(const String& name, AppDataRecord* reco
   PdfDict* group = PdfObject::ResolveAsDict(current_->Get(key));
   key->Release();
   if (group == nullptr || !groups_.Push(current_)) return 0;
+  group->AddRef();
   current_ = group;
   bool ok = record->Load(this) != 0;
   current_ = groups_.Pop();
+  group->Release();
   return ok ? -1 : 0;
 }
 

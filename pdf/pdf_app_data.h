@@ -92,7 +92,7 @@ class PdfAppDataWriter : public AppDataWriter {
 
 class PdfAppDataReader : public AppDataReader {
  public:
-  // Reads the file's /LumenoData; the reader borrows the file's objects and
+  // Reads the file's /LumenoData; the reader holds the groups it reads but
   // must not outlive the file and its document.
   explicit PdfAppDataReader(PdfFile* file);
   ~PdfAppDataReader() override;
@@ -105,6 +105,6 @@ class PdfAppDataReader : public AppDataReader {
 
  private:
   PdfFile* file_;
-  PdfDict* current_;  // the group being read (borrowed), or null
+  PdfDict* current_;  // the group being read (one reference), or null
   Stack<PdfDict*> groups_;
 };

@@ -55,9 +55,13 @@ PdfObject* LookupIn(PdfDict* node, const String& key, PdfVisited* visited, int d
       PdfObject* kid = kids->Item(i);
       // A kid searched once is not searched again, wherever else it shows up.
       if (!visited->EnterObject(kid)) continue;
-      if (PdfObject* found = LookupIn(PdfObject::ResolveAsDict(kid), key, visited, depth + 1)) {
-        return found;
-      }
+      PdfDict* child = PdfObject::ResolveAsDict(kid);
+      if (child == nullptr) continue;
+      // Held while its subtree is searched (loading may release memory).
+      child->AddRef();
+      PdfObject* found = LookupIn(child, key, visited, depth + 1);
+      child->Release();
+      if (found != nullptr) return found;
     }
   }
   return nullptr;

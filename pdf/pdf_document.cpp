@@ -229,39 +229,57 @@ PdfPage* PdfDocument::PageNumberOf(PdfObject* object) {
   PdfPage* page = static_cast<PdfPage*>(resolved);
   page->AddRef();
 
+  // Up the /Parent chain, counting the pages before the node in each
+  // parent's kids. Each node is held while its parent's kids are loaded (a
+  // memory release then could take it); the chain is entered node by node,
+  // so that one that comes back gives no number.
   PdfVisited visited;
   visited.Enter(current);
   std::int64_t number = 1;
   PdfDict* node = page;
-  for (int depth = 0;; ++depth) {
+  node->AddRef();
+  bool reachedRoot = false;
+  for (int depth = 0; depth < PdfVisited::kMaxDepth; ++depth) {
     PdfObject* parentEntry = node->Get(&kNameParent);
-    if (parentEntry == nullptr || parentEntry->Kind() != kPdfKindReference) break;
-    // A /Parent chain that comes back, or one deeper than any real tree,
-    // gives no number.
-    if (depth >= PdfVisited::kMaxDepth || !visited.EnterObject(parentEntry)) return page;
+    if (parentEntry == nullptr || parentEntry->Kind() != kPdfKindReference) {
+      reachedRoot = true;
+      break;
+    }
+    if (!visited.EnterObject(parentEntry)) break;
     std::int32_t parentId = parentEntry->GetId().number;
     PdfDict* parent = PdfObject::ResolveAsDict(parentEntry);
     PdfArray* kids =
         parent != nullptr ? PdfObject::ResolveAsArray(parent->Get(&kNameKids)) : nullptr;
-    if (kids == nullptr) return page;
+    if (kids == nullptr) break;
+    parent->AddRef();
+    kids->AddRef();
     bool found = false;
-    for (std::int32_t i = 0; i < kids->Count() && !found; ++i) {
+    bool broken = false;
+    for (std::int32_t i = 0; i < kids->Count() && !found && !broken; ++i) {
       PdfObject* kid = kids->Item(i);
-      if (kid->Kind() != kPdfKindReference) return page;
-      found = kid->ObjectNumber() == current;
-      if (found) break;
-      PdfDict* kidDict = PdfObject::ResolveAsDict(kid);
-      if (kidDict == nullptr) return page;
-      PdfNumber* count = PdfObject::ResolveAsNumber(kidDict->Get(&kNameCount));
-      number += count != nullptr ? count->IntValue() : 1;
+      if (kid->Kind() != kPdfKindReference) {
+        broken = true;
+      } else if (kid->ObjectNumber() == current) {
+        found = true;
+      } else if (PdfDict* kidDict = PdfObject::ResolveAsDict(kid)) {
+        PdfNumber* count = PdfObject::ResolveAsNumber(kidDict->Get(&kNameCount));
+        number += count != nullptr ? count->IntValue() : 1;
+      } else {
+        broken = true;
+      }
     }
-    // A parent that does not list the node has no place for it to count.
-    if (!found) return page;
-    current = parentId;
+    kids->Release();
+    node->Release();
     node = parent;
+    // A parent that does not list the node has no place for it to count.
+    if (!found) break;
+    current = parentId;
   }
+  node->Release();
   // Counts that do not add up give no number rather than a wrong one.
-  lastPageNumber_ = number >= 1 && number <= PageCount() ? static_cast<std::int32_t>(number) : 0;
+  if (reachedRoot && number >= 1 && number <= PageCount()) {
+    lastPageNumber_ = static_cast<std::int32_t>(number);
+  }
   return page;
 }
 

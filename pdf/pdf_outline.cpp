@@ -32,13 +32,22 @@ PdfOutlineNode::~PdfOutlineNode() {
 
 PdfOutlineWalk::PdfOutlineWalk(PdfDict* root)
     : root_(root), last_(nullptr), path_(), depth_(0), started_(false) {
-  if (root_ != nullptr) visited_.Enter(root_->ObjectNumber());
+  if (root_ == nullptr) return;
+  root_->AddRef();
+  visited_.Enter(root_->ObjectNumber());
+}
+
+PdfOutlineWalk::~PdfOutlineWalk() {
+  if (last_ != nullptr) last_->Release();
+  while (depth_ > 0) path_[--depth_]->Release();
+  if (root_ != nullptr) root_->Release();
 }
 
 PdfDict* PdfOutlineWalk::Enter(PdfObject* entry) {
   if (entry == nullptr) return nullptr;
   PdfDict* item = PdfObject::ResolveAsDict(entry);
   if (item == nullptr || !visited_.EnterObject(entry)) return nullptr;
+  item->AddRef();
   return item;
 }
 
@@ -54,15 +63,22 @@ bool PdfOutlineWalk::Next(PdfDict** item, int* depth) {
     if (depth_ + 1 < PdfVisited::kMaxDepth) next = Enter(last_->Get(&kNameFirst));
     if (next != nullptr) {
       path_[depth_++] = last_;
+      last_ = nullptr;
     } else {
       PdfDict* from = last_;
       for (;;) {
         next = Enter(from->Get(&kNameNext));
         if (next != nullptr || depth_ == 0) break;
         from = path_[--depth_];
+        // Its reference goes when the walk leaves it (below, or at the end).
+        if (from != last_) {
+          if (last_ != nullptr) last_->Release();
+          last_ = from;
+        }
       }
     }
   }
+  if (last_ != nullptr) last_->Release();
   last_ = next;
   if (next == nullptr) return false;
   if (item != nullptr) *item = next;

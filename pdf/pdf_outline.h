@@ -39,13 +39,16 @@ class PdfOutlineWalk {
  public:
   LUMENO_DEFAULT_HEAP_OPERATORS
 
-  // Walks below the root (the /Outlines dictionary, or any item).
+  // Walks below the root (the /Outlines dictionary, or any item). The walk
+  // holds a reference on the root and on the items it stands in, so that a
+  // memory release in the middle of it cannot take them.
   explicit PdfOutlineWalk(PdfDict* root);
   PdfOutlineWalk(const PdfOutlineWalk&) = delete;
   PdfOutlineWalk& operator=(const PdfOutlineWalk&) = delete;
+  ~PdfOutlineWalk();
 
-  // The next item (borrowed) and its depth (0 for the root's children), or
-  // false when every item has been visited.
+  // The next item (held by the walk until the following call) and its depth
+  // (0 for the root's children), or false when every item has been visited.
   bool Next(PdfDict** item, int* depth);
 
  private:
@@ -54,9 +57,10 @@ class PdfOutlineWalk {
   PdfDict* Enter(PdfObject* entry);
 
   PdfDict* root_;
-  PdfDict* last_;  // the item Next answered last
+  PdfDict* last_;  // the item Next answered last (one reference)
   PdfVisited visited_;
-  // The items whose children are being walked, outermost first.
+  // The items whose children are being walked, outermost first (one
+  // reference each).
   PdfDict* path_[PdfVisited::kMaxDepth];
   int depth_;  // of the last item
   bool started_;

@@ -125,6 +125,18 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
     return kPdfSaveCannotWrite;
   }
 
+  // A file whose last line has no end of line ("%%EOF" as the last bytes)
+  // gets one first, so that the update does not run on in that line.
+  bool needsEol = false;
+  if (base > 0) {
+    std::uint32_t saved = stream_->Tell();
+    if (stream_->Seek(base - 1) != 0) {
+      int last = stream_->GetChar();
+      needsEol = last != '\r' && last != '\n';
+    }
+    stream_->Seek(saved);
+  }
+
   const std::uint8_t* key = fileKey_;
   std::int16_t result = kPdfSaveDone;
   std::int64_t offset = base;
@@ -142,6 +154,13 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
       break;
     }
     String record;
+    int leading = 0;  // the end of line put before the first record
+    if (needsEol) {
+      record.AppendChar(u'\r');
+      ++offset;
+      leading = 1;
+      needsEol = false;
+    }
     AppendInt(&record, id.number);
     record.AppendChar(u' ');
     AppendInt(&record, id.generation < 0 ? 0 : id.generation);
@@ -155,7 +174,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
       result = kPdfSaveWriteFailed;
       break;
     }
-    offset += record.CharCount();
+    offset += record.CharCount() - leading;
   }
   if (result == kPdfSaveDone && !wrote) result = kPdfSaveNothing;
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/pdf_action.h"
+#include "pdf/pdf_destination.h"
 #include "pdf/pdf_document.h"
 #include "pdf/pdf_file.h"
 #include "pdf/pdf_form.h"
@@ -534,6 +535,62 @@ TEST(DocumentParser, TypesPagesNodesAndActions) {
       EXPECT_EQ(static_cast<PdfAction*>(o.get())->ActionType(), c.actionType) << c.text;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A file that is not valid (encrypted, and the empty password does not pass)
+// caches nothing: every reference loads a fresh copy of its object. Walks
+// over page trees, name trees and outlines that come back must still end.
+TEST(PdfWalks, EndWithoutTheCache) {
+  std::string encrypt =
+      "/Encrypt << /Filter /Standard /V 1 /R 2 /Length 40 /P -4 "
+      "/O <" +
+      std::string(64, '1') + "> /U <" + std::string(64, '2') + "> >> /ID [<00> <00>]";
+  Opened d({{1, "<< /Pages 2 0 R >>"},
+            {2, "<< /Type /Pages /Kids [4 0 R 2 0 R] /Count 7 >>"},
+            // The page's ancestors: 4, then 5, then 4 again.
+            {3, Page("4 0 R")},
+            {4, "<< /Type /Pages /Parent 5 0 R /Kids [2 0 R 4 0 R 3 0 R] /Count 7 >>"},
+            {5, "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] /Count 7 >>"},
+            {6, "<< /Kids [6 0 R 7 0 R] >>"},
+            {7, "<< /Kids [6 0 R] /Limits [(a) (z)] >>"},
+            {8, "<< /Title (A) /First 9 0 R /Next 9 0 R >>"},
+            {9, "<< /Title (B) /First 8 0 R /Next 8 0 R >>"}},
+           "/Root 1 0 R " + encrypt);
+  ASSERT_FALSE(d.file.IsValid());
+  ASSERT_EQ(d.document.IsValid(), 0);
+
+  PdfReference page(&d.file, 3, 0);
+  page.MakeStatic();
+  PdfObject* p = page.Resolve();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Kind(), kPdfKindPage);
+  EXPECT_EQ(static_cast<PdfPage*>(p)->GetInherited(&kNameMediaBox, true), nullptr);
+  EXPECT_EQ(static_cast<PdfPage*>(p)->Rotation(), 0);
+
+  PdfReference root(&d.file, 2, 0);
+  root.MakeStatic();
+  ASSERT_EQ(root.Resolve()->Kind(), kPdfKindPageTreeNode);
+  for (int n = 1; n <= 7; ++n) {
+    PdfPage* found = static_cast<PdfPageTreeNode*>(root.Resolve())->FindPage(n);
+    if (found != nullptr) found->Release();
+  }
+
+  PdfReference tree(&d.file, 6, 0);
+  tree.MakeStatic();
+  EXPECT_EQ(PdfNameTree::Lookup(PdfObject::ResolveAsDict(&tree), pdftest::Str("k")), nullptr);
+
+  PdfReference outline(&d.file, 8, 0);
+  outline.MakeStatic();
+  PdfOutlineWalk walk(PdfObject::ResolveAsDict(&outline));
+  PdfDict* item = nullptr;
+  int depth = 0;
+  int items = 0;
+  while (walk.Next(&item, &depth)) ++items;
+  EXPECT_LE(items, 4);
 }
 
 }  // namespace

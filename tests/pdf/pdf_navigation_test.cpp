@@ -412,6 +412,31 @@ TEST(PdfOutline, DeepChainsAreWalkedWithoutRecursion) {
   EXPECT_EQ(b.document.Outline()->ChildCount(), 3000);
 }
 
+TEST(PdfOutline, AMemoryReleaseInTheMiddleOfAWalk) {
+  // The viewer builds its outline pane while it walks; an allocation that
+  // fails on the way makes the document drop what only references hold, the
+  // items the walk stands in among them unless the walk holds them.
+  Objects objects = {{1, "<< /Pages 2 0 R /Outlines 5 0 R >>"},
+                     {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                     {5, "<< /First 10 0 R /Count 3 >>"},
+                     {10, "<< /Title (A) /First 11 0 R /Next 13 0 R >>"},
+                     {11, "<< /Title (A1) /Next 12 0 R >>"},
+                     {12, "<< /Title (A2) >>"},
+                     {13, "<< /Title (B) /First 14 0 R >>"},
+                     {14, "<< /Title (B1) >>"}};
+  Opened o(objects);
+  PdfOutlineWalk walk(o.document.Outline()->Root());
+  PdfDict* item = nullptr;
+  int depth = 0;
+  std::string seen;
+  while (walk.Next(&item, &depth)) {
+    o.document.FreeMemory(-1);
+    PdfString* t = PdfObject::ResolveAsString(item->Get(&kNameTitle));
+    seen += std::string(depth * 2, ' ') + (t != nullptr ? pdftest::Show(t->Str()) : "?") + ";";
+  }
+  EXPECT_EQ(seen, "A;  A1;  A2;B;  B1;");
+}
+
 // ---- dates ----
 
 TEST(PdfDate, Parses) {

@@ -184,6 +184,25 @@ TEST(PdfWriter, UpdateLayoutByteForByte) {
   EXPECT_EQ(ReadAll(path).substr(0, original.size()), original);
 }
 
+TEST(PdfWriter, AFileEndingWithoutEndOfLineGetsOneFirst) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_eol");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  ASSERT_EQ(original.back(), '\n');
+  original.pop_back();  // "%%EOF" are the last bytes
+  std::string path = WriteFixture(dir, "e.pdf", original);
+  {
+    OnDisk d(path);
+    ASSERT_TRUE(d.file->IsValid());
+    ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  }
+  std::string update = Update(path, original.size());
+  EXPECT_EQ(update.substr(0, 9), "|1 0 obj|") << update;
+  EXPECT_NE(update.find("xref|1 1|" + Padded(static_cast<long>(original.size()) + 1, 10)),
+            std::string::npos)
+      << update;
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+}
+
 // The runs of the cross-reference section, as their headers.
 std::string RunHeaders(const std::string& update) {
   std::string section = update.substr(update.find("xref|"));
@@ -421,6 +440,39 @@ TEST(PdfAppData, NestedGroupsAndFailedRecords) {
   PdfAppDataReader reader(d.file.get());
   EXPECT_EQ(reader.ReadGroup(String(u"Outer", -1, 0), &outer), -1);
   EXPECT_TRUE(outer.ok);
+}
+
+TEST(PdfAppData, AMemoryReleaseWhileReading) {
+  // The data and a group kept as objects of their own, which only their
+  // references hold: a release in the middle of a record's Load must not
+  // take the groups the reader stands in.
+  std::string dir = testsupport::ScratchDir("pdf_appdata_release");
+  std::string path =
+      WriteFixture(dir, "m.pdf",
+                   pdftest::BuildPdf({{1, "<< /Type /Catalog /Pages 2 0 R /LumenoData 8 0 R >>"},
+                                      {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                      {8, "<< /Type /LumenoData /G 9 0 R >>"},
+                                      {9, "<< /a (1) /b (2) >>"}},
+                                     "/Root 1 0 R"));
+  OnDisk d(path);
+  struct Releasing : AppDataRecord {
+    std::int16_t Save(AppDataWriter*) override { return 0; }
+    std::int16_t Load(AppDataReader* r) override {
+      String a, b;
+      if (!r->ReadString(String(u"a", -1, 0), &a)) return 0;
+      document->FreeMemory(-1);
+      if (!r->ReadString(String(u"b", -1, 0), &b)) return 0;
+      got = pdftest::Show(a) + pdftest::Show(b);
+      return -1;
+    }
+    PdfDocument* document = nullptr;
+    std::string got;
+  } record;
+  record.document = d.document.get();
+  PdfAppDataReader reader(d.file.get());
+  d.document->FreeMemory(-1);
+  EXPECT_EQ(reader.ReadGroup(String(u"G", -1, 0), &record), -1);
+  EXPECT_EQ(record.got, "12");
 }
 
 TEST(PdfAppData, DirectDataDictionaryIsReadButNotSaved) {
