@@ -180,7 +180,8 @@ class PdfFile {
   // the objects the vector's entries resolve to (streams are skipped), a
   // cross-reference section for them and a trailer whose /Prev leads to the
   // newest section of the file as opened. The file must be the one opened and
-  // unchanged since; one save per opened file (reopen it to save again).
+  // unchanged since; one successful save per opened file (reopen it to save
+  // again; a save that failed and was taken back may be tried again).
   // Answers a kPdfSave... result; the file is either complete with the
   // update, flushed to disk, or exactly as it was (see pdf_writer.cpp).
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName);

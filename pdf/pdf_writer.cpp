@@ -281,5 +281,17 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
     saveBlocked_ = true;
     return kPdfSaveWriteFailed;
   }
+  // Cut back, the file holds the bytes it held when it was opened again;
+  // only its write time moved. That is the file a later save may append to.
+  if (wrote && hasOpenStamp_) {
+    out.Close();
+    HANDLE file = OsFileOpen(fileName.Text(), kOsOpenRead);
+    OsFileStamp cut;
+    if (file != INVALID_HANDLE_VALUE && OsFileGetStamp(file, &cut) && cut.size == base &&
+        cut.volume == openStamp_.volume && cut.index == openStamp_.index) {
+      openStamp_ = cut;
+    }
+    if (file != INVALID_HANDLE_VALUE) OsFileClose(file);
+  }
   return result;
 }

@@ -537,8 +537,12 @@ TEST(PdfWriter, ShortWritesLeaveTheFileAsItWas) {
     PdfFile::SetSaveWriteLimit(-1);
     EXPECT_EQ(result, kPdfSaveWriteFailed) << limit;
     EXPECT_EQ(ReadAll(path), original) << limit;
-    // Nothing of the failed save is left in memory either.
+    // Nothing of the failed save is left in memory either, and the file can
+    // be saved again through a new writer once there is room.
     EXPECT_EQ(d.file->GetAppData(), nullptr) << limit;
+    EXPECT_EQ(d.Store("G", "b", "2"), kPdfSaveDone) << limit;
+    EXPECT_EQ(ReadAll(path).substr(0, original.size()), original) << limit;
+    EXPECT_EQ(Stored(path, "G", "b"), "2") << limit;
   }
   // With room for all of it the save goes through.
   WriteFixture(dir, "s.pdf", original);
