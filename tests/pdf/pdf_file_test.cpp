@@ -200,7 +200,9 @@ TEST(PdfFile, BrokenSubsections) {
     } else {
       EXPECT_LT(f.file.Table()->Count(), 1000) << c.name;
     }
-    if (c.trailer) EXPECT_EQ(f.SyntaxOf(5), "36") << c.name;
+    if (c.trailer) {
+      EXPECT_EQ(f.SyntaxOf(5), "36") << c.name;
+    }
   }
 }
 

@@ -136,7 +136,9 @@ TEST(PdfPassword, TypedTextBecomesPdfDocEncoding) {
     SCOPED_TRACE(static_cast<int>(c.c));
     std::uint8_t byte = 0x55;
     EXPECT_EQ(PdfDocEncodeChar(c.c, &byte), c.has);
-    if (c.has) EXPECT_EQ(byte, c.byte);
+    if (c.has) {
+      EXPECT_EQ(byte, c.byte);
+    }
   }
   // A password: each character's byte, a missing one its low byte, at most 32.
   std::u16string text = u"\u20ACh\u00F4tel\u4E2D";

@@ -231,7 +231,9 @@ TEST(PdfStream, EveryDecoderGetsItsOwnParameters) {
       ASSERT_NE(first, nullptr);
       ASSERT_NE(second, nullptr);
       EXPECT_EQ(first->Count() == 0, c.firstEmpty);
-      if (!c.firstEmpty) EXPECT_EQ(first->Lookup(u"/Columns", 0), 8);
+      if (!c.firstEmpty) {
+        EXPECT_EQ(first->Lookup(u"/Columns", 0), 8);
+      }
       EXPECT_EQ(second->Lookup(u"/K", -99), c.k);
     }
     s->Close();

@@ -105,7 +105,9 @@ TEST_P(FileSweep, OpensAndLoadsEveryObject) {
   // Every number of the table gives an object (a null one when it cannot be
   // loaded).
   EXPECT_EQ(r.loaded, r.entries);
-  if (r.valid && r.trailer && r.entries > 1) EXPECT_GT(r.reached, 0) << "the trailer names objects";
+  if (r.valid && r.trailer && r.entries > 1) {
+    EXPECT_GT(r.reached, 0) << "the trailer names objects";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileSweep, ::testing::ValuesIn(SweepFiles()),

@@ -594,7 +594,9 @@ TEST(PdfWriter, FilesChangedOnDiskAreRefused) {
     std::string after;
     EXPECT_EQ(testsupport::ReadFileBytes(path, &after), exists) << c.what;
     EXPECT_EQ(after, changed) << c.what;
-    if (exists) EXPECT_EQ(fs::last_write_time(path), stamp) << c.what;
+    if (exists) {
+      EXPECT_EQ(fs::last_write_time(path), stamp) << c.what;
+    }
     EXPECT_EQ(d.file->GetAppData(), nullptr) << c.what;
   }
 }

@@ -393,7 +393,9 @@ void CompareWithQpdf(const std::string& path, const std::string& scratch,
   // The page count from the page tree root.
   Ran qn = RunShell("qpdf --show-npages" + QpdfPassword(password) + " " + Quote(path), scratch);
   long pages = PageCount(d);
-  if (pages >= 0) EXPECT_EQ(pages, std::stol(qn.out)) << "page count";
+  if (pages >= 0) {
+    EXPECT_EQ(pages, std::stol(qn.out)) << "page count";
+  }
 
   // A sample of objects: the first three, the last two and three between.
   std::vector<long> numbers;
