@@ -24,18 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> CorpusPdfs() {
-  std::vector<std::string> names;
-  std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) return names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class CorpusPages : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusPages, NumbersSizesOutlines) {
@@ -103,14 +91,8 @@ TEST_P(CorpusPages, NumbersSizesOutlines) {
   file.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPages, ::testing::ValuesIn(CorpusPdfs()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string n = info.param;
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPages, ::testing::ValuesIn(testsupport::CorpusPdfs()),
+                         testsupport::FileParamName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusPages);
 
 }  // namespace

@@ -37,7 +37,7 @@ struct Doc {
   PdfFile file;
 };
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return testsupport::ShellQuote(s); }
 
 bool Authenticate(PdfFile* file, const std::u16string& password) {
   String text(password.c_str(), static_cast<int>(password.size()), 0);
@@ -249,10 +249,7 @@ class QpdfEncrypted : public ::testing::TestWithParam<Encryption> {
   void SetUp() override {
     if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
     const Encryption& e = GetParam();
-    std::string name = e.name;
-    for (char& c : name) {
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
+    std::string name = testsupport::IdentifierFrom(e.name);
     scratch_ = testsupport::ScratchDir("security/" + name);
     std::string plain = scratch_ + "/plain.pdf";
     ASSERT_TRUE(testsupport::WriteFileBytes(plain, SampleDocument()));
@@ -389,11 +386,7 @@ TEST_P(QpdfEncrypted, ObjectsLoadedBeforeThePasswordAreReadAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Permissions, QpdfEncrypted, ::testing::ValuesIn(kEncryptions),
                          [](const ::testing::TestParamInfo<Encryption>& info) {
-                           std::string n = info.param.name;
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
+                           return testsupport::IdentifierFrom(info.param.name);
                          });
 
 // ---- hand-built /Encrypt dictionaries ----

@@ -95,18 +95,6 @@ bool ClassicXref(const std::string& bytes) {
   return bytes.compare(static_cast<std::size_t>(offset), 4, "xref") == 0;
 }
 
-std::vector<std::string> CorpusPdfs() {
-  std::vector<std::string> names;
-  std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) return names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A stream's decoded data against qpdf's, read side by side in chunks (some
 // images decode to a hundred megabytes).
 struct Comparison {
@@ -289,14 +277,8 @@ TEST_P(CorpusStreams, DecodeLikeQpdf) {
   fs::remove_all(scratch, ec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusStreams, ::testing::ValuesIn(CorpusPdfs()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string n = info.param;
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusStreams, ::testing::ValuesIn(testsupport::CorpusPdfs()),
+                         testsupport::FileParamName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusStreams);
 
 }  // namespace

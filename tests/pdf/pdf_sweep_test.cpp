@@ -111,12 +111,6 @@ TEST_P(FileSweep, OpensAndLoadsEveryObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileSweep, ::testing::ValuesIn(SweepFiles()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string n = fs::path(info.param).filename().string();
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+                         testsupport::FileParamName());
 
 }  // namespace

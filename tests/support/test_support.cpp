@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,36 @@ std::string CorpusDir() {
 std::string CorpusFile(const std::string& name) {
   std::string dir = CorpusDir();
   return dir.empty() ? "" : dir + "/" + name;
+}
+
+std::vector<std::string> CorpusPdfs() {
+  std::vector<std::string> names;
+  std::string dir = CorpusDir();
+  if (dir.empty()) return names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string IdentifierFrom(const std::string& text) {
+  std::string n = text;
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+}
+
+std::string FileParamName::BaseName(const std::string& path) {
+  return fs::path(path).filename().string();
+}
+
+std::string ShellQuote(const std::string& text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
 }
 
 std::string ScratchDir(const std::string& name) {

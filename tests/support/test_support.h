@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -13,6 +14,25 @@ std::string CorpusDir();
 
 // Full path of a corpus file, or "" when the corpus is missing.
 std::string CorpusFile(const std::string& name);
+
+// The names of the corpus's PDF files, sorted; empty when the corpus is missing.
+std::vector<std::string> CorpusPdfs();
+
+// A text usable as a test name: every character but letters and digits
+// becomes '_'.
+std::string IdentifierFrom(const std::string& text);
+
+// Test names for suites parameterised by a file name or path.
+struct FileParamName {
+  template <typename Info>
+  std::string operator()(const Info& info) const {
+    return IdentifierFrom(BaseName(info.param));
+  }
+  static std::string BaseName(const std::string& path);
+};
+
+// The text quoted for a POSIX shell.
+std::string ShellQuote(const std::string& text);
 
 // A fresh, empty directory under the build tree for one test's files.
 std::string ScratchDir(const std::string& name);

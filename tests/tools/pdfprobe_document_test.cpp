@@ -27,11 +27,7 @@ struct Ran {
   std::string err;
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+std::string Quote(const std::string& s) { return testsupport::ShellQuote(s); }
 
 Ran Shell(const std::string& command, const std::string& scratch) {
   Ran r;
@@ -59,26 +55,6 @@ std::string ReadAll(const std::string& path) {
   std::string bytes;
   testsupport::ReadFileBytes(path, &bytes);
   return bytes;
-}
-
-std::vector<std::string> CorpusPdfs() {
-  std::vector<std::string> names;
-  std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) return names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string n = info.param;
-  for (char& c : n) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return n;
 }
 
 // The passwords that open the encrypted corpus files for changing them (the
@@ -332,7 +308,8 @@ TEST_P(CorpusDocument, ApplicationDataWrittenBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDocument, ::testing::ValuesIn(CorpusPdfs()), TestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusDocument, ::testing::ValuesIn(testsupport::CorpusPdfs()),
+                         testsupport::FileParamName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusDocument);
 
 // ---- saves that must leave the file as it was ----

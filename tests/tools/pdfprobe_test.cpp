@@ -22,7 +22,7 @@ struct Ran {
   std::string err;
 };
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) { return testsupport::ShellQuote(s); }
 
 Ran RunShell(const std::string& command, const std::string& scratch) {
   Ran r;
@@ -250,18 +250,6 @@ TEST(PdfProbe, EveryFixtureOpensOrFailsCleanly) {
 }
 
 // ---- the corpus against qpdf ----
-
-std::vector<std::string> CorpusPdfs() {
-  std::vector<std::string> names;
-  std::string dir = testsupport::CorpusDir();
-  if (dir.empty()) return names;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(dir, ec)) {
-    if (entry.path().extension() == ".pdf") names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // How the file's own bytes say its cross-reference is kept.
 enum class XrefKind { kClassic, kStream, kNoStartxref, kBadOffset, kBadHeader };
@@ -580,14 +568,8 @@ TEST_P(CorpusFile, AgreesWithQpdf) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(CorpusPdfs()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string n = info.param;
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(testsupport::CorpusPdfs()),
+                         testsupport::FileParamName());
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFile);
 
 }  // namespace
