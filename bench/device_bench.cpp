@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/bench_page.h"
 #include "device/page_gdc.h"
 #include "device/region.h"
 #include "device/window_gdc.h"
@@ -14,21 +15,7 @@
 
 namespace {
 
-struct Page {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  Page(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(nullptr, w, h);
-    old = SelectObject(dc, bitmap);
-  }
-  ~Page() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-};
+using Page = BenchPage;
 
 // A wavy closed shape of `lobes` curves around (cx, cy).
 void AddFlower(Path* p, int cx, int cy, int r, int lobes) {

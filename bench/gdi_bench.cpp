@@ -2,25 +2,12 @@
 // the page device draws as two-point polylines, and glyph-sized blits.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_page.h"
 #include "platform/win_gdi.h"
 
 namespace {
 
-struct Page {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  Page(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(nullptr, w, h);
-    old = SelectObject(dc, bitmap);
-  }
-  ~Page() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-};
+using Page = BenchPage;
 
 void BM_FillPage(benchmark::State& state) {
   Page page(1000, 1400);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_page.h"
 #include "device/image_renderer.h"
 #include "device/page_gdc.h"
 #include "device/pixel_map.h"
@@ -17,21 +18,7 @@
 
 namespace {
 
-struct Page {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  Page(int w, int h) {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateCompatibleBitmap(nullptr, w, h);
-    old = SelectObject(dc, bitmap);
-  }
-  ~Page() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-};
+using Page = BenchPage;
 
 std::vector<std::uint8_t> Source(int w, int h, int comps) {
   std::vector<std::uint8_t> data(static_cast<size_t>(w) * h * comps);
