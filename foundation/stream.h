@@ -61,6 +61,14 @@ class InputStream : public Stream {
     *byte = pushedByte_ & 0xFF;
     return true;
   }
+  // For Read: stores the pushed-back byte at out[0] (when out is not null) and
+  // answers 1, or answers 0 when none waits.
+  std::int32_t TakePushedBackInto(std::uint8_t* out) {
+    int byte;
+    if (!TakePushedBack(&byte)) return 0;
+    if (out != nullptr) out[0] = static_cast<std::uint8_t>(byte);
+    return 1;
+  }
 
   std::int16_t pushedBack_ = 0;
   std::int16_t pushedByte_ = 0;

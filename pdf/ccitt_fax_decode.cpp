@@ -644,12 +644,7 @@ int CcittFaxDecodeStream::GetChar() {
 std::int32_t CcittFaxDecodeStream::Read(void* buffer, std::int32_t n) {
   if (ok_ == 0 || n <= 0) return 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
-  std::int32_t stored = 0;
-  int byte;
-  if (TakePushedBack(&byte)) {
-    if (out != nullptr) out[0] = static_cast<std::uint8_t>(byte);
-    stored = 1;
-  }
+  std::int32_t stored = TakePushedBackInto(out);
   while (stored < n) {
     if (rowPosition_ >= rowLength_ && !NextRow()) break;
     std::int32_t take = rowLength_ - rowPosition_;

@@ -288,13 +288,8 @@ int DctDecodeStream::GetChar() {
 std::int32_t DctDecodeStream::Read(void* buffer, std::int32_t n) {
   if (ok_ == 0 || n <= 0) return 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
-  std::int32_t stored = 0;
-  int byte;
-  if (TakePushedBack(&byte)) {
-    if (out != nullptr) out[0] = static_cast<std::uint8_t>(byte);
-    stored = 1;
-    ++delivered_;
-  }
+  std::int32_t stored = TakePushedBackInto(out);
+  delivered_ += stored;
   if (failed_ != 0 || started_ == 0) return stored;
   while (stored < n) {
     if (rowIndex_ >= rowsFetched_ && !FetchRows()) break;

@@ -141,12 +141,7 @@ int LzwDecodeStream::GetChar() {
 std::int32_t LzwDecodeStream::Read(void* buffer, std::int32_t n) {
   if (ok_ == 0 || n <= 0) return 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
-  std::int32_t stored = 0;
-  int byte;
-  if (TakePushedBack(&byte)) {
-    if (out != nullptr) out[0] = static_cast<std::uint8_t>(byte);
-    stored = 1;
-  }
+  std::int32_t stored = TakePushedBackInto(out);
   std::uint8_t* rest = out != nullptr ? out + stored : nullptr;
   if (predictor_.Active()) return stored + predictor_.Read(this, rest, n - stored);
   return stored + RawRead(rest, n - stored);

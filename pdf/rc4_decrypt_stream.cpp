@@ -25,12 +25,7 @@ int Rc4DecryptStream::GetChar() {
 std::int32_t Rc4DecryptStream::Read(void* buffer, std::int32_t n) {
   if (ok_ == 0 || buffer == nullptr || n <= 0) return 0;
   auto* out = static_cast<std::uint8_t*>(buffer);
-  std::int32_t count = 0;
-  int byte;
-  if (TakePushedBack(&byte)) {
-    out[0] = static_cast<std::uint8_t>(byte);
-    count = 1;
-  }
+  std::int32_t count = TakePushedBackInto(out);
   if (count < n) {
     std::int32_t got = source_->Read(out + count, n - count);
     if (got > 0) {
