@@ -47,9 +47,9 @@ const FactoryEntry* FactoryRegistry::Find(const String& kind) const {
   return entries_ != nullptr ? entries_->Get(&kind) : nullptr;
 }
 
-void* FactoryRegistry::Create(const String& specification, std::int16_t restricted) const {
+void* FactoryRegistry::Create(const String& request, std::int16_t restricted) const {
   String kind, rest;
-  if (SplitKindSpec(specification, kind, rest) == 0) return nullptr;
+  if (SplitKindSpec(request, kind, rest) == 0) return nullptr;
   const FactoryEntry* entry = Find(kind);
   if (entry == nullptr || entry->factory == nullptr) return nullptr;
   if (restricted != 0 && entry->allowed == 0) return nullptr;
@@ -84,10 +84,10 @@ void RegisterStreamKinds() {
   GlobalFactoryRegistry.Register(kMapped, -1, -1, CreateMappedFileStream);
 }
 
-std::int16_t SplitKindSpec(const String& specification, String& kind, String& rest) {
-  std::int32_t star = specification.FindChar(u'*', 0);
-  if (star < 0 || star >= specification.CharCount()) return 0;
-  kind.AssignMid(specification, 0, star);
-  rest.AssignMid(specification, star + 1, -1);
+std::int16_t SplitKindSpec(const String& request, String& kind, String& rest) {
+  std::int32_t star = request.FindChar(u'*', 0);
+  if (star < 0 || star >= request.CharCount()) return 0;
+  kind.AssignMid(request, 0, star);
+  rest.AssignMid(request, star + 1, -1);
   return -1;
 }

@@ -9,7 +9,7 @@
 #include "foundation/heap_handle.h"
 #include "foundation/string.h"
 
-// Makes an object from the rest of a specification; null when it cannot.
+// Makes an object from the rest of a request; null when it cannot.
 using FactoryFunction = void* (*)(const String& rest);
 
 struct FactoryEntry {
@@ -38,7 +38,7 @@ class FactoryRegistry {
   // Makes an object from "kind*rest": null without a '*', for a kind that is
   // not registered, for a kind not allowed in restricted mode (restricted
   // non-zero), or when the factory answers null.
-  void* Create(const String& specification, std::int16_t restricted) const;
+  void* Create(const String& request, std::int16_t restricted) const;
   // Removes a kind: -1, or 0 when it was absent.
   std::int16_t Unregister(const String& kind);
 
@@ -58,4 +58,4 @@ void* CreateMappedFileStream(const String& fileName);
 
 // "kind*rest": kind and rest around the first '*', answering -1; without a '*'
 // 0, and both outputs are left untouched.
-std::int16_t SplitKindSpec(const String& specification, String& kind, String& rest);
+std::int16_t SplitKindSpec(const String& request, String& kind, String& rest);

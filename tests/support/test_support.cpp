@@ -104,6 +104,14 @@ int RunCommand(const std::string& command, std::string* output) {
   return (status >> 8) & 0xff;
 }
 
+Ran RunCaptured(const std::string& command, const std::string& scratch) {
+  Ran r;
+  std::string errFile = scratch + "/stderr.txt";
+  r.status = RunCommand(command + " 2>" + ShellQuote(errFile), &r.out);
+  ReadFileBytes(errFile, &r.err);
+  return r;
+}
+
 std::string Python() {
   std::error_code ec;
   if (fs::exists("/usr/bin/python3", ec)) return "/usr/bin/python3";

@@ -53,6 +53,17 @@ int RunCommand(const std::string& command, std::string* output);
 // the distribution's own, which a user-installed python3 on PATH may hide.
 std::string Python();
 
+// A command's exit status (-1 when it could not run) and its two outputs.
+struct Ran {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a shell command, collecting both outputs; standard error passes through
+// a file in `scratch`.
+Ran RunCaptured(const std::string& command, const std::string& scratch);
+
 // True when the program is found on PATH.
 bool HaveProgram(const std::string& name);
 

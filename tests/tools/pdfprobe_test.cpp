@@ -16,20 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Ran {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using testsupport::Ran;
 
 std::string Quote(const std::string& s) { return testsupport::ShellQuote(s); }
 
 Ran RunShell(const std::string& command, const std::string& scratch) {
-  Ran r;
-  std::string errFile = scratch + "/stderr.txt";
-  r.status = testsupport::RunCommand(command + " 2>" + Quote(errFile), &r.out);
-  testsupport::ReadFileBytes(errFile, &r.err);
-  return r;
+  return testsupport::RunCaptured(command, scratch);
 }
 
 // pdfprobe with a password: none when empty (an empty password is given as
