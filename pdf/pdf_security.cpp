@@ -132,6 +132,14 @@ bool PdfDocEncodeChar(char16_t c, std::uint8_t* byte) {
   return false;
 }
 
+char16_t PdfDocDecodeByte(std::uint8_t byte) {
+  if (byte == 0x9F) return 0xFFFD;
+  for (const DocCode& entry : kDocCodes) {
+    if (entry.code == byte) return entry.unicode;
+  }
+  return byte;
+}
+
 std::int32_t PdfPasswordBytes(const char16_t* text, std::int32_t n,
                               std::uint8_t out[kPdfPasswordBytes]) {
   if (text == nullptr || n <= 0) return 0;

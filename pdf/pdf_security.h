@@ -24,6 +24,10 @@ constexpr int kPdfPasswordBytes = 32;
 // other characters, plus the typographic characters it adds).
 bool PdfDocEncodeChar(char16_t c, std::uint8_t* byte);
 
+// The Unicode character of a PDFDocEncoding byte; U+FFFD for 0x9F, which the
+// encoding leaves undefined.
+char16_t PdfDocDecodeByte(std::uint8_t byte);
+
 // A typed password (UTF-16) as the bytes the handler hashes: each character's
 // PDFDocEncoding byte; a character the encoding lacks gives its low byte.
 // Only the first 32 bytes count, so at most that many are written; answers

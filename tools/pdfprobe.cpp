@@ -227,19 +227,6 @@ void AppendUtf8(std::string* out, std::uint32_t c) {
   }
 }
 
-// PDFDocEncoding where it differs from Latin-1 (0x18-0x1F and 0x80-0xA0).
-std::uint32_t PdfDocEncoded(unsigned byte) {
-  static const std::uint16_t kLow[8] = {0x02D8, 0x02C7, 0x02C6, 0x02D9,
-                                        0x02DD, 0x02DB, 0x02DA, 0x02DC};
-  static const std::uint16_t kHigh[33] = {
-      0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203A, 0x2212,
-      0x2030, 0x201E, 0x201C, 0x201D, 0x2018, 0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141,
-      0x0152, 0x0160, 0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E, 0xFFFD, 0x20AC};
-  if (byte >= 0x18 && byte <= 0x1F) return kLow[byte - 0x18];
-  if (byte >= 0x80 && byte <= 0xA0) return kHigh[byte - 0x80];
-  return byte;
-}
-
 // A text string of the document as UTF-8: UTF-16 when it was written so,
 // PDFDocEncoding otherwise.
 std::string TextString(const PdfString* s) {
@@ -250,7 +237,7 @@ std::string TextString(const PdfString* s) {
   for (std::int32_t i = 0; i < text.CharCount(); ++i) {
     std::uint32_t c = static_cast<std::uint16_t>(text[i]);
     if (!wide) {
-      c = PdfDocEncoded(c & 0xFF);
+      c = PdfDocDecodeByte(static_cast<std::uint8_t>(c));
     } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.CharCount()) {
       std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
       if (low >= 0xDC00 && low < 0xE000) {

@@ -572,3 +572,20 @@ TEST(PdfSecurity, NotEncryptedFilesAllowEverything) {
 }
 
 }  // namespace
+
+// Every defined PDFDocEncoding byte decodes to a character that encodes back
+// to the same byte; the typographic block decodes away from Latin-1.
+TEST(PdfPassword, PdfDocBytesDecodeAndEncodeBack) {
+  for (int b = 0; b < 256; ++b) {
+    if (b == 0x7F || b == 0x9F || b == 0xAD) continue;  // undefined in the encoding
+    char16_t c = PdfDocDecodeByte(static_cast<std::uint8_t>(b));
+    std::uint8_t back = 0;
+    ASSERT_TRUE(PdfDocEncodeChar(c, &back)) << b;
+    EXPECT_EQ(back, b) << b;
+  }
+  EXPECT_EQ(PdfDocDecodeByte(0x80), u'\u2022');
+  EXPECT_EQ(PdfDocDecodeByte(0xA0), u'\u20AC');
+  EXPECT_EQ(PdfDocDecodeByte(0x18), u'\u02D8');
+  EXPECT_EQ(PdfDocDecodeByte(0xE9), u'\u00E9');
+  EXPECT_EQ(PdfDocDecodeByte(0x9F), u'\uFFFD');
+}
