@@ -1,5 +1,7 @@
 #include "tests/pdf/json_value.h"
 
+#include "tests/support/test_support.h"
+
 #include <cstdlib>
 
 namespace jsontest {
@@ -45,24 +47,6 @@ class Reader {
     return true;
   }
 
-  static void AppendUtf8(std::string* out, unsigned long c) {
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-
   bool Hex4(unsigned long* out) {
     if (p_ + 4 > s_.size()) return Fail(false, "short \\u escape");
     *out = std::strtoul(s_.substr(p_, 4).c_str(), nullptr, 16);
@@ -105,7 +89,7 @@ class Reader {
             if (!Hex4(&c2)) return false;
             c1 = 0x10000 + ((c1 - 0xD800) << 10) + (c2 - 0xDC00);
           }
-          AppendUtf8(out, c1);
+          testsupport::AppendUtf8(out, c1);
           break;
         }
         default:

@@ -31,6 +31,12 @@ struct FileParamName {
   static std::string BaseName(const std::string& path);
 };
 
+// One code point appended as UTF-8.
+void AppendUtf8(std::string* out, unsigned long codePoint);
+
+// UTF-16 text as UTF-8 (surrogate pairs joined).
+std::string Utf8(const std::u16string& text);
+
 // The text quoted for a POSIX shell.
 std::string ShellQuote(const std::string& text);
 
