@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/string_input_stream.h"
-#include "pdf/ccitt_fax_decode.h"
-#include "pdf/flate_decode.h"
-#include "pdf/lzw_decode.h"
+#include "pdf/filters/ccitt_fax_decode.h"
+#include "pdf/filters/flate_decode.h"
+#include "pdf/filters/lzw_decode.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // BMP files and JPEG streams reach the raster image through the picture
 // decoders of the PDF layer.
 #include "device/raster_image.h"
-#include "pdf/bmp_reader.h"
-#include "pdf/dct_decode.h"
+#include "pdf/filters/bmp_reader.h"
+#include "pdf/filters/dct_decode.h"
 
 int RasterImage::StartDecoder(InputStream* stream) {
   if (sourceKind == kSourceBmp)

@@ -6,7 +6,7 @@
 
 #include "filter_test_util.h"
 #include "foundation/string_input_stream.h"
-#include "pdf/bmp_reader.h"
+#include "pdf/filters/bmp_reader.h"
 #include "tests/support/test_support.h"
 
 using filtertest::SameBytes;

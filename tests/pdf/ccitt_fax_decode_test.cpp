@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "filter_test_util.h"
-#include "pdf/ccitt_fax_decode.h"
-#include "pdf/filter_factory.h"
+#include "pdf/filters/ccitt_fax_decode.h"
+#include "pdf/filters/filter_factory.h"
 #include "tests/support/test_support.h"
 
 using filtertest::BytesStream;

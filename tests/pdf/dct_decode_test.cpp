@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "filter_test_util.h"
-#include "pdf/ascii_hex_decode.h"
-#include "pdf/dct_decode.h"
+#include "pdf/filters/ascii_hex_decode.h"
+#include "pdf/filters/dct_decode.h"
 #include "tests/support/test_support.h"
 
 using filtertest::BytesStream;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "filter_test_util.h"
-#include "pdf/bmp_reader.h"
-#include "pdf/filter_factory.h"
+#include "pdf/filters/bmp_reader.h"
+#include "pdf/filters/filter_factory.h"
 #include "tests/support/test_support.h"
 
 using filtertest::BytesStream;

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "filter_test_util.h"
-#include "pdf/ascii85_decode.h"
-#include "pdf/ccitt_fax_decode.h"
-#include "pdf/dct_decode.h"
-#include "pdf/filter_factory.h"
-#include "pdf/filter_stream.h"
-#include "pdf/flate_decode.h"
-#include "pdf/lzw_decode.h"
+#include "pdf/filters/ascii85_decode.h"
+#include "pdf/filters/ccitt_fax_decode.h"
+#include "pdf/filters/dct_decode.h"
+#include "pdf/filters/filter_factory.h"
+#include "pdf/filters/filter_stream.h"
+#include "pdf/filters/flate_decode.h"
+#include "pdf/filters/lzw_decode.h"
 
 using filtertest::BytesStream;
 using filtertest::Deflate;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/stream.h"
-#include "pdf/filter_stream.h"
+#include "pdf/filters/filter_stream.h"
 
 namespace filtertest {
 

@@ -5,7 +5,7 @@
 
 #include "filter_test_util.h"
 #include "foundation/allocator.h"
-#include "pdf/flate_decode.h"
+#include "pdf/filters/flate_decode.h"
 
 using filtertest::BytesStream;
 using filtertest::Deflate;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "filter_test_util.h"
-#include "pdf/ascii85_decode.h"
-#include "pdf/lzw_decode.h"
+#include "pdf/filters/ascii85_decode.h"
+#include "pdf/filters/lzw_decode.h"
 #include "tests/support/test_support.h"
 
 using filtertest::BytesStream;

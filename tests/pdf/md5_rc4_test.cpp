@@ -4,8 +4,8 @@
 #include <string>
 
 #include "filter_test_util.h"
-#include "pdf/md5.h"
-#include "pdf/rc4.h"
+#include "pdf/security/md5.h"
+#include "pdf/security/rc4.h"
 #include "tests/support/test_support.h"
 
 using filtertest::FromHex;

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
-#include "pdf/pdf_action.h"
-#include "pdf/pdf_destination.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_outline.h"
-#include "pdf/pdf_page.h"
+#include "pdf/document/pdf_action.h"
+#include "pdf/document/pdf_destination.h"
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/document/pdf_outline.h"
+#include "pdf/document/pdf_page.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "pdf/pdf_crypt.h"
+#include "pdf/security/pdf_crypt.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_object.h"
-#include "pdf/pdf_tokenizer.h"
-#include "pdf/rc4.h"
+#include "pdf/syntax/pdf_object.h"
+#include "pdf/syntax/pdf_tokenizer.h"
+#include "pdf/security/rc4.h"
 #include "tests/pdf/pdf_test_util.h"
 
 using pdftest::MemoryStream;

@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/pdf_action.h"
-#include "pdf/pdf_destination.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_form.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_outline.h"
-#include "pdf/pdf_page.h"
-#include "pdf/pdf_reference.h"
-#include "pdf/pdf_typed.h"
+#include "pdf/document/pdf_action.h"
+#include "pdf/document/pdf_destination.h"
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/document/pdf_form.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/document/pdf_outline.h"
+#include "pdf/document/pdf_page.h"
+#include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_typed.h"
 #include "tests/pdf/pdf_test_util.h"
 
 namespace {

@@ -1,16 +1,16 @@
-#include "pdf/pdf_file.h"
+#include "pdf/syntax/pdf_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "foundation/file_stream.h"
-#include "pdf/pdf_array.h"
-#include "pdf/pdf_document_parser.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_reference.h"
-#include "pdf/pdf_stream.h"
-#include "pdf/pdf_typed.h"
+#include "pdf/syntax/pdf_array.h"
+#include "pdf/syntax/pdf_document_parser.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_stream.h"
+#include "pdf/syntax/pdf_typed.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"
 

@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/pdf_action.h"
-#include "pdf/pdf_date.h"
-#include "pdf/pdf_destination.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_outline.h"
-#include "pdf/pdf_page.h"
-#include "pdf/pdf_reference.h"
+#include "pdf/document/pdf_action.h"
+#include "pdf/document/pdf_date.h"
+#include "pdf/document/pdf_destination.h"
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/document/pdf_outline.h"
+#include "pdf/document/pdf_page.h"
+#include "pdf/syntax/pdf_reference.h"
 #include "tests/pdf/pdf_test_util.h"
 
 namespace {

@@ -1,15 +1,15 @@
-#include "pdf/pdf_object.h"
+#include "pdf/syntax/pdf_object.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_array.h"
-#include "pdf/pdf_dict.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_operand_stack.h"
-#include "pdf/pdf_reference.h"
+#include "pdf/syntax/pdf_array.h"
+#include "pdf/syntax/pdf_dict.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_operand_stack.h"
+#include "pdf/syntax/pdf_reference.h"
 #include "tests/pdf/pdf_test_util.h"
 
 using pdftest::Obj;

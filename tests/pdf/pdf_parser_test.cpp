@@ -1,18 +1,18 @@
-#include "pdf/pdf_parser.h"
+#include "pdf/syntax/pdf_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pdf/pdf_array.h"
-#include "pdf/pdf_dict.h"
-#include "pdf/pdf_document_parser.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_reference.h"
-#include "pdf/pdf_stream.h"
-#include "pdf/pdf_tokenizer.h"
-#include "pdf/pdf_typed.h"
-#include "pdf/pdf_typed_factory.h"
+#include "pdf/syntax/pdf_array.h"
+#include "pdf/syntax/pdf_dict.h"
+#include "pdf/syntax/pdf_document_parser.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_stream.h"
+#include "pdf/syntax/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_typed.h"
+#include "pdf/syntax/pdf_typed_factory.h"
 #include "tests/pdf/pdf_test_util.h"
 
 using pdftest::MemoryStream;

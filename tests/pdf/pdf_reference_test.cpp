@@ -1,13 +1,13 @@
-#include "pdf/pdf_reference.h"
+#include "pdf/syntax/pdf_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pdf/pdf_array.h"
-#include "pdf/pdf_dict.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_names.h"
+#include "pdf/syntax/pdf_array.h"
+#include "pdf/syntax/pdf_dict.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
 #include "tests/pdf/pdf_test_util.h"
 
 using pdftest::MemoryStream;
@@ -210,7 +210,7 @@ TEST_F(References, InvalidFilesDoNotCache) {
 
 #include <chrono>
 
-#include "pdf/pdf_typed_factory.h"
+#include "pdf/syntax/pdf_typed_factory.h"
 
 namespace {
 

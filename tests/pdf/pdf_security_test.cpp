@@ -3,7 +3,7 @@
 // the right permission word, and decipher to what qpdf --decrypt gives; hand-
 // built /Encrypt dictionaries cover the malformed and unsupported cases; typed
 // passwords become PDFDocEncoding bytes.
-#include "pdf/pdf_security.h"
+#include "pdf/security/pdf_security.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
-#include "pdf/md5.h"
-#include "pdf/pdf_array.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_stream.h"
-#include "pdf/rc4.h"
-#include "pdf/secure_wipe.h"
+#include "pdf/security/md5.h"
+#include "pdf/syntax/pdf_array.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_stream.h"
+#include "pdf/security/rc4.h"
+#include "pdf/security/secure_wipe.h"
 #include "tests/pdf/filter_test_util.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_stream.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_stream.h"
 #include "tests/pdf/json_value.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"

@@ -2,7 +2,7 @@
 // the dictionary names them, the length-limited view of the file, the RC4
 // stream of enciphered objects, restarting, nesting on the one file stream,
 // and the faults a damaged or hostile file brings.
-#include "pdf/pdf_stream.h"
+#include "pdf/syntax/pdf_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "pdf/pdf_crypt.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_filter_chain.h"
-#include "pdf/pdf_names.h"
-#include "pdf/rc4.h"
-#include "pdf/rc4_decrypt_stream.h"
+#include "pdf/security/pdf_crypt.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/filters/pdf_filter_chain.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/security/rc4.h"
+#include "pdf/security/rc4_decrypt_stream.h"
 #include "tests/pdf/filter_test_util.h"
 #include "tests/pdf/pdf_test_util.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
-#include "pdf/pdf_array.h"
-#include "pdf/pdf_dict.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_reference.h"
+#include "pdf/syntax/pdf_array.h"
+#include "pdf/syntax/pdf_dict.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_reference.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"
 

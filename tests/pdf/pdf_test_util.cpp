@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "pdf/pdf_object.h"
+#include "pdf/syntax/pdf_object.h"
 
 namespace pdftest {
 
@@ -92,9 +92,9 @@ std::string BuildPdf(const std::vector<std::pair<int, std::string>>& objects,
 
 }  // namespace pdftest
 
-#include "pdf/pdf_document_parser.h"
-#include "pdf/pdf_parser.h"
-#include "pdf/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_document_parser.h"
+#include "pdf/syntax/pdf_parser.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 
 namespace pdftest {
 

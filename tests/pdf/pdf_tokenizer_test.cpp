@@ -1,4 +1,4 @@
-#include "pdf/pdf_tokenizer.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 
 #include <gtest/gtest.h>
 

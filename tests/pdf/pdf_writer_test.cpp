@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
-#include "pdf/pdf_app_data.h"
-#include "pdf/pdf_document.h"
-#include "pdf/pdf_file.h"
-#include "pdf/pdf_names.h"
-#include "pdf/pdf_reference.h"
-#include "pdf/pdf_stream.h"
+#include "pdf/document/pdf_app_data.h"
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_stream.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "filter_test_util.h"
-#include "pdf/flate_decode.h"
-#include "pdf/predictor.h"
+#include "pdf/filters/flate_decode.h"
+#include "pdf/filters/predictor.h"
 
 using filtertest::BytesStream;
 using filtertest::Deflate;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "filter_test_util.h"
-#include "pdf/ascii85_decode.h"
-#include "pdf/ascii_hex_decode.h"
-#include "pdf/run_length_decode.h"
+#include "pdf/filters/ascii85_decode.h"
+#include "pdf/filters/ascii_hex_decode.h"
+#include "pdf/filters/run_length_decode.h"
 
 using filtertest::BytesStream;
 using filtertest::DrainByChar;

@@ -1,0 +1,203 @@
+#include "pdf/document/pdf_app_data.h"
+
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_reference.h"
+
+namespace {
+
+// The key of a group or value: a new name "/" + the name, or null.
+PdfName* MakeKey(const String& name) {
+  String text;
+  text.AppendChar(u'/');
+  text.Append(name);
+  return new PdfName(text);
+}
+
+}  // namespace
+
+// ---- PdfFile: the stored data ----
+
+PdfDict* PdfFile::GetAppData() {
+  if (valid_ == 0 || trailer_ == nullptr) return nullptr;
+  PdfObject* root = trailer_->Get(&kNameRoot);
+  if (root == nullptr || root->Kind() != kPdfKindReference) return nullptr;
+  PdfDict* catalog = PdfObject::ResolveAsDict(root);
+  if (catalog == nullptr) return nullptr;
+  return PdfObject::ResolveAsDict(catalog->Get(&kNameLumenoData));
+}
+
+std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
+  if (data == nullptr) return kPdfSaveNothing;
+  if (valid_ == 0 || trailer_ == nullptr) {
+    data->Release();
+    return kPdfSaveNothing;
+  }
+  PdfDocument::PutEntry(data, &kNameType, &kNameLumenoData);
+  PdfDict* existing = GetAppData();
+  PdfObject* root = trailer_->Get(&kNameRoot);
+  PdfDict* catalog = root != nullptr && root->Kind() == kPdfKindReference
+                         ? PdfObject::ResolveAsDict(root)
+                         : nullptr;
+  if (catalog == nullptr) {
+    data->Release();
+    return kPdfSaveNothing;
+  }
+
+  ObjectVector objects(2);
+  if (existing != nullptr) {
+    // Only the stored object is written again: the entries of the data
+    // replace those of the same key, the others stay.
+    PdfObject* stored = catalog->Get(&kNameLumenoData);
+    if (stored == nullptr || stored->Kind() != kPdfKindReference ||
+        PdfObject::ResolveAsDict(stored) != existing) {
+      data->Release();
+      return kPdfSaveNothing;
+    }
+    PdfDictCursor cursor(data->Entries());
+    for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+      PdfDocument::PutEntry(existing, cursor.Key(), cursor.Value());
+    }
+    data->Release();
+    // The copied values take the stored object's number for their strings'
+    // keys (an encrypted file enciphers them with it).
+    existing->SetId(existing->ObjectNumber(), existing->Generation(), true);
+    if (!objects.Push(stored)) return kPdfSaveNothing;
+    return SaveIncremental(objects, fileName);
+  }
+
+  if (data->EntryCount() <= 1) {
+    data->Release();
+    return kPdfSaveNothing;
+  }
+  PdfReference* reference = new PdfReference(this, -1, 0);
+  if (reference == nullptr) {
+    data->Release();
+    return kPdfSaveNothing;
+  }
+  if (!reference->Bind(data)) {
+    reference->Release();
+    data->Release();
+    return kPdfSaveNothing;
+  }
+  // Whatever the catalog held under the key (not a dictionary, or there
+  // would be data) comes back when the save fails: the catalog in memory
+  // stays as the file has it, so that a later save writes the catalog again
+  // and readers do not see data the file lacks.
+  PdfObject* previous = catalog->Get(&kNameLumenoData);
+  if (previous != nullptr) previous->AddRef();
+  std::int16_t result = kPdfSaveNothing;
+  if (catalog->Put(&kNameLumenoData, reference) && objects.Push(root) && objects.Push(reference)) {
+    result = SaveIncremental(objects, fileName);
+  }
+  if (result != kPdfSaveDone) {
+    if (previous != nullptr) {
+      catalog->Put(&kNameLumenoData, previous);
+    } else {
+      catalog->Remove(&kNameLumenoData);
+    }
+  }
+  if (previous != nullptr) previous->Release();
+  reference->Release();
+  return result;
+}
+
+// ---- AppDataReader ----
+
+std::int16_t AppDataReader::ReadGroup(const String&, AppDataRecord* record) {
+  return record != nullptr && record->Load(this) != 0 ? -1 : 0;
+}
+
+// ---- PdfAppDataWriter ----
+
+PdfAppDataWriter::PdfAppDataWriter(PdfFile* file, const String& fileName)
+    : file_(file), fileName_(fileName), committed_(0), groups_(), current_(new PdfDict()) {}
+
+PdfAppDataWriter::~PdfAppDataWriter() {
+  // The groups around the current one exist only inside WriteGroup.
+  if (current_ != nullptr) current_->Release();
+  current_ = nullptr;
+}
+
+std::int16_t PdfAppDataWriter::WriteGroup(const String& name, AppDataRecord* record) {
+  if (current_ == nullptr || committed_ != 0 || record == nullptr) return 0;
+  PdfDict* group = new PdfDict();
+  PdfName* key = MakeKey(name);
+  if (group == nullptr || key == nullptr || !groups_.Push(current_)) {
+    if (group != nullptr) group->Release();
+    if (key != nullptr) key->Release();
+    return 0;
+  }
+  current_ = group;
+  bool ok = record->Save(this) != 0;
+  PdfDict* parent = groups_.Pop();
+  current_ = parent;
+  // A group whose record failed leaves no trace, nor what it wrote before.
+  if (ok) ok = parent != nullptr && parent->Put(key, group);
+  group->Release();
+  key->Release();
+  return ok ? -1 : 0;
+}
+
+std::int16_t PdfAppDataWriter::WriteString(const String& name, const String& text) {
+  if (current_ == nullptr || committed_ != 0) return 0;
+  PdfName* key = MakeKey(name);
+  PdfString* value = new PdfString(text);
+  bool ok = key != nullptr && value != nullptr && current_->Put(key, value);
+  if (key != nullptr) key->Release();
+  if (value != nullptr) value->Release();
+  return ok ? -1 : 0;
+}
+
+std::int16_t PdfAppDataWriter::Commit() {
+  if (committed_ != 0) return 0;
+  committed_ = -1;
+  PdfDict* data = current_;
+  current_ = nullptr;
+  if (file_ == nullptr || data == nullptr) {
+    if (data != nullptr) data->Release();
+    return kPdfSaveNothing;
+  }
+  return file_->SaveAppData(data, fileName_);
+}
+
+// ---- PdfAppDataReader ----
+
+PdfAppDataReader::PdfAppDataReader(PdfFile* file)
+    : file_(file), current_(file != nullptr ? file->GetAppData() : nullptr), groups_() {
+  // Held while the reader is there: a memory release may drop objects that
+  // only their references hold.
+  if (current_ != nullptr) current_->AddRef();
+}
+
+PdfAppDataReader::~PdfAppDataReader() {
+  if (current_ != nullptr) current_->Release();
+  current_ = nullptr;
+}
+
+std::int16_t PdfAppDataReader::ReadGroup(const String& name, AppDataRecord* record) {
+  if (current_ == nullptr || record == nullptr) return 0;
+  PdfName* key = MakeKey(name);
+  if (key == nullptr) return 0;
+  PdfDict* group = PdfObject::ResolveAsDict(current_->Get(key));
+  key->Release();
+  if (group == nullptr || !groups_.Push(current_)) return 0;
+  group->AddRef();
+  current_ = group;
+  bool ok = record->Load(this) != 0;
+  current_ = groups_.Pop();
+  group->Release();
+  return ok ? -1 : 0;
+}
+
+std::int16_t PdfAppDataReader::ReadString(const String& name, String* text) {
+  if (current_ == nullptr) return 0;
+  PdfName* key = MakeKey(name);
+  if (key == nullptr) return 0;
+  PdfString* value = PdfObject::ResolveAsString(current_->Get(key));
+  key->Release();
+  if (value == nullptr) return 0;
+  if (text != nullptr) *text = value->Str();
+  return -1;
+}
