@@ -247,11 +247,11 @@ bool ImageRenderer::RotationWalkFits() const {
 }
 
 int ImageRenderer::Init(int w, int h, int comps, int bits, int, const Matrix* m) {
-  rotationMode = 2;
+  rotationMode = kModeQuarterTurns;
   if (const SettingValue* mode = ImageRotationModeSetting()) rotationMode = mode->Number();
-  if (rotationMode > 2) {
+  if (rotationMode > kModeQuarterTurns) {
     const SettingValue* limit = ImageSizeLimitSetting();
-    if (limit != nullptr && limit->Number() == 0) rotationMode = 2;
+    if (limit != nullptr && limit->Number() == 0) rotationMode = kModeQuarterTurns;
   }
   matrix = m != nullptr ? *m : Matrix(w, 0, 0, -static_cast<double>(h), 0, h);
   FreeBuffers();
@@ -298,7 +298,7 @@ int ImageRenderer::Init(int w, int h, int comps, int bits, int, const Matrix* m)
     rotationState = kStateRotated;
     tw = RoundHalfAway(std::sqrt(static_cast<double>(ra) * ra + static_cast<double>(rb) * rb));
     th = RoundHalfAway(std::sqrt(static_cast<double>(rc) * rc + static_cast<double>(rd) * rd));
-    if (rotationMode < 3) {
+    if (rotationMode < kModeArbitrary) {
       // Drawn upright at its edge lengths, centred in the rotated box.
       offset.x += static_cast<int>((Abs(ra) + Abs(rc) - tw) / 2);
       offset.y += static_cast<int>((Abs(rb) + Abs(rd) - th) / 2);
@@ -722,7 +722,7 @@ int ImageRenderer::Blit(const Point& point, ImageRenderer& temporary, GDC& devic
   const std::int64_t D = im.d, h = D / 2;
   const int bpp = bytesPerTargetPixel;
   const std::int64_t stride = targetRowStride;
-  const bool blend = rotationMode == 4;
+  const bool blend = rotationMode == kModeBlended;
   const std::int64_t F = D > 0 ? 1024 / D : 0;
 
   WalkVar rowI = {i0, WalkSign(im.q), 2 * Abs(im.q), -h};

@@ -26,6 +26,13 @@ struct ImageBitmapInfo {
 
 class ImageRenderer : public RasterImage {
  public:
+  // Rotation modes ("Quality"/"ImageRotationMode"): how far a rotation is
+  // honoured. A picture whose state is above the mode is drawn upright.
+  static constexpr int kModeUpright = 1;       // 0 and 1: every picture upright
+  static constexpr int kModeQuarterTurns = 2;  // quarter turns too (the default)
+  static constexpr int kModeArbitrary = 3;     // any rotation, by inverse mapping
+  static constexpr int kModeBlended = 4;       // any rotation, neighbours blended
+
   // Rotation states.
   static constexpr int kStateUpright = 1;  // upright or mirrored
   static constexpr int kStateQuarterTurn = 2;
@@ -89,7 +96,7 @@ class ImageRenderer : public RasterImage {
   LUMENO_DEFAULT_HEAP_OPERATORS
 
   ImageBitmapInfo bitmapInfo = {};
-  std::int32_t rotationMode = 2;
+  std::int32_t rotationMode = kModeQuarterTurns;
   std::int32_t rotationState = kStateUpright;
   std::int32_t samplesPerLine = 0;  // T: target pixels one source row fills
   std::int32_t lineCount = 0;       // L

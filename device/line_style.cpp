@@ -85,6 +85,7 @@ void LineStyle::SetDash(const IntVector& pattern, int phase) {
 // Dash walk
 
 std::int64_t DashWalk::Step(const int* values, int count, std::int64_t left, bool* down) {
+  ++steps;
   *down = penDown != 0;
   std::int64_t len = remaining > 0 ? remaining : (values[index] > 0 ? values[index] : 0);
   if (left < len) {

@@ -44,6 +44,7 @@ struct DashWalk {
   std::int16_t penDown = -1;
   int index = 0;
   int remaining = 0;  // pixels left of the current value; 0 = the whole value
+  std::int64_t steps = 0;  // pattern values entered so far: the walk's work
 
   void Restart() {
     penDown = -1;

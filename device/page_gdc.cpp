@@ -389,6 +389,7 @@ int PageGDC::ClassifyRect(int x1, int y1, int x2, int y2, int flag) {
   // Every row is examined: a row that changes class between two others must
   // not be missed. Rows outside the clip box have no runs (class -1).
   bool crosses;
+  ++rowsClassified_;
   const int c = (y1 < r->top) ? -1 : RowClass(y1, x1, x2, &crosses);
   if (y1 >= r->top && crosses) return 0;
   const bool rowsOutside = y1 < r->top || y2 > r->bottom;
@@ -396,6 +397,7 @@ int PageGDC::ClassifyRect(int x1, int y1, int x2, int y2, int flag) {
   const int from = std::max(y1 + 1, r->top);
   const int to = std::min(y2, r->bottom);
   for (int y = from; y <= to; ++y) {
+    ++rowsClassified_;
     if (RowClass(y, x1, x2, &crosses) != c || crosses) return 0;
   }
   return c;

@@ -70,6 +70,8 @@ class PageGDC : public GdiGDC {
   // The newest region of the clip chain, or null.
   Region* ClipChain() const { return chain_; }
   int ClipMode() const { return clipMode_; }
+  // Rows ClassifyRect has looked at so far: its work.
+  std::int64_t RowsClassified() const { return rowsClassified_; }
 
   // Lines a curve is cut into.
   static int CurveSegments(const Point& d1, const Point& d2, const Point& d3);
@@ -89,4 +91,5 @@ class PageGDC : public GdiGDC {
   int clipMode_ = 0;
   ClipChainStack clipChains_;
   Region* chain_ = nullptr;
+  std::int64_t rowsClassified_ = 0;
 };

@@ -101,6 +101,8 @@ class Region {
   // The number of row entries the region's edges may still keep (set before
   // building; rows beyond it answer no range).
   void SetEntryBudget(std::int64_t entries) { entryBudget_ = entries; }
+  // What is left of that budget: the entries kept so far are its work.
+  std::int64_t EntryBudget() const { return entryBudget_; }
 
   virtual void AddContour(const Contour& contour);
   void MoveTo(int x, int y);

@@ -2,6 +2,7 @@
 // so that every path out of a scope releases what it holds.
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 template <typename T>
@@ -30,6 +31,7 @@ class Ref {
   T* operator->() const { return ptr_; }
   T& operator*() const { return *ptr_; }
   explicit operator bool() const { return ptr_ != nullptr; }
+  friend bool operator==(const Ref& ref, std::nullptr_t) { return ref.ptr_ == nullptr; }
 
   // Hands the reference to the caller.
   [[nodiscard]] T* release() {

@@ -24,39 +24,64 @@ namespace {
 // table of the result over (pattern, source, destination): bit
 // (P << 2 | S << 1 | D) of the code gives the result bit.
 
+// The ternary codes this file works with: the third byte of the DWORD raster
+// operations of win_gdi.h, and the one that leaves the destination alone.
+constexpr std::uint8_t RopCode(DWORD rop) { return static_cast<std::uint8_t>(rop >> 16); }
+constexpr std::uint8_t kRopBlackness = RopCode(BLACKNESS);
+constexpr std::uint8_t kRopWhiteness = RopCode(WHITENESS);
+constexpr std::uint8_t kRopSrcCopy = RopCode(SRCCOPY);
+constexpr std::uint8_t kRopPatCopy = RopCode(PATCOPY);
+constexpr std::uint8_t kRopDest = 0xAA;
+constexpr std::uint8_t kRopDstInvert = RopCode(DSTINVERT);
+constexpr std::uint8_t kRopNotSrcCopy = RopCode(NOTSRCCOPY);
+constexpr std::uint8_t kRopSrcPaint = RopCode(SRCPAINT);
+constexpr std::uint8_t kRopSrcAnd = RopCode(SRCAND);
+constexpr std::uint8_t kRopSrcInvert = RopCode(SRCINVERT);
+constexpr std::uint8_t kRopSrcErase = RopCode(SRCERASE);
+constexpr std::uint8_t kRopNotSrcErase = RopCode(NOTSRCERASE);
+constexpr std::uint8_t kRopMergeCopy = RopCode(MERGECOPY);
+constexpr std::uint8_t kRopMergePaint = RopCode(MERGEPAINT);
+constexpr std::uint8_t kRopPatPaint = RopCode(PATPAINT);
+constexpr std::uint8_t kRopPatInvert = RopCode(PATINVERT);
+
+// The truth-table bits where the source (pattern) is 1, against those where
+// it is 0: an operation whose two halves differ uses the source (pattern).
+constexpr std::uint8_t kSourceBits = 0x33;
+constexpr std::uint8_t kPatternBits = 0x0F;
+
 std::uint32_t Rop3(std::uint8_t rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
   switch (rop) {
-    case 0x00:
+    case kRopBlackness:
       return 0;
-    case 0xFF:
+    case kRopWhiteness:
       return ~0u;
-    case 0xCC:
+    case kRopSrcCopy:
       return s;
-    case 0xF0:
+    case kRopPatCopy:
       return p;
-    case 0xAA:
+    case kRopDest:
       return d;
-    case 0x55:
+    case kRopDstInvert:
       return ~d;
-    case 0x33:
+    case kRopNotSrcCopy:
       return ~s;
-    case 0xEE:
+    case kRopSrcPaint:
       return s | d;
-    case 0x88:
+    case kRopSrcAnd:
       return s & d;
-    case 0x66:
+    case kRopSrcInvert:
       return s ^ d;
-    case 0x44:
+    case kRopSrcErase:
       return s & ~d;
-    case 0x11:
+    case kRopNotSrcErase:
       return ~(s | d);
-    case 0xC0:
+    case kRopMergeCopy:
       return p & s;
-    case 0xBB:
+    case kRopMergePaint:
       return ~s | d;
-    case 0xFB:
+    case kRopPatPaint:
       return p | ~s | d;
-    case 0x5A:
+    case kRopPatInvert:
       return p ^ d;
   }
   std::uint32_t r = 0;
@@ -67,8 +92,8 @@ std::uint32_t Rop3(std::uint8_t rop, std::uint32_t p, std::uint32_t s, std::uint
   return r;
 }
 
-bool UsesSource(std::uint8_t rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
-bool UsesPattern(std::uint8_t rop) { return (((rop >> 4) ^ rop) & 0x0F) != 0; }
+bool UsesSource(std::uint8_t rop) { return (((rop >> 2) ^ rop) & kSourceBits) != 0; }
+bool UsesPattern(std::uint8_t rop) { return (((rop >> 4) ^ rop) & kPatternBits) != 0; }
 
 // A pen's binary operation as a ternary one that ignores the source: bit
 // (P << 1 | D) of (code - 1) gives the result.
@@ -118,15 +143,15 @@ void RopSpan(const Surface& s, int y, int x0, int x1, std::uint8_t rop, std::uin
   if (x0 >= x1) return;
   const std::uint32_t mask = gdi::PixelMask(s.bpp);
   switch (rop) {
-    case 0xAA:
+    case kRopDest:
       return;
-    case 0xF0:
+    case kRopPatCopy:
       FillConstant(s, y, x0, x1, pattern & mask);
       return;
-    case 0x00:
+    case kRopBlackness:
       FillConstant(s, y, x0, x1, 0);
       return;
-    case 0xFF:
+    case kRopWhiteness:
       FillConstant(s, y, x0, x1, mask);
       return;
   }
@@ -282,7 +307,7 @@ void ReadRow(const Surface& s, int y, int x0, int n, std::uint32_t* out) {
 void WriteRowRop(const Surface& s, int y, int x0, int n, const std::uint32_t* src, std::uint8_t rop,
                  std::uint32_t pattern) {
   const std::uint32_t mask = gdi::PixelMask(s.bpp);
-  if (rop == 0xCC) {
+  if (rop == kRopSrcCopy) {
     std::uint8_t* row = s.Row(y);
     switch (s.bpp) {
       case 8:
@@ -359,19 +384,19 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   }
   std::uint32_t pattern;
   if (!BrushPattern(dc, brush, &pattern)) return 1;  // a hollow brush paints nothing
-  return RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, 0xF0, pattern) ? 1 : 0;
+  return RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, kRopPatCopy, pattern) ? 1 : 0;
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rect) {
   DcObject* dc = DrawableDc(hdc);
   if (!dc || !rect) return FALSE;
-  return RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, 0x55, 0) ? TRUE : FALSE;
+  return RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, kRopDstInvert, 0) ? TRUE : FALSE;
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   DcObject* dc = DrawableDc(hdc);
   if (!dc) return FALSE;
-  std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
+  std::uint8_t code = RopCode(rop);
   if (UsesSource(code)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -419,7 +444,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
             DWORD rop) {
   DcObject* dc = DrawableDc(dest);
   if (!dc) return FALSE;
-  std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
+  std::uint8_t code = RopCode(rop);
   if (!UsesSource(code)) return PatBlt(dest, x, y, width, height, rop);
   DcObject* sdc = DrawableDc(source);
   if (!sdc) return FALSE;
@@ -474,7 +499,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
   }
   const Surface& to = *dc->surface;
   // Plain copies between surfaces of one whole-byte format move bytes.
-  const bool moveBytes = code == 0xCC && convert.Identity() && to.bpp >= 8;
+  const bool moveBytes = code == kRopSrcCopy && convert.Identity() && to.bpp >= 8;
   const int bytesPerPixel = to.bpp / 8;
   ForEachClipped(*clip, dl, dt, dr, db, [&](int cl, int ct, int cr, int cb) {
     const int n = cr - cl;
@@ -505,7 +530,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     return BitBlt(dest, x, y, width, height, source, sourceX, sourceY, rop);
   DcObject* dc = DrawableDc(dest);
   if (!dc) return FALSE;
-  std::uint8_t code = static_cast<std::uint8_t>(rop >> 16);
+  std::uint8_t code = RopCode(rop);
   if (!UsesSource(code)) return PatBlt(dest, x, y, width, height, rop);
   DcObject* sdc = DrawableDc(source);
   if (!sdc) return FALSE;
@@ -608,7 +633,7 @@ struct PenDraw {
   void Plot(int x, int y, std::uint32_t v) const {
     const Surface& s = *dc->surface;
     int sx = x + dc->origin.x, sy = y + dc->origin.y;
-    if (rop == 0xF0) {
+    if (rop == kRopPatCopy) {
       gdi::WritePixel(s, sx, sy, v);
     } else {
       gdi::WritePixel(s, sx, sy,
@@ -866,7 +891,7 @@ namespace gdi {
 
 bool FillSolid(DcObject* dc, const RECT& rect, COLORREF color) {
   if (!dc->surface) return false;
-  return RopRect(dc, rect.left, rect.top, rect.right, rect.bottom, 0xF0,
+  return RopRect(dc, rect.left, rect.top, rect.right, rect.bottom, kRopPatCopy,
                  ColorToPixel(*dc->surface, color & 0x00FFFFFF));
 }
 

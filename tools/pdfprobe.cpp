@@ -46,7 +46,9 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
+#include "foundation/ref.h"
 #include "foundation/string.h"
+#include "foundation/warnings.h"
 #include "pdf/document/pdf_action.h"
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/document/pdf_destination.h"
@@ -59,6 +61,7 @@
 #include "pdf/security/pdf_security.h"
 #include "pdf/syntax/pdf_stream.h"
 #include "pdf/syntax/pdf_typed.h"
+#include "pdf/syntax/pdf_visited.h"
 #include "pdf/security/secure_wipe.h"
 #include "platform/win_path.h"
 
@@ -429,9 +432,17 @@ int Outline(Probe& probe, char**) {
 }
 
 // The values below a group of the application data, as "path = value".
-void CollectAppData(PdfDict* group, const std::string& prefix, int depth,
+// Each group object is walked once (a group that holds itself, the data
+// dictionary or a group named twice would otherwise be walked round, or along
+// every path), and no deeper than the data can be written.
+void CollectAppData(PdfDict* group, const std::string& prefix, int depth, PdfVisited* visited,
                     std::vector<std::string>* lines) {
-  if (group == nullptr || depth > 32) return;
+  if (group == nullptr) return;
+  if (depth > kPdfAppDataMaxDepth) {
+    warnings::Reportf(WarningCode::kDepthLimit, "application data nested deeper than %d groups",
+                      kPdfAppDataMaxDepth);
+    return;
+  }
   PdfDictCursor cursor(group->Entries());
   for (int more = cursor.First(); more != 0; more = cursor.Next()) {
     const PdfString* key = static_cast<const PdfString*>(cursor.Key());
@@ -443,7 +454,12 @@ void CollectAppData(PdfDict* group, const std::string& prefix, int depth,
     if (value->Type() == kPdfTypeString) {
       lines->push_back(prefix + name + " = " + TextString(static_cast<PdfString*>(value)));
     } else if (value->Type() == kPdfTypeDict) {
-      CollectAppData(static_cast<PdfDict*>(value), prefix + name + "/", depth + 1, lines);
+      if (!visited->EnterObject(cursor.Value())) {
+        warnings::Reportf(WarningCode::kDepthLimit, "application data group %s%s reached again",
+                          prefix.c_str(), name.c_str());
+        continue;
+      }
+      CollectAppData(static_cast<PdfDict*>(value), prefix + name + "/", depth + 1, visited, lines);
     } else {
       String* syntax = value->ToSyntax(nullptr);
       std::string text;
@@ -456,20 +472,32 @@ void CollectAppData(PdfDict* group, const std::string& prefix, int depth,
   }
 }
 
+// The data dictionary is entered first: a group that names it is not walked
+// into again.
+void EnterAppData(PdfFile* file, PdfVisited* visited) {
+  PdfDict* catalog = PdfObject::ResolveAsDict(file->Trailer()->Get(&kNameRoot));
+  PdfObject* data = catalog != nullptr ? catalog->Get(&kNameLumenoData) : nullptr;
+  if (data != nullptr) visited->EnterObject(data);
+}
+
 int AppData(Probe& probe, char**) {
   std::vector<std::string> lines;
-  CollectAppData(probe.file->GetAppData(), "", 0, &lines);
+  PdfVisited visited;
+  EnterAppData(probe.file, &visited);
+  CollectAppData(probe.file->GetAppData(), "", 0, &visited, &lines);
   std::sort(lines.begin(), lines.end());
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());
   return 0;
 }
 
 // The group as it is stored, with one value set: the stored strings and
-// groups are written back, so that setting one value keeps the others.
+// groups are written back, so that setting one value keeps the others. A
+// group object is copied once: reached again (it holds itself, the data
+// dictionary, or is named twice) it is left out, since the copy is a tree.
 class CopyRecord : public AppDataRecord {
  public:
-  CopyRecord(PdfDict* stored, const String* name, const String* value)
-      : stored_(stored), name_(name), value_(value) {}
+  CopyRecord(PdfDict* stored, const String* name, const String* value, PdfVisited* visited)
+      : stored_(stored), name_(name), value_(value), visited_(visited) {}
 
   std::int16_t Save(AppDataWriter* writer) override {
     if (stored_ != nullptr) {
@@ -484,7 +512,14 @@ class CopyRecord : public AppDataRecord {
         if (value->Type() == kPdfTypeString) {
           if (!writer->WriteString(bare, static_cast<PdfString*>(value)->Str())) return 0;
         } else if (value->Type() == kPdfTypeDict) {
-          CopyRecord nested(static_cast<PdfDict*>(value), nullptr, nullptr);
+          if (!visited_->EnterObject(cursor.Value())) {
+            warnings::Report(WarningCode::kDepthLimit,
+                             "application data group reached again; not copied twice");
+            continue;
+          }
+          CopyRecord nested(static_cast<PdfDict*>(value), nullptr, nullptr, visited_);
+          // Deeper than the writer goes, the save fails rather than lose the
+          // data below.
           if (!writer->WriteGroup(bare, &nested)) return 0;
         }
       }
@@ -498,6 +533,7 @@ class CopyRecord : public AppDataRecord {
   PdfDict* stored_;
   const String* name_;
   const String* value_;
+  PdfVisited* visited_;
 };
 
 int AppDataSet(Probe& probe, char** args) {
@@ -507,16 +543,20 @@ int AppDataSet(Probe& probe, char** args) {
     return 1;
   }
   PdfDict* stored = nullptr;
+  PdfVisited visited;
+  EnterAppData(probe.file, &visited);
   if (PdfDict* data = probe.file->GetAppData()) {
     String key(u"/", -1, 0);
     key.Append(group);
-    PdfName* k = new PdfName(key);
-    if (k != nullptr) {
-      stored = PdfObject::ResolveAsDict(data->Get(k));
-      k->Release();
+    Ref<PdfName> k(new PdfName(key));
+    if (k) {
+      PdfObject* entry = data->Get(k.get());
+      stored = PdfObject::ResolveAsDict(entry);
+      // The data dictionary itself under a group name is not copied into it.
+      if (stored != nullptr && !visited.EnterObject(entry)) stored = nullptr;
     }
   }
-  CopyRecord record(stored, &name, &value);
+  CopyRecord record(stored, &name, &value, &visited);
   PdfAppDataWriter writer(probe.file, probe.path);
   std::int16_t status = 0;
   if (writer.WriteGroup(group, &record) != 0) status = writer.Commit();

@@ -1,5 +1,8 @@
 #include "pdf/document/pdf_app_data.h"
 
+#include "foundation/ref.h"
+#include "foundation/warnings.h"
+
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
@@ -29,21 +32,16 @@ PdfDict* PdfFile::GetAppData() {
 }
 
 std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
-  if (data == nullptr) return kPdfSaveNothing;
-  if (valid_ == 0 || trailer_ == nullptr) {
-    data->Release();
-    return kPdfSaveNothing;
-  }
+  // The data are the caller's to give away: released on every way out.
+  Ref<PdfDict> held(data);
+  if (!held || valid_ == 0 || trailer_ == nullptr) return kPdfSaveNothing;
   PdfDocument::PutEntry(data, &kNameType, &kNameLumenoData);
   PdfDict* existing = GetAppData();
   PdfObject* root = trailer_->Get(&kNameRoot);
   PdfDict* catalog = root != nullptr && root->Kind() == kPdfKindReference
                          ? PdfObject::ResolveAsDict(root)
                          : nullptr;
-  if (catalog == nullptr) {
-    data->Release();
-    return kPdfSaveNothing;
-  }
+  if (catalog == nullptr) return kPdfSaveNothing;
 
   ObjectVector objects(2);
   if (existing != nullptr) {
@@ -52,14 +50,13 @@ std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
     PdfObject* stored = catalog->Get(&kNameLumenoData);
     if (stored == nullptr || stored->Kind() != kPdfKindReference ||
         PdfObject::ResolveAsDict(stored) != existing) {
-      data->Release();
       return kPdfSaveNothing;
     }
     PdfDictCursor cursor(data->Entries());
     for (int more = cursor.First(); more != 0; more = cursor.Next()) {
       PdfDocument::PutEntry(existing, cursor.Key(), cursor.Value());
     }
-    data->Release();
+    held.reset();
     // The copied values take the stored object's number for their strings'
     // keys (an encrypted file enciphers them with it).
     existing->SetId(existing->ObjectNumber(), existing->Generation(), true);
@@ -67,39 +64,27 @@ std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
     return SaveIncremental(objects, fileName);
   }
 
-  if (data->EntryCount() <= 1) {
-    data->Release();
-    return kPdfSaveNothing;
-  }
-  PdfReference* reference = new PdfReference(this, -1, 0);
-  if (reference == nullptr) {
-    data->Release();
-    return kPdfSaveNothing;
-  }
-  if (!reference->Bind(data)) {
-    reference->Release();
-    data->Release();
-    return kPdfSaveNothing;
-  }
+  if (data->EntryCount() <= 1) return kPdfSaveNothing;
+  Ref<PdfReference> reference(new PdfReference(this, -1, 0));
+  if (!reference || !reference->Bind(data)) return kPdfSaveNothing;
+  static_cast<void>(held.release());  // the reference holds the data now
   // Whatever the catalog held under the key (not a dictionary, or there
   // would be data) comes back when the save fails: the catalog in memory
   // stays as the file has it, so that a later save writes the catalog again
   // and readers do not see data the file lacks.
-  PdfObject* previous = catalog->Get(&kNameLumenoData);
-  if (previous != nullptr) previous->AddRef();
+  Ref<PdfObject> previous = Ref<PdfObject>::Share(catalog->Get(&kNameLumenoData));
   std::int16_t result = kPdfSaveNothing;
-  if (catalog->Put(&kNameLumenoData, reference) && objects.Push(root) && objects.Push(reference)) {
+  if (catalog->Put(&kNameLumenoData, reference.get()) && objects.Push(root) &&
+      objects.Push(reference.get())) {
     result = SaveIncremental(objects, fileName);
   }
   if (result != kPdfSaveDone) {
-    if (previous != nullptr) {
-      catalog->Put(&kNameLumenoData, previous);
+    if (previous) {
+      catalog->Put(&kNameLumenoData, previous.get());
     } else {
       catalog->Remove(&kNameLumenoData);
     }
   }
-  if (previous != nullptr) previous->Release();
-  reference->Release();
   return result;
 }
 
@@ -122,31 +107,28 @@ PdfAppDataWriter::~PdfAppDataWriter() {
 
 std::int16_t PdfAppDataWriter::WriteGroup(const String& name, AppDataRecord* record) {
   if (current_ == nullptr || committed_ != 0 || record == nullptr) return 0;
-  PdfDict* group = new PdfDict();
-  PdfName* key = MakeKey(name);
-  if (group == nullptr || key == nullptr || !groups_.Push(current_)) {
-    if (group != nullptr) group->Release();
-    if (key != nullptr) key->Release();
+  if (groups_.Count() >= kPdfAppDataMaxDepth) {
+    warnings::Reportf(WarningCode::kDepthLimit, "application data groups nested deeper than %d",
+                      kPdfAppDataMaxDepth);
     return 0;
   }
-  current_ = group;
+  Ref<PdfDict> group(new PdfDict());
+  Ref<PdfName> key(MakeKey(name));
+  if (!group || !key || !groups_.Push(current_)) return 0;
+  current_ = group.get();
   bool ok = record->Save(this) != 0;
   PdfDict* parent = groups_.Pop();
   current_ = parent;
   // A group whose record failed leaves no trace, nor what it wrote before.
-  if (ok) ok = parent != nullptr && parent->Put(key, group);
-  group->Release();
-  key->Release();
+  if (ok) ok = parent != nullptr && parent->Put(key.get(), group.get());
   return ok ? -1 : 0;
 }
 
 std::int16_t PdfAppDataWriter::WriteString(const String& name, const String& text) {
   if (current_ == nullptr || committed_ != 0) return 0;
-  PdfName* key = MakeKey(name);
-  PdfString* value = new PdfString(text);
-  bool ok = key != nullptr && value != nullptr && current_->Put(key, value);
-  if (key != nullptr) key->Release();
-  if (value != nullptr) value->Release();
+  Ref<PdfName> key(MakeKey(name));
+  Ref<PdfString> value(new PdfString(text));
+  bool ok = key && value && current_->Put(key.get(), value.get());
   return ok ? -1 : 0;
 }
 
@@ -178,25 +160,27 @@ PdfAppDataReader::~PdfAppDataReader() {
 
 std::int16_t PdfAppDataReader::ReadGroup(const String& name, AppDataRecord* record) {
   if (current_ == nullptr || record == nullptr) return 0;
-  PdfName* key = MakeKey(name);
-  if (key == nullptr) return 0;
-  PdfDict* group = PdfObject::ResolveAsDict(current_->Get(key));
-  key->Release();
-  if (group == nullptr || !groups_.Push(current_)) return 0;
-  group->AddRef();
-  current_ = group;
+  if (groups_.Count() >= kPdfAppDataMaxDepth) {
+    warnings::Reportf(WarningCode::kDepthLimit, "application data groups nested deeper than %d",
+                      kPdfAppDataMaxDepth);
+    return 0;
+  }
+  Ref<PdfName> key(MakeKey(name));
+  if (!key) return 0;
+  // Held while the record reads it.
+  Ref<PdfDict> group = Ref<PdfDict>::Share(PdfObject::ResolveAsDict(current_->Get(key.get())));
+  if (!group || !groups_.Push(current_)) return 0;
+  current_ = group.get();
   bool ok = record->Load(this) != 0;
   current_ = groups_.Pop();
-  group->Release();
   return ok ? -1 : 0;
 }
 
 std::int16_t PdfAppDataReader::ReadString(const String& name, String* text) {
   if (current_ == nullptr) return 0;
-  PdfName* key = MakeKey(name);
-  if (key == nullptr) return 0;
-  PdfString* value = PdfObject::ResolveAsString(current_->Get(key));
-  key->Release();
+  Ref<PdfName> key(MakeKey(name));
+  if (!key) return 0;
+  PdfString* value = PdfObject::ResolveAsString(current_->Get(key.get()));
   if (value == nullptr) return 0;
   if (text != nullptr) *text = value->Str();
   return -1;

@@ -16,6 +16,10 @@
 
 class AppDataReader;
 class AppDataWriter;
+
+// Groups nest at most this deep: a deeper WriteGroup or ReadGroup fails
+// (and says so on the warning channel) rather than recurse without end.
+constexpr int kPdfAppDataMaxDepth = 64;
 class PdfDict;
 class PdfFile;
 

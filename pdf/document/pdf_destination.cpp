@@ -1,5 +1,6 @@
 #include "pdf/document/pdf_destination.h"
 
+#include "foundation/ref.h"
 #include "pdf/syntax/pdf_dict.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_names.h"
@@ -58,10 +59,8 @@ PdfObject* LookupIn(PdfDict* node, const String& key, PdfVisited* visited, int d
       PdfDict* child = PdfObject::ResolveAsDict(kid);
       if (child == nullptr) continue;
       // Held while its subtree is searched (loading may release memory).
-      child->AddRef();
-      PdfObject* found = LookupIn(child, key, visited, depth + 1);
-      child->Release();
-      if (found != nullptr) return found;
+      Ref<PdfDict> held = Ref<PdfDict>::Share(child);
+      if (PdfObject* found = LookupIn(child, key, visited, depth + 1)) return found;
     }
   }
   return nullptr;

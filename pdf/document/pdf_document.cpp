@@ -1,5 +1,7 @@
 #include "pdf/document/pdf_document.h"
 
+#include "foundation/warnings.h"
+
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
@@ -41,21 +43,70 @@ std::int32_t PdfPageTreeNode::PageCount() const {
   return count != nullptr ? count->IntValue() : -1;
 }
 
-PdfPage* PdfPageTreeNode::FindPage(std::int32_t n) {
+PdfPage* PdfPageTreeNode::FindPage(std::int32_t n) { return FindPage(n, nullptr); }
+
+namespace {
+
+// The node a resolved kid is, held for the caller; empty when it is none.
+Ref<PdfPageTreeNode> NodeOf(PdfObject* resolved) {
+  std::int16_t created = 0;
+  PdfPageTreeNode* node = PdfPageTreeNode::FromObject(resolved, &created);
+  return created != 0 ? Ref<PdfPageTreeNode>(node) : Ref<PdfPageTreeNode>::Share(node);
+}
+
+// Page n after the cursor's page, found among the same parent's kids; null
+// when the search from the root is needed (a node among the kids, or n past
+// what the counts on the path allow).
+PdfPage* FindAfterCursor(std::int32_t n, PdfPageCursor* cursor) {
+  if (!cursor->parent || n <= cursor->number || n - cursor->number > cursor->slack) return nullptr;
+  // Held here too: a memory release on the way may empty the cursor.
+  Ref<PdfPageTreeNode> parent = cursor->parent.Copy();
+  PdfArray* kids = PdfObject::ResolveAsArray(parent->Get(&kNameKids));
+  std::int64_t want = std::int64_t(n) - cursor->number;
+  for (std::int32_t i = cursor->index + 1; kids != nullptr && i < kids->Count(); ++i) {
+    ++cursor->visits;
+    PdfObject* resolved = kids->Item(i)->Resolve();
+    if (resolved == nullptr) continue;
+    if (resolved->Kind() != kPdfKindPage) {
+      // Unresolvable entries are passed over as the root search passes them.
+      if (PdfPageTreeNode::IsNode(resolved)) return nullptr;
+      continue;
+    }
+    if (--want > 0) continue;
+    cursor->slack -= std::int64_t(n) - cursor->number;
+    cursor->index = i;
+    cursor->number = n;
+    resolved->AddRef();
+    return static_cast<PdfPage*>(resolved);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+PdfPage* PdfPageTreeNode::FindPage(std::int32_t n, PdfPageCursor* cursor) {
+  if (cursor != nullptr) {
+    if (PdfPage* page = FindAfterCursor(n, cursor)) return page;
+  }
   // Going down is a loop, not a recursion: at each level one kid is chosen by
   // the counts and the search never comes back up. A node reached a second
   // time (a /Kids entry that names an ancestor) ends the search. Each node on
   // the way is held, so that a memory release in the middle cannot take it.
   std::int64_t want = n;  // counts from the file cannot make it wrap
+  std::int64_t slack = INT64_MAX;
+  std::int64_t visits = 0;
   PdfVisited visited;
   visited.Enter(ObjectNumber());
-  PdfPageTreeNode* node = this;
-  AddRef();
+  Ref<PdfPageTreeNode> node = Ref<PdfPageTreeNode>::Share(this);
   PdfPage* result = nullptr;
-  for (int depth = 0; node != nullptr && depth < PdfVisited::kMaxDepth; ++depth) {
-    PdfPageTreeNode* next = nullptr;
-    PdfArray* kids = node->PageCount() >= want ? ResolveAsArray(node->Get(&kNameKids)) : nullptr;
+  for (int depth = 0; node && result == nullptr && depth < PdfVisited::kMaxDepth; ++depth) {
+    ++visits;
+    Ref<PdfPageTreeNode> next;
+    const std::int32_t nodeCount = node->PageCount();
+    if (nodeCount - want < slack) slack = nodeCount - want;
+    PdfArray* kids = nodeCount >= want ? ResolveAsArray(node->Get(&kNameKids)) : nullptr;
     for (std::int32_t i = 0; kids != nullptr && i < kids->Count(); ++i) {
+      ++visits;
       PdfObject* kid = kids->Item(i);
       PdfObject* resolved = kid->Resolve();
       if (resolved == nullptr) continue;
@@ -63,32 +114,33 @@ PdfPage* PdfPageTreeNode::FindPage(std::int32_t n) {
         if (want == 1) {
           result = static_cast<PdfPage*>(resolved);
           result->AddRef();
+          if (cursor != nullptr) {
+            cursor->parent = node.Copy();
+            cursor->index = i;
+            cursor->number = n;
+            cursor->slack = slack;
+          }
           break;
         }
         --want;
         continue;
       }
-      std::int16_t created = 0;
-      PdfPageTreeNode* sub = FromObject(resolved, &created);
-      if (sub == nullptr) continue;
-      if (created == 0) sub->AddRef();
+      Ref<PdfPageTreeNode> sub = NodeOf(resolved);
+      if (!sub) continue;
       std::int32_t count = sub->PageCount();
       if (count >= want) {
-        if (visited.EnterObject(kid)) {
-          next = sub;
-        } else {
-          sub->Release();
-        }
+        if (visited.EnterObject(kid)) next = std::move(sub);
         break;
       }
       // A node without /Count counts -1, which moves n up by one.
       want -= count;
-      sub->Release();
     }
-    node->Release();
-    node = next;
+    node = std::move(next);
   }
-  if (node != nullptr) node->Release();
+  if (cursor != nullptr) {
+    cursor->visits += visits;
+    if (result == nullptr) cursor->parent.reset();
+  }
   return result;
 }
 
@@ -114,6 +166,7 @@ PdfDocument::PdfDocument(PdfFile* file)
   RegisterMemoryConsumer(this);
   if (file_ == nullptr || !file_->IsValid()) return;
   valid_ = Load() ? -1 : 0;
+  if (valid_ != 0) pageCount_ = ReadPageCount();
   file_->SetDocument(this);
 }
 
@@ -182,11 +235,9 @@ bool PdfDocument::Load() {
       for (int more = cursor.First(); more != 0; more = cursor.Next()) {
         PdfDict* tree = PdfObject::ResolveAsDict(cursor.Value());
         if (tree == nullptr) continue;
-        PdfNameDict* wrapped = new PdfNameDict(*tree);
-        if (wrapped == nullptr) continue;
+        Ref<PdfNameDict> wrapped(new PdfNameDict(*tree));
         // Replacing the value of a present key leaves the map's nodes alone.
-        PutEntry(names_, cursor.Key(), wrapped);
-        wrapped->Release();
+        if (wrapped) PutEntry(names_, cursor.Key(), wrapped.get());
       }
     }
   }
@@ -198,16 +249,62 @@ bool PdfDocument::PutEntry(PdfDict* dict, PdfObject* key, PdfObject* value) {
   return dict->Put(key, value);
 }
 
-std::int32_t PdfDocument::PageCount() const {
-  if (valid_ == 0 || pageTreeRoot_ == nullptr) return 0;
+std::int32_t PdfDocument::PageCount() const { return valid_ != 0 ? pageCount_ : 0; }
+
+std::int32_t PdfDocument::ReadPageCount() {
+  if (pageTreeRoot_ == nullptr) return 0;
   PdfNumber* count = PdfObject::ResolveAsNumber(pageTreeRoot_->Get(&kNameCount));
   if (count == nullptr || count->IntValue() < 0) return 0;
-  return count->IntValue();
+  // Every page is an object of its own: a file cannot hold more pages than
+  // its table has entries.
+  const std::int32_t objects = file_ != nullptr && file_->Table() != nullptr
+                                   ? file_->Table()->Count()
+                                   : 0;
+  if (count->IntValue() <= objects) return count->IntValue();
+  warnings::Reportf(WarningCode::kCountNotTrusted,
+                    "page count %d is more than the file's %d objects; pages counted",
+                    count->IntValue(), objects);
+  // Depth first over the tree with an explicit path; each node once.
+  struct Level {
+    Ref<PdfPageTreeNode> node;
+    PdfArray* kids;
+    std::int32_t next;
+  };
+  Level path[PdfVisited::kMaxDepth];
+  int depth = 0;
+  PdfVisited visited;
+  visited.Enter(pageTreeRoot_->ObjectNumber());
+  path[0] = {Ref<PdfPageTreeNode>::Share(pageTreeRoot_),
+             PdfObject::ResolveAsArray(pageTreeRoot_->Get(&kNameKids)), 0};
+  std::int64_t pages = 0;
+  while (depth >= 0 && pages < INT32_MAX) {
+    Level& level = path[depth];
+    if (level.kids == nullptr || level.next >= level.kids->Count()) {
+      level.node.reset();
+      --depth;
+      continue;
+    }
+    PdfObject* kid = level.kids->Item(level.next++);
+    ++pageCursor_.visits;
+    if (!visited.Enter(-1)) break;  // the step limit
+    PdfObject* resolved = kid->Resolve();
+    if (resolved == nullptr) continue;
+    if (resolved->Kind() == kPdfKindPage) {
+      ++pages;
+      continue;
+    }
+    Ref<PdfPageTreeNode> sub = NodeOf(resolved);
+    if (!sub || depth + 1 >= PdfVisited::kMaxDepth || !visited.EnterObject(kid)) continue;
+    PdfArray* kids = PdfObject::ResolveAsArray(sub->Get(&kNameKids));
+    path[++depth] = {std::move(sub), kids, 0};
+  }
+  while (depth >= 0) path[depth--].node.reset();
+  return static_cast<std::int32_t>(pages);
 }
 
 PdfPage* PdfDocument::PageAt(std::int32_t n) {
   if (valid_ == 0 || pageTreeRoot_ == nullptr || n < 1) return nullptr;
-  return pageTreeRoot_->FindPage(n);
+  return pageTreeRoot_->FindPage(n, &pageCursor_);
 }
 
 PdfPage* PdfDocument::CachedPageAt(std::int32_t n) {
@@ -226,8 +323,7 @@ PdfPage* PdfDocument::PageNumberOf(PdfObject* object) {
   std::int32_t current = object->GetId().number;
   PdfObject* resolved = object->Resolve();
   if (resolved == nullptr || resolved->Kind() != kPdfKindPage) return nullptr;
-  PdfPage* page = static_cast<PdfPage*>(resolved);
-  page->AddRef();
+  Ref<PdfPage> page = Ref<PdfPage>::Share(static_cast<PdfPage*>(resolved));
 
   // Up the /Parent chain, counting the pages before the node in each
   // parent's kids. Each node is held while its parent's kids are loaded (a
@@ -236,8 +332,7 @@ PdfPage* PdfDocument::PageNumberOf(PdfObject* object) {
   PdfVisited visited;
   visited.Enter(current);
   std::int64_t number = 1;
-  PdfDict* node = page;
-  node->AddRef();
+  Ref<PdfDict> node = Ref<PdfDict>::Share(page.get());
   bool reachedRoot = false;
   for (int depth = 0; depth < PdfVisited::kMaxDepth; ++depth) {
     PdfObject* parentEntry = node->Get(&kNameParent);
@@ -251,8 +346,8 @@ PdfPage* PdfDocument::PageNumberOf(PdfObject* object) {
     PdfArray* kids =
         parent != nullptr ? PdfObject::ResolveAsArray(parent->Get(&kNameKids)) : nullptr;
     if (kids == nullptr) break;
-    parent->AddRef();
-    kids->AddRef();
+    Ref<PdfDict> heldParent = Ref<PdfDict>::Share(parent);
+    Ref<PdfArray> heldKids = Ref<PdfArray>::Share(kids);
     bool found = false;
     bool broken = false;
     for (std::int32_t i = 0; i < kids->Count() && !found && !broken; ++i) {
@@ -268,29 +363,26 @@ PdfPage* PdfDocument::PageNumberOf(PdfObject* object) {
         broken = true;
       }
     }
-    kids->Release();
-    node->Release();
-    node = parent;
+    node = std::move(heldParent);
     // A parent that does not list the node has no place for it to count.
     if (!found) break;
     current = parentId;
   }
-  node->Release();
   // Counts that do not add up give no number rather than a wrong one.
   if (reachedRoot && number >= 1 && number <= PageCount()) {
     lastPageNumber_ = static_cast<std::int32_t>(number);
   }
-  return page;
+  return page.release();
 }
 
 std::int32_t PdfDocument::NumberOfPage(PdfObject* object) {
-  PdfPage* page = PageNumberOf(object);
-  if (page == nullptr) return 0;
-  page->Release();
-  return lastPageNumber_;
+  Ref<PdfPage> page(PageNumberOf(object));
+  return page ? lastPageNumber_ : 0;
 }
 
 int PdfDocument::FreeMemory(int level) {
+  // The cursor only saves searching; its node goes with the rest.
+  pageCursor_.parent.reset();
   PdfObject* root = GetRoot();
   return root != nullptr ? root->FreeMemory(level) : 0;
 }

@@ -14,11 +14,14 @@
 #include <cstdint>
 
 #include "foundation/memory_consumer.h"
+#include "foundation/ref.h"
 #include "pdf/syntax/pdf_dict.h"
 
 class PdfFile;
 class PdfOutlineNode;
 class PdfPage;
+
+struct PdfPageCursor;
 
 class PdfPageTreeNode : public PdfDict {
  public:
@@ -42,9 +45,27 @@ class PdfPageTreeNode : public PdfDict {
   // null. Whole subtrees are skipped by their /Count, so only one path of the
   // tree is loaded. A tree that leads back into itself is not followed round.
   PdfPage* FindPage(std::int32_t n);
+  // FindPage going on from the cursor when page n lies after the page it
+  // stands on in the same parent; the cursor then stands on page n.
+  PdfPage* FindPage(std::int32_t n, PdfPageCursor* cursor);
 
  private:
   static HeapHandle heap_;
+};
+
+// Where the page found last stands among its parent's kids, so that the
+// pages after it are found without a new search from the root: reading the
+// pages in order then costs one visit per kid, not one search per page.
+struct PdfPageCursor {
+  Ref<PdfPageTreeNode> parent;  // the node whose /Kids hold the page
+  std::int32_t index = -1;      // of the page in those kids
+  std::int32_t number = 0;      // of the page
+  // How many pages further the counts on the path from the root still lead
+  // into the same parent: within it the search from the root would walk the
+  // same way.
+  std::int64_t slack = 0;
+  // Kids and nodes looked at by the searches, for the tests.
+  std::int64_t visits = 0;
 };
 
 // A copy of a name dictionary: the catalog's /Dests and the dictionary
@@ -87,6 +108,8 @@ class PdfDocument : public MemoryConsumer {
   PdfObject* GetInfo() const;
 
   // The page-tree root's integer /Count; 0 when not valid or not a number.
+  // A count the file cannot hold (more pages than it has objects) is not
+  // trusted: the pages the tree leads to are counted instead.
   std::int32_t PageCount() const;
   // Page n (from 1) with one reference for the caller, or null.
   PdfPage* PageAt(std::int32_t n);
@@ -120,8 +143,14 @@ class PdfDocument : public MemoryConsumer {
   PdfNameDict* Destinations() const { return destinations_; }
   PdfPage* LastPage() const { return lastPage_; }
   std::int32_t LastPageNumber() const { return lastPageNumber_; }
+  // Kids and nodes the page searches have looked at so far.
+  std::int64_t PageTreeVisits() const { return pageCursor_.visits; }
 
  private:
+  // The root's /Count when the file can hold that many pages; otherwise the
+  // pages the tree leads to, each node walked once.
+  std::int32_t ReadPageCount();
+
   PdfFile* file_;
   PdfPageTreeNode* pageTreeRoot_;
   PdfDict* catalog_;
@@ -132,4 +161,6 @@ class PdfDocument : public MemoryConsumer {
   PdfOutlineNode* outline_;
   PdfNameDict* destinations_;
   std::int16_t valid_;
+  std::int32_t pageCount_ = 0;
+  PdfPageCursor pageCursor_;
 };

@@ -6,10 +6,8 @@
 // ---- PdfOutlineNode ----
 
 PdfOutlineNode::PdfOutlineNode(PdfDict* outlines)
-    : root_(outlines), current_(outlines), childCount_(0) {
-  if (root_ == nullptr) return;
-  root_->AddRef();
-  current_->AddRef();
+    : root_(Ref<PdfDict>::Share(outlines)), current_(Ref<PdfDict>::Share(outlines)), childCount_(0) {
+  if (!root_) return;
   PdfNumber* count = PdfObject::ResolveAsNumber(root_->Get(&kNameCount));
   if (count == nullptr || count->IntValue() <= 0) return;
   // A /Next chain that comes back is counted once round.
@@ -23,65 +21,48 @@ PdfOutlineNode::PdfOutlineNode(PdfDict* outlines)
   }
 }
 
-PdfOutlineNode::~PdfOutlineNode() {
-  if (current_ != nullptr) current_->Release();
-  if (root_ != nullptr) root_->Release();
-}
+PdfOutlineNode::~PdfOutlineNode() = default;
 
 // ---- PdfOutlineWalk ----
 
 PdfOutlineWalk::PdfOutlineWalk(PdfDict* root)
-    : root_(root), last_(nullptr), path_(), depth_(0), started_(false) {
-  if (root_ == nullptr) return;
-  root_->AddRef();
-  visited_.Enter(root_->ObjectNumber());
+    : root_(Ref<PdfDict>::Share(root)), last_(), path_(), depth_(0), started_(false) {
+  if (root_) visited_.Enter(root_->ObjectNumber());
 }
 
-PdfOutlineWalk::~PdfOutlineWalk() {
-  if (last_ != nullptr) last_->Release();
-  while (depth_ > 0) path_[--depth_]->Release();
-  if (root_ != nullptr) root_->Release();
-}
+PdfOutlineWalk::~PdfOutlineWalk() = default;
 
-PdfDict* PdfOutlineWalk::Enter(PdfObject* entry) {
-  if (entry == nullptr) return nullptr;
+Ref<PdfDict> PdfOutlineWalk::Enter(PdfObject* entry) {
+  if (entry == nullptr) return Ref<PdfDict>();
   PdfDict* item = PdfObject::ResolveAsDict(entry);
-  if (item == nullptr || !visited_.EnterObject(entry)) return nullptr;
-  item->AddRef();
-  return item;
+  if (item == nullptr || !visited_.EnterObject(entry)) return Ref<PdfDict>();
+  return Ref<PdfDict>::Share(item);
 }
 
 bool PdfOutlineWalk::Next(PdfDict** item, int* depth) {
-  PdfDict* next = nullptr;
+  Ref<PdfDict> next;
   if (!started_) {
     started_ = true;
     depth_ = 0;
-    next = root_ != nullptr ? Enter(root_->Get(&kNameFirst)) : nullptr;
-  } else if (last_ != nullptr) {
+    if (root_) next = Enter(root_->Get(&kNameFirst));
+  } else if (last_) {
     // Down to the first child, else on to the next sibling, climbing until
     // an ancestor has one.
     if (depth_ + 1 < PdfVisited::kMaxDepth) next = Enter(last_->Get(&kNameFirst));
-    if (next != nullptr) {
-      path_[depth_++] = last_;
-      last_ = nullptr;
+    if (next) {
+      path_[depth_++] = std::move(last_);
     } else {
-      PdfDict* from = last_;
       for (;;) {
-        next = Enter(from->Get(&kNameNext));
-        if (next != nullptr || depth_ == 0) break;
-        from = path_[--depth_];
-        // Its reference goes when the walk leaves it (below, or at the end).
-        if (from != last_) {
-          if (last_ != nullptr) last_->Release();
-          last_ = from;
-        }
+        next = Enter(last_->Get(&kNameNext));
+        if (next || depth_ == 0) break;
+        // The ancestor is held until the walk leaves it (below, or at the end).
+        last_ = std::move(path_[--depth_]);
       }
     }
   }
-  if (last_ != nullptr) last_->Release();
-  last_ = next;
-  if (next == nullptr) return false;
-  if (item != nullptr) *item = next;
+  last_ = std::move(next);
+  if (!last_) return false;
+  if (item != nullptr) *item = last_.get();
   if (depth != nullptr) *depth = depth_;
   return true;
 }

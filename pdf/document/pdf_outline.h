@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/ref.h"
 #include "pdf/syntax/pdf_visited.h"
 
 class PdfDict;
@@ -22,13 +23,13 @@ class PdfOutlineNode {
   PdfOutlineNode& operator=(const PdfOutlineNode&) = delete;
   ~PdfOutlineNode();
 
-  PdfDict* Root() const { return root_; }
-  PdfDict* Current() const { return current_; }
+  PdfDict* Root() const { return root_.get(); }
+  PdfDict* Current() const { return current_.get(); }
   std::int32_t ChildCount() const { return childCount_; }
 
  private:
-  PdfDict* root_;
-  PdfDict* current_;
+  Ref<PdfDict> root_;
+  Ref<PdfDict> current_;
   std::int32_t childCount_;
 };
 
@@ -54,14 +55,13 @@ class PdfOutlineWalk {
  private:
   // The first entry (/First) of the item as a dictionary that may be
   // visited, or null; the same for /Next.
-  PdfDict* Enter(PdfObject* entry);
+  Ref<PdfDict> Enter(PdfObject* entry);
 
-  PdfDict* root_;
-  PdfDict* last_;  // the item Next answered last (one reference)
+  Ref<PdfDict> root_;
+  Ref<PdfDict> last_;  // the item Next answered last
   PdfVisited visited_;
-  // The items whose children are being walked, outermost first (one
-  // reference each).
-  PdfDict* path_[PdfVisited::kMaxDepth];
+  // The items whose children are being walked, outermost first.
+  Ref<PdfDict> path_[PdfVisited::kMaxDepth];
   int depth_;  // of the last item
   bool started_;
 };

@@ -160,6 +160,11 @@ PdfEncryption PdfFile::ReadEncryption() {
   if (encrypt != nullptr && entry->Kind() == kPdfKindReference) {
     encryptNumber_ = entry->ObjectNumber();
   }
+  // An /Encrypt that is there but is no dictionary (a number, an array, a
+  // reference that leads nowhere or round) says the file is encrypted
+  // without saying how: reading it as clear text would show ciphertext, so
+  // the file is damaged. Only an explicit null stands for no encryption.
+  if (encrypt == nullptr && entry != nullptr && entry->Type() != kPdfTypeNull) valid_ = 0;
   return ClassifyEncrypt(encrypt);
 }
 
@@ -237,13 +242,13 @@ bool PdfFile::AuthenticateBytes(const std::uint8_t* password, std::int32_t n) {
     if (userPass) {
       // The standard reserves the two low bits of /P; they carry this
       // handler's flags.
-      word = (old & 3) | (params.p & 0x7ffc);
+      word = (old & kPdfPermHandlerFlags) | (params.p & kPdfPermFromP);
     } else {
-      word = (old & 3) | 0xfffc;
+      word = (old & kPdfPermHandlerFlags) | kPdfPermAll;
     }
     if (old == 0) {
-      if (!(userPass && empty)) word |= 1;
-      if (!(ownerPass && (userPass || empty))) word |= 2;
+      if (!(userPass && empty)) word |= kPdfPermUserPassword;
+      if (!(ownerPass && (userPass || empty))) word |= kPdfPermOwnerPassword;
     }
     permissions_ = word;
     valid_ = -1;

@@ -13,6 +13,22 @@ enum class PdfEncryption : std::int16_t {
                      // no password opens it, and the user must be told so
 };
 
+// The bits of a file's permission word. From print up to the 15th bit a
+// user's word is the file's /P; the two low bits, which the standard reserves
+// in /P, carry this handler's flags.
+constexpr std::uint32_t kPdfPermUserPassword = 0x0001;   // a user password had to be given
+constexpr std::uint32_t kPdfPermOwnerPassword = 0x0002;  // the owner password is not empty
+constexpr std::uint32_t kPdfPermHandlerFlags = kPdfPermUserPassword | kPdfPermOwnerPassword;
+constexpr std::uint32_t kPdfPermPrint = 0x0004;
+constexpr std::uint32_t kPdfPermModify = 0x0008;  // required to save
+constexpr std::uint32_t kPdfPermCopy = 0x0010;    // copy text and graphics
+constexpr std::uint32_t kPdfPermAnnotate = 0x0020;
+constexpr std::uint32_t kPdfPermOwner = 0x8000;  // opened with the owner password
+// The bits a user's word takes from /P.
+constexpr std::uint32_t kPdfPermFromP = 0x7ffc;
+// Every permission: a file that is not encrypted, or the owner's access.
+constexpr std::uint32_t kPdfPermAll = 0xfffc;
+
 // The 32-byte password pad of the standard security handler.
 extern const std::uint8_t kPdfPasswordPad[32];
 

@@ -1,5 +1,6 @@
 #include "pdf/syntax/pdf_document_parser.h"
 
+#include "foundation/ref.h"
 #include "pdf/document/pdf_action.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/security/pdf_crypt.h"
@@ -29,13 +30,17 @@ bool IsKeyword(const PdfObject* o, const PdfKeyword& keyword) {
 // Keeps a typed object when it was made and is valid (releasing the plain
 // dictionary), else releases it and keeps the dictionary.
 PdfObject* KeepTyped(PdfObject* typed, PdfObject* dict) {
-  if (typed == nullptr) return dict;
-  if (!typed->IsValid()) {
-    typed->Release();
-    return dict;
-  }
+  Ref<PdfObject> made(typed), plain(dict);
+  return made && made->IsValid() ? made.release() : plain.release();
+}
+
+// A typed object a registered maker made: kept (the plain dictionary's
+// reference going) when it is valid; otherwise released, and null answered.
+PdfObject* KeepMade(PdfObject* made, PdfObject* dict) {
+  Ref<PdfObject> held(made);
+  if (!held || !held->IsValid()) return nullptr;
   dict->Release();
-  return typed;
+  return held.release();
 }
 
 }  // namespace
@@ -169,28 +174,14 @@ PdfObject* PdfDocumentParser::MakeStream(PdfObject* object, SeekableInputStream*
   const std::uint8_t* key = FileKey();
 
   if (makers.function != nullptr) {
-    PdfObject* function = makers.function(dict, stream, key);
-    if (function != nullptr) {
-      if (function->IsValid()) {
-        dict->Release();
-        return function;
-      }
-      function->Release();
-    }
+    if (PdfObject* function = KeepMade(makers.function(dict, stream, key), dict)) return function;
   }
 
   PdfName* type = PdfObject::ResolveAsName(dict->Get(&kNameType));
   if (type != nullptr && (type->Equals(&kNameXObject) || type->Equals(&kNameXobject))) {
     PdfName* subtype = PdfObject::ResolveAsName(dict->Get(&kNameSubtype));
     if (subtype != nullptr && subtype->Equals(&kNameImage) && makers.imageXObject != nullptr) {
-      PdfObject* image = makers.imageXObject(dict, stream, key);
-      if (image != nullptr) {
-        if (image->IsValid()) {
-          dict->Release();
-          return image;
-        }
-        image->Release();
-      }
+      if (PdfObject* image = KeepMade(makers.imageXObject(dict, stream, key), dict)) return image;
     }
   }
   // A form XObject's /Type is optional: /Subtype /Form alone makes one too.
@@ -211,12 +202,8 @@ PdfObject* PdfDocumentParser::MakeTyped(PdfObject* object) {
   const PdfTypedMakers& makers = RegisteredPdfTypedMakers();
 
   if (makers.function != nullptr) {
-    if (PdfObject* function = makers.function(dict, nullptr, nullptr)) {
-      if (function->IsValid()) {
-        dict->Release();
-        return function;
-      }
-      function->Release();
+    if (PdfObject* function = KeepMade(makers.function(dict, nullptr, nullptr), dict)) {
+      return function;
     }
   }
 

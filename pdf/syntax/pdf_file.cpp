@@ -178,7 +178,7 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       table_(nullptr),
       parser_(nullptr),
       xrefOffset_(-1),
-      permissions_(0xfffc),
+      permissions_(kPdfPermAll),
       fileKey_(nullptr),
       encryption_(PdfEncryption::kNone),
       encryptNumber_(-1),

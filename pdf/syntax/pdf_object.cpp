@@ -144,6 +144,7 @@ PdfBorderStyle* PdfObject::ResolveAsBorderStyle(PdfObject* object) {
 
 std::uint32_t PdfFreeMemoryWalk::walk_ = 0;
 int PdfFreeMemoryWalk::depth_ = 0;
+std::uint64_t PdfFreeMemoryWalk::containersEntered_ = 0;
 
 PdfFreeMemoryWalk::PdfFreeMemoryWalk(std::uint32_t* mark) : entered_(false) {
   // A container reached with nothing entered starts a new walk.
@@ -151,6 +152,7 @@ PdfFreeMemoryWalk::PdfFreeMemoryWalk(std::uint32_t* mark) : entered_(false) {
   if (*mark == walk_ || depth_ >= kMaxDepth) return;
   *mark = walk_;
   ++depth_;
+  ++containersEntered_;
   entered_ = true;
 }
 

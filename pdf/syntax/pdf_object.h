@@ -177,10 +177,13 @@ class PdfFreeMemoryWalk {
   PdfFreeMemoryWalk& operator=(const PdfFreeMemoryWalk&) = delete;
 
   bool Entered() const { return entered_; }
+  // Containers entered by every walk so far: the walks' work.
+  static std::uint64_t ContainersEntered() { return containersEntered_; }
 
  private:
   static std::uint32_t walk_;  // number of the walk in progress
   static int depth_;           // containers entered by it
+  static std::uint64_t containersEntered_;
   bool entered_;
 };
 

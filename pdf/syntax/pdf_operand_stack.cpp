@@ -1,5 +1,7 @@
 #include "pdf/syntax/pdf_operand_stack.h"
 
+#include "foundation/ref.h"
+
 HeapHandle PdfOperandStack::heap_(kHeapPool, sizeof(PdfOperandStack));
 
 PdfOperandStack::PdfOperandStack() { valid_ = -1; }
@@ -30,32 +32,19 @@ void PdfOperandStack::Clear() {
 }
 
 PdfName* PdfOperandStack::PopName() {
-  PdfObject* top = Pop();
-  if (top == nullptr) return nullptr;
-  PdfName* name = ResolveAsName(top);
-  if (name == top) return name;
-  if (name != nullptr) {
-    // A reference to a name: the caller gets a reference on the name itself.
-    name->AddRef();
-  }
-  top->Release();
-  return name;
+  Ref<PdfObject> top(Pop());
+  // A reference to a name: the caller gets a reference on the name itself.
+  return Ref<PdfName>::Share(ResolveAsName(top.get())).release();
 }
 
 std::int32_t PdfOperandStack::PopInt() {
-  PdfObject* top = Pop();
-  if (top == nullptr) return 0;
-  PdfNumber* n = ResolveAsNumber(top);
-  std::int32_t value = n != nullptr ? n->IntValue() : 0;
-  top->Release();
-  return value;
+  Ref<PdfObject> top(Pop());
+  PdfNumber* n = ResolveAsNumber(top.get());
+  return n != nullptr ? n->IntValue() : 0;
 }
 
 double PdfOperandStack::PopReal() {
-  PdfObject* top = Pop();
-  if (top == nullptr) return 0.0;
-  PdfNumber* n = ResolveAsNumber(top);
-  double value = n != nullptr ? n->RealValue() : 0.0;
-  top->Release();
-  return value;
+  Ref<PdfObject> top(Pop());
+  PdfNumber* n = ResolveAsNumber(top.get());
+  return n != nullptr ? n->RealValue() : 0.0;
 }

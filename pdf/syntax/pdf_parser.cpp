@@ -1,5 +1,6 @@
 #include "pdf/syntax/pdf_parser.h"
 
+#include "foundation/ref.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/syntax/pdf_dict.h"
 #include "pdf/syntax/pdf_tokenizer.h"
@@ -121,11 +122,8 @@ PdfObject* PdfParser::ParseDict() {
     PdfObject* value = ObjectAt(1);
     if (value == nullptr) {
       // A last key without a value gets a null.
-      PdfObject* null = Stamp(new PdfNull());
-      if (null != nullptr) {
-        if (!dict->Put(key, null)) dict->SetValid(0);
-        null->Release();
-      }
+      Ref<PdfObject> null(Stamp(new PdfNull()));
+      if (null && !dict->Put(key, null.get())) dict->SetValid(0);
       break;
     }
     if (!dict->Put(key, value)) dict->SetValid(0);

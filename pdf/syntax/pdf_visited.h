@@ -38,8 +38,11 @@ class PdfVisited {
   bool EnterObject(const PdfObject* object);
   bool Contains(std::int32_t number) const { return numbers_.Contains(number); }
   std::int32_t Steps() const { return steps_; }
+  // Numbers moved to a larger table so far: the walk's bookkeeping work.
+  std::int64_t Rechained() const { return rechained_; }
 
  private:
   IntHashMap<std::int8_t> numbers_;
   std::int32_t steps_;
+  std::int64_t rechained_;
 };

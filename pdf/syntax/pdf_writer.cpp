@@ -94,7 +94,7 @@ bool CutBack(FileOutputStream* out, std::uint32_t base) {
 void PdfFile::SetSaveWriteLimit(std::int64_t bytes) { gWriteLimit = bytes < 0 ? -1 : bytes; }
 
 std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String& fileName) {
-  if (objects.Count() == 0 || (permissions_ & 8) == 0) return kPdfSaveNothing;
+  if (objects.Count() == 0 || (permissions_ & kPdfPermModify) == 0) return kPdfSaveNothing;
   if (valid_ == 0 || table_ == nullptr || trailer_ == nullptr || stream_ == nullptr) {
     return kPdfSaveNothing;
   }
@@ -243,24 +243,43 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
         trailer.AppendChar(u'\r');
       }
     }
+    // /ID goes along as the file has it, whatever its length: the
+    // handler hashes its first string, so a save that dropped or changed it
+    // would leave a file its own password no longer opens.
     if (PdfArray* ids = PdfObject::ResolveAsArray(trailer_->Get(&kNameID))) {
-      PdfString* first = PdfObject::ResolveAsString(ids->Item(0));
-      PdfString* second = PdfObject::ResolveAsString(ids->Item(1));
-      if (first != nullptr && second != nullptr) {
-        static constexpr char16_t kHex[] = u"0123456789abcdef";
-        trailer.AppendWStr(u"/ID[<");
-        const PdfString* pair[2] = {first, second};
-        for (int k = 0; k < 2; ++k) {
-          if (k == 1) trailer.AppendWStr(u"><");
-          const String& text = pair[k]->Str();
-          for (std::int32_t i = 0; i < text.CharCount(); ++i) {
-            unsigned byte = text[i] & 0xFF;
-            trailer.AppendChar(kHex[byte >> 4]);
-            trailer.AppendChar(kHex[byte & 15]);
+      static constexpr char16_t kHex[] = u"0123456789abcdef";
+      trailer.AppendWStr(u"/ID[");
+      for (std::int32_t k = 0; k < ids->Count() && result == kPdfSaveDone; ++k) {
+        PdfObject* item = ids->Item(k)->Resolve();
+        PdfString* text = item != nullptr && item->Type() == kPdfTypeString
+                              ? static_cast<PdfString*>(item)
+                              : nullptr;
+        if (text == nullptr) {
+          String* syntax = item != nullptr ? item->ToSyntax(nullptr) : nullptr;
+          if (syntax == nullptr) result = kPdfSaveNothing;
+          if (syntax != nullptr) {
+            if (k > 0) trailer.AppendChar(u' ');
+            trailer.Append(*syntax);
           }
+          delete syntax;
+          continue;
         }
-        trailer.AppendWStr(u">]\r");
+        // The bytes as they stood: a string read as UTF-16 had its marker.
+        trailer.AppendChar(u'<');
+        const String& units = text->Str();
+        if (text->IsUtf16()) trailer.AppendWStr(u"feff");
+        for (std::int32_t i = 0; i < units.CharCount(); ++i) {
+          const unsigned unit = static_cast<std::uint16_t>(units[i]);
+          if (text->IsUtf16()) {
+            trailer.AppendChar(kHex[(unit >> 12) & 15]);
+            trailer.AppendChar(kHex[(unit >> 8) & 15]);
+          }
+          trailer.AppendChar(kHex[(unit >> 4) & 15]);
+          trailer.AppendChar(kHex[unit & 15]);
+        }
+        trailer.AppendChar(u'>');
       }
+      trailer.AppendWStr(u"]\r");
     }
     trailer.AppendWStr(u">>\rstartxref\r");
     AppendInt(&trailer, offset);

@@ -1,7 +1,6 @@
 // Edge lists: monotone chains from outlines, curve flattening and sorting.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -128,10 +127,8 @@ TEST(EdgeList, ZeroFlatnessAndHugeCurvesTerminate) {
                                     {INT_MAX, INT_MIN, kItemCurve},
                                     {0, 0, kItemCurve},
                                     {0, 0, kItemClose}};
-  auto start = std::chrono::steady_clock::now();
   EdgeList list;
   list.Build(items.data(), static_cast<int>(items.size()), 0, nullptr, EdgeList::kNormalise);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   int steps = 0;
   for (int i = 0; i < list.Count(); ++i) steps += list.Chain(i)->steps.Count();
   EXPECT_LE(steps, 2 * (1 << EdgeList::kMaxCurveDepth) + 2);

@@ -11,6 +11,7 @@
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "tests/device/canvas.h"
+#include "tests/device/raster_support.h"
 
 namespace {
 
@@ -98,10 +99,8 @@ TEST(Gallery, FillsStrokesAndDashes) {
 }
 
 TEST(Gallery, ClippedDrawing) {
-  GlobalSettings.Save(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Save(SectionQuality, KeyGDCOptimMode);
-  GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 1);
-  GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 1);
+  // Restored when the test ends, however it ends.
+  RegionClipping on;
   {
     Canvas c(160, 120);
     PageGDC dc(c.dc(), Point(160, 120));
@@ -137,8 +136,6 @@ TEST(Gallery, ClippedDrawing) {
     ASSERT_TRUE(c.SavePng("device_gallery_clips"));
     EXPECT_EQ(c.Checksum(), 7824939312941933987ull);
   }
-  GlobalSettings.Restore(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Restore(SectionQuality, KeyGDCOptimMode);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // curves by halving, and the clipping that keeps long lines cheap.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -162,6 +161,10 @@ TEST(GdcLine, LongLinesAreClippedWithoutChangingVisiblePixels) {
   }
 }
 
+// Runs and pixels the hostile lines and curves below may cost at most.
+constexpr std::size_t kMaxHostileRuns = 100000;
+constexpr std::int64_t kMaxHostileLength = 1000000;
+
 TEST(GdcLine, HostileCoordinatesAreBoundedAndFast) {
   const Point ends[][2] = {
       {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
@@ -169,7 +172,6 @@ TEST(GdcLine, HostileCoordinatesAreBoundedAndFast) {
       {{-5, INT_MAX}, {7, INT_MIN}},
       {{0, 0}, {INT_MAX, INT_MAX / 3}},
   };
-  auto start = std::chrono::steady_clock::now();
   for (auto& e : ends) {
     RecordingGDC dc(50, 50);
     dc.MoveTo(e[0]);
@@ -177,8 +179,13 @@ TEST(GdcLine, HostileCoordinatesAreBoundedAndFast) {
     dc.Line(e[1], e[0]);
     dc.Bezier(e[0], e[1], e[0], e[1]);
     dc.CurveTo(e[1], e[0], e[1]);
+    // The work is the runs drawn: bounded by the surface and the curve
+    // segments, not by the coordinates.
+    EXPECT_LE(dc.runs.size(), kMaxHostileRuns) << e[0].x << "," << e[0].y;
+    std::int64_t length = 0;
+    for (const RecordingGDC::Run& r : dc.runs) length += r.n < 0 ? -std::int64_t(r.n) : r.n;
+    EXPECT_LE(length, kMaxHostileLength) << e[0].x << "," << e[0].y;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 // A device that records the lines the curve code asks for.

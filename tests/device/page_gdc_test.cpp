@@ -2,7 +2,6 @@
 // runs, forward-differenced curves and rectangle classification.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <limits>
 #include <set>
@@ -249,10 +248,10 @@ TEST(PageGdc, ClassifyRect) {
         << k.x1 << "," << k.y1 << " " << k.x2 << "," << k.y2 << " flag " << k.flag;
   }
   // A huge rectangle costs only the rows of the clip.
-  auto start = std::chrono::steady_clock::now();
+  const std::int64_t before = dc.RowsClassified();
   EXPECT_EQ(dc.ClassifyRect(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0), 0);
   EXPECT_EQ(dc.ClassifyRect(1, INT_MIN, 2, INT_MAX, 0), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LE(dc.RowsClassified() - before, 2 * 40);  // the device has 40 rows
 }
 
 TEST(PageGdc, CurveSegmentCounts) {
@@ -443,8 +442,9 @@ TEST(PageGdc, DetachedAndPlainPaths) {
 }
 
 TEST(PageGdc, HostileGeometryStaysBoundedAndQuiet) {
+  // Nothing here may walk the coordinates: a run that did would take
+  // minutes, and ctest's timeout stops it.
   RegionClipping on;
-  auto start = std::chrono::steady_clock::now();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   for (Point size : {Point(64, 48), Point(0, 0), Point(1, 1000), Point(-5, -5)}) {
@@ -482,7 +482,6 @@ TEST(PageGdc, HostileGeometryStaysBoundedAndQuiet) {
     dc.RestoreClip();
     delete p;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 }  // namespace

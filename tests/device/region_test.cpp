@@ -2,7 +2,6 @@
 // runs through a chain of regions, and the row window.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -400,8 +399,9 @@ TEST(Region, EmptyRegions) {
 
 // A path as tall as the coordinate range keeps tables for its window only,
 // and builds and answers quickly.
+constexpr std::int64_t kHugePathEntries = 105 * 64;
+
 TEST(Region, HugePathsAreBoundedByTheWindow) {
-  auto start = std::chrono::steady_clock::now();
   Region r(0, 1);
   r.SetRowWindow(-2, 102);
   r.mask = 3;
@@ -415,12 +415,13 @@ TEST(Region, HugePathsAreBoundedByTheWindow) {
   r.IntersectBox(0, 0, 100, 100);
   for (int y = 0; y <= 100; ++y) r.IntersectSpans(y, nullptr);
   EXPECT_EQ(r.ClassifyPoint(50, 50), Region::kInside);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // The entries kept are those of the window's 105 rows, for each of the
+  // few edges and curve pieces, not of the 32 million rows the path spans.
+  EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), kHugePathEntries);
 }
 
 // Rows crossed by very many edges stay cheap.
 TEST(Region, ManyEdgesInOneRow) {
-  auto start = std::chrono::steady_clock::now();
   Region r(0, 0);
   r.SetRowWindow(0, 40);
   r.mask = 3;
@@ -432,7 +433,8 @@ TEST(Region, ManyEdgesInOneRow) {
   EXPECT_EQ(r.ClassifyPoint(1, 20), Region::kInside);
   EXPECT_EQ(r.ClassifyPoint(4, 20), Region::kOutside);
   for (int y = 0; y <= 40; ++y) ASSERT_NE(r.IntersectSpans(y, nullptr), nullptr);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  // Two upright edges per box, one entry per row each.
+  EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), 2 * 6000 * 41);
 }
 
 // The entries all edges of a region keep are bounded: past the budget the

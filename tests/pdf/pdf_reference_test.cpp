@@ -208,8 +208,6 @@ TEST_F(References, InvalidFilesDoNotCache) {
 
 }  // namespace
 
-#include <chrono>
-
 #include "pdf/syntax/pdf_typed_factory.h"
 
 namespace {
@@ -287,11 +285,12 @@ TEST_F(ReferenceGraphs, FreeMemoryWalksEachObjectOnce) {
     PdfReference* root = new PdfReference(&file, 1, 0);
     ASSERT_EQ(ResolveChain(root), 300);
     EXPECT_EQ(gLive, 301);
-    auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = PdfFreeMemoryWalk::ContainersEntered();
     root->FreeMemory(-1);
     root->FreeMemory(0);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    // Each of the 301 dictionaries (and the arrays in none) entered once per
+    // walk.
+    EXPECT_LE(PdfFreeMemoryWalk::ContainersEntered() - before, 2u * 301);
     root->Release();
   }
   // The items held each other (/Next and /Prev, /Parent and /First): the file

@@ -550,9 +550,10 @@ TEST(PdfSecurity, NotEncryptedFilesAllowEverything) {
   // A password changes nothing.
   EXPECT_FALSE(Authenticate(&doc.file, u"anything"));
   EXPECT_EQ(doc.file.Permissions(), 0xFFFCu);
-  // An /Encrypt entry that is not a dictionary is not encryption.
+  // An /Encrypt entry that is not a dictionary does not make the file clear
+  // text: the file is damaged (more cases with the hostile documents).
   Doc odd(pdftest::BuildPdf({{1, "<< /Type /Catalog >>"}}, "/Root 1 0 R /Encrypt 5"));
-  EXPECT_TRUE(odd.file.IsValid());
+  EXPECT_FALSE(odd.file.IsValid());
   EXPECT_FALSE(odd.file.IsEncrypted());
 }
 

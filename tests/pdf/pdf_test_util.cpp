@@ -98,10 +98,6 @@ std::string BuildPdf(const std::vector<std::pair<int, std::string>>& objects,
 
 namespace pdftest {
 
-void Releaser::operator()(PdfObject* o) const {
-  if (o != nullptr) o->Release();
-}
-
 Obj ParsePlain(const std::string& text, int number, int generation) {
   MemoryStream stream(text);
   PdfTokenizer tokenizer(&stream);

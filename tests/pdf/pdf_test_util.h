@@ -92,15 +92,12 @@ std::string BuildPdf(const std::vector<std::pair<int, std::string>>& objects,
 
 }  // namespace pdftest
 
-#include <memory>
+#include "foundation/ref.h"
 
 namespace pdftest {
 
 // Holds one reference on an object and releases it at the end of the scope.
-struct Releaser {
-  void operator()(PdfObject* o) const;
-};
-using Obj = std::unique_ptr<PdfObject, Releaser>;
+using Obj = Ref<PdfObject>;
 
 // The first object of the text read by a plain parser (with the given id), or
 // by a document parser without a file when `document` is set.

@@ -234,7 +234,7 @@ TEST(PdfWriter, RunsOfTheSection) {
   for (const Case& c : cases) {
     std::string path = WriteFixture(dir, "runs.pdf", original);
     OnDisk d(path);
-    std::vector<std::unique_ptr<PdfReference, pdftest::Releaser>> refs;
+    std::vector<Ref<PdfReference>> refs;
     ObjectVector objects(8);
     for (int n : c.numbers) {
       refs.emplace_back(new PdfReference(d.file.get(), n, 0));
