@@ -329,11 +329,11 @@ int ImageRenderer::Init(int w, int h, int comps, int bits, int, const Matrix* m)
   }
 
   const std::int64_t lines = lineCount, samples = samplesPerLine;
-  verticalStep = lines * 1024 / h;
-  verticalPosition = lines < h ? 1024 : verticalStep;
-  verticalRemainder = lines * 1024 - static_cast<std::int64_t>(h) * verticalStep;
+  verticalStep = lines * kUnit / h;
+  verticalPosition = lines < h ? kUnit : verticalStep;
+  verticalRemainder = lines * kUnit - static_cast<std::int64_t>(h) * verticalStep;
   verticalError = h;
-  horizontalStep = samples * 1024 / w;
+  horizontalStep = samples * kUnit / w;
   reciprocal = static_cast<std::int32_t>(1048576 / samples);
   currentLine = 0;
   matrix.e = matrix.f = 0;
@@ -413,7 +413,7 @@ void ImageRenderer::ConvertRow() {
       for (int ch = 0; ch < nc; ++ch) {
         const std::int64_t p = at(i, ch);
         const std::int64_t part = (p * f) >> 20;
-        v[ch] = std::min<std::int64_t>(255, ((sum[ch] + part) * step) >> 10);
+        v[ch] = std::min<std::int64_t>(255, ((sum[ch] + part) * step) >> kUnitShift);
         sum[ch] = p - part;
       }
       if (j >= p0) put(j, v);
@@ -422,7 +422,8 @@ void ImageRenderer::ConvertRow() {
     }
     if (j == T - 1 && j >= p0 && j < p1) {
       std::int64_t v[3];
-      for (int ch = 0; ch < nc; ++ch) v[ch] = std::min<std::int64_t>(255, (sum[ch] * step) >> 10);
+      for (int ch = 0; ch < nc; ++ch)
+        v[ch] = std::min<std::int64_t>(255, (sum[ch] * step) >> kUnitShift);
       put(j, v);
     }
     return;
@@ -442,11 +443,11 @@ void ImageRenderer::ConvertRow() {
       std::int64_t v[3] = {p[0], p[1], p[2]};
       d -= W;
       if (d < 0) {
-        const std::int64_t t = ((d + W) * 1024) / W;
+        const std::int64_t t = ((d + W) * kUnit) / W;
         ++s;
         for (int ch = 0; ch < 3; ++ch) {
           const std::int64_t next = at(s, ch);
-          v[ch] = std::min<std::int64_t>(255, (v[ch] * t + next * (1024 - t)) >> 10);
+          v[ch] = std::min<std::int64_t>(255, (v[ch] * t + next * (kUnit - t)) >> kUnitShift);
           p[ch] = next;
         }
         d += T;
@@ -458,12 +459,12 @@ void ImageRenderer::ConvertRow() {
 
   // Grey enlargement: the remainder of the step is spread one unit at a time,
   // so the row's samples cover exactly its target pixels.
-  const std::int64_t q = horizontalStep, r = T * 1024 - q * W;
+  const std::int64_t q = horizontalStep, r = T * kUnit - q * W;
   std::int64_t e = T, span = q, s = 0;
   if (p0 > 0) {
     const std::int64_t k = (p0 * r) / T;
     e = T - p0 * r + k * T;
-    const std::int64_t u = q - p0 * 1024 + k;
+    const std::int64_t u = q - p0 * kUnit + k;
     const std::int64_t advances = u >= 0 ? 0 : (-u + q - 1) / q;
     span = u + advances * q;
     s = advances;
@@ -472,7 +473,7 @@ void ImageRenderer::ConvertRow() {
   for (std::int64_t j = p0; j < p1; ++j) {
     e -= r;
     std::int64_t v[3] = {sample, 0, 0};
-    span -= 1024;
+    span -= kUnit;
     if (e <= 0) {
       span += 1;
       e += T;
@@ -480,7 +481,7 @@ void ImageRenderer::ConvertRow() {
     if (span < 0) {
       ++s;
       const std::int64_t next = at(s, 0);
-      v[0] = std::min<std::int64_t>(255, (sample * (span + 1024) + next * (-span)) >> 10);
+      v[0] = std::min<std::int64_t>(255, (sample * (span + kUnit) + next * (-span)) >> kUnitShift);
       sample = next;
       span += q;
     }
@@ -515,7 +516,7 @@ void ImageRenderer::AccumulateRow(std::uint8_t* line, std::int64_t weight) {
   const int bpp = bytesPerTargetPixel;
   const std::uint8_t* from = rowBuffer;
   for (std::int64_t k = 0; k < n; ++k, line += pixelStep) {
-    for (int b = 0; b < bpp; ++b) line[b] = Saturate(line[b] + ((*from++ * weight) >> 10));
+    for (int b = 0; b < bpp; ++b) line[b] = Saturate(line[b] + ((*from++ * weight) >> kUnitShift));
   }
 }
 
@@ -523,12 +524,12 @@ void ImageRenderer::AccumulatePixel(std::uint8_t* pixel, std::int64_t weight,
                                     const std::int32_t* values) {
   if (weight <= 0) return;
   if (bytesPerTargetPixel == 1) {
-    pixel[0] = Saturate(pixel[0] + ((static_cast<std::int64_t>(values[0]) * weight) >> 10));
+    pixel[0] = Saturate(pixel[0] + ((static_cast<std::int64_t>(values[0]) * weight) >> kUnitShift));
     return;
   }
   for (int ch = 0; ch < 3; ++ch)
     pixel[2 - ch] =
-        Saturate(pixel[2 - ch] + ((static_cast<std::int64_t>(values[ch]) * weight) >> 10));
+        Saturate(pixel[2 - ch] + ((static_cast<std::int64_t>(values[ch]) * weight) >> kUnitShift));
 }
 
 void ImageRenderer::Copy(std::int64_t line) {
@@ -723,7 +724,7 @@ int ImageRenderer::Blit(const Point& point, ImageRenderer& temporary, GDC& devic
   const int bpp = bytesPerTargetPixel;
   const std::int64_t stride = targetRowStride;
   const bool blend = rotationMode == kModeBlended;
-  const std::int64_t F = D > 0 ? 1024 / D : 0;
+  const std::int64_t F = D > 0 ? kUnit / D : 0;
 
   WalkVar rowI = {i0, WalkSign(im.q), 2 * Abs(im.q), -h};
   WalkVar rowJ = {j0, WalkSign(im.r), 2 * Abs(im.r), -h};
@@ -756,9 +757,9 @@ int ImageRenderer::Blit(const Point& point, ImageRenderer& temporary, GDC& devic
             std::uint8_t value[3];
             if (blend && nj > 0 && nj < H) {
               const std::uint8_t* neighbour = from - vj.sign * stride;
-              const std::int64_t u = -weightError * F, w = 1024 + weightError * F;
+              const std::int64_t u = -weightError * F, w = kUnit + weightError * F;
               for (int b = 0; b < bpp; ++b)
-                value[b] = Saturate((u * from[b] + w * neighbour[b]) >> 10);
+                value[b] = Saturate((u * from[b] + w * neighbour[b]) >> kUnitShift);
             } else {
               for (int b = 0; b < bpp; ++b) value[b] = from[b];
             }

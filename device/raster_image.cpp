@@ -201,8 +201,8 @@ int RasterImage::Init(int w, int h, int comps, int bits, int, const Matrix* m) {
   const std::int64_t tw = targetWidth < 0 ? -static_cast<std::int64_t>(targetWidth) : targetWidth;
   const std::int64_t th =
       targetHeight < 0 ? -static_cast<std::int64_t>(targetHeight) : targetHeight;
-  horizontalStep = tw * 1024 / w;
-  verticalStep = th * 1024 / h;
+  horizontalStep = tw * kUnit / w;
+  verticalStep = th * kUnit / h;
   return -1;
 }
 

@@ -73,6 +73,11 @@ class RasterImage : public Drawable {
   static constexpr int kQuarterTurnMirrored = 0x48;
   static constexpr int kGeneral = 0x80;
 
+  // Resampling positions, steps and weights count in 1/kUnit of a target
+  // pixel; a weighted sum comes back to pixels by shifting kUnitShift.
+  static constexpr int kUnit = 1024;
+  static constexpr int kUnitShift = 10;
+
   // Source kinds set by Load.
   static constexpr int kSourceBmp = 0;
   static constexpr int kSourceJpeg = 1;

@@ -384,13 +384,16 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   }
   std::uint32_t pattern;
   if (!BrushPattern(dc, brush, &pattern)) return 1;  // a hollow brush paints nothing
-  return RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, kRopPatCopy, pattern) ? 1 : 0;
+  const bool done =
+      RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, kRopPatCopy, pattern);
+  return done ? 1 : 0;
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rect) {
   DcObject* dc = DrawableDc(hdc);
   if (!dc || !rect) return FALSE;
-  return RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, kRopDstInvert, 0) ? TRUE : FALSE;
+  const bool done = RopRect(dc, rect->left, rect->top, rect->right, rect->bottom, kRopDstInvert, 0);
+  return done ? TRUE : FALSE;
 }
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {

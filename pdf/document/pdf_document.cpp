@@ -257,9 +257,8 @@ std::int32_t PdfDocument::ReadPageCount() {
   if (count == nullptr || count->IntValue() < 0) return 0;
   // Every page is an object of its own: a file cannot hold more pages than
   // its table has entries.
-  const std::int32_t objects = file_ != nullptr && file_->Table() != nullptr
-                                   ? file_->Table()->Count()
-                                   : 0;
+  const std::int32_t objects =
+      file_ != nullptr && file_->Table() != nullptr ? file_->Table()->Count() : 0;
   if (count->IntValue() <= objects) return count->IntValue();
   warnings::Reportf(WarningCode::kCountNotTrusted,
                     "page count %d is more than the file's %d objects; pages counted",

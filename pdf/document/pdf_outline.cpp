@@ -6,7 +6,9 @@
 // ---- PdfOutlineNode ----
 
 PdfOutlineNode::PdfOutlineNode(PdfDict* outlines)
-    : root_(Ref<PdfDict>::Share(outlines)), current_(Ref<PdfDict>::Share(outlines)), childCount_(0) {
+    : root_(Ref<PdfDict>::Share(outlines)),
+      current_(Ref<PdfDict>::Share(outlines)),
+      childCount_(0) {
   if (!root_) return;
   PdfNumber* count = PdfObject::ResolveAsNumber(root_->Get(&kNameCount));
   if (count == nullptr || count->IntValue() <= 0) return;

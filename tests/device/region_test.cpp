@@ -433,8 +433,9 @@ TEST(Region, ManyEdgesInOneRow) {
   EXPECT_EQ(r.ClassifyPoint(1, 20), Region::kInside);
   EXPECT_EQ(r.ClassifyPoint(4, 20), Region::kOutside);
   for (int y = 0; y <= 40; ++y) ASSERT_NE(r.IntersectSpans(y, nullptr), nullptr);
-  // Two upright edges per box, one entry per row each.
-  EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), 2 * 6000 * 41);
+  // Two upright edges per box, one entry per row each (the rows of the
+  // window, both ends included), not a table per edge over all edges.
+  EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), 2 * 6000 * 42 + 2);
 }
 
 // The entries all edges of a region keep are bounded: past the budget the

@@ -150,8 +150,8 @@ TEST(HostileOutline, HundredThousandTopLevelItemsOpenInLinearWork) {
   Objects objects = {{1, "<< /Type /Catalog /Pages 2 0 R /Outlines 4 0 R >>"},
                      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
                      {3, "<< /Type /Page /Parent 2 0 R >>"},
-                     {4, "<< /Type /Outlines /First 5 0 R /Last " + R(4 + kItems) +
-                             " /Count " + std::to_string(kItems) + " >>"}};
+                     {4, "<< /Type /Outlines /First 5 0 R /Last " + R(4 + kItems) + " /Count " +
+                             std::to_string(kItems) + " >>"}};
   for (int i = 0; i < kItems; ++i) {
     std::string body = "<< /Title (" + std::to_string(i) + ") /Parent 4 0 R";
     if (i + 1 < kItems) body += " /Next " + R(5 + i + 1);
@@ -180,20 +180,20 @@ TEST(HostileEncrypt, EncryptThatIsNoDictionaryIsDamaged) {
     bool valid;
   };
   const Case cases[] = {
-      {"/Encrypt 5", false},
-      {"/Encrypt [1 2 3]", false},
-      {"/Encrypt /Standard", false},
-      {"/Encrypt 7 0 R", false},   // a reference that goes round
-      {"/Encrypt 20 0 R", false},  // to no object
-      {"/Encrypt null", true},
-      {"", true},
+      {"/Encrypt 5", false},          // a number
+      {"/Encrypt [1 2 3]", false},    // an array
+      {"/Encrypt /Standard", false},  // a name
+      {"/Encrypt 7 0 R", false},      // a reference that goes round
+      {"/Encrypt 20 0 R", false},     // to no object
+      {"/Encrypt null", true},        // the same as none
+      {"", true},                     // none
   };
   Objects objects = FlatTree(1, "1");
   objects.push_back({7, "8 0 R"});
   objects.push_back({8, "7 0 R"});
   for (const Case& c : cases) {
-    MemoryStream stream(pdftest::BuildPdf(objects, std::string("/Root 1 0 R ") + c.entry +
-                                                       " /ID [<0123456789abcdef> <00>]"));
+    MemoryStream stream(pdftest::BuildPdf(
+        objects, std::string("/Root 1 0 R ") + c.entry + " /ID [<0123456789abcdef> <00>]"));
     PdfFile file(&stream, 0);
     EXPECT_EQ(file.IsValid() != 0, c.valid) << c.entry;
     EXPECT_FALSE(file.IsEncrypted()) << c.entry;

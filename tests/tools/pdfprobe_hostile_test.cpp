@@ -121,8 +121,8 @@ AppDataCase RootGroup() {
 AppDataCase DoubledGroups() {
   Objects o = WithAppData("/G 10 0 R");
   for (int i = 0; i < 40; ++i) {
-    o.push_back({10 + i, "<< /v (" + std::to_string(i) + ") /A " + R(11 + i) + " /B " +
-                             R(11 + i) + " >>"});
+    o.push_back(
+        {10 + i, "<< /v (" + std::to_string(i) + ") /A " + R(11 + i) + " /B " + R(11 + i) + " >>"});
   }
   o.push_back({50, "<< /v (last) >>"});
   return {"group named twice", o, 45, true};
@@ -140,8 +140,7 @@ AppDataCase DeepChain() {
 }
 
 TEST(PdfProbeHostile, SelfReferringApplicationDataIsWalkedOnce) {
-  const AppDataCase cases[] = {SelfGroup(), DataGroup(), RootGroup(), DoubledGroups(),
-                               DeepChain()};
+  const AppDataCase cases[] = {SelfGroup(), DataGroup(), RootGroup(), DoubledGroups(), DeepChain()};
   std::string scratch = testsupport::ScratchDir("pdfprobe_hostile_appdata");
   for (const AppDataCase& c : cases) {
     std::string path = Write(scratch, "data.pdf", BuildPdf(c.objects, "/Root 1 0 R"));
@@ -220,9 +219,8 @@ TEST(PdfProbeHostile, SaveKeepsAnIdOfOneElement) {
                {4, "<< /Title (Secret) >>"}};
   std::string plain = Write(scratch, "plain.pdf", BuildPdf(o, "/Root 1 0 R /Info 4 0 R"));
   std::string path = scratch + "/enc.pdf";
-  Ran made = testsupport::RunCaptured("qpdf --allow-weak-crypto --encrypt u o 40 -- " +
-                                          Quote(plain) + " " + Quote(path),
-                                      scratch);
+  Ran made = testsupport::RunCaptured(
+      "qpdf --allow-weak-crypto --encrypt u o 40 -- " + Quote(plain) + " " + Quote(path), scratch);
   ASSERT_EQ(made.status, 0) << made.err;
   // The second element of every /ID goes; the first is what the key is made of.
   std::string bytes = ReadAll(path);
