@@ -271,8 +271,11 @@ TEST(PdfProbe, EveryFixtureOpensOrFailsCleanly) {
     if (entry.path().extension() != ".pdf") continue;
     ++seen;
     Ran r = Probe(entry.path().string(), "objects", scratch);
-    EXPECT_TRUE(r.status == 0 || r.status == 2) << entry.path() << " status " << r.status << "\n"
-                                                << r.err;
+    // 6: read around damage, which the warnings name.
+    const bool warned = r.status == 6 && r.err.rfind("warning: ", 0) == 0;
+    EXPECT_TRUE(r.status == 0 || r.status == 2 || warned)
+        << entry.path() << " status " << r.status << "\n"
+        << r.err;
   }
   EXPECT_GT(seen, 15);
 }
