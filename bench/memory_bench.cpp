@@ -120,7 +120,8 @@ void BM_LongLiteralString(benchmark::State& state) {
     PdfObject* object = file.LoadObject(2);
     loaded = meter.Peak();
     String* syntax = object->ToSyntax(nullptr);
-    benchmark::DoNotOptimize(syntax);
+    const std::int32_t units = syntax != nullptr ? syntax->CharCount() : 0;
+    benchmark::DoNotOptimize(units);
     delete syntax;
     object->Release();
     peak = meter.Peak();
