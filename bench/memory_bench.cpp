@@ -69,10 +69,10 @@ void PredictorChain(benchmark::State& state, const char* filter, std::int32_t co
     names += std::string(" /") + filter;
     parms += " << /Predictor 12 /Columns " + std::to_string(columns) + " >>";
   }
-  const std::string pdf = BuildPdf({"<< /Type /Catalog >>",
-                                    "<< /Length " + std::to_string(payload.size()) +
-                                        " /Filter [" + names + " ] /DecodeParms [" + parms +
-                                        " ] >>\nstream\n" + payload + "\nendstream"});
+  const std::string pdf =
+      BuildPdf({"<< /Type /Catalog >>", "<< /Length " + std::to_string(payload.size()) +
+                                            " /Filter [" + names + " ] /DecodeParms [" + parms +
+                                            " ] >>\nstream\n" + payload + "\nendstream"});
   std::int64_t peak = 0;
   for (auto _ : state) {
     MemoryStream source(pdf.data(), static_cast<std::uint32_t>(pdf.size()));
@@ -91,7 +91,8 @@ void BM_PredictorRowsBeyondTheData(benchmark::State& state) {
 BENCHMARK(BM_PredictorRowsBeyondTheData)->Arg(1)->Arg(32);
 
 void BM_PredictorRowsBeyondTheDataLzw(benchmark::State& state) {
-  PredictorChain(state, "LZWDecode", 134217727, std::string("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9));
+  PredictorChain(state, "LZWDecode", 134217727,
+                 std::string("\x80\x0B\x60\x50\x22\x0C\x0C\x85\x01", 9));
 }
 BENCHMARK(BM_PredictorRowsBeyondTheDataLzw)->Arg(1)->Arg(32);
 

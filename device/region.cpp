@@ -62,7 +62,8 @@ void LineEdge::Store(std::int64_t j, int value) {
   }
   // Anything else cannot be part of the window's contiguous rows.
   if (stored && budget_ != nullptr && --*budget_ == 0) {
-    warnings::Report(WarningCode::kRegionCap, "a region reached its entry cap; the rest is not filled");
+    warnings::Report(WarningCode::kRegionCap,
+                     "a region reached its entry cap; the rest is not filled");
   }
 }
 

@@ -43,8 +43,10 @@ bool MemoryMeter::Grow() {
 void MemoryMeter::OnAllocated(void* block, std::size_t size) {
   if ((count_ + 1) * 2 > capacity_ && !Grow()) return;
   Slot* slot = Find(block);
-  if (slot->block == nullptr) ++count_;
-  else current_ -= static_cast<std::int64_t>(slot->size);
+  if (slot->block == nullptr)
+    ++count_;
+  else
+    current_ -= static_cast<std::int64_t>(slot->size);
   *slot = Slot{block, size};
   current_ += static_cast<std::int64_t>(size);
   if (current_ > peak_) peak_ = current_;

@@ -32,7 +32,8 @@ int AsciiHexDecodeStream::GetChar() {
   const int c = NextNonSpace();
   if (c == '>' || !IsHexDigit(c)) {
     ended_ = -1;
-    if (c != '>' && c != -1) Fail(WarningCode::kStreamDecodeError, "ASCIIHex data hold a stray character");
+    if (c != '>' && c != -1)
+      Fail(WarningCode::kStreamDecodeError, "ASCIIHex data hold a stray character");
     return -1;
   }
   const int d = NextNonSpace();

@@ -341,7 +341,8 @@ void DctDecodeStream::Finish() {
   }
   jpeg_decompress_struct& cinfo = state_->cinfo;
   if (!failed_ && cinfo.output_scanline >= cinfo.output_height) {
-    if (GuardedFinishDecompress(state_) < 0) Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
+    if (GuardedFinishDecompress(state_) < 0)
+      Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
   } else {
     // A picture that failed on the way is simply abandoned.
     jpeg_abort_decompress(&cinfo);

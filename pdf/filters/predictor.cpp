@@ -44,7 +44,8 @@ void Predictor::Release() {
 
 bool Predictor::Reserve(std::int32_t n) {
   if (n <= capacity_) return true;
-  std::int64_t want = capacity_ < kFirstRowCapacity ? kFirstRowCapacity : std::int64_t{capacity_} * 2;
+  std::int64_t want =
+      capacity_ < kFirstRowCapacity ? kFirstRowCapacity : std::int64_t{capacity_} * 2;
   if (want < n) want = n;
   if (want > rowBytes_) want = rowBytes_;
   const std::size_t bytes = static_cast<std::size_t>(want);

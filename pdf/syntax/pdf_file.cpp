@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "foundation/warnings.h"
+#include "pdf/security/secure_wipe.h"
 #include "pdf/syntax/pdf_document_parser.h"
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_reference.h"
 #include "pdf/syntax/pdf_tokenizer.h"
-#include "pdf/security/secure_wipe.h"
-#include "foundation/warnings.h"
 
 HeapHandle PdfTrailer::heap_(kHeapPool, sizeof(PdfTrailer));
 

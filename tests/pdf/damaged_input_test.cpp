@@ -185,10 +185,10 @@ std::string PredictorBomb(int filters, const char* filter, std::int32_t columns)
     data.push_back(static_cast<char>(v >> 16));
   }
   const std::string payload = filtertest::Deflate(data);
-  return pdftest::BuildPdf({{1, "<< /Type /Catalog >>"},
-                            {2, "<< /Length " + std::to_string(payload.size()) + " /Filter [" +
-                                    names + " ] /DecodeParms [" + parms + " ] >>\nstream\n" +
-                                    payload + "\nendstream"}});
+  return pdftest::BuildPdf(
+      {{1, "<< /Type /Catalog >>"},
+       {2, "<< /Length " + std::to_string(payload.size()) + " /Filter [" + names +
+               " ] /DecodeParms [" + parms + " ] >>\nstream\n" + payload + "\nendstream"}});
 }
 
 }  // namespace
@@ -201,11 +201,9 @@ TEST(HostileInput, PredictorRowsLargerThanTheDataAreRefused) {
     std::int32_t columns;
     WarningCode code;
   } cases[] = {
-      {"32 Flate filters, 128 MB rows", 32, "FlateDecode", 134217727,
-       WarningCode::kStreamTooLarge},
+      {"32 Flate filters, 128 MB rows", 32, "FlateDecode", 134217727, WarningCode::kStreamTooLarge},
       {"32 LZW filters, 128 MB rows", 32, "LZWDecode", 134217727, WarningCode::kStreamTooLarge},
-      {"one Flate filter, 128 MB rows", 1, "FlateDecode", 134217727,
-       WarningCode::kStreamTooLarge},
+      {"one Flate filter, 128 MB rows", 1, "FlateDecode", 134217727, WarningCode::kStreamTooLarge},
       // Rows the data could fill are taken, but only as far as bytes arrive.
       {"one Flate filter, 64 KB rows", 1, "FlateDecode", 65536, WarningCode::kStreamDecodeError},
   };

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "filter_test_util.h"
+#include "foundation/warnings.h"
 #include "pdf/filters/ascii85_decode.h"
 #include "pdf/filters/lzw_decode.h"
-#include "foundation/warnings.h"
 #include "tests/support/test_support.h"
 
 using filtertest::BytesStream;

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "filter_test_util.h"
+#include "foundation/warnings.h"
 #include "pdf/filters/flate_decode.h"
 #include "pdf/filters/predictor.h"
-#include "foundation/warnings.h"
 
 using filtertest::BytesStream;
 using filtertest::Deflate;
