@@ -8,6 +8,7 @@
 #include "device/device_settings.h"
 #include "device/gdc.h"
 #include "foundation/settings_store.h"
+#include "foundation/warnings.h"
 
 namespace {
 
@@ -142,7 +143,11 @@ int ImageRenderer::AllocBuffers() {
     bitmapInfo.colors[i] = RGBQUAD{v, v, v, 0};
   }
   targetRowStride = (bytesPerTargetPixel * dibWidth_ + 3) & ~3;
-  if (static_cast<std::int64_t>(dibWidth_) * dibHeight_ > kMaxPixels) return 0;
+  if (static_cast<std::int64_t>(dibWidth_) * dibHeight_ > kMaxPixels) {
+    warnings::Reportf(WarningCode::kBudgetCap, "an image of %d x %d pixels exceeds the bitmap cap",
+                      dibWidth_, dibHeight_);
+    return 0;
+  }
   void* bits = nullptr;
   dib_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS,
                           &bits, nullptr, 0);
@@ -309,7 +314,10 @@ int ImageRenderer::Init(int w, int h, int comps, int bits, int, const Matrix* m)
   if (rotationState > rotationMode) rotationState = kStateUpright;
   // A rotation drawn by inverse mapping needs a matrix that can be inverted
   // within the step budget; a (nearly) singular one fails this picture.
-  if (rotationState == kStateRotated && !RotationWalkFits()) return Refuse();
+  if (rotationState == kStateRotated && !RotationWalkFits()) {
+    warnings::Report(WarningCode::kBudgetCap, "a rotated image exceeds the step budget");
+    return Refuse();
+  }
 
   PlanWindow();
   if (AllocBuffers() == 0) return Refuse();
@@ -554,7 +562,8 @@ int ImageRenderer::PutRow(int, const std::uint8_t* bytes, int count) {
     if (padded_ == nullptr)
       padded_ =
           static_cast<std::uint8_t*>(DefaultAlloc(static_cast<std::size_t>(bytesPerSourceRow)));
-    if (padded_ == nullptr) return -1;
+    // No memory for the padded copy: the row is lost, and the caller told so.
+    if (padded_ == nullptr) return 0;
     std::memset(padded_, 0, static_cast<std::size_t>(bytesPerSourceRow));
     if (count > 0) std::memcpy(padded_, bytes, static_cast<std::size_t>(count));
     source_ = padded_;
@@ -629,6 +638,12 @@ void ImageRenderer::MaskHiddenPixels(int x, int y, GDC& device) {
 }
 
 int ImageRenderer::Draw(const Point& point, GDC& device) {
+  const int result = DrawOnce(point, device);
+  if (result == 0) warnings::Report(WarningCode::kImageNotDrawn, "an image could not be drawn");
+  return result;
+}
+
+int ImageRenderer::DrawOnce(const Point& point, GDC& device) {
   if (dib_ == nullptr) return 0;
   std::int64_t x = static_cast<std::int64_t>(offset.x) + point.x + windowX_;
   std::int64_t y = static_cast<std::int64_t>(offset.y) + point.y + windowY_;
@@ -642,9 +657,9 @@ int ImageRenderer::Draw(const Point& point, GDC& device) {
     // around a grey one.
     ImageRenderer* temporary = new ImageRenderer();
     if (temporary != nullptr && temporary->Init(m, n, 3, 8, 0, nullptr) != 0) {
-      Blit(point, *temporary, device);
+      const int drawn = Blit(point, *temporary, device);
       delete temporary;
-      return -1;
+      return drawn;
     }
     delete temporary;
     // No room for the rotated box: the upright picture, centred in it.
@@ -779,6 +794,5 @@ int ImageRenderer::Blit(const Point& point, ImageRenderer& temporary, GDC& devic
     rowJ.Grow();
     rows.Grow();
   }
-  temporary.Draw(Point(ox, oy), device);
-  return -1;
+  return temporary.DrawOnce(Point(ox, oy), device);
 }

@@ -57,8 +57,9 @@ class ImageRenderer : public RasterImage {
   ImageRenderer(const ImageRenderer& other);
   ~ImageRenderer() override;
 
-  // Draws with the offset added to the point: 0 without a DIB, -1 when
-  // nothing needed drawing or after a rotated draw, else BitBlt's answer.
+  // Draws with the offset added to the point: 0 without a DIB or when the
+  // transfer failed (reported as a warning), -1 when nothing needed drawing,
+  // else the transfer's answer (a rotated draw: that of its temporary).
   int Draw(const Point& point, GDC& device) override;
   // A new renderer with its own copy of the pixels; null when memory runs out.
   Drawable* Clone() override;
@@ -69,14 +70,15 @@ class ImageRenderer : public RasterImage {
   int Init(int width, int height, int components, int bitsPerComponent, int reserved,
            const Matrix* matrix) override;
   // Converts and resamples the next source row; rows beyond the height are
-  // ignored. Always -1.
+  // ignored. -1, or 0 when memory for a short row's padded copy was short.
   int PutRow(int row, const std::uint8_t* bytes, int count) override;
   int AllocBuffers() override;
   void FreeBuffers() override;
   void AccumulateRow(std::uint8_t* line, std::int64_t weight) override;
   void AccumulatePixel(std::uint8_t* pixel, std::int64_t weight,
                        const std::int32_t* values) override;
-  // The arbitrary-rotation transfer through the upright temporary.
+  // The arbitrary-rotation transfer through the upright temporary: 0 when it
+  // failed.
   virtual int Blit(const Point& point, ImageRenderer& temporary, GDC& device);
   // Writes the row buffer along a line.
   void CopyLine(std::uint8_t* line);
@@ -111,6 +113,8 @@ class ImageRenderer : public RasterImage {
 
  private:
   bool Refuse();
+  // Draw without the warning (a rotated draw's temporary goes through here).
+  int DrawOnce(const Point& point, GDC& device);
   // The part of the full bitmap that is kept, and where lines start.
   void PlanWindow();
   void SetLineGeometry();

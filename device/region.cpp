@@ -4,6 +4,7 @@
 
 #include "device/contour.h"
 #include "device/device_math.h"
+#include "foundation/warnings.h"
 
 namespace {
 
@@ -60,7 +61,10 @@ void LineEdge::Store(std::int64_t j, int value) {
     if (stored) base_ = j;
   }
   // Anything else cannot be part of the window's contiguous rows.
-  if (stored && budget_ != nullptr) --*budget_;
+  if (stored && budget_ != nullptr && --*budget_ == 0) {
+    warnings::Report(WarningCode::kRegionCap,
+                     "a region reached its entry cap; the rest is not filled");
+  }
 }
 
 void LineEdge::AddLine(int ldx, int ldy) {

@@ -30,6 +30,7 @@ struct AllocatorRegistry {
 constinit AllocatorRegistry gAllocators{&gDefaultHeapStorage.heap, 1};
 
 int gInjectedFailures = 0;
+AllocationObserver* gObserver = nullptr;
 
 void* PlatformMalloc(std::size_t size) {
   if (gInjectedFailures > 0) {
@@ -173,6 +174,12 @@ void HeapAllocator::InjectFailures(int count) { gInjectedFailures = count < 0 ? 
 
 int HeapAllocator::PendingFailures() { return gInjectedFailures; }
 
+AllocationObserver* HeapAllocator::SetObserver(AllocationObserver* observer) {
+  AllocationObserver* previous = gObserver;
+  gObserver = observer;
+  return previous;
+}
+
 void* HeapAllocator::AllocArray(std::size_t count, std::size_t size) {
   if (size != 0 && count > kMaxRequest / size) return nullptr;
   return Alloc(count * size);
@@ -185,10 +192,14 @@ void* HeapAllocator::Alloc(std::size_t size) {
     ReleaseMemory(size);
     block = PlatformMalloc(size);
   }
+  if (gObserver != nullptr && block != nullptr) gObserver->OnAllocated(block, size);
   return block;
 }
 
-void HeapAllocator::Free(void* block) { std::free(block); }
+void HeapAllocator::Free(void* block) {
+  if (gObserver != nullptr && block != nullptr) gObserver->OnFreed(block);
+  std::free(block);
+}
 
 void* HeapAllocator::Realloc(void* block, std::size_t size) {
   if (size > kMaxRequest) return nullptr;
@@ -196,6 +207,10 @@ void* HeapAllocator::Realloc(void* block, std::size_t size) {
   if (grown == nullptr) {
     ReleaseMemory(size);
     grown = PlatformRealloc(block, size);
+  }
+  if (gObserver != nullptr && grown != nullptr) {
+    if (block != nullptr) gObserver->OnFreed(block);
+    gObserver->OnAllocated(grown, size);
   }
   return grown;
 }

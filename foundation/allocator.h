@@ -63,6 +63,15 @@ class Allocator : public RefCounted {
   friend class HeapHandle;
 };
 
+// Sees every block the general heap hands out and takes back, so that tests
+// and benchmarks can measure memory. It must not allocate through the heap.
+class AllocationObserver {
+ public:
+  virtual ~AllocationObserver() = default;
+  virtual void OnAllocated(void* block, std::size_t size) = 0;
+  virtual void OnFreed(void* block) = 0;
+};
+
 // The general heap over malloc, realloc and free. When the platform refuses a
 // request it asks for memory back (ReleaseMemory) and tries exactly once more.
 class HeapAllocator : public Allocator {
@@ -84,6 +93,9 @@ class HeapAllocator : public Allocator {
   // by the general heap fail as if memory were exhausted.
   static void InjectFailures(int count);
   static int PendingFailures();
+  // Installs the observer (null: none) and answers the one it replaces.
+  // Without one the heap pays a single pointer test per call.
+  static AllocationObserver* SetObserver(AllocationObserver* observer);
 
  private:
   friend struct DefaultHeapStorage;

@@ -34,10 +34,15 @@
 // password is never printed, and it is wiped from memory (the command line included) once it has
 // been tried.
 //
+// Where the reader met damage and went on, each warning goes to standard error
+// as one line "warning: CODE: TEXT".
+//
 // Exit status 0 on success, 1 for a wrong command line, 2 with the system's
 // own message on standard error when the file cannot be opened or loaded, 3
 // when the password is wrong (or a needed one was not given), 4 when the
-// file's encryption is not supported, 5 when a save did not succeed.
+// file's encryption is not supported, 5 when a save did not succeed, 6 when
+// the command finished but with warnings (damaged data read as far as it
+// went).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +81,37 @@ constexpr const char* kDamagedFile =
 constexpr const char* kPasswordIncorrect = "Password is incorrect.";
 constexpr const char* kUnsupportedEncryption =
     "This document is encrypted with a method that is not supported.";
+constexpr const char* kXrefStreamsUnsupported = "cross-reference streams are not supported";
+
+// The exit status of a command that finished with warnings.
+constexpr int kExitWarnings = 6;
+
+// Prints every warning as it comes, one line each; a flood is cut short.
+class WarningPrinter : public WarningListener {
+ public:
+  static constexpr std::size_t kMaxPrinted = 100;
+
+  WarningPrinter() : previous_(warnings::CurrentListener()) { warnings::CurrentListener() = this; }
+  ~WarningPrinter() override {
+    if (count_ > kMaxPrinted) {
+      std::fprintf(stderr, "warning: %zu more warnings not shown\n", count_ - kMaxPrinted);
+    }
+    warnings::CurrentListener() = previous_;
+  }
+  WarningPrinter(const WarningPrinter&) = delete;
+  WarningPrinter& operator=(const WarningPrinter&) = delete;
+
+  void OnWarning(WarningCode code, const char* text) override {
+    if (++count_ <= kMaxPrinted) {
+      std::fprintf(stderr, "warning: %s: %s\n", warnings::CodeName(code), text);
+    }
+  }
+  std::size_t Count() const { return count_; }
+
+ private:
+  WarningListener* previous_;
+  std::size_t count_ = 0;
+};
 
 // An opened file; the stream outlives the PdfFile built on it, the file the
 // document.
@@ -193,7 +229,8 @@ int Open(const char* path, char* password, Probe* probe) {
       std::fprintf(stderr, "%s\n", kPasswordIncorrect);
       return 3;
     }
-    std::fprintf(stderr, "%s\n", kDamagedFile);
+    const bool xrefStream = probe->file->OpenStatus() == PdfOpenStatus::kXrefStream;
+    std::fprintf(stderr, "%s\n", xrefStream ? kXrefStreamsUnsupported : kDamagedFile);
     return 2;
   }
   if (trailer == nullptr) {
@@ -356,6 +393,8 @@ int Stream(Probe& probe, char** args) {
       std::fwrite(buffer, 1, static_cast<std::size_t>(got), stdout);
     }
     stream->Close();
+    // What was written is the part before a decoding error.
+    if (stream->Failed()) status = kExitWarnings;
   }
   if (object != nullptr) object->Release();
   return status;
@@ -615,11 +654,13 @@ int main(int argc, char** argv) {
     wipe();
     return Usage();
   }
+  WarningPrinter printer;
   Probe probe;
   int status = Open(argv[first], password, &probe);
   wipe();
   if (status != 0) return status;
   status = command->run(probe, argv + first + 2);
   std::fflush(stdout);
+  if (status == 0 && printer.Count() > 0) status = kExitWarnings;
   return status;
 }

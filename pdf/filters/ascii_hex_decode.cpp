@@ -32,6 +32,8 @@ int AsciiHexDecodeStream::GetChar() {
   const int c = NextNonSpace();
   if (c == '>' || !IsHexDigit(c)) {
     ended_ = -1;
+    if (c != '>' && c != -1)
+      Fail(WarningCode::kStreamDecodeError, "ASCIIHex data hold a stray character");
     return -1;
   }
   const int d = NextNonSpace();
@@ -42,6 +44,7 @@ int AsciiHexDecodeStream::GetChar() {
   }
   if (!IsHexDigit(d)) {
     ended_ = -1;
+    if (d != -1) Fail(WarningCode::kStreamDecodeError, "ASCIIHex data hold a stray character");
     return -1;
   }
   return (HexDigitValue(c) << 4) | HexDigitValue(d);

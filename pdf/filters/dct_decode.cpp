@@ -130,7 +130,6 @@ DctDecodeStream::DctDecodeStream(InputStream* source, FilterParamMap* params,
                                  std::int16_t exactRead)
     : ImageDecodeStream(source, params) {
   if (ok_ == 0) return;
-  failed_ = 0;
   bufferSize_ = exactRead != 0 ? 1 : 512;
   state_ = static_cast<DctState*>(DctHeap.Alloc(sizeof(DctState)));
   if (state_ == nullptr) {
@@ -181,7 +180,7 @@ DctDecodeStream::DctDecodeStream(InputStream* source, FilterParamMap* params,
       std::size_t{cinfo.output_width} * static_cast<std::size_t>(cinfo.output_components);
   const std::size_t sampleBytes = rowBytes * static_cast<std::size_t>(rowsPerFetch_);
   if (rowBytes == 0 || sampleBytes > 0x7FFFFFFF) {
-    failed_ = -1;
+    Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
     return;
   }
   rowBytes_ = static_cast<std::int32_t>(rowBytes);
@@ -225,21 +224,21 @@ long DctDecodeStream::MemoryBudget() const {
 
 std::int16_t DctDecodeStream::Start() {
   if (started_ != 0) return -1;
-  if (failed_ != 0 || state_ == nullptr || !state_->created) return 0;
+  if (failed_ || state_ == nullptr || !state_->created) return 0;
   // Streams that cannot go back answer 0 and stay where they are.
   source_->Rewind();
   if (GuardedReadHeader(state_) != JPEG_HEADER_OK) {
-    failed_ = -1;
+    Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
     return 0;
   }
   jpeg_decompress_struct& cinfo = state_->cinfo;
   if (!SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
-    failed_ = -1;
+    Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
     return 0;
   }
   // A multi-scan picture is read whole here; FALSE means its data ran out.
   if (GuardedStartDecompress(state_) != 1) {
-    failed_ = -1;
+    Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
     return 0;
   }
   width_ = static_cast<std::int32_t>(cinfo.output_width);
@@ -252,13 +251,13 @@ std::int16_t DctDecodeStream::Start() {
 }
 
 bool DctDecodeStream::FetchRows() {
-  if (failed_ != 0 || started_ == 0 || rowPointers_ == nullptr) return false;
+  if (failed_ || started_ == 0 || rowPointers_ == nullptr) return false;
   jpeg_decompress_struct& cinfo = state_->cinfo;
   if (cinfo.output_scanline >= cinfo.output_height) return false;
   const int rows = GuardedReadScanlines(state_, rowPointers_, rowsPerFetch_);
   if (rows <= 0) {
     // A fatal error, or no row because the data ran out (libjpeg suspended).
-    failed_ = -1;
+    Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
     return false;
   }
   rowsFetched_ = rows;
@@ -274,7 +273,7 @@ int DctDecodeStream::GetChar() {
     ++delivered_;
     return byte;
   }
-  if (failed_ != 0 || started_ == 0) return -1;
+  if (failed_ || started_ == 0) return -1;
   if (rowIndex_ >= rowsFetched_ && !FetchRows()) return -1;
   const int result = rowPointers_[rowIndex_][column_];
   if (++column_ == rowBytes_) {
@@ -290,7 +289,7 @@ std::int32_t DctDecodeStream::Read(void* buffer, std::int32_t n) {
   auto* out = static_cast<std::uint8_t*>(buffer);
   std::int32_t stored = TakePushedBackInto(out);
   delivered_ += stored;
-  if (failed_ != 0 || started_ == 0) return stored;
+  if (failed_ || started_ == 0) return stored;
   while (stored < n) {
     if (rowIndex_ >= rowsFetched_ && !FetchRows()) break;
     std::int32_t take = rowBytes_ - column_;
@@ -325,7 +324,7 @@ std::uint32_t DctDecodeStream::Tell() {
 }
 
 int DctDecodeStream::AtEnd() {
-  if (ok_ == 0 || failed_ != 0 || started_ == 0) return 1;
+  if (ok_ == 0 || failed_ || started_ == 0) return 1;
   if (pushedBack_ != 0) return 0;
   const jpeg_decompress_struct& cinfo = state_->cinfo;
   return (cinfo.output_scanline >= cinfo.output_height && rowIndex_ >= rowsFetched_) ? 1 : 0;
@@ -335,14 +334,15 @@ void DctDecodeStream::Finish() {
   if (started_ == 0) return;
   // libjpeg finishes a picture only after every scanline was read: decode the
   // rest and drop it.
-  while (failed_ == 0) {
+  while (!failed_) {
     rowIndex_ = rowsFetched_;
     column_ = 0;
     if (!FetchRows()) break;
   }
   jpeg_decompress_struct& cinfo = state_->cinfo;
-  if (failed_ == 0 && cinfo.output_scanline >= cinfo.output_height) {
-    if (GuardedFinishDecompress(state_) < 0) failed_ = -1;
+  if (!failed_ && cinfo.output_scanline >= cinfo.output_height) {
+    if (GuardedFinishDecompress(state_) < 0)
+      Fail(WarningCode::kStreamDecodeError, "JPEG data could not be decoded");
   } else {
     // A picture that failed on the way is simply abandoned.
     jpeg_abort_decompress(&cinfo);

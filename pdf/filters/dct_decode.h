@@ -36,7 +36,6 @@ class DctDecodeStream : public ImageDecodeStream {
   std::uint32_t Tell() override;
   int AtEnd() override;
 
-  bool Failed() const { return failed_ != 0; }
   // The memory limit handed to libjpeg (0 when there is no decompressor).
   long MemoryBudget() const;
   std::int64_t Delivered() const { return delivered_; }
@@ -47,7 +46,6 @@ class DctDecodeStream : public ImageDecodeStream {
   bool FetchRows();
   void Release();
 
-  std::int16_t failed_ = 0;
   DctState* state_ = nullptr;
   std::uint8_t** rowPointers_ = nullptr;
   std::uint8_t* samples_ = nullptr;

@@ -71,6 +71,12 @@ void FilterStream::SetParams(FilterParamMap* params) {
   params_ = params;
 }
 
+void FilterStream::Fail(WarningCode code, const char* text) {
+  if (failed_) return;
+  failed_ = true;
+  warnings::Report(code, text);
+}
+
 std::int32_t FilterStream::Param(const char16_t* key, std::int32_t fallback) const {
   return params_ != nullptr ? params_->Lookup(key, fallback) : fallback;
 }

@@ -1,8 +1,9 @@
 // The base of every stream decoder and the decode parameters handed to it.
 // A decoder reads encoded bytes from the stream below it (its source, which it
 // never owns) and delivers decoded bytes through the InputStream operations.
-// Decoders never report errors: bad or truncated data end the decoded data
-// early (GetChar -1, a short Read).
+// Bad or truncated data end the decoded data early (GetChar -1, a short
+// Read); a decoder that stopped on bad data also keeps a failed state that
+// stays set, so that its reader can tell an end from a failure.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "foundation/hash_map.h"
 #include "foundation/stream.h"
 #include "foundation/string.h"
+#include "foundation/warnings.h"
 
 // Decode parameters: the text of a key with its "/" ("/Columns") -> a 32-bit
 // integer (numbers truncated toward zero, true 1, false 0). The map keeps its
@@ -52,12 +54,21 @@ class FilterStream : public InputStream {
   InputStream* Source() const { return source_; }
   FilterParamMap* Params() const { return params_; }
 
+  // True once the decoder stopped on data it could not decode (or refused
+  // parameters it cannot serve); the bytes delivered before are kept. Stays
+  // set until the decoder goes.
+  bool Failed() const { return failed_; }
+
  protected:
+  // Enters the failed state and reports it, once.
+  void Fail(WarningCode code, const char* text);
+
   // Reads one parameter: fallback when there is no map or no such key.
   std::int32_t Param(const char16_t* key, std::int32_t fallback) const;
 
   InputStream* source_;
   FilterParamMap* params_;
+  bool failed_ = false;
 };
 
 // Orders two texts unit by unit as unsigned 16-bit values: -1, 0 or 1; a text

@@ -41,9 +41,9 @@ FlateDecodeStream::FlateDecodeStream(InputStream* source, FilterParamMap* params
     inflating_ = true;
   } else {
     ended_ = -1;
-    failed_ = true;
+    Fail(WarningCode::kStreamDecodeError, "Flate data cannot be inflated");
   }
-  predictor_.Setup(params_);
+  SetupPredictor();
 }
 
 FlateDecodeStream::~FlateDecodeStream() {
@@ -61,8 +61,19 @@ void FlateDecodeStream::Close() {
 
 void FlateDecodeStream::SetParams(FilterParamMap* params) {
   FilterStream::SetParams(params);
-  if (ok_ != 0) predictor_.Setup(params_);
+  if (ok_ != 0) SetupPredictor();
 }
+
+void FlateDecodeStream::SetupPredictor() {
+  // Deflate expands at most about 1032 to 1: no row can be longer than that.
+  const std::uint32_t encoded = source_ != nullptr ? source_->Size() : 0;
+  const std::int64_t bound = encoded > 0 ? std::int64_t{encoded} * 1032 + 1024 : 0;
+  if (predictor_.Setup(params_, bound) == Predictor::kInvalid) {
+    Fail(predictor_.Refusal(), "Flate predictor parameters cannot be served");
+  }
+}
+
+void FlateDecodeStream::PredictorFailed(WarningCode code, const char* text) { Fail(code, text); }
 
 bool FlateDecodeStream::Refill() {
   outCount_ = 0;
@@ -83,7 +94,9 @@ bool FlateDecodeStream::Refill() {
       // The end, or data that cannot go on (corrupt, cut off, a dictionary
       // request): what this call produced is still delivered first.
       ended_ = -1;
-      if (result != Z_STREAM_END) failed_ = true;
+      if (result != Z_STREAM_END) {
+        Fail(WarningCode::kStreamDecodeError, "Flate data corrupt or cut short");
+      }
     }
     if (produced > 0) {
       outCount_ = produced;

@@ -30,15 +30,15 @@ class FlateDecodeStream : public FilterStream, private PredictorSource {
   void SetParams(FilterParamMap* params) override;
 
   std::int32_t BufferSize() const { return bufferSize_; }
-  // True once zlib reported corrupt or incomplete data.
-  bool Failed() const { return failed_; }
 
  private:
   // Inflates into the output buffer until it holds a byte: false when the
   // data have ended (or failed) and nothing more came.
   bool Refill();
+  void SetupPredictor();
   // Raw inflated bytes (the predictor's input); 0 at the end.
   std::int32_t RawRead(std::uint8_t* buffer, std::int32_t n) override;
+  void PredictorFailed(WarningCode code, const char* text) override;
 
   std::int16_t ended_ = 0;
   std::int32_t bufferSize_ = 512;
@@ -48,7 +48,6 @@ class FlateDecodeStream : public FilterStream, private PredictorSource {
   std::uint8_t* output_ = nullptr;
   std::int32_t outCount_ = 0;
   std::int32_t outPosition_ = 0;
-  bool failed_ = false;         // zlib answered an error
   bool errorReported_ = false;  // a Read has answered -1 for the failure
   Predictor predictor_;
 };

@@ -28,7 +28,20 @@ void LzwDecodeStream::SetParams(FilterParamMap* params) {
 
 void LzwDecodeStream::ApplyParams() {
   earlyChange_ = Param(u"/EarlyChange", 1) != 0 ? 1 : 0;
-  predictor_.Setup(params_);
+  // A 9-bit code stands for at most 4096 bytes: no row can be longer than
+  // the data times that.
+  const std::uint32_t encoded = source_ != nullptr ? source_->Size() : 0;
+  const std::int64_t bound = encoded > 0 ? std::int64_t{encoded} * 4096 + 4096 : 0;
+  if (predictor_.Setup(params_, bound) == Predictor::kInvalid) {
+    Fail(predictor_.Refusal(), "LZW predictor parameters cannot be served");
+  }
+}
+
+void LzwDecodeStream::PredictorFailed(WarningCode code, const char* text) { Fail(code, text); }
+
+bool LzwDecodeStream::BadCode() {
+  Fail(WarningCode::kStreamDecodeError, "LZW data hold a code that is not defined");
+  return false;
 }
 
 void LzwDecodeStream::ResetTable() {
@@ -73,7 +86,7 @@ bool LzwDecodeStream::NextString() {
   }
   if (previous_ == -1) {
     // The first code of the data, or right after a clear: a single byte.
-    if (code >= 256) return false;
+    if (code >= 256) return BadCode();
     previous_ = static_cast<std::int16_t>(code);
     firstByte_ = static_cast<std::uint8_t>(code);
     output_[0] = firstByte_;
@@ -81,10 +94,10 @@ bool LzwDecodeStream::NextString() {
     position_ = 0;
     return true;
   }
-  if (code > nextCode_ || code == 256 || code == 257) return false;
+  if (code > nextCode_ || code == 256 || code == 257) return BadCode();
   if (code == nextCode_) {
     // The code being defined right now: previous string + its first byte.
-    if (nextCode_ >= kTableSize) return false;
+    if (nextCode_ >= kTableSize) return BadCode();
     AddEntry(previous_, firstByte_);
     Expand(code);
   } else {

@@ -43,6 +43,9 @@ class LzwDecodeStream : public FilterStream, private PredictorSource {
   bool NextString();
   int RawGetChar();
   std::int32_t RawRead(std::uint8_t* buffer, std::int32_t n) override;
+  void PredictorFailed(WarningCode code, const char* text) override;
+  // Enters the failed state for a code the table cannot serve; false.
+  bool BadCode();
 
   BitReader* bits_ = nullptr;
   Entry table_[kTableSize];

@@ -155,6 +155,13 @@ void PdfFilterChain::DeleteDecoders() {
   rc4_ = nullptr;
 }
 
+bool PdfFilterChain::Failed() const {
+  for (std::int32_t i = 0; i < DecoderCount(); ++i) {
+    if ((*decoders_)[i]->Failed()) return true;
+  }
+  return false;
+}
+
 void PdfFilterChain::Close() {
   open_ = 0;
   if (valid_ == 0) return;

@@ -54,6 +54,9 @@ class PdfFilterChain {
     return decoders_ != nullptr && i >= 0 && i < decoders_->Count() ? (*decoders_)[i] : nullptr;
   }
   Rc4DecryptStream* Rc4Stream() const { return rc4_; }
+  // True when a decoder of the open chain stopped on data it could not
+  // decode: the bytes read are then only those before the failure.
+  bool Failed() const;
 
  private:
   void ReadFilters();

@@ -8,6 +8,8 @@ namespace {
 
 // Rows beyond this are refused rather than allocated (128 MB a row).
 constexpr std::int64_t kMaxRowBytes = std::int64_t{1} << 27;
+// The row buffers start this small and double while a row's bytes arrive.
+constexpr std::int32_t kFirstRowCapacity = 4096;
 
 // Reads until n bytes or the end; answers the count.
 std::int32_t ReadFully(PredictorSource* source, std::uint8_t* buffer, std::int32_t n) {
@@ -37,10 +39,32 @@ void Predictor::Release() {
   DefaultFree(current_);
   previous_ = nullptr;
   current_ = nullptr;
+  capacity_ = 0;
 }
 
-Predictor::Mode Predictor::Setup(const FilterParamMap* params) {
+bool Predictor::Reserve(std::int32_t n) {
+  if (n <= capacity_) return true;
+  std::int64_t want =
+      capacity_ < kFirstRowCapacity ? kFirstRowCapacity : std::int64_t{capacity_} * 2;
+  if (want < n) want = n;
+  if (want > rowBytes_) want = rowBytes_;
+  const std::size_t bytes = static_cast<std::size_t>(want);
+  auto* previous = static_cast<std::uint8_t*>(DefaultRealloc(previous_, bytes));
+  if (previous == nullptr) return false;
+  previous_ = previous;
+  auto* current = static_cast<std::uint8_t*>(DefaultRealloc(current_, bytes));
+  if (current == nullptr) return false;
+  current_ = current;
+  const std::size_t old = static_cast<std::size_t>(capacity_);
+  std::memset(previous_ + old, 0, bytes - old);
+  std::memset(current_ + old, 0, bytes - old);
+  capacity_ = static_cast<std::int32_t>(want);
+  return true;
+}
+
+Predictor::Mode Predictor::Setup(const FilterParamMap* params, std::int64_t maxBytes) {
   Release();
+  refusal_ = WarningCode::kNone;
   position_ = 0;
   length_ = 0;
   ended_ = false;
@@ -60,12 +84,16 @@ Predictor::Mode Predictor::Setup(const FilterParamMap* params) {
   const bool bitsOk = bits_ == 1 || bits_ == 2 || bits_ == 4 || bits_ == 8 || bits_ == 16;
   if (colors_ < 1 || colors_ > 256 || !bitsOk || columns_ < 1) mode_ = kInvalid;
   if (mode_ == kInvalid) {
+    refusal_ = WarningCode::kStreamDecodeError;
     ended_ = true;
     return mode_;
   }
   const std::int64_t rowBits = std::int64_t{columns_} * colors_ * bits_;
   const std::int64_t rowBytes = (rowBits + 7) / 8;
-  if (rowBytes > kMaxRowBytes) {
+  // A PNG row also carries its type byte.
+  const std::int64_t needed = rowBytes + (mode_ == kPng ? 1 : 0);
+  if (rowBytes > kMaxRowBytes || (maxBytes > 0 && needed > maxBytes)) {
+    refusal_ = WarningCode::kStreamTooLarge;
     mode_ = kInvalid;
     ended_ = true;
     return mode_;
@@ -73,17 +101,7 @@ Predictor::Mode Predictor::Setup(const FilterParamMap* params) {
   rowBytes_ = static_cast<std::int32_t>(rowBytes);
   pixelBytes_ = (colors_ * bits_ + 7) / 8;
   if (pixelBytes_ < 1) pixelBytes_ = 1;
-  previous_ = static_cast<std::uint8_t*>(DefaultAlloc(static_cast<std::size_t>(rowBytes_)));
-  current_ = static_cast<std::uint8_t*>(DefaultAlloc(static_cast<std::size_t>(rowBytes_)));
-  if (previous_ == nullptr || current_ == nullptr) {
-    Release();
-    mode_ = kInvalid;
-    ended_ = true;
-    return mode_;
-  }
-  // The row above the first is all zero (the rows swap before each row).
-  std::memset(previous_, 0, static_cast<std::size_t>(rowBytes_));
-  std::memset(current_, 0, static_cast<std::size_t>(rowBytes_));
+  // The row above the first is all zero: buffers grow zero-filled in NextRow.
   return mode_;
 }
 
@@ -160,7 +178,7 @@ bool Predictor::UndoPng(int type, std::int32_t length) {
 }
 
 bool Predictor::NextRow(PredictorSource* source) {
-  if (ended_ || current_ == nullptr) return false;
+  if (ended_ || mode_ == kNone || mode_ == kInvalid) return false;
   // The row just delivered becomes the row above.
   std::uint8_t* swap = previous_;
   previous_ = current_;
@@ -176,16 +194,30 @@ bool Predictor::NextRow(PredictorSource* source) {
     }
     type = tag;
   }
-  const std::int32_t got = ReadFully(source, current_, rowBytes_);
+  // The buffers grow only as far as the bytes that come fill them.
+  std::int32_t got = 0;
+  while (got < rowBytes_) {
+    if (got >= capacity_ && !Reserve(got + 1)) {
+      ended_ = true;
+      source->PredictorFailed(WarningCode::kStreamTooLarge, "no memory for a predictor row");
+      return false;
+    }
+    const std::int32_t limit = capacity_ < rowBytes_ ? capacity_ : rowBytes_;
+    const std::int32_t r = ReadFully(source, current_ + got, limit - got);
+    got += r;
+    if (got < limit) break;
+  }
   if (got < rowBytes_) {
     // A row cut short still delivers the bytes it has; nothing follows it.
     ended_ = true;
-    std::memset(current_ + got, 0, static_cast<std::size_t>(rowBytes_ - got));
+    const std::int32_t clear = (capacity_ < rowBytes_ ? capacity_ : rowBytes_) - got;
+    if (clear > 0) std::memset(current_ + got, 0, static_cast<std::size_t>(clear));
   }
   if (got == 0) return false;
   if (mode_ == kPng) {
     if (!UndoPng(type, got)) {
       ended_ = true;
+      source->PredictorFailed(WarningCode::kStreamDecodeError, "unknown PNG predictor row type");
       return false;
     }
   } else {

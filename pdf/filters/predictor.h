@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "foundation/warnings.h"
 #include "pdf/filters/filter_stream.h"
 
 // Where a predictor takes the decoder's raw output from.
@@ -13,6 +14,8 @@ class PredictorSource {
  public:
   // Up to n raw bytes into the buffer: the count stored, 0 (or less) at the end.
   virtual std::int32_t RawRead(std::uint8_t* buffer, std::int32_t n) = 0;
+  // The predictor met data it cannot undo (a row of an unknown PNG type).
+  virtual void PredictorFailed(WarningCode code, const char* text) = 0;
 
  protected:
   ~PredictorSource() = default;
@@ -30,7 +33,14 @@ class Predictor {
   // Reads the parameters (none: no predictor). Parameters that cannot be
   // served - an unknown predictor, components or bits outside the PDF's
   // values, a row too large - give kInvalid: the data then end at once.
-  Mode Setup(const FilterParamMap* params);
+  // maxBytes (0: unknown) is the most the decoder below could ever deliver:
+  // a row longer than that is refused. The row buffers are not taken here but
+  // grow with the bytes that actually arrive, so that a row that claims
+  // gigabytes costs only what the data fill.
+  Mode Setup(const FilterParamMap* params, std::int64_t maxBytes = 0);
+  // Why Setup refused: kStreamTooLarge for a row beyond the data or the
+  // limit, kStreamDecodeError for parameters outside the PDF's values.
+  WarningCode Refusal() const { return refusal_; }
   Mode GetMode() const { return mode_; }
   bool Active() const { return mode_ != kNone; }
 
@@ -42,9 +52,13 @@ class Predictor {
 
   std::int32_t RowBytes() const { return rowBytes_; }
   std::int32_t PixelBytes() const { return pixelBytes_; }
+  // Bytes of each of the two row buffers held now.
+  std::int32_t RowCapacity() const { return capacity_; }
 
  private:
   void Release();
+  // Grows both row buffers to at least n bytes (new bytes zero).
+  bool Reserve(std::int32_t n);
   // Decodes the next row into current_; false when nothing more comes.
   bool NextRow(PredictorSource* source);
   void UndoTiff(std::int32_t length);
@@ -58,6 +72,8 @@ class Predictor {
   std::int32_t pixelBytes_ = 1;  // PNG: bytes of one pixel, at least 1
   std::uint8_t* previous_ = nullptr;
   std::uint8_t* current_ = nullptr;
+  std::int32_t capacity_ = 0;  // bytes held by previous_ and current_ each
+  WarningCode refusal_ = WarningCode::kNone;
   std::int32_t position_ = 0;  // next byte of current_ to deliver
   std::int32_t length_ = 0;    // bytes of current_ that are valid
   bool ended_ = false;

@@ -76,7 +76,7 @@ PdfObject* PdfDocumentParser::ParseString() {
     s = PdfDecryptString(text.Text(), text.CharCount(), tokenizer_->IsUtf16(), key, currentNumber_,
                          currentGeneration_);
   } else {
-    s = new PdfString(text.Text(), text.CharCount(), tokenizer_->IsUtf16());
+    s = PdfParser::ParseString();
   }
   return Stamp(s);
 }

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
+#include "foundation/warnings.h"
+#include "pdf/security/secure_wipe.h"
 #include "pdf/syntax/pdf_document_parser.h"
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_reference.h"
 #include "pdf/syntax/pdf_tokenizer.h"
-#include "pdf/security/secure_wipe.h"
 
 HeapHandle PdfTrailer::heap_(kHeapPool, sizeof(PdfTrailer));
 
@@ -182,7 +183,8 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       fileKey_(nullptr),
       encryption_(PdfEncryption::kNone),
       encryptNumber_(-1),
-      sectionsRead_(8),
+      openStatus_(PdfOpenStatus::kOpened),
+      sectionsRead_(),
       loading_(),
       loadDepth_(0),
       references_(nullptr),
@@ -191,11 +193,15 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       saveBlocked_(false) {
   if (stream_ != nullptr) hasOpenStamp_ = stream_->SourceStamp(&openStamp_);
   parser_ = new PdfDocumentParser(this, nullptr);
-  if (stream_ == nullptr || stream_->Ok() == 0 || parser_ == nullptr || !Open(tolerant)) {
+  if (stream_ == nullptr || stream_->Ok() == 0 || parser_ == nullptr) {
+    openStatus_ = PdfOpenStatus::kNoStream;
     valid_ = 0;
     return;
   }
-  if (trailer_ == nullptr) return;
+  if (!Open(tolerant)) {
+    valid_ = 0;
+    return;
+  }
   encryption_ = ReadEncryption();
   if (encryption_ != PdfEncryption::kNone) {
     valid_ = 0;
@@ -251,8 +257,16 @@ void PdfFile::UnlinkReference(PdfReference* reference) {
 bool PdfFile::Seek(std::uint32_t position) { return stream_->Seek(position) != 0; }
 
 bool PdfFile::Open(int tolerant) {
-  if (!ReadHeader(tolerant)) return false;
+  if (!ReadHeader(tolerant)) {
+    openStatus_ = PdfOpenStatus::kNoHeader;
+    return false;
+  }
   while (ReadXrefStep(tolerant)) {
+  }
+  // Without a table and a trailer no object can be found.
+  if (trailer_ == nullptr || table_ == nullptr) {
+    if (openStatus_ == PdfOpenStatus::kOpened) openStatus_ = PdfOpenStatus::kDamaged;
+    return false;
   }
   return true;
 }
@@ -323,16 +337,30 @@ bool PdfFile::ReadXrefStep(int tolerant) {
     xrefOffset_ = 0;
     return false;
   }
+  std::int32_t offset = xrefOffset_;
+  xrefOffset_ = 0;
+  // A /Prev chain that comes back to a section already read ends: nothing
+  // is lost.
+  if (sectionsRead_.Contains(offset)) return false;
+  if (ReadSection(offset)) return true;
+  if (trailer_ != nullptr) {
+    // An older section: the objects only it lists are not found.
+    warnings::Reportf(WarningCode::kXrefSectionUnreadable,
+                      "cross-reference section at offset %d cannot be read; the objects it "
+                      "alone lists load as null",
+                      offset);
+  } else if (IsXrefStreamAt(offset)) {
+    openStatus_ = PdfOpenStatus::kXrefStream;
+  }
+  return false;
+}
+
+bool PdfFile::ReadSection(std::int32_t offset) {
   // A section must lie inside the file, and a /Prev chain that comes back to
   // a section already read (or names -1, which would start the search for
   // "startxref" again) ends.
-  std::int32_t offset = xrefOffset_;
-  xrefOffset_ = 0;
   if (offset <= 0 || static_cast<std::uint32_t>(offset) >= stream_->Size()) return false;
-  for (std::int32_t i = 0; i < sectionsRead_.Count(); ++i) {
-    if (sectionsRead_[i] == offset) return false;
-  }
-  if (!sectionsRead_.Push(offset)) return false;
+  if (!sectionsRead_.Insert(offset)) return false;
 
   if (table_ == nullptr) {
     std::int64_t limit = 65536 + stream_->Size() / 16;
@@ -365,7 +393,33 @@ bool PdfFile::ReadXrefStep(int tolerant) {
   xrefOffset_ = prev != nullptr ? prev->IntValue() : 0;
   if (xrefOffset_ < 0) xrefOffset_ = 0;
   parser_->DropObjects(parser_->ObjectCount());
-  return true;
+  return trailer_ != nullptr;
+}
+
+bool PdfFile::IsXrefStreamAt(std::int32_t offset) {
+  if (offset <= 0 || static_cast<std::uint32_t>(offset) >= stream_->Size()) return false;
+  if (!Seek(static_cast<std::uint32_t>(offset)) || !parser_->PushList()) return false;
+  bool found = false;
+  PdfObject* number = parser_->ParseObject();
+  PdfObject* generation = number != nullptr ? parser_->ParseObject() : nullptr;
+  PdfObject* keyword = generation != nullptr ? parser_->ParseObject() : nullptr;
+  if (number != nullptr && number->Type() == kPdfTypeNumber && generation != nullptr &&
+      generation->Type() == kPdfTypeNumber && keyword != nullptr &&
+      keyword->Type() == kPdfTypeKeyword) {
+    PdfObject* dict = parser_->ParseObject();
+    if (dict != nullptr && dict->Type() == kPdfTypeDict) {
+      PdfObject* type = static_cast<PdfDict*>(dict)->Get(&kNameType);
+      static constinit const String kXRef(String::kBorrow, u"/XRef");
+      found = type != nullptr && type->Type() == kPdfTypeName &&
+              StringEquals(static_cast<PdfName*>(type)->Str(), kXRef);
+    }
+    if (dict != nullptr) dict->Release();
+  }
+  if (keyword != nullptr) keyword->Release();
+  if (generation != nullptr) generation->Release();
+  if (number != nullptr) number->Release();
+  parser_->PopList();
+  return found;
 }
 
 bool PdfFile::SeekObject(std::int32_t n) {
@@ -384,6 +438,11 @@ PdfObject* PdfFile::LoadObject(std::int32_t n) {
 
   std::uint32_t saved = stream_->Tell();
   if (!SeekObject(n)) {
+    const PdfXrefEntry* e = table_ != nullptr ? table_->Entry(n) : nullptr;
+    if (e != nullptr && e->position >= 0) {
+      warnings::Reportf(WarningCode::kObjectNotFound,
+                        "object %d lies beyond the end of the file; it loads as null", n);
+    }
     Seek(saved);
     return new PdfNull();
   }
@@ -414,6 +473,11 @@ PdfObject* PdfFile::LoadObject(std::int32_t n) {
   }
   if (number != nullptr) number->Release();
   if (generation != nullptr) generation->Release();
+  if (!header) {
+    warnings::Reportf(WarningCode::kObjectNotFound,
+                      "object %d not found at offset %d; it loads as null", n,
+                      table_->Entry(n)->position);
+  }
 
   parser_->PopList();
   parser_->currentNumber_ = outerNumber;

@@ -6,7 +6,8 @@
 // table's cache column, through which references resolve.
 //
 // Only classic cross-reference tables are read: a file whose cross-reference
-// is a stream opens without a trailer, and its document fails to load.
+// is a stream does not open, and OpenStatus() tells that it is valid but not
+// supported. A file with no readable table or trailer does not open either.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "foundation/vector.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/syntax/pdf_dict.h"
+#include "pdf/syntax/pdf_offset_set.h"
 #include "pdf/security/pdf_security.h"
 
 class PdfDocument;
@@ -118,6 +120,17 @@ enum : std::int16_t {
                              // appending, it changed on disk since it was opened,
                              // or it was saved through this PdfFile already
   kPdfSaveWriteFailed = -2,  // a write fell short; the file was cut back to its old length
+  kPdfSaveNoMemory = -5,     // memory for the update was short; the file is as it was
+};
+
+// Why a file did not open (kOpened when it did, or when only a password is
+// missing).
+enum class PdfOpenStatus : std::int16_t {
+  kOpened = 0,
+  kNoStream,    // no usable stream, or no memory for the reader
+  kNoHeader,    // no "%PDF-" header
+  kDamaged,     // no cross-reference table or trailer could be read
+  kXrefStream,  // the cross-reference is a stream: a valid file, not supported
 };
 
 class PdfFile {
@@ -196,6 +209,11 @@ class PdfFile {
 
   bool IsValid() const { return valid_ != 0; }
   std::int16_t Valid() const { return valid_; }
+  PdfOpenStatus OpenStatus() const { return openStatus_; }
+  // Cross-reference sections read along the /Prev chain, and the work the
+  // test for sections already read has done (both for tests).
+  std::int32_t SectionsRead() const { return sectionsRead_.Count(); }
+  std::int64_t SectionProbes() const { return sectionsRead_.Probes(); }
   SeekableInputStream* Stream() const { return stream_; }
   const PdfHeader* Header() const { return header_; }
   PdfTrailer* Trailer() const { return trailer_; }
@@ -210,6 +228,12 @@ class PdfFile {
   void LinkReference(PdfReference* reference);
   void UnlinkReference(PdfReference* reference);
   bool Seek(std::uint32_t position);
+  // Reads the section at the offset and its trailer; the next offset of the
+  // chain goes to xrefOffset_.
+  bool ReadSection(std::int32_t offset);
+  // True when a cross-reference stream object ("N G obj << /Type /XRef ...")
+  // stands at the offset.
+  bool IsXrefStreamAt(std::int32_t offset);
   // Classifies the trailer's /Encrypt and notes its object number.
   PdfEncryption ReadEncryption();
   // Every reference of the file drops its target (loaded again on demand).
@@ -226,8 +250,9 @@ class PdfFile {
   std::uint8_t* fileKey_;
   PdfEncryption encryption_;
   std::int32_t encryptNumber_;
+  PdfOpenStatus openStatus_;
   // Offsets of the sections read: a /Prev chain that comes back ends.
-  IntVector sectionsRead_;
+  PdfOffsetSet sectionsRead_;
   // Object numbers being loaded, outermost first: a load that comes back to
   // one of them (a stream whose /Length names itself) fails.
   std::int32_t loading_[kMaxNestedLoads];

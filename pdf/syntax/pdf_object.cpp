@@ -325,6 +325,11 @@ PdfString::PdfString(const char16_t* units, int n, bool utf16)
   Data()[n] = 0;
 }
 
+PdfString::PdfString(String&& text, bool utf16)
+    : String(static_cast<String&&>(text)), objectHash_(0), utf16_(utf16 ? -1 : 0) {
+  valid_ = -1;
+}
+
 PdfString::PdfString(const PdfString& source)
     : PdfObject(), String(), objectHash_(source.objectHash_), utf16_(source.utf16_) {
   Assign(source);
@@ -363,26 +368,48 @@ String* PdfString::ToText() const {
 
 namespace {
 
+// Units the literal form of one unit takes.
+std::int32_t LiteralUnits(char16_t u) {
+  if (u != 0 && kPdfEscapeValues.FindChar(u) >= 0) return 2;
+  return (u < 0x20 || u >= 0x7F) ? 4 : 1;
+}
+
+// Grows s by `extra` units (its terminator kept) and answers where they go,
+// or null when the text cannot be that long: one allocation of the final
+// size, however long the text.
+char16_t* Extend(String& s, std::int64_t extra) {
+  const std::int32_t start = s.CharCount();
+  if (std::int64_t{start} + extra + 1 > String::kMaxLength) return nullptr;
+  if (!s.SetLength(start + static_cast<std::int32_t>(extra) + 1)) return nullptr;
+  char16_t* out = s.Data();
+  out[start + extra] = 0;
+  return out + start;
+}
+
 void AppendLiteral(String& s, const char16_t* units, std::int32_t n) {
-  s.AppendChar(u'(');
+  std::int64_t length = 2;
+  for (std::int32_t i = 0; i < n; ++i) length += LiteralUnits(units[i]);
+  char16_t* out = Extend(s, length);
+  if (out == nullptr) return;
+  *out++ = u'(';
   for (std::int32_t i = 0; i < n; ++i) {
     char16_t u = units[i];
     std::int32_t e = u != 0 ? kPdfEscapeValues.FindChar(u) : -1;
     if (e >= 0) {
-      s.AppendChar(u'\\');
-      s.AppendChar(kPdfEscapeLetters[e]);
+      *out++ = u'\\';
+      *out++ = kPdfEscapeLetters[e];
     } else if (u < 0x20 || u >= 0x7F) {
       // Control and 8-bit bytes as octal escapes: the text stays plain ASCII,
       // whatever later turns it into bytes.
-      s.AppendChar(u'\\');
-      s.AppendChar(static_cast<char16_t>(u'0' + ((u >> 6) & 7)));
-      s.AppendChar(static_cast<char16_t>(u'0' + ((u >> 3) & 7)));
-      s.AppendChar(static_cast<char16_t>(u'0' + (u & 7)));
+      *out++ = u'\\';
+      *out++ = static_cast<char16_t>(u'0' + ((u >> 6) & 7));
+      *out++ = static_cast<char16_t>(u'0' + ((u >> 3) & 7));
+      *out++ = static_cast<char16_t>(u'0' + (u & 7));
     } else {
-      s.AppendChar(u);
+      *out++ = u;
     }
   }
-  s.AppendChar(u')');
+  *out = u')';
 }
 
 }  // namespace
@@ -432,12 +459,14 @@ String* PdfString::ToSyntax(const std::uint8_t* fileKey) const {
   }
 
   if (wide) {
-    AppendAscii(*s, "<FEFF");
+    char16_t* out = Extend(*s, 6 + std::int64_t{4} * n);
+    if (out == nullptr) return s;
+    for (const char16_t* head = u"<FEFF"; *head != 0; ++head) *out++ = *head;
     for (std::int32_t i = 0; i < n; ++i) {
       unsigned u = units[i];
-      for (int shift = 12; shift >= 0; shift -= 4) s->AppendChar(kHexDigits[(u >> shift) & 15]);
+      for (int shift = 12; shift >= 0; shift -= 4) *out++ = kHexDigits[(u >> shift) & 15];
     }
-    s->AppendChar(u'>');
+    *out = u'>';
     return s;
   }
   AppendLiteral(*s, units, n);

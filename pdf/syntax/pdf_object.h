@@ -278,6 +278,8 @@ class PdfString : public PdfObject, public String {
   PdfString(const unsigned char* bytes, int n);
   // An own copy of n units (n >= 0); utf16 marks text that came from UTF-16 data.
   PdfString(const char16_t* units, int n, bool utf16);
+  // Takes over the text's buffer (no copy: a long string is held once).
+  PdfString(String&& text, bool utf16);
   // InitCopy: same valid flag, id, text and cached hash.
   PdfString(const PdfString& source);
   ~PdfString() override;

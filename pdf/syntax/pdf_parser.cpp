@@ -83,6 +83,12 @@ PdfObject* PdfParser::ParseObject() {
 }
 
 PdfObject* PdfParser::ParseString() {
+  // A long string keeps the tokenizer's buffer instead of a copy of it.
+  static constexpr std::int32_t kTakeOver = 4096;
+  if (tokenizer_->Text().CharCount() >= kTakeOver) {
+    const bool utf16 = tokenizer_->IsUtf16();
+    return new PdfString(tokenizer_->TakeText(), utf16);
+  }
   return new PdfString(tokenizer_->Text().Text(), tokenizer_->Text().CharCount(),
                        tokenizer_->IsUtf16());
 }

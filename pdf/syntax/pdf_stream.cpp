@@ -64,6 +64,7 @@ std::int16_t PdfStream::Open() {
   AddRef();
   if (open_ != 0) Close();
   current_ = nullptr;
+  decodeFailed_ = false;
   if (hasData_ == 0 || fileStream_ == nullptr) {
     Release();
     return 0;
@@ -109,6 +110,7 @@ std::int16_t PdfStream::Open() {
 
 void PdfStream::Close() {
   if (ok_ == 0 || hasData_ == 0 || open_ == 0) return;
+  if (filterChain_ != nullptr && filterChain_->Failed()) decodeFailed_ = true;
   delete filterChain_;
   filterChain_ = nullptr;
   delete subStream_;
@@ -119,6 +121,10 @@ void PdfStream::Close() {
   pushedBack_ = 0;
   // Last: this may be the reference that keeps the object alive.
   Release();
+}
+
+bool PdfStream::Failed() const {
+  return decodeFailed_ || (filterChain_ != nullptr && filterChain_->Failed());
 }
 
 int PdfStream::GetChar() {

@@ -65,6 +65,10 @@ class PdfStream : public PdfDict, public InputStream {
   SeekableInputStream* FileStream() const { return fileStream_; }
   const std::uint8_t* ObjectKey() const { return objectKey_; }
   PdfFilterChain* FilterChain() const { return filterChain_; }
+  // True when the data read since the last Open ended on a decoding error
+  // (a decoder of the chain failed): what was read is the part before it.
+  // Stays set after Close, until the next Open.
+  bool Failed() const;
 
  protected:
   InputStream* current_;  // while open: the top of the reading chain
@@ -79,6 +83,7 @@ class PdfStream : public PdfDict, public InputStream {
   std::int16_t open_;
   std::uint8_t objectKey_[16];
   std::int16_t encrypted_;
+  bool decodeFailed_ = false;  // a decoder of the last chain failed
 
  private:
   static HeapHandle heap_;

@@ -71,6 +71,12 @@ int PdfTokenizer::HexValue(int c) {
 
 void PdfTokenizer::ClearText() { textLength_ = 0; }
 
+String PdfTokenizer::TakeText() {
+  String taken(static_cast<String&&>(text_));
+  textLength_ = 0;
+  return taken;
+}
+
 void PdfTokenizer::Append(std::uint32_t unit) {
   if (textLength_ >= textLimit_) return;
   if (textLength_ + 1 >= text_.Capacity()) {

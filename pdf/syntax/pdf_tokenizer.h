@@ -51,6 +51,9 @@ class PdfTokenizer {
   int Kind() const { return kind_; }
   // The token's characters (see the kinds above).
   const String& Text() const { return text_; }
+  // Hands the token's text over, leaving the tokenizer's empty (a long
+  // string is then not held twice).
+  String TakeText();
   // For a number: 1 when it had a fraction part, 0 for an integer.
   int IsReal() const { return isReal_; }
   std::int32_t IntValue() const { return int_; }

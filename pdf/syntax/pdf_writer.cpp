@@ -107,7 +107,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   const std::int32_t count = table_->Count();
   auto* saved = static_cast<SavedEntry*>(
       DefaultAlloc(sizeof(SavedEntry) * static_cast<std::size_t>(count > 0 ? count : 1)));
-  if (saved == nullptr) return kPdfSaveNothing;
+  if (saved == nullptr) return kPdfSaveNoMemory;
   for (std::int32_t i = 0; i < count; ++i) saved[i] = {-1, 0};
 
   const std::uint32_t base = stream_->Size();
@@ -150,7 +150,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
     if (id.number <= 0 || id.number >= count) continue;
     String* syntax = object->ToSyntax(key);
     if (syntax == nullptr) {
-      result = kPdfSaveNothing;
+      result = kPdfSaveNoMemory;
       break;
     }
     String record;
@@ -236,7 +236,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
           // A direct dictionary has no number to refer to: it goes along as
           // it is (its strings are never enciphered).
           String* syntax = encrypt->ToSyntax(nullptr);
-          if (syntax == nullptr) result = kPdfSaveNothing;
+          if (syntax == nullptr) result = kPdfSaveNoMemory;
           if (syntax != nullptr) trailer.Append(*syntax);
           delete syntax;
         }

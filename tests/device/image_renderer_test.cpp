@@ -13,6 +13,8 @@
 #include "device/image_renderer.h"
 #include "device/page_gdc.h"
 #include "device/window_gdc.h"
+#include "foundation/allocator.h"
+#include "foundation/warnings.h"
 #include "tests/device/canvas.h"
 #include "tests/device/raster_support.h"
 
@@ -566,3 +568,46 @@ TEST(ImageRenderer, InitAgainReplacesEverything) {
 }
 
 }  // namespace
+
+// --- Failures answered as failures ---
+
+TEST(ImageRenderer, ATransferThatFailsIsReportedAsNotDrawn) {
+  const Matrix upright(4, 0, 0, -4, 0, 4);
+  const Matrix turned(3, 2, -2, 3, 4, 0);  // any angle: drawn through a temporary
+  std::vector<std::uint8_t> grey(16, 90);
+  for (const Matrix* m : {&upright, &turned}) {
+    SCOPED_TRACE(m == &upright ? "upright" : "rotated");
+    auto image = Render(4, 4, 1, 8, m, grey);
+    ASSERT_NE(image, nullptr);
+    {
+      // The same picture on a working device: drawn, no warning.
+      Canvas c(16, 16);
+      PageGDC good(c.dc(), Point(16, 16));
+      WarningCollector collected;
+      EXPECT_NE(image->Draw(Point(0, 0), good), 0);
+      EXPECT_TRUE(collected.Empty());
+      EXPECT_FALSE(c.Inked().empty());
+    }
+    // A device whose context is gone: every transfer fails.
+    HDC dc = CreateCompatibleDC(nullptr);
+    PageGDC broken(dc, Point(16, 16));
+    DeleteDC(dc);
+    WarningCollector collected;
+    EXPECT_EQ(image->Draw(Point(0, 0), broken), 0);
+    EXPECT_TRUE(collected.Has(WarningCode::kImageNotDrawn));
+    EXPECT_EQ(collected.Count(), 1u);
+  }
+}
+
+TEST(ImageRenderer, AShortRowWithoutMemoryForItsCopyFails) {
+  const Matrix m(4, 0, 0, -4, 0, 4);
+  ImageRenderer image;
+  ASSERT_NE(image.Init(4, 4, 3, 8, 0, &m), 0);
+  const std::uint8_t row[12] = {};
+  EXPECT_EQ(image.PutRow(0, row, 12), -1);
+  // A short row needs a padded copy; without memory for it the row is lost.
+  HeapAllocator::InjectFailures(2);
+  EXPECT_EQ(image.PutRow(1, row, 5), 0);
+  HeapAllocator::InjectFailures(0);
+  EXPECT_EQ(image.PutRow(2, row, 5), -1);
+}

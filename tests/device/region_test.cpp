@@ -8,6 +8,7 @@
 
 #include "device/contour.h"
 #include "device/region.h"
+#include "foundation/warnings.h"
 
 namespace {
 
@@ -456,3 +457,17 @@ TEST(Region, EntryBudgetBoundsTheTables) {
 }
 
 }  // namespace
+
+// A region cut at its entry budget says so, once; one within it says nothing.
+TEST(Region, ReachingTheEntryBudgetIsReported) {
+  for (std::int64_t budget : {std::int64_t{50}, Region::kMaxEntries}) {
+    WarningCollector collected;
+    Region r(0, 1);
+    r.SetEntryBudget(budget);
+    r.AddContour(Polygon({{0, 0}, {10, 0}, {10, 999}, {0, 999}}));
+    r.AddContour(Polygon({{20, 0}, {30, 0}, {30, 999}, {20, 999}}));
+    r.Finish();
+    EXPECT_EQ(collected.Count(), budget == 50 ? 1u : 0u) << budget;
+    EXPECT_EQ(collected.Has(WarningCode::kRegionCap), budget == 50) << budget;
+  }
+}

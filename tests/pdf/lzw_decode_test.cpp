@@ -4,6 +4,7 @@
 #include <string>
 
 #include "filter_test_util.h"
+#include "foundation/warnings.h"
 #include "pdf/filters/ascii85_decode.h"
 #include "pdf/filters/lzw_decode.h"
 #include "tests/support/test_support.h"
@@ -118,20 +119,29 @@ TEST(LzwDecode, BadOrTruncatedDataEndEarly) {
     const char* name;
     std::string input;
     std::size_t atMost;  // decoded bytes at most
+    bool failed;         // a code the table cannot serve (else the data just end)
   } cases[] = {
-      {"empty", "", 0},
-      {"only a clear code", FromHex("80 00"), 0},
-      {"end code at once", FromHex("80 60 00"), 0},
+      {"empty", "", 0, false},
+      {"only a clear code", FromHex("80 00"), 0, false},
+      // 9-bit codes: 256 (clear), 257 (end).
+      {"end code at once", FromHex("80 40 40"), 0, false},
+      {"clear, then a code that is no byte", FromHex("80 60 00"), 0, true},
       // 9-bit codes: 256 (clear), 300 (not yet defined after a clear).
-      {"first code after clear is not a byte", FromHex("80 4B 00"), 0},
+      {"first code after clear is not a byte", FromHex("80 4B 00"), 0, true},
       // 65 then 400 (above the next free code 258).
-      {"code above the next code", FromHex("20 E4 00"), 1},
-      {"cut in the middle", encoded.substr(0, encoded.size() / 2), data.size()},
-      {"cut after one byte", encoded.substr(0, 1), 0},
+      {"code above the next code", FromHex("20 E4 00"), 1, true},
+      {"cut in the middle", encoded.substr(0, encoded.size() / 2), data.size(), false},
+      {"cut after one byte", encoded.substr(0, 1), 0, false},
   };
   for (const Case& c : cases) {
     const std::string out = Decode(c.input);
     EXPECT_LE(out.size(), c.atMost) << c.name;
+    BytesStream source(c.input);
+    LzwDecodeStream decoder(&source, nullptr);
+    WarningCollector collected;
+    DrainByChar(&decoder);
+    EXPECT_EQ(decoder.Failed(), c.failed) << c.name;
+    EXPECT_EQ(collected.Has(WarningCode::kStreamDecodeError), c.failed) << c.name;
   }
   // A stream cut short delivers a prefix of the data.
   const std::string half = Decode(encoded.substr(0, encoded.size() / 2));

@@ -299,6 +299,54 @@ def header_variants(out):
         pass
 
 
+def damaged_data():
+    """The text the damaged stream fixtures carry."""
+    return b"".join(b"line %d of the damaged stream\n" % i for i in range(400))
+
+
+def damaged(out):
+    """Files whose damage the reader survives, each with one warning."""
+    import zlib
+    data = damaged_data()
+    z = zlib.compress(data)
+    w = PdfWriter()
+    w.obj(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    w.obj(2, b"<< /Type /Pages /Kids [] /Count 0 >>")
+    cut = z[: len(z) // 2]
+    w.stream(3, b"<< /Length %d /Filter /FlateDecode >>" % len(cut), cut)
+    w.trailer(b"<< /Size 4 /Root 1 0 R >>", w.full_xref(4))
+    w.save(os.path.join(out, "flate_cut.pdf"))
+
+    # The same bytes as PNG "up" rows of 16 columns.
+    padded = data + b"\0" * (-len(data) % 16)
+    rows, previous = [], bytes(16)
+    for i in range(0, len(padded), 16):
+        row = padded[i:i + 16]
+        rows.append(b"\x02" + bytes((a - b) & 255 for a, b in zip(row, previous)))
+        previous = row
+    zp = zlib.compress(b"".join(rows))
+    cut = zp[: len(zp) // 2]
+    w = PdfWriter()
+    w.obj(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    w.obj(2, b"<< /Type /Pages /Kids [] /Count 0 >>")
+    w.stream(3, b"<< /Length %d /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 16 >> >>"
+             % len(cut), cut)
+    w.trailer(b"<< /Size 4 /Root 1 0 R >>", w.full_xref(4))
+    w.save(os.path.join(out, "flate_predictor_cut.pdf"))
+
+    # The newest section lists objects 1-3; its /Prev leads into the middle
+    # of an object, where the older section listing object 4 should be.
+    w = PdfWriter()
+    w.obj(1, b"<< /Type /Catalog /Pages 2 0 R >>")
+    w.obj(2, b"<< /Type /Pages /Kids [] /Count 0 >>")
+    w.obj(3, b"(three)")
+    w.obj(4, b"(four)")
+    wrong = w.offsets[3][0] + 4
+    x = w.xref([(0, [(0, 65535, b"f")] + w.entries([1, 2, 3]))])
+    w.trailer(b"<< /Size 5 /Root 1 0 R /Prev %d >>" % wrong, x)
+    w.save(os.path.join(out, "prev_unreadable.pdf"))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.stderr.write(__doc__)
@@ -307,7 +355,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     for make in (basic, trailing_garbage, several_startxref, incremental, wrong_offset,
                  prev_loop, broken_subsections, xref_stream, length_loops, deep_nesting,
-                 header_variants):
+                 header_variants, damaged):
         make(out)
     return 0
 

@@ -192,7 +192,8 @@ TEST(PdfFile, BrokenSubsections) {
   };
   for (const auto& c : cases) {
     OpenedFixture f(c.name);
-    ASSERT_TRUE(f.file.IsValid()) << c.name;
+    // Without its trailer the file does not open.
+    EXPECT_EQ(f.file.IsValid(), c.trailer) << c.name;
     EXPECT_EQ(f.file.Trailer() != nullptr, c.trailer) << c.name;
     ASSERT_NE(f.file.Table(), nullptr) << c.name;
     if (c.entries >= 0) {
@@ -206,12 +207,11 @@ TEST(PdfFile, BrokenSubsections) {
   }
 }
 
-TEST(PdfFile, CrossReferenceStreamsAreNotRead) {
+TEST(PdfFile, CrossReferenceStreamsAreNotReadAndSaySo) {
   OpenedFixture f("xref_stream.pdf");
-  EXPECT_TRUE(f.file.IsValid()) << "the header is fine";
+  EXPECT_FALSE(f.file.IsValid());
+  EXPECT_EQ(f.file.OpenStatus(), PdfOpenStatus::kXrefStream);
   EXPECT_EQ(f.file.Trailer(), nullptr);
-  ASSERT_NE(f.file.Table(), nullptr);
-  EXPECT_EQ(f.file.Table()->Count(), 0);
   EXPECT_EQ(f.SyntaxOf(1), "null");
 }
 
@@ -225,6 +225,7 @@ TEST(PdfFile, Headers) {
   {
     OpenedFixture f("header_lowercase.pdf");
     EXPECT_FALSE(f.file.IsValid());
+    EXPECT_EQ(f.file.OpenStatus(), PdfOpenStatus::kNoHeader);
     EXPECT_EQ(f.file.Trailer(), nullptr);
   }
   {
@@ -232,8 +233,10 @@ TEST(PdfFile, Headers) {
     EXPECT_FALSE(f.file.IsValid());
   }
   {
+    // A header but no table: nothing could be found in it.
     OpenedFixture f("no_startxref.pdf");
-    EXPECT_TRUE(f.file.IsValid());
+    EXPECT_FALSE(f.file.IsValid());
+    EXPECT_EQ(f.file.OpenStatus(), PdfOpenStatus::kDamaged);
     EXPECT_EQ(f.file.Trailer(), nullptr);
   }
   {
@@ -248,14 +251,18 @@ TEST(PdfFile, Headers) {
     Obj o(none.LoadObject(1));
     EXPECT_EQ(o->Type(), kPdfTypeNull);
   }
+  // The header alone is read, but without a table the file does not open.
   for (const char* text : {"%PDF-1.7\n", "%PDF-2.0", "%PDF-1.4.9 x"}) {
     MemoryFile m(text);
-    EXPECT_TRUE(m.file.IsValid()) << text;
+    EXPECT_FALSE(m.file.IsValid()) << text;
+    EXPECT_EQ(m.file.OpenStatus(), PdfOpenStatus::kDamaged) << text;
+    EXPECT_EQ(m.file.Header()->valid, -1) << text;
   }
   MemoryFile seven("%PDF-1.7\n");
   EXPECT_DOUBLE_EQ(seven.file.Header()->version, 1.7);
   MemoryFile junk("junk%PDF-1.4");
   EXPECT_FALSE(junk.file.IsValid()) << "the header must stand at offset 0";
+  EXPECT_EQ(junk.file.OpenStatus(), PdfOpenStatus::kNoHeader);
 }
 
 TEST(PdfFile, StreamLengthsThatComeBackToTheirStream) {
@@ -338,7 +345,8 @@ TEST(PdfFile, StartxrefOutsideTheFile) {
     std::string::size_type sx = bytes.rfind("startxref\n");
     bytes = bytes.substr(0, sx) + "startxref\n" + bad + "\n%%EOF\n";
     MemoryFile m(bytes);
-    EXPECT_TRUE(m.file.IsValid()) << bad;
+    EXPECT_FALSE(m.file.IsValid()) << bad;
+    EXPECT_EQ(m.file.OpenStatus(), PdfOpenStatus::kDamaged) << bad;
     EXPECT_EQ(m.file.Trailer(), nullptr) << bad;
   }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/allocator.h"
 #include "foundation/file_stream.h"
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/document/pdf_document.h"
@@ -696,3 +697,21 @@ TEST(PdfWriter, EncryptedFilesNeedTheModifyPermission) {
 }
 
 }  // namespace
+
+// No memory for the save's working table is a failure, not "nothing to save";
+// the file is as it was, and a later save goes through.
+TEST(PdfWriter, NoMemoryIsAFailureAndLeavesTheFileAlone) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_no_memory");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "m.pdf", original);
+  OnDisk d(path);
+  PdfReference one(d.file.get(), 1, 0);
+  one.MakeStatic();
+  ObjectVector objects(1);
+  objects.Push(&one);
+  HeapAllocator::InjectFailures(2);  // the allocation and its one retry
+  EXPECT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveNoMemory);
+  HeapAllocator::InjectFailures(0);
+  EXPECT_EQ(ReadAll(path), original);
+  EXPECT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveDone);
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "filter_test_util.h"
+#include "foundation/warnings.h"
 #include "pdf/filters/flate_decode.h"
 #include "pdf/filters/predictor.h"
 
@@ -130,6 +131,8 @@ TEST(Predictor, DefaultsAndInvalidParameters) {
     decoder.SetParams(Params(c.params));
     EXPECT_EQ(DrainByChar(&decoder), "") << c.name;
     EXPECT_NE(decoder.AtEnd(), 0) << c.name;
+    // Refused parameters are a failure, not empty data.
+    EXPECT_TRUE(decoder.Failed()) << c.name;
   }
 }
 
@@ -140,6 +143,15 @@ TEST(Predictor, BadRowTypeOrShortRowEndTheData) {
   predicted[2 * 7] = 7;
   FilterParamMap* params = Params({{u"/Predictor", 10}, {u"/Columns", 6}});
   EXPECT_EQ(Inflate(Deflate(predicted), params, 0), raw.substr(0, 12));
+  {
+    BytesStream source(Deflate(predicted));
+    FlateDecodeStream decoder(&source, nullptr, 0);
+    decoder.SetParams(Params({{u"/Predictor", 10}, {u"/Columns", 6}}));
+    WarningCollector collected;
+    EXPECT_EQ(DrainByRead(&decoder, 5), raw.substr(0, 12));
+    EXPECT_TRUE(decoder.Failed());
+    EXPECT_TRUE(collected.Has(WarningCode::kStreamDecodeError));
+  }
 
   // The data end inside row 3: its bytes that came are still delivered.
   const std::string cut = filtertest::PngPredict(raw, 6, 1, {2}).substr(0, 3 * 7 + 4);

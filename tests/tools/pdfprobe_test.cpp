@@ -95,7 +95,7 @@ TEST(PdfProbe, FailuresGiveTheSystemsMessages) {
     std::string message;
   } cases[] = {
       {scratch + "/missing.pdf", "No such file\n"},
-      {Fixture("xref_stream.pdf"), "This file may be corrupted\n"},
+      {Fixture("xref_stream.pdf"), "cross-reference streams are not supported\n"},
       {Fixture("header_lowercase.pdf"), "This file may be corrupted\n"},
       {Fixture("empty.pdf"), "This file may be corrupted\n"},
       {Fixture("no_startxref.pdf"), "This file may be corrupted\n"},
@@ -113,6 +113,42 @@ TEST(PdfProbe, FailuresGiveTheSystemsMessages) {
     Ran r = Probe(Fixture("basic.pdf"), args, scratch);
     EXPECT_EQ(r.status, 1) << args;
   }
+}
+
+TEST(PdfProbe, DamagedInputGivesItsDataTheWarningsAndStatus6) {
+  std::string scratch = testsupport::ScratchDir("pdfprobe_damaged");
+  std::string data;
+  for (int i = 0; i < 400; ++i) data += "line " + std::to_string(i) + " of the damaged stream\n";
+  struct Case {
+    const char* file;
+    const char* args;
+    const char* out;      // standard output; null: a prefix of the damaged data
+    const char* warning;  // the warning line's start
+  } cases[] = {
+      {"flate_cut.pdf", "stream 3", nullptr, "warning: stream-decode-error: "},
+      {"flate_predictor_cut.pdf", "stream 3", nullptr, "warning: stream-decode-error: "},
+      {"prev_unreadable.pdf", "object 4", "null\n", "warning: xref-section-unreadable: "},
+      {"wrong_offset.pdf", "object 4", "null\n", "warning: object-not-found: object 4 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Ran r = Probe(Fixture(c.file), c.args, scratch);
+    EXPECT_EQ(r.status, 6) << r.err;
+    if (c.out != nullptr) {
+      EXPECT_EQ(r.out, c.out);
+    } else {
+      EXPECT_GT(r.out.size(), data.size() / 4);
+      EXPECT_LT(r.out.size(), data.size());
+      EXPECT_EQ(r.out, data.substr(0, r.out.size()));
+    }
+    std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind(c.warning, 0), 0u) << lines[0];
+  }
+  // The undamaged parts of the same files are clean.
+  Ran clean = Probe(Fixture("wrong_offset.pdf"), "object 5", scratch);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.err, "");
 }
 
 // A small document for qpdf to write out properly (its offsets need not be
@@ -235,8 +271,11 @@ TEST(PdfProbe, EveryFixtureOpensOrFailsCleanly) {
     if (entry.path().extension() != ".pdf") continue;
     ++seen;
     Ran r = Probe(entry.path().string(), "objects", scratch);
-    EXPECT_TRUE(r.status == 0 || r.status == 2) << entry.path() << " status " << r.status << "\n"
-                                                << r.err;
+    // 6: read around damage, which the warnings name.
+    const bool warned = r.status == 6 && r.err.rfind("warning: ", 0) == 0;
+    EXPECT_TRUE(r.status == 0 || r.status == 2 || warned)
+        << entry.path() << " status " << r.status << "\n"
+        << r.err;
   }
   EXPECT_GT(seen, 15);
 }
@@ -514,15 +553,19 @@ TEST_P(CorpusFile, AgreesWithQpdf) {
   XrefKind kind = Classify(bytes);
 
   Ran ours = Probe(path, "objects", scratch);
-  // 0 opened, 2 damaged, 3 password needed, 4 encryption not supported.
-  ASSERT_TRUE(ours.status == 0 || ours.status == 2 || ours.status == 3 || ours.status == 4)
+  // 0 opened, 2 damaged, 3 password needed, 4 encryption not supported, 6
+  // opened with warnings.
+  ASSERT_TRUE(ours.status == 0 || ours.status == 2 || ours.status == 3 || ours.status == 4 ||
+              ours.status == 6)
       << "status " << ours.status << " (a crash?)\n"
       << ours.err;
   Ran check = RunShell("qpdf --check " + Quote(path), scratch);
   bool qpdfClean = check.status == 0;
   // (qpdf cannot say for a file it cannot read.)
   bool encrypted = bytes.find("/Encrypt") != std::string::npos;
-  std::string outcome = ours.status == 0 ? "opens" : "fails: " + Lines(ours.err)[0];
+  std::string outcome = ours.status == 0   ? "opens"
+                        : ours.status == 6 ? "opens with warnings: " + Lines(ours.err)[0]
+                                           : "fails: " + Lines(ours.err)[0];
   RecordProperty("outcome", outcome);
   std::printf("[corpus] %s: %s\n", name.c_str(), outcome.c_str());
 
@@ -545,7 +588,7 @@ TEST_P(CorpusFile, AgreesWithQpdf) {
       break;
     case XrefKind::kStream: {
       EXPECT_EQ(ours.status, 2) << "cross-reference streams are not read";
-      EXPECT_EQ(ours.err.rfind("This file may be corrupted", 0), 0u);
+      EXPECT_EQ(ours.err, "cross-reference streams are not supported\n");
       // (Unless qpdf cannot read it either.)
       if (check.status != 2) CompareClassicCopy(path, scratch);
       break;
