@@ -230,11 +230,10 @@ bool ParseData(DWORD type, const std::string& field, std::vector<BYTE>* data) {
 }
 
 std::string KeyField(const std::u16string& path) {
-  std::string out(kRootName);
-  if (!path.empty()) {
-    out.push_back('\\');
-    AppendEscaped(&out, path.data(), path.size());
-  }
+  std::u16string full(kRootName, kRootName + sizeof(kRootName) - 1);
+  if (!path.empty()) full.append(u"\\").append(path);
+  std::string out;
+  AppendEscaped(&out, full.data(), full.size());
   return out;
 }
 
