@@ -4,11 +4,19 @@
 // ASCII digits and '.', and 8-bit text is Windows-1252.
 //
 // The functions overload the C library's wide-character names for `char16_t`,
-// so a call with a `char16_t` argument always reaches these.
+// so a call with a `char16_t` argument always reaches these (an `int` argument
+// is ambiguous: pass the unit as `char16_t`).
 #pragma once
 
+// The C library's headers come first, so that the standard library's own
+// references to its names (std::wcstol, std::vswprintf) see only the C
+// library's functions, whatever the order of includes after this one.
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
 
 #include "platform/win_types.h"
 
