@@ -131,9 +131,9 @@ constexpr ClassRange kClasses[] = {
     {0x2080, 0x2089, C1_DIGIT | C1_PUNCT},
     {0x208A, 0x208E, C1_PUNCT},
     {0x2090, 0x209C, C1_ALPHA | C1_LOWER},
-    {0x20A0, 0x20CF, C1_PUNCT},   // currency signs
-    {0x2100, 0x2BFF, C1_PUNCT},   // letterlike, arrows, mathematics, shapes
-    {0x2C00, 0x2DFF, C1_ALPHA},   // Glagolitic, Latin Extended-C, Coptic
+    {0x20A0, 0x20CF, C1_PUNCT},  // currency signs
+    {0x2100, 0x2BFF, C1_PUNCT},  // letterlike, arrows, mathematics, shapes
+    {0x2C00, 0x2DFF, C1_ALPHA},  // Glagolitic, Latin Extended-C, Coptic
     {0x2E00, 0x2E7F, C1_PUNCT},
     {0x3000, 0x3000, kBlankSpace},
     {0x3001, 0x3004, C1_PUNCT},
@@ -152,8 +152,8 @@ constexpr ClassRange kClasses[] = {
     {0x3200, 0x33FF, C1_PUNCT},
     {0x3400, 0x4DBF, C1_ALPHA},
     {0x4DC0, 0x4DFF, C1_PUNCT},
-    {0x4E00, 0xA4CF, C1_ALPHA},   // ideographs and Yi
-    {0xAC00, 0xD7A3, C1_ALPHA},   // Hangul syllables
+    {0x4E00, 0xA4CF, C1_ALPHA},  // ideographs and Yi
+    {0xAC00, 0xD7A3, C1_ALPHA},  // Hangul syllables
     {0xF900, 0xFAFF, C1_ALPHA},
     {0xFB00, 0xFB06, C1_ALPHA | C1_LOWER},
     {0xFE30, 0xFE4F, C1_PUNCT},
@@ -193,13 +193,13 @@ struct PairRange {
 
 // Neighbouring upper/lower pairs.
 constexpr PairRange kPairs[] = {
-    {0x0100, 0x012F, true},  {0x0132, 0x0137, true},  {0x0139, 0x0148, false},
-    {0x014A, 0x0177, true},  {0x0179, 0x017E, false}, {0x01CD, 0x01DC, false},
-    {0x01DE, 0x01EF, true},  {0x01F4, 0x01F5, true},  {0x01F8, 0x021F, true},
-    {0x0222, 0x0233, true},  {0x0246, 0x024F, true},  {0x0370, 0x0373, true},
-    {0x0376, 0x0377, true},  {0x03D8, 0x03EF, true},  {0x0460, 0x0481, true},
-    {0x048A, 0x04BF, true},  {0x04C1, 0x04CE, false}, {0x04D0, 0x052F, true},
-    {0x1E00, 0x1E95, true},  {0x1EA0, 0x1EFF, true},
+    {0x0100, 0x012F, true}, {0x0132, 0x0137, true},  {0x0139, 0x0148, false},
+    {0x014A, 0x0177, true}, {0x0179, 0x017E, false}, {0x01CD, 0x01DC, false},
+    {0x01DE, 0x01EF, true}, {0x01F4, 0x01F5, true},  {0x01F8, 0x021F, true},
+    {0x0222, 0x0233, true}, {0x0246, 0x024F, true},  {0x0370, 0x0373, true},
+    {0x0376, 0x0377, true}, {0x03D8, 0x03EF, true},  {0x0460, 0x0481, true},
+    {0x048A, 0x04BF, true}, {0x04C1, 0x04CE, false}, {0x04D0, 0x052F, true},
+    {0x1E00, 0x1E95, true}, {0x1EA0, 0x1EFF, true},
 };
 
 // Blocks whose lower case lies at a fixed distance above the upper case.
@@ -222,9 +222,8 @@ struct SinglePair {
 };
 
 constexpr SinglePair kSingles[] = {
-    {0x0178, 0x00FF}, {0x0386, 0x03AC}, {0x038C, 0x03CC}, {0x037F, 0x03F3},
-    {0x04C0, 0x04CF}, {0x01C4, 0x01C6}, {0x01C7, 0x01C9}, {0x01CA, 0x01CC},
-    {0x01F1, 0x01F3},
+    {0x0178, 0x00FF}, {0x0386, 0x03AC}, {0x038C, 0x03CC}, {0x037F, 0x03F3}, {0x04C0, 0x04CF},
+    {0x01C4, 0x01C6}, {0x01C7, 0x01C9}, {0x01CA, 0x01CC}, {0x01F1, 0x01F3},
 };
 
 }  // namespace
@@ -238,13 +237,20 @@ char16_t towlower(char16_t c) {
   for (const SinglePair& p : kSingles)
     if (c == p.upper) return p.lower;
   switch (c) {
-    case 0x0130: return u'i';  // dotted capital I
-    case 0x01C5: return 0x01C6;  // title-case digraphs
-    case 0x01C8: return 0x01C9;
-    case 0x01CB: return 0x01CC;
-    case 0x01F2: return 0x01F3;
-    case 0x1E9E: return 0x00DF;  // capital sharp s
-    default: return c;
+    case 0x0130:
+      return u'i';  // dotted capital I
+    case 0x01C5:
+      return 0x01C6;  // title-case digraphs
+    case 0x01C8:
+      return 0x01C9;
+    case 0x01CB:
+      return 0x01CC;
+    case 0x01F2:
+      return 0x01F3;
+    case 0x1E9E:
+      return 0x00DF;  // capital sharp s
+    default:
+      return c;
   }
 }
 
@@ -259,15 +265,24 @@ char16_t towupper(char16_t c) {
   for (const SinglePair& p : kSingles)
     if (c == p.lower) return p.upper;
   switch (c) {
-    case 0x00B5: return 0x039C;  // micro sign
-    case 0x0131: return u'I';  // dotless i
-    case 0x017F: return u'S';  // long s
-    case 0x03C2: return 0x03A3;  // final sigma
-    case 0x01C5: return 0x01C4;
-    case 0x01C8: return 0x01C7;
-    case 0x01CB: return 0x01CA;
-    case 0x01F2: return 0x01F1;
-    default: return c;
+    case 0x00B5:
+      return 0x039C;  // micro sign
+    case 0x0131:
+      return u'I';  // dotless i
+    case 0x017F:
+      return u'S';  // long s
+    case 0x03C2:
+      return 0x03A3;  // final sigma
+    case 0x01C5:
+      return 0x01C4;
+    case 0x01C8:
+      return 0x01C7;
+    case 0x01CB:
+      return 0x01CA;
+    case 0x01F2:
+      return 0x01F1;
+    default:
+      return c;
   }
 }
 

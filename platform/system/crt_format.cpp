@@ -150,12 +150,18 @@ int vswprintf(char16_t* buffer, std::size_t count, const char16_t* format, std::
     const char16_t* start = p++;
     Spec spec;
     for (;; ++p) {
-      if (*p == '-') spec.flags |= kLeft;
-      else if (*p == '+') spec.flags |= kPlus;
-      else if (*p == ' ') spec.flags |= kSpace;
-      else if (*p == '#') spec.flags |= kAlternate;
-      else if (*p == '0') spec.flags |= kZero;
-      else break;
+      if (*p == '-')
+        spec.flags |= kLeft;
+      else if (*p == '+')
+        spec.flags |= kPlus;
+      else if (*p == ' ')
+        spec.flags |= kSpace;
+      else if (*p == '#')
+        spec.flags |= kAlternate;
+      else if (*p == '0')
+        spec.flags |= kZero;
+      else
+        break;
     }
     if (*p == '*') {
       spec.width = va_arg(args, int);
@@ -204,8 +210,8 @@ int vswprintf(char16_t* buffer, std::size_t count, const char16_t* format, std::
       case 'i': {
         std::int64_t v = size == Size::LongLong ? va_arg(args, long long) : va_arg(args, int);
         if (size == Size::Short) v = static_cast<short>(v);
-        const std::uint64_t magnitude =
-            v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        const std::uint64_t magnitude = v < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(v)
+                                              : static_cast<std::uint64_t>(v);
         EmitInteger(sink, spec, magnitude, v < 0, 10, false, true);
         break;
       }
@@ -213,8 +219,8 @@ int vswprintf(char16_t* buffer, std::size_t count, const char16_t* format, std::
       case 'x':
       case 'X':
       case 'o': {
-        std::uint64_t v = size == Size::LongLong ? va_arg(args, unsigned long long)
-                                                 : va_arg(args, unsigned int);
+        std::uint64_t v =
+            size == Size::LongLong ? va_arg(args, unsigned long long) : va_arg(args, unsigned int);
         if (size == Size::Short) v = static_cast<unsigned short>(v);
         const int radix = conversion == 'u' ? 10 : (conversion == 'o' ? 8 : 16);
         EmitInteger(sink, spec, v, false, radix, conversion == 'X', false);
@@ -230,8 +236,8 @@ int vswprintf(char16_t* buffer, std::size_t count, const char16_t* format, std::
       case 'C': {
         const int v = va_arg(args, int);
         const bool narrow = size == Size::Short || (conversion == 'C' && size != Size::Long);
-        const char16_t c = narrow ? CharFromCodePage1252(static_cast<unsigned char>(v))
-                                  : static_cast<char16_t>(v);
+        const char16_t c =
+            narrow ? CharFromCodePage1252(static_cast<unsigned char>(v)) : static_cast<char16_t>(v);
         Emit(sink, spec, nullptr, 0, &c, 1);
         break;
       }

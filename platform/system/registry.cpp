@@ -1,10 +1,10 @@
 // The registry functions over the hive file. Every call reads the file again
 // (it is small), so values written by another running copy are seen at once;
 // every change is written back before the call answers.
-#include <cstring>
-#include <mutex>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <mutex>
 
 #include "platform/system/registry_store.h"
 #include "platform/system/system_state.h"
@@ -112,7 +112,8 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, PHKEY result, LPDWORD disposition, b
   state.nextHandle += 4;
   state.open[handle] = existed ? hive.keys[Fold(path)].path : path;
   *result = reinterpret_cast<HKEY>(handle);
-  if (disposition != nullptr) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  if (disposition != nullptr)
+    *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
   return ERROR_SUCCESS;
 }
 

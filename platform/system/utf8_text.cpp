@@ -69,7 +69,8 @@ std::u16string Utf16FromUtf8(const std::string& text) {
       continue;
     }
     int k = 1;
-    for (; k <= extra && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k) c = (c << 6) | (s[i + k] & 0x3F);
+    for (; k <= extra && i + k < n && (s[i + k] & 0xC0) == 0x80; ++k)
+      c = (c << 6) | (s[i + k] & 0x3F);
     if (k <= extra || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       // A broken sequence: one replacement, then go on after its bytes.
       out.push_back(static_cast<char16_t>(kReplacement));

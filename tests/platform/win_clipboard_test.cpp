@@ -63,7 +63,8 @@ TEST_F(ClipboardTest, BothTextFormatsCarryTheSameText) {
   const Case cases[] = {
       {u"plain", u"plain"},
       {u"", u""},
-      {u"Grüße, € \u0152uvre \u2014 \u201Cquoted\u201D", u"Grüße, € \u0152uvre \u2014 \u201Cquoted\u201D"},
+      {u"Grüße, € \u0152uvre \u2014 \u201Cquoted\u201D",
+       u"Grüße, € \u0152uvre \u2014 \u201Cquoted\u201D"},
       {u"\u03A9mega \u0416 \u0100\u0141", u"?mega ? ??"},
       {u"a\U0001F600b", u"a?b"},
       {std::u16string(u"lone \xD800 half"), u"lone ? half"},
@@ -181,7 +182,9 @@ TEST_F(ClipboardTest, HostClipboardSharesTheText) {
   // Placed text reaches the host once, when the clipboard closes.
   ASSERT_TRUE(PutText(u"Grüße \U0001F600"));
   ASSERT_EQ(host.sets.size(), 1u);
-  EXPECT_EQ(host.sets[0], "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+  EXPECT_EQ(host.sets[0],
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xF0\x9F\x98\x80");
   EXPECT_EQ(Read(CF_UNICODETEXT), u"Grüße \U0001F600");
   EXPECT_EQ(host.sets.size(), 1u) << "reading sends nothing";
 

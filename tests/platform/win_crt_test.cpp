@@ -26,30 +26,27 @@ std::string Hex(char16_t c) {
 constexpr WORD kEditMask = 0x157;  // what the edit control lets in
 
 TEST(CrtClassTest, ClassesOfRepresentativeUnits) {
-  constexpr WORD U = C1_UPPER, L = C1_LOWER, D = C1_DIGIT, S = C1_SPACE, P = C1_PUNCT,
-                 C = C1_CNTRL, B = C1_BLANK, X = C1_XDIGIT, A = C1_ALPHA;
+  constexpr WORD U = C1_UPPER, L = C1_LOWER, D = C1_DIGIT, S = C1_SPACE, P = C1_PUNCT, C = C1_CNTRL,
+                 B = C1_BLANK, X = C1_XDIGIT, A = C1_ALPHA;
   struct Case {
     char16_t c;
     WORD bits;
   };
   const Case cases[] = {
-      {u'A', A | U | X},  {u'G', A | U},     {u'f', A | L | X},  {u'z', A | L},
-      {u'0', D | X},      {u'9', D | X},     {u' ', S | B},      {u'\t', C | S | B},
-      {u'\n', C | S},     {u'\r', C | S},    {0x00, C},          {0x1F, C},
-      {0x7F, C},          {0x85, C | S},     {0x9F, C},          {u'!', P},
-      {u'@', P},          {u'~', P},         {0xA0, S | B},      {0xA9, P},
-      {0xB2, D | P},      {0xB5, A | L},     {0xC4, A | U},      {0xD7, P},
-      {0xDF, A | L},      {0xF7, P},         {0xFF, A | L},      {0x130, A | U},
-      {0x131, A | L},     {0x138, A | L},    {0x141, A | U},     {0x17E, A | L},
-      {0x178, A | U},     {0x391, A | U},    {0x3A9, A | U},     {0x3C2, A | L},
-      {0x3C9, A | L},     {0x386, A | U},    {0x3CE, A | L},     {0x37E, P},
-      {0x401, A | U},     {0x416, A | U},    {0x436, A | L},     {0x45F, A | L},
-      {0x531, A | U},     {0x561, A | L},    {0x5D0, A},         {0x663, D},
-      {0x4E2D, A},        {0x3042, A},       {0xAC00, A},        {0x3000, S | B},
-      {0x3001, P},        {0x2003, S | B},   {0x2014, P},        {0x2028, S},
-      {0x20AC, P},        {0x2192, P},       {0xFF11, D | X},    {0xFF21, A | U | X},
-      {0xFF5A, A | L},    {0xD800, 0},       {0xDFFF, 0},        {0xE000, 0},
-      {0x0301, 0},        {0xFFFF, 0},       {0x1E9E, A | U},    {0xFB01, A | L},
+      {u'A', A | U | X}, {u'G', A | U},   {u'f', A | L | X},  {u'z', A | L},   {u'0', D | X},
+      {u'9', D | X},     {u' ', S | B},   {u'\t', C | S | B}, {u'\n', C | S},  {u'\r', C | S},
+      {0x00, C},         {0x1F, C},       {0x7F, C},          {0x85, C | S},   {0x9F, C},
+      {u'!', P},         {u'@', P},       {u'~', P},          {0xA0, S | B},   {0xA9, P},
+      {0xB2, D | P},     {0xB5, A | L},   {0xC4, A | U},      {0xD7, P},       {0xDF, A | L},
+      {0xF7, P},         {0xFF, A | L},   {0x130, A | U},     {0x131, A | L},  {0x138, A | L},
+      {0x141, A | U},    {0x17E, A | L},  {0x178, A | U},     {0x391, A | U},  {0x3A9, A | U},
+      {0x3C2, A | L},    {0x3C9, A | L},  {0x386, A | U},     {0x3CE, A | L},  {0x37E, P},
+      {0x401, A | U},    {0x416, A | U},  {0x436, A | L},     {0x45F, A | L},  {0x531, A | U},
+      {0x561, A | L},    {0x5D0, A},      {0x663, D},         {0x4E2D, A},     {0x3042, A},
+      {0xAC00, A},       {0x3000, S | B}, {0x3001, P},        {0x2003, S | B}, {0x2014, P},
+      {0x2028, S},       {0x20AC, P},     {0x2192, P},        {0xFF11, D | X}, {0xFF21, A | U | X},
+      {0xFF5A, A | L},   {0xD800, 0},     {0xDFFF, 0},        {0xE000, 0},     {0x0301, 0},
+      {0xFFFF, 0},       {0x1E9E, A | U}, {0xFB01, A | L},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Hex(c.c));
@@ -71,11 +68,11 @@ TEST(CrtClassTest, ClassesOfRepresentativeUnits) {
 // The edit control's filter: letters, digits, punctuation and blanks of any
 // script pass; line breaks, controls and surrogates do not.
 TEST(CrtClassTest, EditControlMask) {
-  for (char16_t c : {u'a', u'Z', u'5', u' ', u'.', u'ß', u'\u00E9', u'\u0416', u'\u03C9',
-                     u'\u4E2D', u'\u20AC', u'\u3000'})
+  for (char16_t c : {u'a', u'Z', u'5', u' ', u'.', u'ß', u'\u00E9', u'\u0416', u'\u03C9', u'\u4E2D',
+                     u'\u20AC', u'\u3000'})
     EXPECT_TRUE(iswctype(c, kEditMask)) << Hex(c);
-  for (char16_t c : {u'\n', u'\r', char16_t(0x7F), char16_t(0x85), char16_t(0xD83D),
-                     char16_t(0xE000)})
+  for (char16_t c :
+       {u'\n', u'\r', char16_t(0x7F), char16_t(0x85), char16_t(0xD83D), char16_t(0xE000)})
     EXPECT_FALSE(iswctype(c, kEditMask)) << Hex(c);
 }
 
@@ -129,13 +126,13 @@ TEST(CrtCaseTest, CaseMapping) {
     char16_t lower;
   };
   const Case pairs[] = {
-      {u'A', u'a'},     {u'Z', u'z'},     {0xC0, 0xE0},     {0xDE, 0xFE},     {0x178, 0xFF},
-      {0x100, 0x101},   {0x12E, 0x12F},   {0x132, 0x133},   {0x139, 0x13A},   {0x147, 0x148},
-      {0x14A, 0x14B},   {0x152, 0x153},   {0x160, 0x161},   {0x17D, 0x17E},   {0x1CD, 0x1CE},
-      {0x1F8, 0x1F9},   {0x386, 0x3AC},   {0x388, 0x3AD},   {0x38C, 0x3CC},   {0x38F, 0x3CE},
-      {0x391, 0x3B1},   {0x3A3, 0x3C3},   {0x3AB, 0x3CB},   {0x400, 0x450},   {0x40F, 0x45F},
-      {0x410, 0x430},   {0x42F, 0x44F},   {0x460, 0x461},   {0x490, 0x491},   {0x4C1, 0x4C2},
-      {0x4D0, 0x4D1},   {0x531, 0x561},   {0x556, 0x586},   {0x1E00, 0x1E01}, {0x1EF8, 0x1EF9},
+      {u'A', u'a'},     {u'Z', u'z'},     {0xC0, 0xE0},   {0xDE, 0xFE},     {0x178, 0xFF},
+      {0x100, 0x101},   {0x12E, 0x12F},   {0x132, 0x133}, {0x139, 0x13A},   {0x147, 0x148},
+      {0x14A, 0x14B},   {0x152, 0x153},   {0x160, 0x161}, {0x17D, 0x17E},   {0x1CD, 0x1CE},
+      {0x1F8, 0x1F9},   {0x386, 0x3AC},   {0x388, 0x3AD}, {0x38C, 0x3CC},   {0x38F, 0x3CE},
+      {0x391, 0x3B1},   {0x3A3, 0x3C3},   {0x3AB, 0x3CB}, {0x400, 0x450},   {0x40F, 0x45F},
+      {0x410, 0x430},   {0x42F, 0x44F},   {0x460, 0x461}, {0x490, 0x491},   {0x4C1, 0x4C2},
+      {0x4D0, 0x4D1},   {0x531, 0x561},   {0x556, 0x586}, {0x1E00, 0x1E01}, {0x1EF8, 0x1EF9},
       {0xFF21, 0xFF41}, {0xFF3A, 0xFF5A},
   };
   for (const Case& c : pairs) {
@@ -153,8 +150,8 @@ TEST(CrtCaseTest, CaseMapping) {
   EXPECT_EQ(towupper(char16_t(0x17F)), u'S');
   EXPECT_EQ(towupper(char16_t(0xDF)), 0xDF);
   EXPECT_EQ(towlower(char16_t(0x1E9E)), 0xDF);
-  for (char16_t c : {u'1', u'!', char16_t(0xD7), char16_t(0xF7), char16_t(0x4E2D),
-                     char16_t(0xD800), char16_t(0x3000)}) {
+  for (char16_t c : {u'1', u'!', char16_t(0xD7), char16_t(0xF7), char16_t(0x4E2D), char16_t(0xD800),
+                     char16_t(0x3000)}) {
     EXPECT_EQ(towlower(c), c) << Hex(c);
     EXPECT_EQ(towupper(c), c) << Hex(c);
   }
@@ -259,20 +256,54 @@ TEST(CrtFormatTest, Conversions) {
   };
   const Case cases[] = {
       {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%d", 42); }, u"42"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%i|%5d|%-5d|", -1, 42, 42); }, u"-1|   42|42   |"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%05d %+d % d %.3d", -42, 7, 7, 7); }, u"-0042 +7  7 007"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%u %x %X %#x %#o %o", 4294967295u, 255, 255, 255, 8, 8); }, u"4294967295 ff FF 0xff 010 10"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%ld %lld %I64d", 5L, -9000000000LL, 9000000000LL); }, u"5 -9000000000 9000000000"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%hd %hu", 70000, 70000); }, u"4464 4464"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%c%lc%hc", u'\u03A9', u'x', '\xE9'); }, u"\u03A9x\u00E9"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%s|%ls|%.2s|%6s|%-6s|", u"Grüße", u"ok", u"Grüße", u"ab", u"ab"); }, u"Grüße|ok|Gr|    ab|ab    |"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%hs %S", "caf\xE9", "\x80"); }, u"café €"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%s", static_cast<const char16_t*>(nullptr)); }, u"(null)"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%f %.2f %.0f %5.1f", 2.5, 3.14159, 2.5, 2.5); }, u"2.500000 3.14 2   2.5"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%f %f %F", -0.0, 1e300 * 1e300, -1e300 * 1e300); }, u"-0.000000 inf -INF"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%g %g %g %G", 0.0001, 1e-5, 123456789.0, 1e-10); }, u"0.0001 1e-05 1.23457e+08 1E-10"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%e %.2E", 12345.678, 0.000123); }, u"1.234568e+04 1.23E-04"},
-      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%*d|%-*d|%.*f", 5, 42, 4, 1, 1, 2.25); }, u"   42|1   |2.2"},
+      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%i|%5d|%-5d|", -1, 42, 42); },
+       u"-1|   42|42   |"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%05d %+d % d %.3d", -42, 7, 7, 7);
+       },
+       u"-0042 +7  7 007"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%u %x %X %#x %#o %o", 4294967295u, 255, 255, 255, 8, 8);
+       },
+       u"4294967295 ff FF 0xff 010 10"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%ld %lld %I64d", 5L, -9000000000LL, 9000000000LL);
+       },
+       u"5 -9000000000 9000000000"},
+      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%hd %hu", 70000, 70000); },
+       u"4464 4464"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%c%lc%hc", u'\u03A9', u'x', '\xE9');
+       },
+       u"\u03A9x\u00E9"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%s|%ls|%.2s|%6s|%-6s|", u"Grüße", u"ok", u"Grüße", u"ab", u"ab");
+       },
+       u"Grüße|ok|Gr|    ab|ab    |"},
+      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%hs %S", "caf\xE9", "\x80"); },
+       u"café €"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%s", static_cast<const char16_t*>(nullptr));
+       },
+       u"(null)"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%f %.2f %.0f %5.1f", 2.5, 3.14159, 2.5, 2.5);
+       },
+       u"2.500000 3.14 2   2.5"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%f %f %F", -0.0, 1e300 * 1e300, -1e300 * 1e300);
+       },
+       u"-0.000000 inf -INF"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%g %g %g %G", 0.0001, 1e-5, 123456789.0, 1e-10);
+       },
+       u"0.0001 1e-05 1.23457e+08 1E-10"},
+      {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"%e %.2E", 12345.678, 0.000123); },
+       u"1.234568e+04 1.23E-04"},
+      {[](char16_t* b, std::size_t n) {
+         return swprintf(b, n, u"%*d|%-*d|%.*f", 5, 42, 4, 1, 1, 2.25);
+       },
+       u"   42|1   |2.2"},
       {[](char16_t* b, std::size_t n) { return swprintf(b, n, u"100%% %q %"); }, u"100% %q %"},
   };
   for (const Case& c : cases) {
@@ -286,8 +317,8 @@ TEST(CrtFormatTest, Conversions) {
 
 // Reals agree with the C library's printf in the "C" locale.
 TEST(CrtFormatTest, RealsMatchTheCLibrary) {
-  const double values[] = {0.0, 1.0, -1.5, 0.1, 2.675, 1e-7, 123456.789, 1e15, 1e21,
-                           9.999999e-5, 0.5, 1.0 / 3.0, 65536.0, -2.5e-300};
+  const double values[] = {0.0,  1.0,  -1.5,        0.1, 2.675,     1e-7,    123456.789,
+                           1e15, 1e21, 9.999999e-5, 0.5, 1.0 / 3.0, 65536.0, -2.5e-300};
   const char* formats[] = {"%f", "%.3f", "%e", "%.0e", "%g", "%.3g", "%.10g", "%12.4f", "%-12.2e|"};
   ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
   for (const char* format : formats) {

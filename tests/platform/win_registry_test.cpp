@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -120,8 +122,8 @@ TEST_F(RegistryTest, ShortBufferAnswersMoreDataAndTheSizeNeeded) {
   char16_t small[256];
   std::fill(std::begin(small), std::end(small), u'#');
   size = sizeof(small);
-  EXPECT_EQ(RegQueryValueExW(key, u"RecentFile0", nullptr, nullptr,
-                             reinterpret_cast<BYTE*>(small), &size),
+  EXPECT_EQ(RegQueryValueExW(key, u"RecentFile0", nullptr, nullptr, reinterpret_cast<BYTE*>(small),
+                             &size),
             LONG(ERROR_MORE_DATA));
   EXPECT_EQ(size, 602u);
   EXPECT_EQ(small[0], 0) << "a short buffer holds an empty text, never a part";
@@ -158,8 +160,7 @@ TEST_F(RegistryTest, TextIsStoredWithExactlyOneTerminator) {
     char16_t buffer[16];
     std::fill(std::begin(buffer), std::end(buffer), u'#');
     DWORD size = sizeof(buffer);
-    ASSERT_EQ(RegQueryValueExW(key, u"T", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer),
-                               &size),
+    ASSERT_EQ(RegQueryValueExW(key, u"T", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
               LONG(ERROR_SUCCESS));
     EXPECT_EQ(size, c.expectedSize);
     EXPECT_EQ(buffer[size / 2 - 1], 0);
@@ -195,17 +196,18 @@ TEST_F(RegistryTest, KeyCreationDisposition) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, 0, &opened), LONG(ERROR_SUCCESS));
 
   HKEY bad = nullptr;
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, nullptr, 0, 0, nullptr, &bad,
-                            nullptr),
-            LONG(ERROR_BAD_PATHNAME));
-  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, nullptr, 0, 0, nullptr, &bad,
-                            nullptr),
-            LONG(ERROR_INVALID_HANDLE));
-  EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, 0, nullptr, nullptr,
-                            nullptr),
-            LONG(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, u"\\Software", 0, nullptr, 0, 0, nullptr, &bad, nullptr),
+      LONG(ERROR_BAD_PATHNAME));
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, nullptr, 0, 0, nullptr, &bad, nullptr),
+      LONG(ERROR_INVALID_HANDLE));
+  EXPECT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, 0, nullptr, nullptr, nullptr),
+      LONG(ERROR_INVALID_PARAMETER));
 
-  for (HKEY k : {first, second, parent, child, opened}) EXPECT_EQ(RegCloseKey(k), LONG(ERROR_SUCCESS));
+  for (HKEY k : {first, second, parent, child, opened})
+    EXPECT_EQ(RegCloseKey(k), LONG(ERROR_SUCCESS));
   // A closed handle never comes back to life, not even after new keys are opened.
   HKEY again = Open();
   EXPECT_NE(again, first);
@@ -246,8 +248,9 @@ TEST_F(RegistryTest, SeveralKeysAndValuesStayApart) {
   DWORD type = 0;
   DWORD value = 0;
   DWORD size = sizeof(value);
-  ASSERT_EQ(RegQueryValueExW(app, u"Number", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
-            LONG(ERROR_SUCCESS));
+  ASSERT_EQ(
+      RegQueryValueExW(app, u"Number", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+      LONG(ERROR_SUCCESS));
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(value, number);
   BYTE back[8] = {};
@@ -291,6 +294,48 @@ TEST_F(RegistryTest, ReadsWhatAnotherCopyWrote) {
   std::u16string text;
   ASSERT_EQ(GetText(key, u"FileNameFromCMDLine", &text), LONG(ERROR_SUCCESS));
   EXPECT_EQ(text, path);
+  RegCloseKey(key);
+}
+
+// Several copies writing at once: each one's read-modify-write holds the file
+// lock, so no copy's values are lost to another's rewrite.
+TEST_F(RegistryTest, CopiesWritingAtOnceLoseNothing) {
+  constexpr int kCopies = 4;
+  constexpr int kValues = 12;
+  std::vector<pid_t> children;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      HKEY key = nullptr;
+      bool ok = RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, 0, nullptr, &key,
+                                nullptr) == LONG(ERROR_SUCCESS);
+      for (int v = 0; v < kValues && ok; ++v) {
+        const std::string name = "c" + std::to_string(copy) + "v" + std::to_string(v);
+        ok = SetText(key, std::u16string(name.begin(), name.end()).c_str(), u"x") ==
+             LONG(ERROR_SUCCESS);
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  HKEY key = Open();
+  int found = 0;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    for (int v = 0; v < kValues; ++v) {
+      const std::string name = "c" + std::to_string(copy) + "v" + std::to_string(v);
+      std::u16string text;
+      if (GetText(key, std::u16string(name.begin(), name.end()).c_str(), &text) ==
+          LONG(ERROR_SUCCESS))
+        ++found;
+    }
+  }
+  EXPECT_EQ(found, kCopies * kValues);
   RegCloseKey(key);
 }
 
@@ -353,7 +398,8 @@ TEST_F(RegistryFileTest, GarbageLinesLoseOnlyThemselves) {
       "V\tHKEY_CURRENT_USER\\\\\\\\Software\tBroken\t1\tabc\n",
       "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\\\Lumeno2\tBroken\t1\n",
       "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\\\Lumeno2\tBroken\t1\ta\tb\n",
-      "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\\\Lumeno2\tBroken\t1\traw\x01" "control\n",
+      "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\\\Lumeno2\tBroken\t1\traw\x01"
+      "control\n",
       "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\\\Lumeno2\tBroken\t1\tunit \\u12\n",
       std::string("\0\0\0\xFF\xFE\n", 6),
       "\n",
@@ -364,7 +410,8 @@ TEST_F(RegistryFileTest, GarbageLinesLoseOnlyThemselves) {
   std::size_t firstValue = text.find("\nV") + 1;
   damaged = garbage[0] + text.substr(0, firstValue) + damaged + text.substr(firstValue) + damaged;
   // A line written by hand in the documented form loads as well.
-  damaged += "V\tHKEY_CURRENT_USER\\\\software\\\\kestu\\\\lumeno2\tHand\t1\thand \\u00e9 \\\\ \xC3\xA9\n";
+  damaged +=
+      "V\tHKEY_CURRENT_USER\\\\software\\\\kestu\\\\lumeno2\tHand\t1\thand \\u00e9 \\\\ \xC3\xA9\n";
   ASSERT_TRUE(testsupport::WriteFileBytes(File(), damaged));
   const auto loaded = Loaded();
   EXPECT_EQ(loaded.size(), 3u);
