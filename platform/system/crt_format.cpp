@@ -108,7 +108,8 @@ void EmitReal(Sink& sink, Spec spec, double value, char conversion) {
   else if ((spec.flags & kSpace) != 0)
     prefix[prefixLength++] = ' ';
   const double magnitude = std::fabs(value);
-  char text[400];
+  // Fixed notation of the largest double with the largest precision.
+  char text[700];
   int length = 0;
   if (!std::isfinite(magnitude)) {
     const char* word = std::isnan(magnitude) ? "nan" : "inf";
@@ -126,7 +127,7 @@ void EmitReal(Sink& sink, Spec spec, double value, char conversion) {
     length = static_cast<int>(result.ptr - text);
     if ((spec.flags & kAlternate) != 0 && precision == 0 && lower == 'f') text[length++] = '.';
   }
-  char16_t body[400];
+  char16_t body[700];
   for (int i = 0; i < length; ++i) {
     char c = text[i];
     if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);

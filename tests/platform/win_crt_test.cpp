@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -331,6 +332,15 @@ TEST(CrtFormatTest, RealsMatchTheCLibrary) {
       EXPECT_EQ(testsupport::Utf8(buffer), expected) << format << " " << v;
     }
   }
+}
+
+TEST(CrtFormatTest, WidestRealsAreWrittenWhole) {
+  std::vector<char16_t> buffer(1000);
+  char expected[1000];
+  std::snprintf(expected, sizeof(expected), "%.300f", -1.7976931348623157e308);
+  EXPECT_EQ(swprintf(buffer.data(), buffer.size(), u"%.300f", -1.7976931348623157e308),
+            static_cast<int>(std::strlen(expected)));
+  EXPECT_EQ(testsupport::Utf8(buffer.data()), expected);
 }
 
 TEST(CrtFormatTest, OutputIsBoundedAndTerminated) {
