@@ -7,7 +7,6 @@
 
 #include "platform/system/clipboard_host.h"
 #include "platform/system/system_state.h"
-#include "platform/system/utf8_text.h"
 #include "platform/win_clipboard.h"
 #include "platform/win_crt.h"
 
@@ -97,14 +96,13 @@ HLOCAL MakeTextBlock(const std::u16string& text) {
 // Takes in the host's text when another program changed it.
 void PullFromHost(ClipboardState& state) {
   if (state.host == nullptr) return;
-  std::string utf8;
-  const bool hostHasText = state.host->GetText(&utf8) && !utf8.empty();
+  std::u16string text;
+  const bool hostHasText = state.host->GetText(&text) && !text.empty();
   if (!hostHasText) {
     // Our own empty text looks like an empty host: keep it.
     if (state.inSyncWithHost && state.hasText && !state.text.empty()) DropEverything(state);
     return;
   }
-  std::u16string text = platform_system::Utf16FromUtf8(utf8);
   const std::size_t zero = text.find(char16_t(0));
   if (zero != std::u16string::npos) text.resize(zero);
   if (!state.hasText || text != state.text) {
@@ -117,8 +115,7 @@ void PullFromHost(ClipboardState& state) {
 
 void PushToHost(ClipboardState& state) {
   if (state.host == nullptr) return;
-  const std::string utf8 = state.hasText ? platform_system::Utf8FromUtf16(state.text) : "";
-  state.inSyncWithHost = state.host->SetText(utf8);
+  state.inSyncWithHost = state.host->SetText(state.hasText ? state.text : std::u16string());
 }
 
 }  // namespace
@@ -227,8 +224,8 @@ BOOL IsClipboardFormatAvailable(UINT format) {
   if (!IsTextFormat(format)) return state.otherFormats.count(format) != 0 ? TRUE : FALSE;
   if (!state.open && state.host != nullptr) {
     // Closed: the host's text is what another program would see.
-    std::string utf8;
-    if (state.host->GetText(&utf8) && !utf8.empty()) return TRUE;
+    std::u16string text;
+    if (state.host->GetText(&text) && !text.empty()) return TRUE;
     if (state.inSyncWithHost) return state.hasText && state.text.empty() ? TRUE : FALSE;
   }
   return state.hasText ? TRUE : FALSE;

@@ -10,12 +10,11 @@ namespace platform_system {
 class ClipboardHost {
  public:
   virtual ~ClipboardHost() = default;
-  // Places UTF-8 text on the host clipboard ("" clears it); false when the
-  // host refused.
-  virtual bool SetText(const std::string& utf8) = 0;
-  // The host clipboard's text as UTF-8; false when it holds no text or cannot
-  // be read.
-  virtual bool GetText(std::string* utf8) = 0;
+  // Places text on the host clipboard (an empty text clears it); false when
+  // the host refused.
+  virtual bool SetText(const std::u16string& text) = 0;
+  // The host clipboard's text; false when it holds no text or cannot be read.
+  virtual bool GetText(std::u16string* text) = 0;
 };
 
 // Plugs a host clipboard in (not owned; null unplugs it). The program's text

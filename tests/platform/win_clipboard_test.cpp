@@ -157,20 +157,20 @@ TEST_F(ClipboardTest, BlocksWithoutTerminatorAndOtherFormats) {
 // A host clipboard that records what it is given.
 class FakeHost : public platform_system::ClipboardHost {
  public:
-  bool SetText(const std::string& utf8) override {
-    sets.push_back(utf8);
+  bool SetText(const std::u16string& placed) override {
+    sets.push_back(placed);
     if (refuse) return false;
-    text = utf8;
-    has = !utf8.empty();
+    text = placed;
+    has = !placed.empty();
     return true;
   }
-  bool GetText(std::string* utf8) override {
+  bool GetText(std::u16string* out) override {
     if (!has) return false;
-    *utf8 = text;
+    *out = text;
     return true;
   }
-  std::vector<std::string> sets;
-  std::string text;
+  std::vector<std::u16string> sets;
+  std::u16string text;
   bool has = false;
   bool refuse = false;
 };
@@ -182,21 +182,19 @@ TEST_F(ClipboardTest, HostClipboardSharesTheText) {
   // Placed text reaches the host once, when the clipboard closes.
   ASSERT_TRUE(PutText(u"Grüße \U0001F600"));
   ASSERT_EQ(host.sets.size(), 1u);
-  EXPECT_EQ(host.sets[0],
-            "Gr\xC3\xBC\xC3\x9F"
-            "e \xF0\x9F\x98\x80");
+  EXPECT_EQ(host.sets[0], u"Grüße \U0001F600");
   EXPECT_EQ(Read(CF_UNICODETEXT), u"Grüße \U0001F600");
   EXPECT_EQ(host.sets.size(), 1u) << "reading sends nothing";
 
   // Another program copies: the next opening takes its text in.
-  host.text = "from \xCE\xA9 elsewhere";
+  host.text = u"from \u03A9 elsewhere";
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   EXPECT_EQ(Read(CF_UNICODETEXT), u"from \u03A9 elsewhere");
   EXPECT_EQ(Read(CF_TEXT), u"from ? elsewhere");
 
-  // Broken UTF-8 from the host becomes replacement characters.
-  host.text = "bad \xC3 byte \xFF";
-  EXPECT_EQ(Read(CF_UNICODETEXT), u"bad \uFFFD byte \uFFFD");
+  // A zero inside the host's text ends it.
+  host.text = std::u16string(u"cut\0here", 8);
+  EXPECT_EQ(Read(CF_UNICODETEXT), u"cut");
 
   // Another program empties the host clipboard: ours is empty too.
   host.has = false;
@@ -205,12 +203,12 @@ TEST_F(ClipboardTest, HostClipboardSharesTheText) {
   EXPECT_EQ(Read(CF_UNICODETEXT), u"<none>");
 
   // Emptying here empties the host.
-  host.text = "x";
+  host.text = u"x";
   host.has = true;
   ASSERT_TRUE(OpenClipboard(nullptr));
   ASSERT_TRUE(EmptyClipboard());
   ASSERT_TRUE(CloseClipboard());
-  EXPECT_EQ(host.sets.back(), "");
+  EXPECT_EQ(host.sets.back(), u"");
 
   // An empty text placed here stays available although the host shows nothing.
   ASSERT_TRUE(PutText(u""));
