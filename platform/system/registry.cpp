@@ -102,7 +102,8 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, PHKEY result, LPDWORD disposition, b
   const std::string file = registry_store::FilePath();
   registry_store::FileLock fileLock(file);
   Hive hive = LoadHive(state, file);
-  const bool existed = hive.keys.count(Fold(path)) != 0;
+  // The user's hive itself is always there, even without a file.
+  const bool existed = path.empty() || hive.keys.count(Fold(path)) != 0;
   if (!existed) {
     if (!create) return ERROR_FILE_NOT_FOUND;
     registry_store::AddKeyWithParents(&hive, path);
@@ -110,7 +111,8 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, PHKEY result, LPDWORD disposition, b
   }
   const std::uintptr_t handle = state.nextHandle;
   state.nextHandle += 4;
-  state.open[handle] = existed ? hive.keys[Fold(path)].path : path;
+  auto known = hive.keys.find(Fold(path));
+  state.open[handle] = known != hive.keys.end() ? known->second.path : path;
   *result = reinterpret_cast<HKEY>(handle);
   if (disposition != nullptr)
     *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;

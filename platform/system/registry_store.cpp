@@ -400,8 +400,15 @@ void SetFilePath(const std::string& path) {
 }
 
 Hive Load(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe or device in the file's place must not hang the
+  // program; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Hive();
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Hive();
+  }
   std::string text;
   char chunk[65536];
   for (;;) {

@@ -169,6 +169,11 @@ TEST_F(RegistryTest, TextIsStoredWithExactlyOneTerminator) {
 }
 
 TEST_F(RegistryTest, KeyCreationDisposition) {
+  HKEY hive = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, 0, &hive), LONG(ERROR_SUCCESS))
+      << "the user's hive is there before any file";
+  EXPECT_EQ(RegCloseKey(hive), LONG(ERROR_SUCCESS));
+  EXPECT_FALSE(fs::exists(File()));
   DWORD disposition = 0;
   HKEY first = Open(kAppKey, &disposition);
   EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
@@ -190,6 +195,9 @@ TEST_F(RegistryTest, KeyCreationDisposition) {
   EXPECT_EQ(text, u"3");
 
   HKEY opened = nullptr;
+  HKEY root = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"", 0, 0, &root), LONG(ERROR_SUCCESS));
+  EXPECT_EQ(RegCloseKey(root), LONG(ERROR_SUCCESS));
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Other", 0, 0, &opened),
             LONG(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(opened, nullptr);
@@ -453,6 +461,11 @@ TEST_F(RegistryFileTest, UnreadableFilesReadAsEmpty) {
   fs::create_directory(File());
   EXPECT_TRUE(Loaded().empty());
   EXPECT_NE(SetText(key, u"Quality", u"2"), LONG(ERROR_SUCCESS));
+
+  // A pipe nobody writes to must not hang the reader.
+  fs::remove(File());
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  EXPECT_TRUE(Loaded().empty());
   RegCloseKey(key);
 }
 
