@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win_crt.h"
+
 int WStrLen(const char16_t* s) {
   if (s == nullptr) return 0;
   int n = 0;
@@ -37,36 +39,9 @@ int WStrCompare(const char16_t* a, const char16_t* b, int n) {
   return 0;
 }
 
-char16_t WCharToLower(char16_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) ||
-      (c >= 0x410 && c <= 0x42F))
-    return char16_t(c + 32);
-  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
-  if (c == 0x178) return 0xFF;
-  if (c == 0x130) return 'i';
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-    return (c & 1) == 0 ? char16_t(c + 1) : c;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return (c & 1) == 1 ? char16_t(c + 1) : c;
-  return c;
-}
+char16_t WCharToLower(char16_t c) { return towlower(c); }
 
-char16_t WCharToUpper(char16_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c;
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
-      (c >= 0x430 && c <= 0x44F))
-    return char16_t(c - 32);
-  if (c == 0x3C2) return 0x3A3;  // final sigma
-  if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
-  if (c == 0xFF) return 0x178;
-  if (c == 0x131) return 'I';
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-    return (c & 1) == 1 ? char16_t(c - 1) : c;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-    return (c & 1) == 0 ? char16_t(c - 1) : c;
-  return c;
-}
+char16_t WCharToUpper(char16_t c) { return towupper(c); }
 
 namespace {
 
@@ -93,33 +68,10 @@ int MatchWord(const char16_t* s, const char* word) {
 }  // namespace
 
 std::int32_t WStrToLong(const char16_t* s, int base, const char16_t** end) {
-  if (end != nullptr) *end = s;
-  if (s == nullptr || base < 0 || base == 1 || base > 36) return 0;
-  const char16_t* p = s;
-  while (IsSpace(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if ((base == 0 || base == 16) && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-      DigitValue(p[2]) < 16) {
-    p += 2;
-    base = 16;
-  } else if (base == 0) {
-    base = p[0] == '0' ? 8 : 10;
-  }
-  const char16_t* digits = p;
-  std::int64_t value = 0;
-  const std::int64_t limit = negative ? std::int64_t{INT32_MAX} + 1 : INT32_MAX;
-  bool overflow = false;
-  for (; DigitValue(*p) < base; ++p) {
-    if (!overflow) {
-      value = value * base + DigitValue(*p);
-      if (value > limit) overflow = true;
-    }
-  }
-  if (p == digits) return 0;
-  if (end != nullptr) *end = p;
-  if (overflow) return negative ? INT32_MIN : INT32_MAX;
-  return static_cast<std::int32_t>(negative ? -value : value);
+  char16_t* stop = nullptr;
+  const std::int32_t value = wcstol(s, &stop, base);
+  if (end != nullptr) *end = stop;
+  return value;
 }
 
 double WStrToDouble(const char16_t* s, const char16_t** end) {
@@ -250,25 +202,9 @@ char16_t* WStrChr(char16_t* s, char16_t c) {
   return const_cast<char16_t*>(WStrChr(static_cast<const char16_t*>(s), c));
 }
 
-namespace {
-// Windows-1252 bytes 0x80 to 0x9F; the undefined ones stand for themselves.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-}  // namespace
+char16_t CharFromWindows1252(unsigned char byte) { return CharFromCodePage1252(byte); }
 
-char16_t CharFromWindows1252(unsigned char byte) {
-  return (byte >= 0x80 && byte <= 0x9F) ? kWindows1252High[byte - 0x80] : char16_t(byte);
-}
-
-int CharToWindows1252(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
-  for (int i = 0; i < 32; ++i) {
-    if (kWindows1252High[i] == unit) return 0x80 + i;
-  }
-  return -1;
-}
+int CharToWindows1252(char16_t unit) { return CharToCodePage1252(unit); }
 
 char16_t* WStrFromNarrow(const char* s) {
   if (s == nullptr) s = "";

@@ -21,6 +21,7 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPVOID = void*;
 using LPCVOID = const void*;
+using SIZE_T = std::size_t;
 using LONGLONG = std::int64_t;
 using ULONGLONG = std::uint64_t;
 using COLORREF = DWORD;
@@ -30,6 +31,9 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
 using HANDLE = void*;
+// Window handle: an opaque pointer type, so it never mixes with other handles.
+struct HWND__;
+using HWND = HWND__*;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
 
 #ifndef TRUE
