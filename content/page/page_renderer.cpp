@@ -250,6 +250,12 @@ void DrawLinkBorders(PdfPage& page, GDC& device, const Matrix& matrix) {
       style = bs->Style();
       width = bs->Width();
       dash = PdfObject::ResolveAsArray(bs->Get(&kNameD));
+    } else if (PdfDict* plain = PdfObject::ResolveAsDict(annot->Get(&kNameBS))) {
+      // A /BS dictionary without /Type (the usual case) reads the same way.
+      PdfBorderStyle typed(*plain);
+      style = typed.Style();
+      width = typed.Width();
+      dash = PdfObject::ResolveAsArray(plain->Get(&kNameD));
     } else {
       continue;
     }
