@@ -79,30 +79,58 @@ bool WritePng(std::FILE* f, const PageBitmap& b) {
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (!WriteAll(f, kSignature, 8)) return false;
   std::vector<std::uint8_t> ihdr;
-  Put32(ihdr, static_cast<std::uint32_t>(b.width));
-  Put32(ihdr, static_cast<std::uint32_t>(b.height));
+  Put32(ihdr, static_cast<std::uint32_t>(b.Width()));
+  Put32(ihdr, static_cast<std::uint32_t>(b.Height()));
   ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
   if (!WriteChunk(f, "IHDR", ihdr)) return false;
-  const std::size_t rowBytes = static_cast<std::size_t>(b.width) * 3;
-  std::vector<std::uint8_t> raw;
-  raw.reserve((rowBytes + 1) * b.height);
-  for (int y = 0; y < b.height; ++y) {
-    raw.push_back(0);
-    const std::uint8_t* row = b.rgb.data() + rowBytes * y;
-    raw.insert(raw.end(), row, row + rowBytes);
+  // The rows are deflated one at a time into IDAT chunks of up to 1 MB.
+  z_stream z = {};
+  if (deflateInit(&z, 6) != Z_OK) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(b.Width()) * 3;
+  std::vector<std::uint8_t> row(rowBytes + 1);
+  std::vector<std::uint8_t> chunk(1 << 20);
+  bool ok = true;
+  z.next_out = chunk.data();
+  z.avail_out = static_cast<uInt>(chunk.size());
+  auto flush = [&](bool all) {
+    if (z.avail_out == 0 || (all && z.avail_out < chunk.size())) {
+      std::vector<std::uint8_t> data(chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+      ok = ok && WriteChunk(f, "IDAT", data);
+      z.next_out = chunk.data();
+      z.avail_out = static_cast<uInt>(chunk.size());
+    }
+  };
+  for (int y = 0; y <= b.Height() && ok; ++y) {
+    const bool last = y == b.Height();
+    if (!last) {
+      row[0] = 0;
+      b.CopyRowRgb(y, row.data() + 1);
+      z.next_in = row.data();
+      z.avail_in = static_cast<uInt>(row.size());
+    }
+    for (;;) {
+      const int r = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      if (r == Z_STREAM_ERROR) {
+        ok = false;
+        break;
+      }
+      flush(false);
+      if (last ? r == Z_STREAM_END : z.avail_in == 0) break;
+    }
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(size);
-  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 6) != Z_OK) {
-    return false;
-  }
-  packed.resize(size);
-  return WriteChunk(f, "IDAT", packed) && WriteChunk(f, "IEND", {});
+  flush(true);
+  deflateEnd(&z);
+  return ok && WriteChunk(f, "IEND", {});
 }
 
 bool WritePpm(std::FILE* f, const PageBitmap& b) {
-  if (std::fprintf(f, "P6\n%d %d\n255\n", b.width, b.height) < 0) return false;
-  return WriteAll(f, b.rgb.data(), b.rgb.size());
+  if (std::fprintf(f, "P6\n%d %d\n255\n", b.Width(), b.Height()) < 0) return false;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(b.Width()) * 3);
+  for (int y = 0; y < b.Height(); ++y) {
+    b.CopyRowRgb(y, row.data());
+    if (!WriteAll(f, row.data(), row.size())) return false;
+  }
+  return true;
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {

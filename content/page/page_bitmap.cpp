@@ -43,7 +43,37 @@ bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int
   return true;
 }
 
+PageBitmap::~PageBitmap() { Release(); }
+
+void PageBitmap::Release() {
+  if (dc_ != nullptr) {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  dc_ = nullptr;
+  bitmap_ = nullptr;
+  old_ = nullptr;
+  bits_ = nullptr;
+  width_ = height_ = 0;
+}
+
+void PageBitmap::CopyRowRgb(int y, std::uint8_t* out) const {
+  const std::uint8_t* row = bits_ + stride_ * static_cast<std::size_t>(y);
+  for (int x = 0; x < width_; ++x) {
+    out[3 * x] = row[3 * x + 2];
+    out[3 * x + 1] = row[3 * x + 1];
+    out[3 * x + 2] = row[3 * x];
+  }
+}
+
+COLORREF PageBitmap::At(int x, int y) const {
+  const std::uint8_t* p = bits_ + stride_ * static_cast<std::size_t>(y) + 3 * x;
+  return RGB(p[2], p[1], p[0]);
+}
+
 bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out, ProgressCallback* progress) {
+  out->Release();
   Matrix matrix;
   int width = 0, height = 0;
   if (!PageDeviceMatrix(page, dpi, &matrix, &width, &height)) return false;
@@ -63,28 +93,15 @@ bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out, ProgressCallba
     DeleteDC(dc);
     return false;
   }
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-  std::memset(bits, 0xFF, stride * static_cast<std::size_t>(height));
-  {
-    PageGDC device(dc, Point(width, height));
-    RenderPdfPage(page, &device, &matrix, progress);
-  }
-  out->width = width;
-  out->height = height;
-  out->rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  const auto* src = static_cast<const std::uint8_t*>(bits);
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = src + stride * y;
-    std::uint8_t* dst = out->rgb.data() + static_cast<std::size_t>(y) * width * 3;
-    for (int x = 0; x < width; ++x) {
-      dst[3 * x] = row[3 * x + 2];
-      dst[3 * x + 1] = row[3 * x + 1];
-      dst[3 * x + 2] = row[3 * x];
-    }
-  }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  out->dc_ = dc;
+  out->bitmap_ = bitmap;
+  out->old_ = SelectObject(dc, bitmap);
+  out->bits_ = static_cast<const std::uint8_t*>(bits);
+  out->stride_ = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  out->width_ = width;
+  out->height_ = height;
+  std::memset(bits, 0xFF, out->stride_ * static_cast<std::size_t>(height));
+  PageGDC device(dc, Point(width, height));
+  RenderPdfPage(page, &device, &matrix, progress);
   return true;
 }

@@ -4,18 +4,40 @@
 // bitmap.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "foundation/matrix.h"
+#include "platform/win_gdi.h"
 
 class PdfPage;
 class ProgressCallback;
 
-struct PageBitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;  // rows top down, 3 bytes per pixel
+// The rendered picture: a 24-bit top-down bitmap, kept as the device drew it.
+class PageBitmap {
+ public:
+  PageBitmap() = default;
+  ~PageBitmap();
+  PageBitmap(const PageBitmap&) = delete;
+  PageBitmap& operator=(const PageBitmap&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Row y as red, green, blue bytes (width x 3 of them) into out.
+  void CopyRowRgb(int y, std::uint8_t* out) const;
+  COLORREF At(int x, int y) const;
+
+ private:
+  friend bool RenderPageBitmap(PdfPage&, double, PageBitmap*, ProgressCallback*);
+  void Release();
+
+  int width_ = 0;
+  int height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  const std::uint8_t* bits_ = nullptr;  // blue, green, red per pixel
+  std::size_t stride_ = 0;
 };
 
 // The largest picture made, in pixels.

@@ -280,13 +280,10 @@ TEST(PageRender, PictureSizeAndRotation) {
   PageBitmap bitmap;
   ASSERT_TRUE(RenderPageBitmap(*page, 144, &bitmap));
   page->Release();
-  EXPECT_EQ(bitmap.width, 200);
-  EXPECT_EQ(bitmap.height, 400);
+  EXPECT_EQ(bitmap.Width(), 200);
+  EXPECT_EQ(bitmap.Height(), 400);
   // Turned a quarter clockwise, the bottom-left corner lies top left.
-  auto at = [&](int x, int y) {
-    const std::uint8_t* p = &bitmap.rgb[(static_cast<std::size_t>(y) * bitmap.width + x) * 3];
-    return RGB(p[0], p[1], p[2]);
-  };
+  auto at = [&](int x, int y) { return bitmap.At(x, y); };
   EXPECT_EQ(at(10, 10), kRed);
   EXPECT_EQ(at(190, 390), kWhite);
   EXPECT_EQ(at(190, 10), kWhite);
