@@ -239,6 +239,10 @@ void Stop() {
   for (HBRUSH b : s->sysBrushes)
     if (b) DeleteObject(b);
   g = nullptr;
+  // Windows first: their device contexts point into the layer.
+  s->graveyard.clear();
+  s->windows.clear();
+  gdi::FreeSurface(&s->screen);
   delete s;
 }
 
