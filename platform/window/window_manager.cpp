@@ -326,9 +326,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
-
   auto owned = std::make_unique<Window>();
   Window* w = owned.get();
   w->handle = reinterpret_cast<HWND>(g_nextHandle);
@@ -347,6 +344,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->owner = parent ? TopLevelOf(parent) : nullptr;
     PlaceTopLevel(style, &x, &y, &width, &height);
   }
+  if (width < 0) width = 0;
+  if (height < 0) height = 0;
   w->rect = RECT{x, y, x + width, y + height};
   if (!w->parent && (style & WS_POPUP)) {
     // Popups stay inside the work area when they fit.

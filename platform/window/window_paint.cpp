@@ -251,8 +251,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     gdi::Region moved;
     moved.Combine(w->update, s, RGN_AND);
     moved.Offset(dx, dy);
-    moved.Combine(moved, d, RGN_AND);
-    w->update.Combine(w->update, d, RGN_DIFF);
+    moved.Combine(moved, a, RGN_AND);
+    w->update.Combine(w->update, a, RGN_DIFF);
     w->update.Combine(w->update, moved, RGN_OR);
   }
   if (flags & SW_SCROLLCHILDREN) {
