@@ -87,9 +87,9 @@ struct WINDOWPOS {
 constexpr WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xffff); }
 constexpr WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xffff); }
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
-  return static_cast<LPARAM>(static_cast<std::int32_t>(
-      (static_cast<std::uint32_t>(static_cast<WORD>(lo))) |
-      (static_cast<std::uint32_t>(static_cast<WORD>(hi)) << 16)));
+  return static_cast<LPARAM>(
+      static_cast<std::int32_t>((static_cast<std::uint32_t>(static_cast<WORD>(lo))) |
+                                (static_cast<std::uint32_t>(static_cast<WORD>(hi)) << 16)));
 }
 constexpr WPARAM MAKEWPARAM(int lo, int hi) {
   return static_cast<WPARAM>(static_cast<WORD>(lo)) |

@@ -59,7 +59,9 @@ int DefaultAnswer(UINT type) {
     default:
       break;
   }
-  int index = (type & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : (type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : 0;
+  int index = (type & MB_DEFMASK) == MB_DEFBUTTON2   ? 1
+              : (type & MB_DEFMASK) == MB_DEFBUTTON3 ? 2
+                                                     : 0;
   return buttons[index] ? buttons[index] : buttons[0];
 }
 

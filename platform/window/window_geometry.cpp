@@ -17,7 +17,6 @@ bool OwnedBy(Window* w, Window* owner) {
   return false;
 }
 
-
 void ClampIntoWorkArea(RECT* r) {
   const RECT& wa = g->config.workArea;
   int dx = 0, dy = 0;
@@ -195,8 +194,8 @@ void PaintNonClient(Window* w) {
   bool active = g && g->active == w->handle;
   std::uint32_t bar =
       gdi::ColorToPixel(s, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  std::uint32_t ink = gdi::ColorToPixel(
-      s, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  std::uint32_t ink =
+      gdi::ColorToPixel(s, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   FillBox(w, b, b, W - b, in.top, bar);
   int right = W - in.right;
   int box = kCaptionHeight;
@@ -313,8 +312,8 @@ bool PlaceWindow(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT
     Activate(w, WA_ACTIVE);
     if (w->destroyed) return false;
   }
-  WINDOWPOS done = {h, wp.hwndInsertAfter, nr.left, nr.top, nr.right - nr.left,
-                    nr.bottom - nr.top, flags};
+  WINDOWPOS done = {
+      h, wp.hwndInsertAfter, nr.left, nr.top, nr.right - nr.left, nr.bottom - nr.top, flags};
   if (!moved) done.flags |= kNoClientMove;
   if (!sized) done.flags |= kNoClientSize;
   Send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
@@ -365,8 +364,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   Send(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   if (w->destroyed) return was ? TRUE : FALSE;
   PlaceWindow(w, nullptr, 0, 0, 0, 0,
-              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                  (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | (activate ? 0 : SWP_NOACTIVATE));
+              SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) |
+                  (activate ? 0 : SWP_NOACTIVATE));
   return was ? TRUE : FALSE;
 }
 

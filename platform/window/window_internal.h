@@ -162,7 +162,7 @@ void FreeGraveyard();
 
 // Geometry.
 RECT NonClientInsets(DWORD style, DWORD exStyle);  // left, top, right, bottom widths
-RECT ClientRectInWindow(Window* w);                 // client area in window coordinates
+RECT ClientRectInWindow(Window* w);                // client area in window coordinates
 POINT WindowScreenOrigin(Window* w);
 POINT ClientScreenOrigin(Window* w);
 int ClientWidth(Window* w);
@@ -191,8 +191,6 @@ void PurgeMessagesOf(HWND hwnd);
 void RestoreHandedOutPaints();
 
 DWORD Now();
-inline bool TickReached(DWORD now, DWORD due) {
-  return static_cast<std::int32_t>(now - due) >= 0;
-}
+inline bool TickReached(DWORD now, DWORD due) { return static_cast<std::int32_t>(now - due) >= 0; }
 
 }  // namespace winsys

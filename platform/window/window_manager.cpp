@@ -305,8 +305,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE) {
 // Creation and destruction
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parentHwnd, HMENU menu,
-                     HINSTANCE instance, LPVOID param) {
+                     int y, int width, int height, HWND parentHwnd, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
   if (!g) {
     SetLastError(ERROR_NOT_READY);
     return nullptr;
@@ -635,9 +635,9 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (!g) return nullptr;
   for (Window* w : g->topLevels) {
     if (w->destroying) continue;
-    if (className && !(IsAtom(className)
-                           ? w->cls->atom == reinterpret_cast<std::uintptr_t>(className)
-                           : SameName(w->cls->name, className)))
+    if (className &&
+        !(IsAtom(className) ? w->cls->atom == reinterpret_cast<std::uintptr_t>(className)
+                            : SameName(w->cls->name, className)))
       continue;
     if (windowName && CopyText(windowName) != w->text) continue;
     return w->handle;
@@ -745,6 +745,4 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
-HCURSOR GetCursor() {
-  return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(g_cursorId));
-}
+HCURSOR GetCursor() { return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(g_cursorId)); }

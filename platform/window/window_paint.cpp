@@ -328,7 +328,8 @@ void Be32(std::vector<std::uint8_t>* out, std::uint32_t v) {
   out->push_back(static_cast<std::uint8_t>(v));
 }
 
-void Chunk(std::vector<std::uint8_t>* out, const char* type, const std::vector<std::uint8_t>& data) {
+void Chunk(std::vector<std::uint8_t>* out, const char* type,
+           const std::vector<std::uint8_t>& data) {
   Be32(out, static_cast<std::uint32_t>(data.size()));
   std::size_t start = out->size();
   out->insert(out->end(), type, type + 4);

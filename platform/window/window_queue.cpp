@@ -157,8 +157,8 @@ void ConvertRaw(const RawInput& r) {
       bool down = r.kind == RawKind::KeyDown;
       bool wasDown = KeyIsDown(vk);
       if (down) {
-        g->keys[vk] = static_cast<BYTE>(kKeyDown | (wasDown ? (g->keys[vk] & kKeyToggled)
-                                                            : (g->keys[vk] ^ kKeyToggled)));
+        g->keys[vk] = static_cast<BYTE>(
+            kKeyDown | (wasDown ? (g->keys[vk] & kKeyToggled) : (g->keys[vk] ^ kKeyToggled)));
       } else {
         g->keys[vk] &= static_cast<BYTE>(~kKeyDown);
       }
@@ -297,7 +297,8 @@ HWND Activate(Window* w, WORD how) {
   Window* ow = Find(old);
   if (ow && !ow->destroyed) {
     Send(ow, WM_NCACTIVATE, FALSE, 0);
-    if (Find(old)) Send(ow, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(next));
+    if (Find(old))
+      Send(ow, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(next));
   }
   if (g->active != next) return old;
   if (w && !w->destroyed) {
@@ -320,8 +321,7 @@ void ActivateAnother(Window* leaving) {
   if (o && !o->destroying && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) next = o;
   if (!next)
     for (Window* t : g->topLevels)
-      if (t != leaving && !t->destroying && (t->style & WS_VISIBLE) &&
-          !(t->style & WS_DISABLED)) {
+      if (t != leaving && !t->destroying && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
         next = t;
         break;
       }

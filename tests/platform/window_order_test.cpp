@@ -8,9 +8,9 @@ using Order = WindowTest;
 using Names = std::map<HWND, std::string>;
 using Lines = std::vector<std::string>;
 
-const std::vector<UINT> kFocusAndActivation = {WM_ACTIVATE, WM_NCACTIVATE, WM_SETFOCUS,
-                                               WM_KILLFOCUS, WM_WINDOWPOSCHANGING,
-                                               WM_WINDOWPOSCHANGED};
+const std::vector<UINT> kFocusAndActivation = {WM_ACTIVATE,          WM_NCACTIVATE,
+                                               WM_SETFOCUS,          WM_KILLFOCUS,
+                                               WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
 
 TEST_F(Order, CreateWindowSendsItsMessagesInOrder) {
   HWND top = Top(10, 40, 100, 100, WS_POPUP);
@@ -46,18 +46,18 @@ TEST_F(Order, ShowAndActivateATopLevelWindow) {
   EXPECT_FALSE(ShowWindow(b, SW_SHOW));
   Names n = {{a, "a"}, {b, "b"}};
   EXPECT_EQ(Trace(n), (Lines{"b:WM_SHOWWINDOW", "b:WM_WINDOWPOSCHANGING", "a:WM_NCACTIVATE",
-                             "a:WM_ACTIVATE", "b:WM_NCACTIVATE", "b:WM_ACTIVATE",
-                             "a:WM_KILLFOCUS", "b:WM_SETFOCUS", "b:WM_WINDOWPOSCHANGED"}));
+                             "a:WM_ACTIVATE", "b:WM_NCACTIVATE", "b:WM_ACTIVATE", "a:WM_KILLFOCUS",
+                             "b:WM_SETFOCUS", "b:WM_WINDOWPOSCHANGED"}));
   EXPECT_EQ(GetActiveWindow(), b);
   EXPECT_EQ(GetFocus(), b);
   EXPECT_TRUE(ShowWindow(b, SW_SHOW));  // answers the earlier visibility
   // Hiding the active window activates the next one.
   ClearLog();
   EXPECT_TRUE(ShowWindow(b, SW_HIDE));
-  EXPECT_EQ(Trace(n), (Lines{"b:WM_SHOWWINDOW", "b:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGING",
-                             "a:WM_WINDOWPOSCHANGED", "b:WM_NCACTIVATE", "b:WM_ACTIVATE",
-                             "a:WM_NCACTIVATE", "a:WM_ACTIVATE", "b:WM_KILLFOCUS",
-                             "a:WM_SETFOCUS", "b:WM_WINDOWPOSCHANGED"}));
+  EXPECT_EQ(Trace(n),
+            (Lines{"b:WM_SHOWWINDOW", "b:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGING",
+                   "a:WM_WINDOWPOSCHANGED", "b:WM_NCACTIVATE", "b:WM_ACTIVATE", "a:WM_NCACTIVATE",
+                   "a:WM_ACTIVATE", "b:WM_KILLFOCUS", "a:WM_SETFOCUS", "b:WM_WINDOWPOSCHANGED"}));
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_FALSE(IsWindowVisible(b));
 }
@@ -68,10 +68,10 @@ TEST_F(Order, ActivationMessagesCarryTheOtherWindow) {
   ClearLog();
   EXPECT_EQ(SetActiveWindow(a), b);
   Names n = {{a, "a"}, {b, "b"}};
-  EXPECT_EQ(Trace(n, kFocusAndActivation),
-            (Lines{"a:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGED", "b:WM_NCACTIVATE",
-                   "b:WM_ACTIVATE", "a:WM_NCACTIVATE", "a:WM_ACTIVATE", "b:WM_KILLFOCUS",
-                   "a:WM_SETFOCUS"}));
+  EXPECT_EQ(
+      Trace(n, kFocusAndActivation),
+      (Lines{"a:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGED", "b:WM_NCACTIVATE", "b:WM_ACTIVATE",
+             "a:WM_NCACTIVATE", "a:WM_ACTIVATE", "b:WM_KILLFOCUS", "a:WM_SETFOCUS"}));
   for (const Recorded& r : Log()) {
     if (r.message != WM_ACTIVATE) continue;
     if (r.hwnd == b) {
@@ -167,8 +167,8 @@ TEST_F(Order, SetWindowPosMovesSizesAndReorders) {
   Names n = {{top, "top"}, {a, "a"}, {b, "b"}};
   ClearLog();
   EXPECT_TRUE(SetWindowPos(a, nullptr, 5, 6, 70, 80, SWP_NOZORDER));
-  EXPECT_EQ(Trace(n), (Lines{"a:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGED", "a:WM_MOVE",
-                             "a:WM_SIZE"}));
+  EXPECT_EQ(Trace(n),
+            (Lines{"a:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGED", "a:WM_MOVE", "a:WM_SIZE"}));
   ClearLog();
   EXPECT_TRUE(SetWindowPos(a, nullptr, 5, 6, 0, 0, SWP_NOZORDER | SWP_NOSIZE));
   EXPECT_EQ(Trace(n), (Lines{"a:WM_WINDOWPOSCHANGING", "a:WM_WINDOWPOSCHANGED"}));
@@ -247,9 +247,9 @@ TEST_F(Order, DestroyWindowSendsItsMessagesInOrder) {
             (Lines{"owned:WM_WINDOWPOSCHANGING", "owned:WM_WINDOWPOSCHANGED", "owned:WM_DESTROY",
                    "owned:WM_NCDESTROY", "top:WM_WINDOWPOSCHANGING", "top:WM_ACTIVATE",
                    "main:WM_ACTIVATE", "g1:WM_KILLFOCUS", "main:WM_SETFOCUS",
-                   "top:WM_WINDOWPOSCHANGED", "c2:WM_CAPTURECHANGED", "top:WM_DESTROY", "c2:WM_DESTROY",
-                   "c1:WM_DESTROY", "g1:WM_DESTROY", "c2:WM_NCDESTROY", "g1:WM_NCDESTROY",
-                   "c1:WM_NCDESTROY", "top:WM_NCDESTROY"}));
+                   "top:WM_WINDOWPOSCHANGED", "c2:WM_CAPTURECHANGED", "top:WM_DESTROY",
+                   "c2:WM_DESTROY", "c1:WM_DESTROY", "g1:WM_DESTROY", "c2:WM_NCDESTROY",
+                   "g1:WM_NCDESTROY", "c1:WM_NCDESTROY", "top:WM_NCDESTROY"}));
   EXPECT_EQ(GetActiveWindow(), main);
   EXPECT_EQ(GetFocus(), main);
   EXPECT_EQ(GetCapture(), nullptr);

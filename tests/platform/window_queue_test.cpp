@@ -29,8 +29,8 @@ TEST_F(Queue, PrioritiesPostedQuitInputPaintTimer) {
   PostQuitMessage(3);
   PostMessageW(w, WM_USER + 1, 0, 0);
   PostMessageW(w, WM_USER + 2, 0, 0);
-  std::vector<UINT> expected = {WM_USER + 1,    WM_USER + 2,   WM_QUIT, WM_LBUTTONDOWN,
-                                WM_LBUTTONUP, WM_PAINT, WM_TIMER};
+  std::vector<UINT> expected = {WM_USER + 1,  WM_USER + 2, WM_QUIT, WM_LBUTTONDOWN,
+                                WM_LBUTTONUP, WM_PAINT,    WM_TIMER};
   EXPECT_EQ(Drain(), expected);
 }
 
@@ -228,12 +228,12 @@ TEST_F(Queue, TranslateMessageMakesCharactersFromKeyDowns) {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
-    if (msg.message == WM_CHAR || msg.message == WM_KEYDOWN) got.push_back({msg.message, msg.wParam});
+    if (msg.message == WM_CHAR || msg.message == WM_KEYDOWN)
+      got.push_back({msg.message, msg.wParam});
   }
   std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_KEYDOWN, 'A'},       {WM_CHAR, 'a'},        {WM_KEYDOWN, VK_SHIFT},
-      {WM_KEYDOWN, 'B'},       {WM_CHAR, 'B'},        {WM_KEYDOWN, VK_RETURN},
-      {WM_CHAR, '\r'}};
+      {WM_KEYDOWN, 'A'}, {WM_CHAR, 'a'},          {WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, 'B'},
+      {WM_CHAR, 'B'},    {WM_KEYDOWN, VK_RETURN}, {WM_CHAR, '\r'}};
   EXPECT_EQ(got, expected);
   // A key down dispatched without translation types nothing, and a second
   // translation of the same message adds nothing.
@@ -273,8 +273,8 @@ TEST_F(Queue, CallsWhileStoppedAreRefusedOrRemembered) {
   winhost::Stop();
   // A static initialiser may set the wait cursor before anything runs.
   SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  EXPECT_EQ(CreateWindowExW(0, kPlainClass, u"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                            nullptr, nullptr),
+  EXPECT_EQ(CreateWindowExW(0, kPlainClass, u"x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                            nullptr),
             nullptr);
   EXPECT_FALSE(PostMessageW(nullptr, WM_USER, 0, 0));
   PostQuitMessage(0);

@@ -1,8 +1,6 @@
 // The composed screen: three overlapping windows with children, one scrolled
 // and repainted, written as PNG and checked pixel by pixel against a picture
 // the test paints itself.
-#include <zlib.h>
-
 #include "tests/platform/window_test_harness.h"
 #include "tests/support/test_support.h"
 
@@ -25,49 +23,6 @@ struct Expected {
         px[static_cast<std::size_t>(y) * width + x] = Px(c);
   }
 };
-
-// Reads back an RGB PNG of the kind the layer writes, through zlib.
-bool ReadPng(const std::string& path, int* w, int* h, std::vector<std::uint32_t>* out) {
-  std::string bytes;
-  if (!testsupport::ReadFileBytes(path, &bytes) || bytes.size() < 33) return false;
-  auto be = [&](std::size_t at) {
-    return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
-           (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
-           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]);
-  };
-  std::string idat;
-  std::size_t at = 8;
-  while (at + 12 <= bytes.size()) {
-    std::uint32_t len = be(at);
-    std::string type = bytes.substr(at + 4, 4);
-    std::string data = bytes.substr(at + 8, len);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), len + 4);
-    if (crc != be(at + 8 + len)) return false;
-    if (type == "IHDR") {
-      *w = static_cast<int>(be(at + 8));
-      *h = static_cast<int>(be(at + 12));
-      if (data[8] != 8 || data[9] != 2) return false;
-    } else if (type == "IDAT") {
-      idat += data;
-    }
-    at += 12 + len;
-  }
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(*w * 3 + 1) * *h);
-  uLongf rawLen = raw.size();
-  if (uncompress(raw.data(), &rawLen, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) !=
-          Z_OK ||
-      rawLen != raw.size())
-    return false;
-  out->clear();
-  for (int y = 0; y < *h; ++y) {
-    const std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (*w * 3 + 1)];
-    if (row[0] != 0) return false;
-    for (int x = 0; x < *w; ++x)
-      out->push_back((std::uint32_t(row[1 + x * 3]) << 16) | (std::uint32_t(row[2 + x * 3]) << 8) |
-                     row[3 + x * 3]);
-  }
-  return true;
-}
 
 TEST_F(Screen, OverlappingWindowsWithChildrenScrolledAndRepainted) {
   constexpr COLORREF kA = RGB(200, 0, 0), kAChild = RGB(255, 128, 0);
@@ -130,7 +85,7 @@ TEST_F(Screen, OverlappingWindowsWithChildrenScrolledAndRepainted) {
   ASSERT_TRUE(Host().SavePng(path));
   int pw = 0, ph = 0;
   std::vector<std::uint32_t> png;
-  ASSERT_TRUE(ReadPng(path, &pw, &ph, &png));
+  ASSERT_TRUE(testsupport::ReadRgbPng(path, &pw, &ph, &png));
   EXPECT_EQ(pw, 240);
   EXPECT_EQ(ph, 320);
   EXPECT_EQ(png, e.px);
@@ -155,9 +110,9 @@ TEST_F(LandscapeScreen, ScreenAndWorkAreaAreConfigurable) {
   RECT wa;
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
   EXPECT_EQ(wa.bottom, 214);
-  HWND full = CreateWindowExW(0, kPlainClass, u"", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                              nullptr, nullptr);
+  HWND full =
+      CreateWindowExW(0, kPlainClass, u"", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   RECT r;
   GetWindowRect(full, &r);
   EXPECT_EQ(r.right, 320);

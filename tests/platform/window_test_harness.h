@@ -57,8 +57,8 @@ class WindowTest : public ::testing::Test {
 
   HWND Top(int x, int y, int w, int h, DWORD style = WS_POPUP | WS_VISIBLE,
            const char16_t* cls = kPlainClass, HWND owner = nullptr);
-  HWND Child(HWND parent, int x, int y, int w, int h,
-             DWORD style = WS_CHILD | WS_VISIBLE, const char16_t* cls = kPlainClass);
+  HWND Child(HWND parent, int x, int y, int w, int h, DWORD style = WS_CHILD | WS_VISIBLE,
+             const char16_t* cls = kPlainClass);
 
   void ClearLog() { log_.clear(); }
   const std::vector<Recorded>& Log() const { return log_; }
