@@ -147,7 +147,11 @@ bool ResizeSurface(Window* w, int width, int height) {
   gdi::Surface fresh;
   if (width > 0 && height > 0) {
     if (!gdi::AllocateSurface(&fresh, width, height, 32, 4, false)) return false;
-    std::memset(fresh.bits, 0xFF, static_cast<std::size_t>(fresh.stride) * height);
+    std::uint32_t white = gdi::ColorToPixel(fresh, GetSysColor(COLOR_WINDOW));
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(fresh.Row(y));
+      std::fill(row, row + width, white);
+    }
     if (w->surface.bits) {
       int cw = std::min(width, w->surface.width), ch = std::min(height, w->surface.height);
       for (int y = 0; y < ch; ++y)
