@@ -205,6 +205,57 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
   return WriteFileBytes(path, png);
 }
 
+bool ReadRgbPng(const std::string& path, int* width, int* height,
+                std::vector<std::uint32_t>* pixels) {
+  std::string bytes;
+  if (!ReadFileBytes(path, &bytes) || bytes.size() < 33 ||
+      bytes.compare(0, 8, "\x89PNG\r\n\x1a\n", 8))
+    return false;
+  auto be = [&](std::size_t at) {
+    return (std::uint32_t(std::uint8_t(bytes[at])) << 24) |
+           (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint8_t(bytes[at + 3]);
+  };
+  std::string idat;
+  int w = 0, h = 0;
+  std::size_t at = 8;
+  while (at + 12 <= bytes.size()) {
+    std::uint32_t len = be(at);
+    if (len > bytes.size() - at - 12) return false;
+    std::string type = bytes.substr(at + 4, 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + at + 4), len + 4);
+    if (crc != be(at + 8 + len)) return false;
+    if (type == "IHDR") {
+      if (len < 13) return false;
+      w = static_cast<int>(be(at + 8));
+      h = static_cast<int>(be(at + 12));
+      if (bytes[at + 16] != 8 || bytes[at + 17] != 2 || bytes[at + 20] != 0) return false;
+    } else if (type == "IDAT") {
+      idat.append(bytes, at + 8, len);
+    }
+    at += 12 + len;
+  }
+  if (w <= 0 || h <= 0 || w > 1 << 14 || h > 1 << 14) return false;
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(w * 3 + 1) * h);
+  uLongf rawLen = raw.size();
+  if (uncompress(raw.data(), &rawLen, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) !=
+          Z_OK ||
+      rawLen != raw.size())
+    return false;
+  pixels->clear();
+  pixels->reserve(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = &raw[static_cast<std::size_t>(y) * (w * 3 + 1)];
+    if (row[0] != 0) return false;
+    for (int x = 0; x < w; ++x)
+      pixels->push_back((std::uint32_t(row[1 + x * 3]) << 16) |
+                        (std::uint32_t(row[2 + x * 3]) << 8) | row[3 + x * 3]);
+  }
+  *width = w;
+  *height = h;
+  return true;
+}
+
 std::string PicturePath(const std::string& name) {
   fs::path dir = fs::path(BuildDir()) / "test-pictures";
   std::error_code ec;

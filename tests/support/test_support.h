@@ -78,6 +78,12 @@ bool HaveProgram(const std::string& name);
 bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
               std::size_t stride = 0);
 
+// Reads an 8-bit RGB PNG without interlace and with filter type 0 on every
+// row (what WritePng and the window system write) as 0x00RRGGBB pixels, top
+// row first. False for anything else or a damaged file.
+bool ReadRgbPng(const std::string& path, int* width, int* height,
+                std::vector<std::uint32_t>* pixels);
+
 // A path for a picture written by a test: <build>/test-pictures/<name>.png
 // (the folder is made when missing).
 std::string PicturePath(const std::string& name);

@@ -1,0 +1,93 @@
+// The headless back end of the window system, for tests: a virtual clock,
+// input injected through the same path as a device's, an idle script that
+// GetMessageW runs when nothing is pending, scripted message-box answers
+// with a log, and the composed screen readable as pixels or written as PNG.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win_host.h"
+
+namespace winhost {
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(DWORD startTick = 0) : now_(startTick) {}
+
+  DWORD Now() override { return now_; }
+  void Advance(DWORD ms) { now_ += ms; }
+  void SetNow(DWORD tick) { now_ = tick; }
+
+  // When nothing is pending: the next script step runs; with no step left the
+  // clock jumps to the next timer; with no timer either the wait is reported
+  // as a deadlock (GetMessageW then answers WM_QUIT).
+  bool Wait(bool hasTimer, DWORD nextTimerDue) override;
+  void AddStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
+  std::size_t PendingSteps() const { return steps_.size(); }
+  int Deadlocks() const { return deadlocks_; }
+  int Waits() const { return waits_; }
+
+  // Input in screen coordinates, through the layer's raw input queue. A tap
+  // is down and up at one point; a drag moves in `steps` even steps.
+  void Tap(int x, int y);
+  void Drag(int x0, int y0, int x1, int y1, int steps);
+  // A key down (with the text it types; empty: derived) and its key up.
+  void Key(int virtualKey, const std::u16string& text = std::u16string());
+  void KeyDown(int virtualKey, const std::u16string& text = std::u16string());
+  void KeyUp(int virtualKey);
+
+  // Message boxes take the scripted answers in order, then their default
+  // button; every box is logged.
+  int MessageBox(const MessageBoxRecord& request) override;
+  void ScriptMessageBoxAnswer(int answer) { answers_.push_back(answer); }
+  const std::vector<MessageBoxRecord>& MessageBoxLog() const { return log_; }
+
+  void Beep(UINT type) override { beeps_.push_back(type); }
+  const std::vector<UINT>& Beeps() const { return beeps_; }
+  void KeepAwake() override { ++keepAwake_; }
+  int KeepAwakeCount() const { return keepAwake_; }
+  void SetCursorShape(int cursorId) override { cursorId_ = cursorId; }
+  int CursorShape() const { return cursorId_; }
+
+  HostClipboard* Clipboard() override { return &clipboard_; }
+
+  // The composed screen, 0x00RRGGBB, top row first.
+  std::vector<std::uint32_t> Screen(int* width, int* height) const;
+  std::uint32_t PixelAt(int x, int y) const;
+  bool SavePng(const std::string& path) const;
+
+ private:
+  class MemoryClipboard : public HostClipboard {
+   public:
+    bool SetText(const std::u16string& text) override {
+      text_ = text;
+      has_ = true;
+      return true;
+    }
+    bool GetText(std::u16string* text) override {
+      if (has_ && text) *text = text_;
+      return has_;
+    }
+
+   private:
+    std::u16string text_;
+    bool has_ = false;
+  };
+
+  DWORD now_;
+  std::deque<std::function<void()>> steps_;
+  int deadlocks_ = 0;
+  int waits_ = 0;
+  std::deque<int> answers_;
+  std::vector<MessageBoxRecord> log_;
+  std::vector<UINT> beeps_;
+  int keepAwake_ = 0;
+  int cursorId_ = 0;
+  MemoryClipboard clipboard_;
+};
+
+}  // namespace winhost

@@ -1,0 +1,371 @@
+#include "platform/win_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace winhost {
+
+namespace {
+
+std::string ToUtf8(const std::u16string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    std::uint32_t c = s[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::u16string FromUtf8(const char* s) {
+  std::u16string out;
+  if (!s) return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  while (*p) {
+    std::uint32_t c = *p++;
+    int more = 0;
+    if (c >= 0xF0) {
+      c &= 0x07;
+      more = 3;
+    } else if (c >= 0xE0) {
+      c &= 0x0F;
+      more = 2;
+    } else if (c >= 0xC0) {
+      c &= 0x1F;
+      more = 1;
+    } else if (c >= 0x80) {
+      c = 0xFFFD;
+    }
+    for (; more > 0 && (*p & 0xC0) == 0x80; --more) c = (c << 6) | (*p++ & 0x3F);
+    if (more > 0) c = 0xFFFD;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
+
+struct KeyPair {
+  SDL_Keycode sdl;
+  int vk;
+};
+
+constexpr KeyPair kKeys[] = {
+    {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, VK_TAB},       {SDLK_SPACE, VK_SPACE},   {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_END, VK_END},       {SDLK_HOME, VK_HOME},
+    {SDLK_LEFT, VK_LEFT},     {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, VK_DOWN},     {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE},
+    {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT},  {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU},     {SDLK_RALT, VK_MENU},
+};
+
+int ToVirtualKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+  if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+  if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+  for (const KeyPair& p : kKeys)
+    if (p.sdl == k) return p.vk;
+  return 0;
+}
+
+SDL_Keycode ToSdlKey(int vk) {
+  if (vk >= 'A' && vk <= 'Z') return SDLK_a + (vk - 'A');
+  if (vk >= '0' && vk <= '9') return SDLK_0 + (vk - '0');
+  if (vk >= VK_F1 && vk < VK_F1 + 12) return SDLK_F1 + (vk - VK_F1);
+  for (const KeyPair& p : kKeys)
+    if (p.vk == vk) return p.sdl;
+  return SDLK_UNKNOWN;
+}
+
+class SdlClipboard : public HostClipboard {
+ public:
+  bool SetText(const std::u16string& text) override {
+    return SDL_SetClipboardText(ToUtf8(text).c_str()) == 0;
+  }
+  bool GetText(std::u16string* text) override {
+    if (!SDL_HasClipboardText()) return false;
+    char* t = SDL_GetClipboardText();
+    if (!t) return false;
+    if (text) *text = FromUtf8(t);
+    SDL_free(t);
+    return true;
+  }
+};
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  ScreenConfig config;
+  SdlOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  SDL_Cursor* cursor = nullptr;
+  bool buttonDown = false;
+  SdlClipboard clipboard;
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const ScreenConfig& config,
+                                               const SdlOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->config = config;
+  impl->options = options;
+  if (impl->options.scale < 1) impl->options.scale = 1;
+  int s = impl->options.scale;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  impl->window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                       config.width * s, config.height * s, SDL_WINDOW_SHOWN);
+  if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+  if (impl->renderer)
+    impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, config.width, config.height);
+  if (!impl->texture) {
+    if (impl->renderer) SDL_DestroyRenderer(impl->renderer);
+    if (impl->window) SDL_DestroyWindow(impl->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  SDL_StartTextInput();
+  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+SdlBackend::~SdlBackend() {
+  SDL_StopTextInput();
+  if (impl_->cursor) SDL_FreeCursor(impl_->cursor);
+  SDL_DestroyTexture(impl_->texture);
+  SDL_DestroyRenderer(impl_->renderer);
+  SDL_DestroyWindow(impl_->window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  SDL_Quit();
+}
+
+DWORD SdlBackend::Now() { return static_cast<DWORD>(SDL_GetTicks64()); }
+
+bool SdlBackend::Handle(const void* raw) {
+  const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
+  int s = impl_->options.scale;
+  switch (e.type) {
+    case SDL_QUIT:
+      PostQuitMessage(0);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      impl_->buttonDown = true;
+      InputMouseDown(e.button.x / s, e.button.y / s);
+      return true;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      impl_->buttonDown = false;
+      InputMouseUp(e.button.x / s, e.button.y / s);
+      return true;
+    case SDL_MOUSEMOTION:
+      // A stylus does not hover: only moves with the button down count.
+      if (!impl_->buttonDown) return false;
+      InputMouseMove(e.motion.x / s, e.motion.y / s);
+      return true;
+    case SDL_KEYDOWN: {
+      int vk = ToVirtualKey(e.key.keysym.sym);
+      if (!vk) return false;
+      // The text the key types follows in its own event.
+      std::u16string text;
+      SDL_Event t;
+      SDL_PumpEvents();
+      if (SDL_PeepEvents(&t, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+        text = FromUtf8(t.text.text);
+      InputKeyDown(vk, text);
+      return true;
+    }
+    case SDL_KEYUP: {
+      int vk = ToVirtualKey(e.key.keysym.sym);
+      if (!vk) return false;
+      InputKeyUp(vk);
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) PresentScreen();
+      return false;
+    default:
+      return false;
+  }
+}
+
+bool SdlBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
+  int timeout = -1;
+  if (hasTimer) {
+    auto left = static_cast<std::int32_t>(nextTimerDue - Now());
+    timeout = std::max<std::int32_t>(0, left);
+  }
+  SDL_Event e;
+  if (timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout)) {
+    Handle(&e);
+    Poll();
+  }
+  return true;
+}
+
+void SdlBackend::Poll() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Handle(&e);
+}
+
+void SdlBackend::Present(const std::uint32_t* pixels, int width, int height, int stride) {
+  if (width != impl_->config.width || height != impl_->config.height) return;
+  SDL_UpdateTexture(impl_->texture, nullptr, pixels, stride * 4);
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  SDL_RenderPresent(impl_->renderer);
+}
+
+bool SdlBackend::Screenshot(std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(impl_->renderer, &w, &h) != 0) return false;
+  // Draw the last frame again and read it back before it is shown.
+  PresentScreen();
+  SDL_RenderClear(impl_->renderer);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  pixels->assign(static_cast<std::size_t>(w) * h, 0);
+  bool ok = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(),
+                                 w * 4) == 0;
+  SDL_RenderPresent(impl_->renderer);
+  for (auto& p : *pixels) p &= 0x00FFFFFF;
+  *width = w;
+  *height = h;
+  return ok;
+}
+
+void SdlBackend::SetCursorShape(int id) {
+  SDL_SystemCursor shape = SDL_SYSTEM_CURSOR_ARROW;
+  if (id == 32514) shape = SDL_SYSTEM_CURSOR_WAIT;
+  if (id == 32513) shape = SDL_SYSTEM_CURSOR_IBEAM;
+  if (id == 32515) shape = SDL_SYSTEM_CURSOR_CROSSHAIR;
+  if (id == 32649) shape = SDL_SYSTEM_CURSOR_HAND;
+  SDL_Cursor* c = SDL_CreateSystemCursor(shape);
+  if (!c) return;
+  SDL_SetCursor(c);
+  if (impl_->cursor) SDL_FreeCursor(impl_->cursor);
+  impl_->cursor = c;
+}
+
+int SdlBackend::MessageBox(const MessageBoxRecord& request) {
+  if (!answers_.empty()) {
+    int a = answers_.front();
+    answers_.erase(answers_.begin());
+    return a;
+  }
+  struct Button {
+    int id;
+    const char* text;
+  };
+  std::vector<Button> buttons;
+  switch (request.type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
+      break;
+    case MB_YESNOCANCEL:
+      buttons = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
+      break;
+    case MB_YESNO:
+      buttons = {{IDYES, "Yes"}, {IDNO, "No"}};
+      break;
+    case MB_RETRYCANCEL:
+      buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
+      break;
+    default:
+      buttons = {{IDOK, "OK"}};
+      break;
+  }
+  std::vector<SDL_MessageBoxButtonData> data;
+  int def = DefaultMessageBoxAnswer(request.type);
+  for (const Button& b : buttons)
+    data.push_back({static_cast<Uint32>(b.id == def ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0),
+                    b.id, b.text});
+  std::string title = ToUtf8(request.caption), text = ToUtf8(request.text);
+  SDL_MessageBoxData box = {
+      SDL_MESSAGEBOX_INFORMATION,    impl_->window, title.c_str(), text.c_str(),
+      static_cast<int>(data.size()), data.data(),   nullptr};
+  int answer = 0;
+  if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0) return def;
+  return answer;
+}
+
+HostClipboard* SdlBackend::Clipboard() { return &impl_->clipboard; }
+
+void SdlBackend::PushMouse(int kind, int x, int y) {
+  int s = impl_->options.scale;
+  SDL_Event e = {};
+  Uint32 id = SDL_GetWindowID(impl_->window);
+  if (kind == 1) {
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.x = x * s;
+    e.motion.y = y * s;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.type = kind == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = kind == 0 ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x * s;
+    e.button.y = y * s;
+  }
+  SDL_PushEvent(&e);
+}
+
+void SdlBackend::PushTap(int x, int y) {
+  PushMouse(0, x, y);
+  PushMouse(2, x, y);
+}
+
+void SdlBackend::PushKey(int vk, const std::u16string& text) {
+  SDL_Event e = {};
+  Uint32 id = SDL_GetWindowID(impl_->window);
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = id;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = ToSdlKey(vk);
+  SDL_PushEvent(&e);
+  if (!text.empty()) {
+    SDL_Event t = {};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = id;
+    std::string u = ToUtf8(text);
+    std::size_t n = std::min(u.size(), sizeof(t.text.text) - 1);
+    std::copy(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(n), t.text.text);
+    SDL_PushEvent(&t);
+  }
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace winhost
