@@ -6,6 +6,8 @@
 // every back end.
 #pragma once
 
+#include "platform/system/clipboard_host.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,14 +25,8 @@ struct ScreenConfig {
   int dpi = 96;
 };
 
-// Text on the host's clipboard, for the clipboard store to mirror.
-class HostClipboard {
- public:
-  virtual ~HostClipboard() = default;
-  virtual bool SetText(const std::u16string& text) = 0;
-  // False when the host has no text.
-  virtual bool GetText(std::u16string* text) = 0;
-};
+// Text on the host's clipboard, which the clipboard store mirrors.
+using HostClipboard = platform_system::ClipboardHost;
 
 // What a message box asked, for the log of the back end.
 struct MessageBoxRecord {

@@ -8,12 +8,10 @@
 #include "platform/win_gdi.h"
 #include "platform/win_types.h"
 
-struct HWND__;
 struct HINSTANCE__;
 struct HICON__;
 struct HCURSOR__;
 struct HMENU__;
-using HWND = HWND__*;
 using HINSTANCE = HINSTANCE__*;
 using HMODULE = HINSTANCE;
 using HICON = HICON__*;

@@ -229,12 +229,14 @@ bool Start(Backend* backend, const ScreenConfig& config) {
   gdi::ConfigureDisplay(g->config.width, g->config.height, g->config.dpi);
   gdi::AllocateSurface(&g->screen, g->config.width, g->config.height, 32, 4, false);
   backend->SetCursorShape(g_cursorId);
+  platform_system::SetClipboardHost(backend->Clipboard());
   return true;
 }
 
 void Stop() {
   if (!g) return;
   State* s = g;
+  platform_system::SetClipboardHost(nullptr);
   for (HDC dc : s->screenDcs) gdi::DestroyDeviceDC(dc);
   for (HBRUSH b : s->sysBrushes)
     if (b) DeleteObject(b);

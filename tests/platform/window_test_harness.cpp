@@ -1,5 +1,9 @@
 #include "tests/platform/window_test_harness.h"
 
+#include "platform/system/clipboard_host.h"
+#include "platform/system/system_state.h"
+#include "tests/support/test_support.h"
+
 namespace wintest {
 
 namespace {
@@ -152,6 +156,8 @@ void WindowTest::SetUp() {
   winhost::SetMessageObserver([this](HWND h, UINT m, WPARAM w, LPARAM l, bool posted) {
     log_.push_back(Recorded{h, m, w, l, posted});
   });
+  platform_test::ResetSystemState(testsupport::ScratchDir("window_harness").c_str());
+  platform_system::SetClipboardHost(host_->Clipboard());
   RunResetHooks();
 }
 
