@@ -104,6 +104,7 @@ class PdfFontDescriptor : public PdfDict {
 class PdfFontDict : public PdfDict {
  public:
   explicit PdfFontDict(const PdfDict& source);
+  ~PdfFontDict() override;
 
   // The class of the dictionary's /Subtype, or null (any other subtype, or
   // none, or a copy that could not be made).
@@ -123,7 +124,8 @@ class PdfFontDict : public PdfDict {
 
   // -1 when /FontDescriptor resolves to a descriptor with a font file.
   int HasEmbeddedFont() const;
-  // The descriptor, or null.
+  // The descriptor, or null. A dictionary at /FontDescriptor without its
+  // /Type (producers leave it out) is read as the descriptor it stands for.
   PdfFontDescriptor* Descriptor() const;
 
   // /Widths numbers in order (references resolved; other elements skipped).
@@ -135,6 +137,11 @@ class PdfFontDict : public PdfDict {
   Vector<std::int32_t> widths_;
   std::uint16_t firstChar_ = 0;
   std::uint16_t lastChar_ = 255;
+
+ private:
+  // Made from an untyped /FontDescriptor the first time it is asked for.
+  mutable PdfFontDescriptor* untypedDescriptor_ = nullptr;
+  mutable bool untypedRead_ = false;
 };
 
 class PdfType0FontDict : public PdfFontDict {

@@ -236,6 +236,29 @@ TEST(PdfFontDescriptor, NumbersAndDefaultsForMissingOnes) {
   EXPECT_TRUE(warnings.Has(WarningCode::kFontDictDamaged));
 }
 
+// A descriptor without its /Type, as some producers write it, still serves
+// the font that points to it, with its program.
+TEST(PdfFontDescriptor, UntypedDescriptorOfAFont) {
+  Opened d({{1, "<< /Type /Font /Subtype /Type1 /BaseFont /N /FontDescriptor 2 0 R >>"},
+            {2, "<< /Ascent 690 /CapHeight 690 /Descent -209 /ItalicAngle 0 /StemV 140 "
+                "/Flags 6 /FontFile 3 0 R >>"},
+            {3, Stream("", "program")},
+            {4, "<< /Type /Font /Subtype /Type1 /BaseFont /N /FontDescriptor 3 0 R >>"}});
+  Ref<PdfObject> o = d.Load(1);
+  PdfFontDict* font = d.Font(o);
+  ASSERT_NE(font, nullptr);
+  PdfFontDescriptor* descriptor = font->Descriptor();
+  ASSERT_NE(descriptor, nullptr);
+  EXPECT_EQ(descriptor, font->Descriptor());  // made once
+  EXPECT_EQ(descriptor->flags, 6);
+  EXPECT_EQ(font->HasEmbeddedFont(), -1);
+  Made m = Request(MakeType1RequestFromPdf, font);
+  EXPECT_EQ(Text(m.request->name), "n-serif-symbol");
+  // A stream is no descriptor.
+  Ref<PdfObject> other = d.Load(4);
+  EXPECT_EQ(d.Font(other)->Descriptor(), nullptr);
+}
+
 TEST(PdfEncodingDict, GlyphNameAtWalksTheDifferences) {
   Opened d({{1, "<< /Type /Encoding /Differences [10 /a /b 20 /c (s) /d 2 0 R /e] >>"}, {2, "40"}});
   Ref<PdfObject> o = d.Load(1);
