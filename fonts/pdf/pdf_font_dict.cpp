@@ -38,6 +38,14 @@ PdfFontFileStream::~PdfFontFileStream() {
   if (stream_ != nullptr) stream_->Release();
 }
 
+const FontProgramDigest& PdfFontFileStream::Digest() {
+  if (!digested_) {
+    digest_ = FontProgramDigest::Of(stream_);
+    digested_ = true;
+  }
+  return digest_;
+}
+
 // ---- PdfFontDescriptor ----
 
 PdfFontDescriptor::PdfFontDescriptor(const PdfDict& source) : PdfDict(source) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fonts/font_manager.h"
+#include "fonts/font_request.h"
 #include "foundation/ref.h"
 #include "foundation/vector.h"
 #include "pdf/syntax/pdf_dict.h"
@@ -60,10 +61,15 @@ class PdfFontFileStream : public RefCounted {
 
   PdfStream* Stream() const { return stream_; }
   int FileKind() const { return kind_; }
+  // The program's content digest, read once: requests for the font are made
+  // at every font selection and compare programs by it.
+  const FontProgramDigest& Digest();
 
  private:
   PdfStream* stream_;
   int kind_;
+  bool digested_ = false;
+  FontProgramDigest digest_;
 };
 
 class PdfFontDescriptor : public PdfDict {
