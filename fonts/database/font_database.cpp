@@ -106,6 +106,7 @@ bool FontDatabase::Choose(const String& requestName, bool strict, Choice* out) {
     KeyText(*key, keyText);
     keyText.ToLower();
     if (StringEquals(keyText, name)) {
+      *out = Choice();
       out->key = key;
       out->entry = entry;
       out->exact = true;

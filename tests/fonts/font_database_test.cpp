@@ -81,7 +81,8 @@ TEST(FontDatabase, ScoresOfStyleNumbersAndKeyWords) {
       {"verdana-bold-italic", "/SerifBoldItalic", 176},
       // A key word outweighs serif, italic and bold together: 128+0x10+64
       // against 184.
-      {"palatino", "/Palatino", 208},
+      {"palatino-roman", "/Palatino", 208},
+      {"palatino", "/Palatino", 0},  // exact key
       {"palladio-palatino-bold", "/Palatino", 128 + 128},
       // Exact key, case-insensitive, whatever the scores.
       {"helvetica-bold-italic", "/Helvetica-Bold-Italic", 0},
