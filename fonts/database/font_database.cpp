@@ -133,6 +133,9 @@ bool FontDatabase::Choose(const String& requestName, bool strict, Choice* out) {
       out->entry = entry;
       out->score = score;
       out->keywords = keywords;
+      out->ties = 0;
+    } else if (score == out->score && keywords == out->keywords && score > 0) {
+      ++out->ties;
     }
   }
   return out->entry != nullptr && out->score > 0;

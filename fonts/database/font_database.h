@@ -51,6 +51,9 @@ class FontDatabase {
     int score = 0;
     int keywords = 0;
     bool exact = false;
+    // Other entries that reached the same score and key-word count as the
+    // chosen one (the first of them in the dictionary's order wins).
+    int ties = 0;
   };
   // Chooses an entry for the name (lower-cased here) in strict mode or not;
   // false when none scored.
