@@ -8,6 +8,7 @@
 #include "device/pixel_map.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
+#include "foundation/vector.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void AddSpan(std::uint8_t* row, int width, double xa, double xb, int step) {
 // none. A chain covers the sub-scanlines from its top up to, not including,
 // its bottom, so a bottom edge that falls on a sub-scanline does not add a
 // sliver of coverage below the glyph; steps ending on or above y are used up.
-void WalkChain(EdgeChain& chain, int y, int* outerDirection) {
+void WalkChain(EdgeChain& chain, int y) {
   chain.currentX = kNoX;
   if (chain.done) return;
   int count = chain.steps.Count();
@@ -64,7 +65,6 @@ void WalkChain(EdgeChain& chain, int y, int* outerDirection) {
   if (!chain.started) {
     if (chain.startY > y) return;
     chain.started = 1;
-    if (*outerDirection == 0) *outerDirection = chain.direction;
   }
   while (chain.stepIndex < count &&
          static_cast<std::int64_t>(chain.cursorY) + chain.steps[chain.stepIndex].dy <= y) {
@@ -79,6 +79,12 @@ void WalkChain(EdgeChain& chain, int y, int* outerDirection) {
                                        (static_cast<std::int64_t>(y) - chain.cursorY) / s.dy;
   chain.currentX = static_cast<int>(x < INT_MIN + 1 ? INT_MIN + 1 : (x > INT_MAX ? INT_MAX : x));
 }
+
+// A chain crossing the current sub-scanline.
+struct Crossing {
+  int x;
+  int direction;
+};
 
 }  // namespace
 
@@ -111,8 +117,8 @@ int GlyphRasteriser::FirstRow(const EdgeList& edges, double height) {
 }
 
 int GlyphRasteriser::FirstColumn(const EdgeList& edges, double height) {
-  // Column 1 holds the box's left edge; put it where the edge really falls.
-  return static_cast<int>(std::floor(edges.minX * height * 0.001 - 1.0 + 0.5));
+  // One column of margin left of the pixel that holds the box's left edge.
+  return static_cast<int>(std::floor(edges.minX * height * 0.001)) - 1;
 }
 
 int GlyphRasteriser::Rasterize(EdgeList& edges, double height, int aaSize, PixelMap& mask) {
@@ -143,25 +149,51 @@ int GlyphRasteriser::Rasterize(EdgeList& edges, double height, int aaSize, Pixel
   }
 
   const double scale = height * 0.001;
-  const double minX = edges.minX;
+  // Span ends in mask columns: the device x relative to the glyph origin
+  // less the mask's first column, so the mask lands where the outline is
+  // (the box's left edge falls inside column 1, at its true fraction).
+  const double firstColumn = FirstColumn(edges, height);
+  // The crossings of one sub-scanline in x order. The edge list's own order
+  // does not place every chain of a glyph with counters left to right, so
+  // the pairing below does not rely on it.
+  Vector<Crossing> crossings(n);
+  if (crossings.Resize(n) == 0) return 0;
   int outer = 0;
   int scanned = 0;
   for (std::int64_t line = l0; line <= l1; ++line) {
     const int rowIndex = static_cast<int>((line - l0) / a);
     std::uint8_t* row = mask.buffer + static_cast<std::size_t>(rowIndex) * mask.width;
     const int y = RoundToInt(static_cast<double>(line) * 1000.0 / s);
-    for (int i = 0; i < n; ++i) WalkChain(*edges.Chain(i), y, &outer);
-    ++scanned;
-    if (outer == 0) continue;
+    int count = 0;
     for (int i = 0; i < n; ++i) {
-      const EdgeChain* ci = edges.Chain(i);
-      if (ci->direction != outer || ci->currentX == kNoX) continue;
-      const int x1 = ci->currentX;
-      for (int j = i + 1; j < n; ++j) {
-        const EdgeChain* cj = edges.Chain(j);
-        if (cj->direction != -outer || cj->currentX == kNoX || cj->currentX < x1) continue;
-        AddSpan(row, mask.width, (x1 - minX) * scale + 1.0, (cj->currentX - minX) * scale + 1.0,
-                step);
+      EdgeChain& chain = *edges.Chain(i);
+      WalkChain(chain, y);
+      if (chain.currentX == kNoX) continue;
+      // Insertion in x order; equal x keep the list order.
+      int k = count++;
+      while (k > 0 && crossings[k - 1].x > chain.currentX) {
+        crossings[k] = crossings[k - 1];
+        --k;
+      }
+      crossings[k] = Crossing{chain.currentX, chain.direction};
+    }
+    ++scanned;
+    // The outer direction is that of the leftmost crossing, which always
+    // enters the glyph; it is taken where the first two crossings part (at a
+    // pointed top both start at one x, in no telling order).
+    if (outer == 0) {
+      if (count < 2 || crossings[0].x == crossings[1].x) continue;
+      outer = crossings[0].direction;
+    }
+    // Each chain of the outer direction spans to the next chain of the other
+    // direction at or right of it; overlapping contours of the same direction
+    // add their coverage again.
+    for (int i = 0; i < count; ++i) {
+      if (crossings[i].direction != outer) continue;
+      for (int j = i + 1; j < count; ++j) {
+        if (crossings[j].direction != -outer) continue;
+        AddSpan(row, mask.width, crossings[i].x * scale - firstColumn,
+                crossings[j].x * scale - firstColumn, step);
         break;
       }
     }

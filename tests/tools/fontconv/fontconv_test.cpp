@@ -267,3 +267,86 @@ TEST_F(GeneratedDatabase, LookupOpensTheCompactFile) {
 }
 
 }  // namespace
+
+// Glyphs of a compact file drawn by the engine's rasteriser against the same
+// glyphs rendered by FreeType from the source face: the same ink in the same
+// place, within the differences of two anti-aliasing methods.
+#include "device/edge_list.h"
+#include "device/pixel_map.h"
+#include "fonts/outline/glyph_cache.h"
+#include "fonts/outline/glyph_rasteriser.h"
+
+namespace {
+
+struct Ink {
+  double total = 0, cx = 0, cy = 0;
+  void Add(int x, int y, double c) {
+    total += c;
+    cx += c * x;
+    cy += c * y;
+  }
+  void Finish() {
+    if (total > 0) {
+      cx /= total;
+      cy /= total;
+    }
+  }
+};
+
+TEST(SubstituteRendering, CoverageMatchesFreeTypeRendering) {
+  const std::string source = SourceFace("NimbusSans-Regular");
+  if (source.empty()) GTEST_SKIP();
+  FileInputStream in(S(FontsDir() + "NimbusSans-Regular.cof"), 4096);
+  CompactFontFile file;
+  ASSERT_TRUE(file.Read(in));
+  FT_Library lib;
+  ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+  FT_Face face;
+  ASSERT_EQ(FT_New_Face(lib, source.c_str(), 0, &face), 0);
+  const double upright[4] = {1, 0, 0, -1};
+  int compared = 0;
+  for (const char* name : {"/A", "/g", "/O", "/e", "/period", "/W", "/ampersand"}) {
+    GlyphCache cache;
+    for (int g = 0; g < file.GlyphCount(); ++g) {
+      if (U8(file.Glyph(g)->name) == name) cache.SetOutline(0, new Contour(file.Glyph(g)->outline));
+    }
+    ASSERT_NE(cache.Outline(0), nullptr) << name;
+    for (double h : {12.0, 24.0, 48.0}) {
+      SCOPED_TRACE(std::string(name) + " at " + std::to_string(h));
+      PixelMap* mask = cache.BuildMask(0, upright, h, 13, nullptr, 4);
+      ASSERT_NE(mask, nullptr);
+      EdgeList* edges = cache.Entry(0)->edges;
+      const int x0 = GlyphRasteriser::FirstColumn(*edges, h);
+      const int y0 = GlyphRasteriser::FirstRow(*edges, h);
+      Ink ours;
+      for (int j = 0; j < mask->height; ++j)
+        for (int i = 0; i < mask->width; ++i)
+          ours.Add(x0 + i, y0 + j, mask->buffer[j * mask->width + i] / 252.0);
+      ours.Finish();
+
+      ASSERT_EQ(FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(h * 64), 72, 72), 0);
+      FT_UInt index = FT_Get_Name_Index(face, name + 1);
+      ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      Ink theirs;
+      for (unsigned j = 0; j < bm.rows; ++j)
+        for (unsigned i = 0; i < bm.width; ++i)
+          theirs.Add(face->glyph->bitmap_left + static_cast<int>(i),
+                     -face->glyph->bitmap_top + static_cast<int>(j),
+                     bm.buffer[j * bm.pitch + i] / 255.0);
+      theirs.Finish();
+      // Ink within 4% (a pixel for the smallest), centre within 0.15 px
+      // across and 0.25 px down: sub-scanlines sample the top of their band,
+      // which moves edges by up to half a band.
+      EXPECT_NEAR(ours.total, theirs.total, std::max(1.0, theirs.total * 0.04));
+      EXPECT_NEAR(ours.cx, theirs.cx, 0.15);
+      EXPECT_NEAR(ours.cy, theirs.cy, 0.25);
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, 21);
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+
+}  // namespace
