@@ -13,6 +13,7 @@
 #include "fonts/glyph_name_table.h"
 #include "fonts/glyph_names.h"
 #include "fonts/glyph_unicode_map.h"
+#include "fonts/pdf/pdf_font_dict.h"
 
 #define LUMENO_NAME(text) String::kBorrow, u##text
 
@@ -24,6 +25,8 @@ constinit const String kFontEngineTrueType(LUMENO_NAME("TrueType"));
 constinit const String kFontSourceStandard(LUMENO_NAME("Standard"));
 constinit const String kFontSourcePdf(LUMENO_NAME("PDF"));
 constinit const String kFontSourcePlain(LUMENO_NAME("Plain"));
+constinit const String kFontSourceGui(LUMENO_NAME("GUI"));
+constinit const String kFontEngineNone(LUMENO_NAME("blah"));
 constinit const String kEncodingStandard(LUMENO_NAME("StandartEncoding"));
 constinit const String kEncodingMacRoman(LUMENO_NAME("MacRomanEncoding"));
 constinit const String kEncodingWinAnsi(LUMENO_NAME("WinAnsiEncoding"));
@@ -97,7 +100,13 @@ GlyphUnicodeMap GlobalGlyphUnicodeMap(GlyphUnicodeMap::kFilled);
 // registered by the program entry.
 FontManager GlobalFontManager;
 
-// 7. Names nothing uses before the program entry, and the CFF standard strings.
+// 7. The document parser types font dictionaries and descriptors through
+// the makers of this library from the start.
+namespace {
+const bool kPdfFontMakersInstalled = (RegisterPdfFontMakers(), true);
+}  // namespace
+
+// 8. Names nothing uses before the program entry, and the CFF standard strings.
 constinit const String kFontEngineType1(LUMENO_NAME("Type1"));
 constinit const String kFontEngineType3(LUMENO_NAME("Type3"));
 

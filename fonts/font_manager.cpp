@@ -1,7 +1,11 @@
 #include "fonts/font_manager.h"
 
+#include "fonts/font_names.h"
 #include "fonts/font_renderer.h"
 #include "fonts/font_request.h"
+#include "foundation/ref.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 
 namespace {
 
@@ -81,11 +85,13 @@ int FontManager::FreeMemory(int level) {
 }
 
 FontHandle* FontManager::AddFont(FontRenderer* renderer, FontRequest* request,
-                                 RefCounted* description, const String& key,
+                                 const FontDescription& descriptionTag, const String& key,
                                  const String& sourceKind, const String& engine) {
+  RefCounted* description = descriptionTag.object;
   auto* handle = new FontHandle(this, renderer);
-  auto* record = new FontRecord{renderer,    String(engine),     request,
-                                description, String(sourceKind), String(key)};
+  auto* record =
+      new FontRecord{renderer,           String(engine), request, description, descriptionTag.kind,
+                     String(sourceKind), String(key)};
   if (handle == nullptr || record == nullptr || records_.Put(KeyOf(handle), record) == 0) {
     if (handle != nullptr) {
       handle->manager_ = nullptr;
@@ -111,3 +117,272 @@ void FontManager::RemoveFont(FontHandle* handle) {
 FontRecord* FontManager::FindRecord(const FontHandle* handle) const {
   return records_.Get(KeyOf(handle));
 }
+
+int FontManager::RegisterEngine(const String& name, FontEngineFactory factory,
+                                std::int32_t priority) {
+  if (engines_.Contains(&name)) return 0;
+  engines_.Put(&name, FontEngineEntry{factory, priority});
+  return -1;
+}
+
+int FontManager::RegisterSourceHandler(const String& engine, const String& kind,
+                                       FontSourceHandler handler) {
+  FontHandlerMap* handlers = sources_.Get(&kind);
+  if (handlers == nullptr) {
+    handlers = new FontHandlerMap(nullptr, 64, 64, 0.75);
+    if (handlers == nullptr) return 0;
+    if (sources_.Put(&kind, handlers) == 0) {
+      delete handlers;
+      return 0;
+    }
+  }
+  if (handlers->Contains(&engine)) return 0;
+  return handlers->Put(&engine, handler) != 0 ? -1 : 0;
+}
+
+void FontManager::UnregisterEngine(const String& name) { engines_.Remove(&name); }
+
+void FontManager::UnregisterSourceHandler(const String& engine, const String& kind) {
+  FontHandlerMap* handlers = sources_.Get(&kind);
+  if (handlers == nullptr) return;
+  handlers->Remove(&engine);
+  if (handlers->Count() == 0) {
+    sources_.Remove(&kind);
+    handlerCursor_ = HashMapCursor<FontHandlerMap>(nullptr);
+    delete handlers;
+  }
+}
+
+int FontManager::IsEngineRegistered(const String& name) const {
+  return engines_.Contains(&name) ? -1 : 0;
+}
+
+FontEngineEntry FontManager::GetEngine(const String& name) const { return engines_.Get(&name); }
+
+int FontManager::HasSourceHandler(const String& engine, const String& kind) const {
+  const FontHandlerMap* handlers = sources_.Get(&kind);
+  return handlers != nullptr && handlers->Contains(&engine) ? -1 : 0;
+}
+
+FontSourceHandler FontManager::GetSourceHandler(const String& engine, const String& kind) const {
+  const FontHandlerMap* handlers = sources_.Get(&kind);
+  return handlers != nullptr ? handlers->Get(&engine) : nullptr;
+}
+
+int FontManager::FirstSourceHandler(const String& kind) {
+  handlerCursor_ = HashMapCursor<FontHandlerMap>(sources_.Get(&kind));
+  return handlerCursor_.First();
+}
+
+const String* FontManager::CurrentHandlerEngine() const {
+  return handlerCursor_.Current() != nullptr ? handlerCursor_.Key() : nullptr;
+}
+
+int FontManager::NextSourceHandler() { return handlerCursor_.Next(); }
+
+int FontManager::FirstEngine() { return engineCursor_.First(); }
+
+const String* FontManager::CurrentEngineName() const {
+  return engineCursor_.Current() != nullptr ? engineCursor_.Key() : nullptr;
+}
+
+int FontManager::NextEngine() { return engineCursor_.Next(); }
+
+FontHandle* FontManager::FindCachedFont(const FontRequest* request) {
+  if (request == nullptr) return nullptr;
+  HashMapCursor<FontRecordMap> cursor(records_);
+  for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+    const FontRecord* record = cursor.Value();
+    if (record->request != nullptr && record->request->Equals(*request)) {
+      return reinterpret_cast<FontHandle*>(cursor.Key());
+    }
+  }
+  return nullptr;
+}
+
+FontHandle* FontManager::ServeCached(FontHandle* handle, GDC* device) {
+  handle->AddRef();
+  if (device != nullptr) {
+    if (handle->renderer == nullptr) ReloadFont(handle);
+    if (handle->renderer != nullptr) handle->renderer->AttachDevice(device, nullptr);
+  }
+  return handle;
+}
+
+namespace {
+
+void WriteStrictSubstitution(bool strict) {
+  GlobalSettings.SetBoolean(SectionFontSystem, KeyStrictTTSubst, strict);
+}
+
+}  // namespace
+
+FontHandle* FontManager::TryEngine(const String& engine, FontSourceHandler handler,
+                                   const FontDescription& current, const FontDescription& original,
+                                   const String& kind, GDC* device, bool useCache, String& key,
+                                   bool namedAttempt) {
+  if (handler == nullptr) return nullptr;
+  Ref<FontRequest> request(handler(current, key));
+  if (!request) return nullptr;
+  if (useCache) {
+    if (FontHandle* cached = FindCachedFont(request.get())) return ServeCached(cached, device);
+  }
+  if (namedAttempt) WriteStrictSubstitution(true);
+  FontEngineFactory factory = GetEngine(engine).factory;
+  FontRenderer* renderer = factory != nullptr ? factory(request.get(), device) : nullptr;
+  if (renderer == nullptr) return nullptr;
+  return AddFont(renderer, request.get(), original, key, kind, engine);
+}
+
+FontHandle* FontManager::FindFont(const String& engine, const String& kind,
+                                  const FontDescription& description, GDC* device, bool useCache) {
+  String key;
+  if (StringEquals(kind, kFontSourcePlain) != 0) {
+    if (IsEngineRegistered(engine) == 0) return nullptr;
+    auto* request = static_cast<FontRequest*>(description.As(FontDescriptionKind::kRequest));
+    if (request == nullptr) return nullptr;
+    if (useCache) {
+      if (FontHandle* cached = FindCachedFont(request)) return ServeCached(cached, device);
+    }
+    FontEngineFactory factory = GetEngine(engine).factory;
+    FontRenderer* renderer = factory != nullptr ? factory(request, device) : nullptr;
+    if (renderer == nullptr) return nullptr;
+    String plainKey;
+    ConcatStringWStr(plainKey, kFontSourcePlain, u" ");
+    plainKey.Append(engine);
+    return AddFont(renderer, request, description, plainKey, kind, engine);
+  }
+
+  // Alternatives: "A;B;C" is tried as A, then B, then C, each time with the
+  // named engine first and then the fallback pass, on a working copy that
+  // carries one name at a time.
+  Ref<StandardFontDescription> working;
+  bool moreAlternatives = false;
+  std::int32_t position = -1;
+  const String* fullName = nullptr;
+  FontDescription current = description;
+  if (StringEquals(kind, kFontSourceStandard) != 0) {
+    auto* standard =
+        static_cast<StandardFontDescription*>(description.As(FontDescriptionKind::kStandard));
+    if (standard != nullptr) {
+      fullName = &standard->name;
+      position = fullName->FindChar(u';');
+      if (position >= 0) {
+        working.reset(new StandardFontDescription(*standard));
+        if (!working) return nullptr;
+        fullName->Mid(working->name, 0, position);
+        moreAlternatives = true;
+        current = FontDescription(FontDescriptionKind::kStandard, working.get());
+      }
+    }
+  }
+
+  if (FirstSourceHandler(kind) == 0) return nullptr;
+  const FontHandlerMap* handlers = sources_.Get(&kind);
+
+  for (;;) {
+    // The named engine.
+    if (IsEngineRegistered(engine) != 0) {
+      if (FontHandle* found = TryEngine(engine, GetSourceHandler(engine, kind), current,
+                                        description, kind, device, useCache, key, true)) {
+        return found;
+      }
+    }
+    WriteStrictSubstitution(moreAlternatives);
+
+    // Every engine with a handler for the kind, by priority (the named one
+    // again among them); equal priorities go to the first met.
+    Vector<const String*> tried(8);
+    for (;;) {
+      const String* chosen = nullptr;
+      std::int32_t best = 0;
+      HashMapCursor<FontHandlerMap> walk(handlers);
+      for (int more = walk.First(); more != 0; more = walk.Next()) {
+        const String* name = walk.Key();
+        bool wasTried = false;
+        for (int i = 0; i < tried.Count(); ++i) wasTried = wasTried || tried[i] == name;
+        if (wasTried || IsEngineRegistered(*name) == 0) continue;
+        const std::int32_t priority = GetEngine(*name).priority;
+        if (chosen == nullptr || priority < best) {
+          chosen = name;
+          best = priority;
+        }
+      }
+      if (chosen == nullptr) break;
+      if (FontHandle* found = TryEngine(*chosen, handlers->Get(chosen), current, description, kind,
+                                        device, useCache, key, false)) {
+        return found;
+      }
+      if (tried.Push(chosen) == 0) break;
+    }
+
+    if (!moreAlternatives) return nullptr;
+    const std::int32_t start = position + 1;
+    const std::int32_t next = fullName->FindChar(u';', start);
+    if (next >= 0) {
+      fullName->Mid(working->name, start, next - start);
+      position = next;
+    } else {
+      fullName->Mid(working->name, start, fullName->CharCount() - start);
+      moreAlternatives = false;
+    }
+  }
+}
+
+void FontManager::ReloadFont(FontHandle* handle) {
+  FontRecord* record = FindRecord(handle);
+  if (record == nullptr) return;
+  GDC* device = record->renderer != nullptr ? record->renderer->GetDevice() : nullptr;
+  // Copies: the record may change while the font is looked for.
+  const String engine(record->engine);
+  const String kind(record->sourceKind);
+  Ref<RefCounted> description = Ref<RefCounted>::Share(record->description);
+  FontHandle* fresh = FindFont(
+      engine, kind, FontDescription(record->descriptionKind, description.get()), device, false);
+  record = FindRecord(handle);
+  if (record == nullptr) {
+    if (fresh != nullptr) fresh->Release();
+    return;
+  }
+  if (fresh == nullptr) {
+    handle->renderer = record->renderer;
+    return;
+  }
+  // The handle keeps its identity and takes the new record; the new handle
+  // takes the old record and goes with it below.
+  FontRecord* freshRecord = FindRecord(fresh);
+  records_.Put(KeyOf(handle), freshRecord);
+  records_.Put(KeyOf(fresh), record);
+  handle->renderer = freshRecord->renderer;
+  fresh->renderer = record->renderer;
+  fresh->Release();
+  FreeMemory(-1);
+}
+
+void FontManager::ReleaseFontsOfSource(const String& kind) {
+  HashMapCursor<FontRecordMap> cursor(records_);
+  for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+    auto* handle = reinterpret_cast<FontHandle*>(cursor.Key());
+    FontRecord* record = cursor.Value();
+    if (StringEquals(record->sourceKind, kind) == 0 || handle->renderer == nullptr) continue;
+    if (handle->renderer->CanRelease(1) != 0) handle->renderer = nullptr;
+  }
+}
+
+void FontManager::ReloadSettings() {
+  HashMapCursor<FontRecordMap> cursor(records_);
+  for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+    if (cursor.Value()->renderer != nullptr) cursor.Value()->renderer->ReloadSettings();
+  }
+}
+
+int FontManager::FirstFont() { return fontCursor_.First(); }
+
+void FontManager::GetCurrentFontInfo(String& key, String& description) {
+  if (fontCursor_.Current() == nullptr) return;
+  const FontRecord* record = fontCursor_.Value();
+  key.Assign(record->key);
+  if (record->renderer != nullptr) record->renderer->GetDescription(description);
+}
+
+int FontManager::NextFont() { return fontCursor_.Next(); }

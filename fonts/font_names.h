@@ -12,11 +12,14 @@
 extern const String kFontEngineTrueType;  // "TrueType": TrueType through the platform
 extern const String kFontEngineType1;     // "Type1": Type 1, CFF and compact outlines
 extern const String kFontEngineType3;     // "Type3": registered by the page content
+// "blah": no engine; fonts of the types without one are found by the fallback
+extern const String kFontEngineNone;
 
 // Source kinds of font requests.
 extern const String kFontSourceStandard;  // "Standard": by name, alternatives split by ';'
 extern const String kFontSourcePdf;       // "PDF": from PDF font dictionaries
 extern const String kFontSourcePlain;     // "Plain": the description is the request
+extern const String kFontSourceGui;       // "GUI": the window toolkit's descriptions
 
 // Built-in encodings. The standard one is "StandartEncoding" everywhere inside
 // the system (requests, table lookup, the renderers' default); only the PDF

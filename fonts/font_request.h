@@ -1,6 +1,11 @@
 // FontRequest: what a source handler makes from a description and an engine's
 // factory turns into a renderer; its Equals is the font manager's cache key.
 // Reference-counted: made with one reference, deleted with the last.
+//
+// Two requests for different fonts must never compare equal, or the second
+// font is served by the first one's renderer: besides the names and the
+// encodings, the requests compare their widths and the content of their
+// embedded programs (object identity differs from one document to the next).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +13,22 @@
 #include "foundation/heap_handle.h"
 #include "foundation/ref_counted.h"
 #include "foundation/string.h"
+#include "foundation/vector.h"
+
+class DifferencesList;
+class PdfStream;
+
+// The content of an embedded font program, as far as equality needs it: its
+// decoded length and an MD5 digest of its bytes.
+struct FontProgramDigest {
+  bool present = false;
+  std::uint32_t length = 0;
+  std::uint8_t md5[16] = {};
+
+  // Reads the stream once from the start (it is closed again after).
+  static FontProgramDigest Of(PdfStream* program);
+  bool operator==(const FontProgramDigest& other) const;
+};
 
 class FontRequest : public RefCounted {
  public:
@@ -28,5 +49,100 @@ class FontRequest : public RefCounted {
     return Kind() == other.Kind() && StringEquals(name, other.name) != 0;
   }
 
+  // Style words read out of the name (case-sensitive); true is -1.
+  int IsItalic() const;
+  int IsUnderline() const;
+  int IsStrikeOut() const;
+  int IsSerif() const;
+  int IsMonospace() const;
+  int Weight() const;
+
   String name;
 };
+
+// The request of fonts drawn from outlines; the base of the Type 1 request.
+class OutlineFontRequest : public FontRequest {
+ public:
+  OutlineFontRequest() = default;
+  ~OutlineFontRequest() override;
+
+  int Kind() const override { return kOutline; }
+  // The base test, then equal encoding names, Differences, widths and
+  // embedded programs.
+  bool Equals(const FontRequest& other) const override;
+
+  // Takes over the list (the old one is deleted).
+  void SetDifferences(DifferencesList* list);
+
+  String encodingName;                     // a built-in encoding's name, or empty
+  DifferencesList* differences = nullptr;  // owned, or none
+  DoubleVector widths;                     // text space units per code; empty: none given
+  PdfStream* embeddedStream = nullptr;     // borrowed; the font dictionary holds it
+  FontProgramDigest program;               // content of the embedded stream
+};
+
+class Type1FontRequest : public OutlineFontRequest {
+ public:
+  Type1FontRequest() = default;
+
+  int Kind() const override { return kType1; }
+  bool Equals(const FontRequest& other) const override;
+
+  bool compactProgram = false;  // the stream is a Type1C program
+};
+
+class TrueTypeFontRequest : public FontRequest {
+ public:
+  static constexpr double kUnknownMetric = -1.0;
+
+  TrueTypeFontRequest() = default;
+  ~TrueTypeFontRequest() override;
+
+  int Kind() const override { return kTrueType; }
+  // Kind, name, the four metrics, encoding name, Differences, widths and the
+  // embedded program.
+  bool Equals(const FontRequest& other) const override;
+
+  void SetDifferences(DifferencesList* list);
+
+  String encodingName;
+  DifferencesList* differences = nullptr;
+  DoubleVector widths;
+  double averageWidth = 0.0;
+  double maximumWidth = 0.0;
+  double ascent = kUnknownMetric;
+  double descent = kUnknownMetric;
+  PdfStream* embeddedStream = nullptr;  // borrowed
+  FontProgramDigest program;
+};
+
+// The description of source kind "Standard": a face by name (or several
+// names separated by semicolons, tried in turn), with its encoding and style.
+class StandardFontDescription : public RefCounted {
+ public:
+  LUMENO_DEFAULT_HEAP_OPERATORS
+
+  StandardFontDescription() = default;
+  // Every field copied, the Differences as a new list.
+  StandardFontDescription(const StandardFontDescription& other);
+  ~StandardFontDescription() override;
+
+  void SetDifferences(DifferencesList* list);
+
+  String encodingName;
+  DifferencesList* differences = nullptr;  // owned, or none
+  std::int32_t weight = 400;               // 100..900; anything else: none
+  bool italic = false;
+  bool underline = false;
+  bool strikeout = false;
+  String name;
+};
+
+// Appends the style words of the "Standard" and "GUI" handlers in their order:
+// "italic", "underline", "strikeout" (only with withStrikeout), then the
+// weight word (400 and unknown weights add none).
+void AppendFontStyleWords(String& name, bool italic, bool underline, bool strikeout,
+                          bool withStrikeout, std::int32_t weight);
+
+// Equal widths vectors: the same count and the same values.
+bool FontWidthsEqual(const DoubleVector& a, const DoubleVector& b);

@@ -28,24 +28,44 @@ void Reportf(WarningCode code, const char* format, ...) {
 
 const char* CodeName(WarningCode code) {
   switch (code) {
-    case WarningCode::kNone: return "none";
-    case WarningCode::kXrefSectionUnreadable: return "xref-section-unreadable";
-    case WarningCode::kObjectNotFound: return "object-not-found";
-    case WarningCode::kObjectDamaged: return "object-damaged";
-    case WarningCode::kCountNotTrusted: return "count-not-trusted";
-    case WarningCode::kDepthLimit: return "depth-limit";
-    case WarningCode::kStreamDecodeError: return "stream-decode-error";
-    case WarningCode::kStreamTooLarge: return "stream-too-large";
-    case WarningCode::kStreamTruncated: return "stream-truncated";
-    case WarningCode::kImageNotDrawn: return "image-not-drawn";
-    case WarningCode::kRegionCap: return "region-cap";
-    case WarningCode::kBudgetCap: return "budget-cap";
-    case WarningCode::kContentSyntax: return "content-syntax";
-    case WarningCode::kContentOperand: return "content-operand";
-    case WarningCode::kResourceMissing: return "resource-missing";
-    case WarningCode::kNestingLimit: return "nesting-limit";
-    case WarningCode::kFontFallback: return "font-fallback";
-    case WarningCode::kFontProgramDamaged: return "font-program-damaged";
+    case WarningCode::kNone:
+      return "none";
+    case WarningCode::kXrefSectionUnreadable:
+      return "xref-section-unreadable";
+    case WarningCode::kObjectNotFound:
+      return "object-not-found";
+    case WarningCode::kObjectDamaged:
+      return "object-damaged";
+    case WarningCode::kCountNotTrusted:
+      return "count-not-trusted";
+    case WarningCode::kDepthLimit:
+      return "depth-limit";
+    case WarningCode::kStreamDecodeError:
+      return "stream-decode-error";
+    case WarningCode::kStreamTooLarge:
+      return "stream-too-large";
+    case WarningCode::kStreamTruncated:
+      return "stream-truncated";
+    case WarningCode::kImageNotDrawn:
+      return "image-not-drawn";
+    case WarningCode::kRegionCap:
+      return "region-cap";
+    case WarningCode::kBudgetCap:
+      return "budget-cap";
+    case WarningCode::kContentSyntax:
+      return "content-syntax";
+    case WarningCode::kContentOperand:
+      return "content-operand";
+    case WarningCode::kResourceMissing:
+      return "resource-missing";
+    case WarningCode::kNestingLimit:
+      return "nesting-limit";
+    case WarningCode::kFontFallback:
+      return "font-fallback";
+    case WarningCode::kFontProgramDamaged:
+      return "font-program-damaged";
+    case WarningCode::kFontDictDamaged:
+      return "font-dict-damaged";
   }
   return "unknown";
 }

@@ -31,6 +31,7 @@ enum class WarningCode : std::uint16_t {
   // Fonts
   kFontFallback = 500,  // a font could not be loaded; a substitute serves
   kFontProgramDamaged,  // a font program with bad data; glyphs skipped
+  kFontDictDamaged,     // a font, descriptor or encoding entry out of range or missing; defaulted
 };
 
 struct Warning {
@@ -55,8 +56,7 @@ inline bool Listening() { return CurrentListener() != nullptr; }
 void Report(WarningCode code, const char* text);
 // Reports a warning whose text is formatted (printf style, "C" locale
 // numbers only through %d/%u/%s/%lld); the format runs only when listened to.
-void Reportf(WarningCode code, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+void Reportf(WarningCode code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Short stable name of a code ("stream-decode-error").
 const char* CodeName(WarningCode code);

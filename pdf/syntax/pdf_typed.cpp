@@ -75,3 +75,26 @@ std::int16_t PdfBorderStyle::Kind() const { return kPdfKindBorderStyle; }
 PdfEncodingDict::PdfEncodingDict(const PdfDict& source) : PdfDict(source) {}
 
 std::int16_t PdfEncodingDict::Kind() const { return kPdfKindEncodingDict; }
+
+const PdfName* PdfEncodingDict::GlyphNameAt(const PdfDict& encoding, std::int32_t code) {
+  PdfArray* differences = ResolveAsArray(encoding.Get(&kNameDifferences));
+  if (differences == nullptr) return nullptr;
+  std::int64_t running = 0;
+  for (std::int32_t i = 0; i < differences->Count(); ++i) {
+    PdfObject* item = differences->Item(i);
+    if (PdfNumber* number = ResolveAsNumber(item)) {
+      const double v = number->IsInteger() ? number->IntValue() : number->RealValue();
+      // NaN and values beyond any code end up matching nothing.
+      running = !(v == v)  ? -1
+                : v > 1e9  ? 1000000000
+                : v < -1e9 ? -1
+                           : static_cast<std::int64_t>(v);
+      continue;
+    }
+    if (PdfName* name = ResolveAsName(item)) {
+      if (running == code) return name;
+      ++running;
+    }
+  }
+  return nullptr;
+}

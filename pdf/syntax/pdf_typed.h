@@ -117,6 +117,13 @@ class PdfEncodingDict : public PdfDict {
 
   std::int16_t Kind() const override;
 
+  // The glyph name of a code (0..65535) from /Differences, or null: the
+  // running code starts at 0, a number sets it, a name matches when it stands
+  // at the code and steps it on; other elements are passed over.
+  const PdfName* GlyphNameAt(std::int32_t code) const { return GlyphNameAt(*this, code); }
+  // The same for any dictionary (an encoding dictionary without /Type).
+  static const PdfName* GlyphNameAt(const PdfDict& encoding, std::int32_t code);
+
  private:
   static HeapHandle heap_;
 };

@@ -74,10 +74,10 @@ void RunToExit(const std::string& tmp) {
   const String key(u"PDF_TT: F", -1, 0);
   // One font only the manager holds, one a user still holds.
   GlobalFontManager
-      .AddFont(new FileRenderer(u"Cached"), request, nullptr, key, kFontSourcePdf,
+      .AddFont(new FileRenderer(u"Cached"), request, FontDescription(), key, kFontSourcePdf,
                kFontEngineTrueType)
       ->Release();
-  gHeldAtExit = GlobalFontManager.AddFont(new FileRenderer(u"Held"), request, nullptr, key,
+  gHeldAtExit = GlobalFontManager.AddFont(new FileRenderer(u"Held"), request, FontDescription(), key,
                                           kFontSourcePdf, kFontEngineTrueType);
   request->Release();
   std::exit(0);

@@ -51,9 +51,13 @@ struct Font {
 
 String Str(const char16_t* s) { return String(s, -1, 0); }
 
+FontDescription Tag(RefCounted* description) {
+  return FontDescription(FontDescriptionKind::kGui, description);
+}
+
 FontHandle* Add(FontManager& manager, FontRenderer* renderer, Font& font,
                 const char16_t* key = u"PDF_T1: Helvetica") {
-  return manager.AddFont(renderer, font.request, font.description, Str(key), Str(u"PDF"),
+  return manager.AddFont(renderer, font.request, Tag(font.description), Str(key), Str(u"PDF"),
                          Str(u"Type1"));
 }
 
@@ -225,7 +229,7 @@ TEST(FontManager, DestructionDeletesEveryFontAndOrphansHeldHandles) {
 TEST(FontManager, AddFontWithoutRequestOrDescription) {
   FontManager manager;
   RendererLog log;
-  FontHandle* handle = manager.AddFont(new TestRenderer(&log), nullptr, nullptr,
+  FontHandle* handle = manager.AddFont(new TestRenderer(&log), nullptr, FontDescription(),
                                        Str(u"Plain Type1"), Str(u"Plain"), Str(u"Type1"));
   ASSERT_NE(handle, nullptr);
   handle->Release();
@@ -241,7 +245,8 @@ TEST(FontManager, AddFontWithoutMemoryDeletesTheRenderer) {
   const String key = Str(u"PDF_T1: Helvetica"), kind = Str(u"PDF"), engine = Str(u"Type1");
   auto* renderer = new TestRenderer(&log);
   HeapAllocator::InjectFailures(2);  // the handle's allocation and its retry
-  FontHandle* handle = manager.AddFont(renderer, font.request, font.description, key, kind, engine);
+  FontHandle* handle =
+      manager.AddFont(renderer, font.request, Tag(font.description), key, kind, engine);
   HeapAllocator::InjectFailures(0);
   EXPECT_EQ(handle, nullptr);
   EXPECT_EQ(log.deleted, 1);
