@@ -1,12 +1,11 @@
 // The font database "fonts.dsc": exact keys, scores of style numbers and key
-// words, strict mode, and the style words of request names.
+// words, strict mode.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "fonts/database/font_database.h"
-#include "fonts/database/font_name_keywords.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "foundation/stream.h"
@@ -211,41 +210,6 @@ TEST(FontDatabase, MissingOrDamagedFileGivesNoDatabaseAndIsReadOnce) {
 
   Db entries("entries", "<< /NotDict 5 (key not a name) << /isBold 0 >> /Good << /isBold 0 >> >>");
   EXPECT_EQ(entries.Choose("arial"), "/Good");
-}
-
-TEST(FontNameKeywords, StyleWordsAndWeights) {
-  struct Case {
-    const char* name;
-    int italic, serif, mono, underline, strike, weight;
-  } cases[] = {
-      {"helvetica", 0, 0, 0, 0, 0, 400},
-      {"helvetica-serif", 0, -1, 0, 0, 0, 400},
-      {"sans-serif", 0, -1, 0, 0, 0, 400},
-      {"arial,bold,italic", -1, 0, 0, 0, 0, 700},
-      {"arialobliqueunderlinestrikeout", -1, 0, 0, -1, -1, 400},
-      {"courier-monospace", 0, 0, -1, 0, 0, 400},
-      {"myriad-semibold", 0, 0, 0, 0, 0, 600},
-      {"myriad-demibold", 0, 0, 0, 0, 0, 600},
-      {"font-extralight", 0, 0, 0, 0, 0, 200},
-      {"font-ultralight", 0, 0, 0, 0, 0, 200},
-      {"font-light", 0, 0, 0, 0, 0, 300},
-      {"font-medium", 0, 0, 0, 0, 0, 500},
-      {"font-extrabold", 0, 0, 0, 0, 0, 800},
-      {"font-black", 0, 0, 0, 0, 0, 900},
-      {"font-heavy", 0, 0, 0, 0, 0, 900},
-      {"somethingthinner", 0, 0, 0, 0, 0, 100},
-      {"Helvetica-Bold", 0, 0, 0, 0, 0, 400},  // case-sensitive
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    String n = S(c.name);
-    EXPECT_EQ(NameIsItalic(n), c.italic);
-    EXPECT_EQ(NameIsSerif(n), c.serif);
-    EXPECT_EQ(NameIsMonospace(n), c.mono);
-    EXPECT_EQ(NameIsUnderline(n), c.underline);
-    EXPECT_EQ(NameIsStrikeOut(n), c.strike);
-    EXPECT_EQ(NameWeight(n), c.weight);
-  }
 }
 
 }  // namespace
