@@ -134,6 +134,8 @@ int FontRenderer::ShowString(const String& codes) {
 }
 
 void FontRenderer::ShowStringAsBox(const String& codes) {
+  // Nothing to stand for: no box (the vertical rule below would draw one).
+  if (codes.CharCount() <= 0) return;
   const int x0 = RoundToDevice(deviceMatrix_.e);
   const int y0 = RoundToDevice(deviceMatrix_.f);
   const std::int32_t n = codes.CharCount();
