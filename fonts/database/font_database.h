@@ -46,7 +46,7 @@ class FontDatabase {
 
   // What the choice came to, for the lookup and for tests.
   struct Choice {
-    PdfName* key = nullptr;   // borrowed from the database
+    PdfName* key = nullptr;  // borrowed from the database
     PdfDict* entry = nullptr;
     int score = 0;
     int keywords = 0;

@@ -1,7 +1,7 @@
 #include "fonts/outline/glyph_cache.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "device/contour.h"
@@ -79,14 +79,13 @@ EdgeList* GlyphCache::Edges(int code, const double unit[4], int curveThreshold) 
   // The edge list's box is the box of this build alone.
   e->edges->minX = e->edges->minY = INT_MAX;
   e->edges->maxX = e->edges->maxY = INT_MIN;
-  e->edges->Build(e->outline->Items(), e->outline->ItemCount(), curveThreshold, unit,
-                  BuildFlags());
+  e->edges->Build(e->outline->Items(), e->outline->ItemCount(), curveThreshold, unit, BuildFlags());
   ++edgeBuilds_;
   return e->edges;
 }
 
-PixelMap* GlyphCache::BuildMask(int code, const double unit[4], double height,
-                                int curveThreshold, GDC* device, int aaSize) {
+PixelMap* GlyphCache::BuildMask(int code, const double unit[4], double height, int curveThreshold,
+                                GDC* device, int aaSize) {
   EdgeList* edges = Edges(code, unit, curveThreshold);
   GlyphCacheEntry* e = Entry(code);
   if (edges == nullptr || e == nullptr) return nullptr;

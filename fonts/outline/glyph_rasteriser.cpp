@@ -14,9 +14,7 @@ namespace {
 
 constexpr int kNoX = INT_MIN;
 
-bool HasBox(const EdgeList& edges) {
-  return edges.minX <= edges.maxX && edges.minY <= edges.maxY;
-}
+bool HasBox(const EdgeList& edges) { return edges.minX <= edges.maxX && edges.minY <= edges.maxY; }
 
 // Rounds half away from zero into the int range.
 int RoundToInt(double v) {
@@ -97,9 +95,7 @@ int GlyphRasteriser::AASizeSetting() {
   return ClampAASize(GlobalSettings.GetNumber(SectionFontSystem, KeyAASize, kDefaultAASize));
 }
 
-bool GlyphRasteriser::UsableHeight(double height) {
-  return std::isfinite(height) && height > 0.0;
-}
+bool GlyphRasteriser::UsableHeight(double height) { return std::isfinite(height) && height > 0.0; }
 
 bool GlyphRasteriser::MaskSize(const EdgeList& edges, double height, int* width, int* rows) {
   if (!HasBox(edges) || !UsableHeight(height)) return false;

@@ -71,8 +71,7 @@ PixelMap* OutlineFontRenderer::GetGlyphBitmap(int code) {
                            GlyphRasteriser::AASizeSetting());
 }
 
-int OutlineFontRenderer::DrawGlyph(int code, double x, double y, int* maskWidth,
-                                   COLORREF* colour) {
+int OutlineFontRenderer::DrawGlyph(int code, double x, double y, int* maskWidth, COLORREF* colour) {
   if (cache_ == nullptr || device_ == nullptr) return 0;
   double unit[4];
   if (!UnitMatrix(unit)) return 0;  // Tf 0, a zeroed matrix: nothing to draw

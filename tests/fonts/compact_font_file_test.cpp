@@ -98,22 +98,22 @@ TEST(CompactFontFile, PointFlagForms) {
 
 TEST(CompactFontFile, PointKindsAndUndefinedKindsOnlyMove) {
   // move (10,0); kind 5 shifts by (5,5) and is left out; line; 3 curves; close.
-  Bytes pts{0xA0, 10,        // move +10
-            0x25, 5,  5,     // kind 5: moves, not an item
-            0x21, 0,  10,    // line
-            0x22, 10, 0,     // curve
-            0x22, 10, 0,     // curve
-            0x22, 0,  10,    // curve
-            0xF3};           // close, no delta
+  Bytes pts{0xA0, 10,      // move +10
+            0x25, 5,  5,   // kind 5: moves, not an item
+            0x21, 0,  10,  // line
+            0x22, 10, 0,   // curve
+            0x22, 10, 0,   // curve
+            0x22, 0,  10,  // curve
+            0xF3};         // close, no delta
   CompactFontFile f;
   ASSERT_TRUE(Read(f, File({}, "O", 7, pts)));
   const Contour& o = f.Glyph(0)->outline;
   std::vector<std::tuple<int, int, int>> got;
   for (int i = 0; i < o.ItemCount(); ++i)
     got.emplace_back(o.Items()[i].x, o.Items()[i].y, o.Items()[i].kind);
-  std::vector<std::tuple<int, int, int>> want{
-      {10, 0, kItemMove},   {15, 15, kItemLine},  {25, 15, kItemCurve},
-      {35, 15, kItemCurve}, {35, 25, kItemCurve}, {35, 25, kItemClose}};
+  std::vector<std::tuple<int, int, int>> want{{10, 0, kItemMove},   {15, 15, kItemLine},
+                                              {25, 15, kItemCurve}, {35, 15, kItemCurve},
+                                              {35, 25, kItemCurve}, {35, 25, kItemClose}};
   EXPECT_EQ(got, want);
 }
 

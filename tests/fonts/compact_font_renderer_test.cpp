@@ -101,9 +101,10 @@ struct Loaded {
   ~Loaded() { request->Release(); }
 };
 
-const std::vector<Glyph> kGlyphs = {
-    {"A", 0, 0, 600, 700, 650}, {"B", 100, 0, 500, 700, 600}, {"space", 0, 0, 0, 0, 250},
-    {"wide", 50, -200, 550, 0, 0}};
+const std::vector<Glyph> kGlyphs = {{"A", 0, 0, 600, 700, 650},
+                                    {"B", 100, 0, 500, 700, 600},
+                                    {"space", 0, 0, 0, 0, 250},
+                                    {"wide", 50, -200, 550, 0, 0}};
 
 TEST(CompactFontRenderer, EncodingFromTheRequestTheFileOrTheStandard) {
   {
@@ -241,8 +242,8 @@ TEST(CompactFontRenderer, EdgesReusedAcrossSizesAndRebuiltOnRotation) {
     std::int64_t edges, masks;
   } steps[] = {
       {20, Matrix(1, 0, 0, -1, 10, 50), 1, 1},
-      {20, Matrix(1, 0, 0, -1, 60, 50), 1, 1},  // moved only: mask reused
-      {30, Matrix(1, 0, 0, -1, 10, 50), 1, 2},  // another size: edges reused
+      {20, Matrix(1, 0, 0, -1, 60, 50), 1, 1},    // moved only: mask reused
+      {30, Matrix(1, 0, 0, -1, 10, 50), 1, 2},    // another size: edges reused
       {30, Matrix(0, -1, -1, 0, 100, 80), 2, 3},  // rotated: both rebuilt
   };
   for (const Step& s : steps) {

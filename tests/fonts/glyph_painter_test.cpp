@@ -39,8 +39,10 @@ TEST(GlyphPainter, BackgroundByAATypeOrGiven) {
     SCOPED_TRACE(c.what);
     Canvas canvas(8, 4, page);
     PageGDC dc(canvas.dc(), Point(8, 4));
-    if (c.set) GlobalSettings.Set(SectionFontSystem, KeyAAType, c.value);
-    else GlobalSettings.Save(SectionFontSystem, KeyAAType);
+    if (c.set)
+      GlobalSettings.Set(SectionFontSystem, KeyAAType, c.value);
+    else
+      GlobalSettings.Save(SectionFontSystem, KeyAAType);
     PixelMap mask(3, 1);
     mask.buffer[0] = 0;
     mask.buffer[1] = 102;
@@ -66,8 +68,7 @@ TEST(GlyphPainter, CentreSampleIsReadOnceForTheWholeMask) {
   for (int i = 0; i < 6; ++i) mask.buffer[i] = 0;
   mask.buffer[1] = 128;
   GlyphPainter::Paint(dc, mask, 0, 0, RGB(255, 0, 0), nullptr);
-  EXPECT_EQ(canvas.At(1, 0),
-            RGB(255, PixelMap::Blend(255, 0, 128), PixelMap::Blend(255, 0, 128)));
+  EXPECT_EQ(canvas.At(1, 0), RGB(255, PixelMap::Blend(255, 0, 128), PixelMap::Blend(255, 0, 128)));
 }
 
 }  // namespace

@@ -77,8 +77,10 @@ TEST(GlyphRasteriser, SquareCoversTenByTenPixels) {
   Mask m = Render(square, 10.0, 4);
   int full = 0, partial = 0;
   for (int v : m.px) {
-    if (v == 252) ++full;
-    else if (v != 0) ++partial;
+    if (v == 252)
+      ++full;
+    else if (v != 0)
+      ++partial;
   }
   // On the pixel grid: exactly 10 x 10 full pixels and no fringe.
   EXPECT_EQ(full, 100);
@@ -92,8 +94,8 @@ TEST(GlyphRasteriser, FractionalSpanEnds) {
     int x0, x1;
     std::vector<std::pair<int, int>> columns;  // column, coverage at AASize 2
   } cases[] = {
-      {320, 370, {{4, 63}, {5, 0}}},             // one pixel: (4.7 - 4.2) x 127
-      {320, 460, {{4, 101}, {5, 76}}},           // 0.8 and 0.6 of 127
+      {320, 370, {{4, 63}, {5, 0}}},                       // one pixel: (4.7 - 4.2) x 127
+      {320, 460, {{4, 101}, {5, 76}}},                     // 0.8 and 0.6 of 127
       {300, 600, {{4, 127}, {5, 127}, {6, 127}, {7, 0}}},  // whole pixels
       {350, 600, {{4, 63}, {5, 127}, {6, 127}}},
   };
@@ -137,8 +139,8 @@ TEST(GlyphRasteriser, CounterIsLeftOpen) {
   items.push_back({700, 300, kItemLine});
   items.push_back({300, 300, kItemClose});
   Mask m = Render(items, 10.0, 2);
-  EXPECT_EQ(m.At(2, 7), 254);   // the ring
-  EXPECT_EQ(m.At(6, 7), 0);     // the hole
+  EXPECT_EQ(m.At(2, 7), 254);  // the ring
+  EXPECT_EQ(m.At(6, 7), 0);    // the hole
   EXPECT_EQ(m.At(9, 7), 254);
 }
 
@@ -189,8 +191,10 @@ TEST(GlyphRasteriser, AASizeSettingReadings) {
       {SettingValue::OfInteger(1000), true, GlyphRasteriser::kMaxAASize},
   };
   for (const Case& c : cases) {
-    if (c.present) GlobalSettings.Set(SectionFontSystem, KeyAASize, c.value);
-    else GlobalSettings.Save(SectionFontSystem, KeyAASize);
+    if (c.present)
+      GlobalSettings.Set(SectionFontSystem, KeyAASize, c.value);
+    else
+      GlobalSettings.Save(SectionFontSystem, KeyAASize);
     EXPECT_EQ(GlyphRasteriser::AASizeSetting(), c.expected);
   }
   GlobalSettings.Save(SectionFontSystem, KeyAASize);

@@ -168,8 +168,8 @@ int main(int argc, char** argv) {
              " /KeyWords (" + KeyWords(spec) + ") >>\n";
     for (const char* name : spec.names) {
       for (const std::string& suffix : SuffixCombinations(spec.standard14)) {
-        aliases += "/" + std::string(name) + suffix + " << /FileName (" + fileName +
-                   ") /keyOnly 1 >>\n";
+        aliases +=
+            "/" + std::string(name) + suffix + " << /FileName (" + fileName + ") /keyOnly 1 >>\n";
       }
     }
   }
