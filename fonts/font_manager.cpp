@@ -110,6 +110,7 @@ void FontManager::RemoveFont(FontHandle* handle) {
   if (records_.Find(KeyOf(handle)) == nullptr) return;
   // Unlinked first: deleting a renderer may come back to the manager.
   FontRecord* record = records_.Remove(KeyOf(handle));
+  fontCursorAtEnd_ = true;  // its node may have been the cursor's
   if (handle->renderer == record->renderer) handle->renderer = nullptr;
   DestroyRecord(record);
 }
@@ -140,7 +141,10 @@ int FontManager::RegisterSourceHandler(const String& engine, const String& kind,
   return handlers->Put(&engine, handler) != 0 ? -1 : 0;
 }
 
-void FontManager::UnregisterEngine(const String& name) { engines_.Remove(&name); }
+void FontManager::UnregisterEngine(const String& name) {
+  engines_.Remove(&name);
+  engineCursorAtEnd_ = true;
+}
 
 void FontManager::UnregisterSourceHandler(const String& engine, const String& kind) {
   FontHandlerMap* handlers = sources_.Get(&kind);
@@ -149,6 +153,7 @@ void FontManager::UnregisterSourceHandler(const String& engine, const String& ki
   if (handlers->Count() == 0) {
     sources_.Remove(&kind);
     handlerCursor_ = HashMapCursor<FontHandlerMap>(nullptr);
+    handlerCursorAtEnd_ = true;
     delete handlers;
   }
 }
@@ -171,22 +176,39 @@ FontSourceHandler FontManager::GetSourceHandler(const String& engine, const Stri
 
 int FontManager::FirstSourceHandler(const String& kind) {
   handlerCursor_ = HashMapCursor<FontHandlerMap>(sources_.Get(&kind));
-  return handlerCursor_.First();
+  const int found = handlerCursor_.First();
+  handlerCursorAtEnd_ = found == 0;
+  return found;
 }
 
 const String* FontManager::CurrentHandlerEngine() const {
-  return handlerCursor_.Current() != nullptr ? handlerCursor_.Key() : nullptr;
+  return !handlerCursorAtEnd_ && handlerCursor_.Current() != nullptr ? handlerCursor_.Key()
+                                                                     : nullptr;
 }
 
-int FontManager::NextSourceHandler() { return handlerCursor_.Next(); }
+int FontManager::NextSourceHandler() {
+  if (handlerCursorAtEnd_) return 0;
+  const int found = handlerCursor_.Next();
+  handlerCursorAtEnd_ = found == 0;
+  return found;
+}
 
-int FontManager::FirstEngine() { return engineCursor_.First(); }
+int FontManager::FirstEngine() {
+  const int found = engineCursor_.First();
+  engineCursorAtEnd_ = found == 0;
+  return found;
+}
 
 const String* FontManager::CurrentEngineName() const {
-  return engineCursor_.Current() != nullptr ? engineCursor_.Key() : nullptr;
+  return !engineCursorAtEnd_ && engineCursor_.Current() != nullptr ? engineCursor_.Key() : nullptr;
 }
 
-int FontManager::NextEngine() { return engineCursor_.Next(); }
+int FontManager::NextEngine() {
+  if (engineCursorAtEnd_) return 0;
+  const int found = engineCursor_.Next();
+  engineCursorAtEnd_ = found == 0;
+  return found;
+}
 
 FontHandle* FontManager::FindCachedFont(const FontRequest* request) {
   if (request == nullptr) return nullptr;
@@ -376,13 +398,22 @@ void FontManager::ReloadSettings() {
   }
 }
 
-int FontManager::FirstFont() { return fontCursor_.First(); }
+int FontManager::FirstFont() {
+  const int found = fontCursor_.First();
+  fontCursorAtEnd_ = found == 0;
+  return found;
+}
 
 void FontManager::GetCurrentFontInfo(String& key, String& description) {
-  if (fontCursor_.Current() == nullptr) return;
+  if (fontCursorAtEnd_ || fontCursor_.Current() == nullptr) return;
   const FontRecord* record = fontCursor_.Value();
   key.Assign(record->key);
   if (record->renderer != nullptr) record->renderer->GetDescription(description);
 }
 
-int FontManager::NextFont() { return fontCursor_.Next(); }
+int FontManager::NextFont() {
+  if (fontCursorAtEnd_) return 0;
+  const int found = fontCursor_.Next();
+  fontCursorAtEnd_ = found == 0;
+  return found;
+}

@@ -202,6 +202,10 @@ class FontManager : public MemoryConsumer {
   HashMapCursor<FontEngineMap> engineCursor_;
   HashMapCursor<FontHandlerMap> handlerCursor_;
   HashMapCursor<FontRecordMap> fontCursor_;
+  // A cursor stays on its last node when it passes the end; these tell.
+  bool engineCursorAtEnd_ = true;
+  bool handlerCursorAtEnd_ = true;
+  bool fontCursorAtEnd_ = true;
 };
 
 // The one font manager of the program.

@@ -166,7 +166,7 @@ FontRequest* MakeType1RequestFromPdf(const FontDescription& description, String&
     if (kind == kFontFileType1C || kind == kFontFileType1) {
       request->compactProgram = kind == kFontFileType1C;
       request->embeddedStream = facts.fontFile->Stream();
-      request->program = FontProgramDigest::Of(request->embeddedStream);
+      request->program = facts.fontFile->Digest();
     }
   }
   request->widths.Assign(facts.widths);
@@ -188,7 +188,7 @@ FontRequest* MakeTrueTypeRequestFromPdf(const FontDescription& description, Stri
   request->name.Assign(facts.name);
   if (facts.fontFile != nullptr && facts.fontFile->FileKind() == kFontFileTrueType) {
     request->embeddedStream = facts.fontFile->Stream();
-    request->program = FontProgramDigest::Of(request->embeddedStream);
+    request->program = facts.fontFile->Digest();
   }
   if (const PdfFontDescriptor* d = facts.descriptor) {
     request->averageWidth = d->avgWidth * kThousandth;

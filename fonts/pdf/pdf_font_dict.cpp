@@ -38,6 +38,14 @@ PdfFontFileStream::~PdfFontFileStream() {
   if (stream_ != nullptr) stream_->Release();
 }
 
+const FontProgramDigest& PdfFontFileStream::Digest() {
+  if (!digested_) {
+    digest_ = FontProgramDigest::Of(stream_);
+    digested_ = true;
+  }
+  return digest_;
+}
+
 // ---- PdfFontDescriptor ----
 
 PdfFontDescriptor::PdfFontDescriptor(const PdfDict& source) : PdfDict(source) {
@@ -164,14 +172,24 @@ const String& PdfFontDict::EngineName() const {
   }
 }
 
+PdfFontDict::~PdfFontDict() {
+  if (untypedDescriptor_ != nullptr) untypedDescriptor_->Release();
+}
+
 PdfFontDescriptor* PdfFontDict::Descriptor() const {
   PdfObject* object = Get(&kNameFontDescriptor);
   PdfObject* resolved = object != nullptr ? object->Resolve() : nullptr;
-  if (resolved == nullptr || resolved->Type() != kPdfTypeDict ||
-      resolved->Kind() != kPdfKindFontDescriptor) {
-    return nullptr;
+  if (resolved == nullptr || resolved->Type() != kPdfTypeDict) return nullptr;
+  if (resolved->Kind() == kPdfKindFontDescriptor) {
+    return static_cast<PdfFontDescriptor*>(resolved);
   }
-  return static_cast<PdfFontDescriptor*>(resolved);
+  if (resolved->Kind() != kPdfKindPlain) return nullptr;
+  if (!untypedRead_) {
+    untypedRead_ = true;
+    untypedDescriptor_ =
+        static_cast<PdfFontDescriptor*>(PdfFontDescriptor::Create(static_cast<PdfDict*>(resolved)));
+  }
+  return untypedDescriptor_;
 }
 
 int PdfFontDict::HasEmbeddedFont() const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "fonts/font_manager.h"
+#include "fonts/font_request.h"
 #include "foundation/ref.h"
 #include "foundation/vector.h"
 #include "pdf/syntax/pdf_dict.h"
@@ -60,10 +61,15 @@ class PdfFontFileStream : public RefCounted {
 
   PdfStream* Stream() const { return stream_; }
   int FileKind() const { return kind_; }
+  // The program's content digest, read once: requests for the font are made
+  // at every font selection and compare programs by it.
+  const FontProgramDigest& Digest();
 
  private:
   PdfStream* stream_;
   int kind_;
+  bool digested_ = false;
+  FontProgramDigest digest_;
 };
 
 class PdfFontDescriptor : public PdfDict {
@@ -104,6 +110,7 @@ class PdfFontDescriptor : public PdfDict {
 class PdfFontDict : public PdfDict {
  public:
   explicit PdfFontDict(const PdfDict& source);
+  ~PdfFontDict() override;
 
   // The class of the dictionary's /Subtype, or null (any other subtype, or
   // none, or a copy that could not be made).
@@ -123,7 +130,8 @@ class PdfFontDict : public PdfDict {
 
   // -1 when /FontDescriptor resolves to a descriptor with a font file.
   int HasEmbeddedFont() const;
-  // The descriptor, or null.
+  // The descriptor, or null. A dictionary at /FontDescriptor without its
+  // /Type (producers leave it out) is read as the descriptor it stands for.
   PdfFontDescriptor* Descriptor() const;
 
   // /Widths numbers in order (references resolved; other elements skipped).
@@ -135,6 +143,11 @@ class PdfFontDict : public PdfDict {
   Vector<std::int32_t> widths_;
   std::uint16_t firstChar_ = 0;
   std::uint16_t lastChar_ = 255;
+
+ private:
+  // Made from an untyped /FontDescriptor the first time it is asked for.
+  mutable PdfFontDescriptor* untypedDescriptor_ = nullptr;
+  mutable bool untypedRead_ = false;
 };
 
 class PdfType0FontDict : public PdfFontDict {

@@ -9,6 +9,7 @@
 
 #include "fonts/encoding/differences_list.h"
 #include "fonts/font_names.h"
+#include "fonts/font_renderer.h"
 #include "fonts/font_request.h"
 #include "fonts/manager/font_source_handlers.h"
 #include "fonts/pdf/pdf_font_dict.h"
@@ -234,6 +235,30 @@ TEST(PdfFontDescriptor, NumbersAndDefaultsForMissingOnes) {
   EXPECT_EQ(pd->FontFile()->FileKind(), kFontFileType1);
   EXPECT_EQ(warnings.Count(), 2u);
   EXPECT_TRUE(warnings.Has(WarningCode::kFontDictDamaged));
+}
+
+// A descriptor without its /Type, as some producers write it, still serves
+// the font that points to it, with its program.
+TEST(PdfFontDescriptor, UntypedDescriptorOfAFont) {
+  Opened d({{1, "<< /Type /Font /Subtype /Type1 /BaseFont /N /FontDescriptor 2 0 R >>"},
+            {2,
+             "<< /Ascent 690 /CapHeight 690 /Descent -209 /ItalicAngle 0 /StemV 140 "
+             "/Flags 6 /FontFile 3 0 R >>"},
+            {3, Stream("", "program")},
+            {4, "<< /Type /Font /Subtype /Type1 /BaseFont /N /FontDescriptor 3 0 R >>"}});
+  Ref<PdfObject> o = d.Load(1);
+  PdfFontDict* font = d.Font(o);
+  ASSERT_NE(font, nullptr);
+  PdfFontDescriptor* descriptor = font->Descriptor();
+  ASSERT_NE(descriptor, nullptr);
+  EXPECT_EQ(descriptor, font->Descriptor());  // made once
+  EXPECT_EQ(descriptor->flags, 6);
+  EXPECT_EQ(font->HasEmbeddedFont(), -1);
+  Made m = Request(MakeType1RequestFromPdf, font);
+  EXPECT_EQ(Text(m.request->name), "n-serif-symbol");
+  // A stream is no descriptor.
+  Ref<PdfObject> other = d.Load(4);
+  EXPECT_EQ(d.Font(other)->Descriptor(), nullptr);
 }
 
 TEST(PdfEncodingDict, GlyphNameAtWalksTheDifferences) {
@@ -489,6 +514,87 @@ TEST(PdfFontRequests, EqualityLooksAtWidthsAndProgramContent) {
     EXPECT_EQ(ta.request->Equals(*tb.request), c.trueTypeEqual);
     EXPECT_FALSE(ta.request->Equals(*ma.request));  // another kind
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- fonts asked for through the global manager ----
+
+std::vector<std::string> gMadeFor;   // request names the fake Type 1 engine served
+std::vector<std::string> gType3Saw;  // description kinds the fake Type 3 handler got
+
+FontRenderer* FakeType1(FontRequest* request, GDC* device) {
+  if (request->Kind() != FontRequest::kType1) return nullptr;
+  gMadeFor.push_back(Text(request->name));
+  return new FontRenderer(&static_cast<Type1FontRequest*>(request)->widths, device);
+}
+
+FontRenderer* NoType3(FontRequest*, GDC*) { return nullptr; }
+
+FontRequest* FakeType3Handler(const FontDescription& description, String& key) {
+  gType3Saw.push_back(description.kind == FontDescriptionKind::kType3Request ? "type3" : "other");
+  return static_cast<FontRequest*>(description.As(FontDescriptionKind::kType3Request));
+}
+
+struct GlobalEngines {
+  GlobalEngines() {
+    gMadeFor.clear();
+    gType3Saw.clear();
+    GlobalFontManager.RegisterEngine(kFontEngineType1, &FakeType1, -100);
+    GlobalFontManager.RegisterEngine(kFontEngineType3, &NoType3, 100000);
+    GlobalFontManager.RegisterSourceHandler(kFontEngineType1, kFontSourcePdf,
+                                            &MakeType1RequestFromPdf);
+    GlobalFontManager.RegisterSourceHandler(kFontEngineType3, kFontSourcePdf, &FakeType3Handler);
+  }
+  ~GlobalEngines() {
+    GlobalFontManager.UnregisterSourceHandler(kFontEngineType1, kFontSourcePdf);
+    GlobalFontManager.UnregisterSourceHandler(kFontEngineType3, kFontSourcePdf);
+    GlobalFontManager.UnregisterEngine(kFontEngineType1);
+    GlobalFontManager.UnregisterEngine(kFontEngineType3);
+    GlobalFontManager.FreeMemory(-1);
+  }
+};
+
+TEST(PdfFontRequestFont, FallbackCacheAndForeignDescriptions) {
+  GlobalEngines engines;
+  auto font = [](const std::string& subtype, const std::string& program) {
+    return Objects{{1, "<< /Type /Font /Subtype " + subtype +
+                           " /BaseFont /Sub+Times /FirstChar 65 /Widths [500 600] "
+                           "/FontDescriptor 2 0 R >>"},
+                   {2, Descriptor("/FontFile 3 0 R")},
+                   {3, Stream("", program)}};
+  };
+  Opened a(font("/Type0", "one")), b(font("/Type0", "one")), c(font("/Type0", "two"));
+  Ref<PdfObject> fa = a.Load(1), fb = b.Load(1), fc = c.Load(1);
+  // "blah" names no engine: the fallback finds Type 1 first; the Type 3
+  // handler is handed the font dictionary too and answers nothing for it.
+  Ref<FontHandle> ha = a.Font(fa)->RequestFont(nullptr, nullptr);
+  ASSERT_TRUE(ha);
+  EXPECT_EQ(gMadeFor, std::vector<std::string>{"sub+times"});
+  EXPECT_EQ(Text(GlobalFontManager.FindRecord(ha.get())->key), "PDF_T0: Sub+Times");
+  EXPECT_EQ(GlobalFontManager.FindRecord(ha.get())->descriptionKind,
+            FontDescriptionKind::kPdfFontDict);
+  ASSERT_NE(ha->renderer, nullptr);
+  EXPECT_DOUBLE_EQ(ha->renderer->GlyphWidth(66), 0.6);
+  // The same font in another document: the cached renderer.
+  Ref<FontHandle> hb = b.Font(fb)->RequestFont(nullptr, nullptr);
+  EXPECT_EQ(hb.get(), ha.get());
+  // Another program under the same name: a font of its own.
+  Ref<FontHandle> hc = c.Font(fc)->RequestFont(nullptr, nullptr);
+  ASSERT_TRUE(hc);
+  EXPECT_NE(hc.get(), ha.get());
+  EXPECT_EQ(gMadeFor.size(), 2u);
+  for (const std::string& saw : gType3Saw) EXPECT_EQ(saw, "other");
+
+  // A Type 3 font without the page content's request maker gets no font.
+  Opened t({{1,
+             "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [1 0 0 1 0 0] "
+             "/CharProcs << >> /Encoding << /Differences [] >> >>"}});
+  Ref<PdfObject> ft = t.Load(1);
+  ASSERT_NE(t.Font(ft), nullptr);
+  EXPECT_FALSE(t.Font(ft)->RequestFont(nullptr, nullptr));
 }
 
 }  // namespace
