@@ -1,6 +1,6 @@
 #include "content/page/progress.h"
 
-#include "platform/win_time.h"
+#include "platform/win_user.h"
 
 namespace tick_clock {
 namespace {
