@@ -387,6 +387,7 @@ std::string ImageComparison::Figures() const {
                   "; PSNR " + Fixed(psnr, 2) + " dB, far pixels " + Fixed(farShare * 100, 3) +
                   "%, mean difference " + Fixed(meanAbsDiff, 2) + ", tiles missing ink " +
                   std::to_string(missingInkTiles) + ", extra ink " + std::to_string(extraInkTiles) +
+                  ", ink amount " + std::to_string(inkAmountTiles) +
                   ", colour " + std::to_string(colourTiles);
   if (firstBadTileX >= 0)
     s += " (first bad tile at " + std::to_string(firstBadTileX) + "," +
@@ -490,6 +491,11 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
         ++r.extraInkTiles;
         bad = true;
         if (diff) Outline(diff, x0, y0, x1, y1, 0, 0, 255);
+      } else if (std::abs(oursNear - refNear) * area >
+                 limits.inkSlackPixels * tile + limits.inkShare * std::max(oursNear, refNear) * area) {
+        ++r.inkAmountTiles;
+        bad = true;
+        if (diff) Outline(diff, x0, y0, x1, y1, 255, 140, 0);
       } else {
         double a[3], b[3];
         MeanChroma(ours, x0, y0, x1, y1, a);
@@ -516,6 +522,8 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
     add("more than " + Fixed(limits.maxFarShare * 100, 3) + "% of pixels far apart");
   if (r.missingInkTiles > 0) add("ink missing in " + std::to_string(r.missingInkTiles) + " tiles");
   if (r.extraInkTiles > 0) add("extra ink in " + std::to_string(r.extraInkTiles) + " tiles");
+  if (r.inkAmountTiles > 0)
+    add("amount of ink differs in " + std::to_string(r.inkAmountTiles) + " tiles");
   if (r.colourTiles > 0) add("colour differs in " + std::to_string(r.colourTiles) + " tiles");
   r.reason = reasons;
   r.same = reasons.empty();

@@ -5,7 +5,8 @@
 // asks for a PSNR floor, caps the share of pixels that are far apart (far
 // from every pixel of the other picture within a pixel of shift), and
 // looks tile by tile for ink that one side has and the other lacks entirely,
-// and for tiles whose average colour differs (a grey comparison alone cannot
+// for amounts of ink too far apart (a line twice as thick), and for tiles
+// whose average colour differs (a grey comparison alone cannot
 // tell red from a green of the same lightness).
 #pragma once
 
@@ -62,8 +63,16 @@ struct CompareLimits {
   // A tile "has ink" when its mean darkness (0 white .. 1 black) reaches this.
   double minTileInk = 0.04;
   // The other side is "almost blank" there when its ink (tile plus margin,
-  // over the tile's area) stays below this fraction of the tile's ink.
-  double blankFraction = 0.3;
+  // over the tile's area) stays below this fraction of the tile's ink. Not
+  // higher: mutool draws a zero-width line in light grey (27% ink) where
+  // pdftoppm draws it black.
+  double blankFraction = 0.2;
+  // The amount of ink in a tile (with its margin) may differ by this many
+  // pixel-widths along the tile's side plus this share of the larger amount;
+  // more is a line drawn too thick or too thin, which the far-pixel count
+  // forgives when each side moves by a pixel or two.
+  double inkSlackPixels = 1.5;
+  double inkShare = 0.15;
   // Highest acceptable difference of a tile's mean chroma (channel minus
   // grey, 0..255) in any channel.
   double maxTileChroma = 40.0;
@@ -83,6 +92,7 @@ struct ImageComparison {
   double meanAbsDiff = 0;       // of the blurred grey pictures, 0..255
   int missingInkTiles = 0;      // the reference has ink, ours is almost blank
   int extraInkTiles = 0;        // ours has ink, the reference is almost blank
+  int inkAmountTiles = 0;       // both have ink, in amounts too far apart
   int colourTiles = 0;          // the mean chroma differs
   int firstBadTileX = -1, firstBadTileY = -1;  // pixel position of the first bad tile
 
@@ -93,7 +103,7 @@ struct ImageComparison {
 // Compares `ours` with `reference`. When `diff` is given it receives a picture
 // of the differences: the reference faintly in grey, pixels where ours lacks
 // ink in red, pixels where ours has extra ink in blue, and the bad tiles
-// outlined (missing ink red, extra ink blue, colour magenta).
+// outlined (missing ink red, extra ink blue, ink amount orange, colour magenta).
 ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
                               const CompareLimits& limits = CompareLimits(),
                               RgbImage* diff = nullptr);
