@@ -491,11 +491,6 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
         ++r.extraInkTiles;
         bad = true;
         if (diff) Outline(diff, x0, y0, x1, y1, 0, 0, 255);
-      } else if (std::abs(oursNear - refNear) * area >
-                 limits.inkSlackPixels * tile + limits.inkShare * std::max(oursNear, refNear) * area) {
-        ++r.inkAmountTiles;
-        bad = true;
-        if (diff) Outline(diff, x0, y0, x1, y1, 255, 140, 0);
       } else {
         double a[3], b[3];
         MeanChroma(ours, x0, y0, x1, y1, a);
@@ -515,6 +510,26 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
     }
   }
 
+  // Amounts of ink, on windows half a tile apart so that a line lies wholly
+  // inside some window wherever it falls.
+  const int step = std::max(1, tile / 2);
+  const double slack = limits.inkSlackPixels * (tile + 2 * m);
+  for (int y0 = 0; y0 < h; y0 += step) {
+    for (int x0 = 0; x0 < w; x0 += step) {
+      const double a = oursInk.Sum(x0 - m, y0 - m, x0 + tile + m, y0 + tile + m);
+      const double b = refInk.Sum(x0 - m, y0 - m, x0 + tile + m, y0 + tile + m);
+      if (std::abs(a - b) > slack + limits.inkShare * std::max(a, b)) {
+        if (r.inkAmountTiles == 0 && diff)
+          Outline(diff, x0 - m, y0 - m, x0 + tile + m, y0 + tile + m, 255, 140, 0);
+        ++r.inkAmountTiles;
+        if (r.firstBadTileX < 0) {
+          r.firstBadTileX = x0;
+          r.firstBadTileY = y0;
+        }
+      }
+    }
+  }
+
   std::string reasons;
   auto add = [&](const std::string& text) { reasons += (reasons.empty() ? "" : "; ") + text; };
   if (r.psnr < limits.minPsnr) add("PSNR below " + Fixed(limits.minPsnr, 1) + " dB");
@@ -523,7 +538,7 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
   if (r.missingInkTiles > 0) add("ink missing in " + std::to_string(r.missingInkTiles) + " tiles");
   if (r.extraInkTiles > 0) add("extra ink in " + std::to_string(r.extraInkTiles) + " tiles");
   if (r.inkAmountTiles > 0)
-    add("amount of ink differs in " + std::to_string(r.inkAmountTiles) + " tiles");
+    add("amount of ink differs in " + std::to_string(r.inkAmountTiles) + " windows");
   if (r.colourTiles > 0) add("colour differs in " + std::to_string(r.colourTiles) + " tiles");
   r.reason = reasons;
   r.same = reasons.empty();

@@ -67,8 +67,9 @@ struct CompareLimits {
   // higher: mutool draws a zero-width line in light grey (27% ink) where
   // pdftoppm draws it black.
   double blankFraction = 0.2;
-  // The amount of ink in a tile (with its margin) may differ by this many
-  // pixel-widths along the tile's side plus this share of the larger amount;
+  // The amount of ink in a window (a tile with its margin) may differ by this
+  // many pixel-widths along the window's side plus this share of the larger
+  // amount;
   // more is a line drawn too thick or too thin, which the far-pixel count
   // forgives when each side moves by a pixel or two.
   double inkSlackPixels = 1.5;
@@ -92,7 +93,8 @@ struct ImageComparison {
   double meanAbsDiff = 0;       // of the blurred grey pictures, 0..255
   int missingInkTiles = 0;      // the reference has ink, ours is almost blank
   int extraInkTiles = 0;        // ours has ink, the reference is almost blank
-  int inkAmountTiles = 0;       // both have ink, in amounts too far apart
+  int inkAmountTiles = 0;       // windows (a tile and its margin, every half
+                                // tile) whose amounts of ink are too far apart
   int colourTiles = 0;          // the mean chroma differs
   int firstBadTileX = -1, firstBadTileY = -1;  // pixel position of the first bad tile
 
@@ -103,7 +105,8 @@ struct ImageComparison {
 // Compares `ours` with `reference`. When `diff` is given it receives a picture
 // of the differences: the reference faintly in grey, pixels where ours lacks
 // ink in red, pixels where ours has extra ink in blue, and the bad tiles
-// outlined (missing ink red, extra ink blue, ink amount orange, colour magenta).
+// outlined (missing ink red, extra ink blue, colour magenta; the first window
+// whose amount of ink differs orange).
 ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
                               const CompareLimits& limits = CompareLimits(),
                               RgbImage* diff = nullptr);

@@ -229,6 +229,23 @@ std::vector<Case> Cases() {
          return Scene(o);
        },
        "far apart"},
+      {"line_a_pixel_wider", true,
+       [=] {
+         SceneOptions o = hard;
+         o.edit = [](std::vector<Shape>* s) { (*s)[3].y1 += 1; };
+         return Scene(o);
+       },
+       ""},
+      {"line_two_pixels_wider_each_side", false,
+       [=] {
+         SceneOptions o = hard;
+         o.edit = [](std::vector<Shape>* s) {
+           (*s)[3].y0 -= 2;
+           (*s)[3].y1 += 2;
+         };
+         return Scene(o);
+       },
+       "amount of ink"},
       {"wrong_dash", false, [=] { return Scene(hard, 5); }, ""},
       {"blank_page", false, [=] { return testsupport::MakeImage(240, 180); }, "ink missing"},
   };
