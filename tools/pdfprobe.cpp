@@ -27,6 +27,13 @@
 //   pdfprobe FILE appdata-set GROUP NAME VALUE
 //                             stores the value in the group (keeping the
 //                             group's other values) as an incremental update
+//   pdfprobe FILE render PAGE [DPI] OUT
+//                             page PAGE (from 1) at DPI (96 by default): its
+//                             visible box with /Rotate applied, on white, as
+//                             PNG, or as PPM when OUT ends in ".ppm"
+//
+// --set GROUP:KEY=VALUE (repeatable, before FILE) overrides one engine
+// setting after the viewer's default presets: true, false, a number or a text.
 //
 // --password PW opens an encrypted file with PW (UTF-8, turned into the
 // PDFDocEncoding bytes the security handler hashes; other bytes are taken as
@@ -61,6 +68,7 @@
 #include "pdf/syntax/pdf_typed.h"
 #include "pdf/security/secure_wipe.h"
 #include "platform/win_path.h"
+#include "tools/pdfprobe_render.h"
 
 namespace {
 
@@ -525,6 +533,8 @@ int AppDataSet(Probe& probe, char** args) {
   return 5;
 }
 
+int Render(Probe& probe, char** args);
+
 struct Command {
   const char* name;
   int arguments;
@@ -542,10 +552,20 @@ const Command kCommands[] = {
     {"outline", 0, "outline", Outline},
     {"appdata", 0, "appdata", AppData},
     {"appdata-set", 3, "appdata-set GROUP NAME VALUE", AppDataSet},
+    {"render", 2, "render PAGE [DPI] OUT", Render},
 };
 
+// The argument count of the render command: its DPI is optional.
+int RenderArgumentCount = 2;
+
+int Render(Probe& probe, char** args) {
+  if (int status = RequireDocument(probe); status != 0) return status;
+  return RenderCommand(probe.document, RenderArgumentCount, args);
+}
+
 int Usage() {
-  std::fputs("usage: pdfprobe [--password PW] FILE COMMAND\ncommands:\n", stderr);
+  std::fputs("usage: pdfprobe [--password PW] [--set GROUP:KEY=VALUE]... FILE COMMAND\ncommands:\n",
+             stderr);
   for (const Command& c : kCommands) std::fprintf(stderr, "  %s\n", c.usage);
   return 1;
 }
@@ -555,9 +575,24 @@ int Usage() {
 int main(int argc, char** argv) {
   char* password = nullptr;
   int first = 1;
-  if (argc > 2 && std::strcmp(argv[1], "--password") == 0) {
-    password = argv[2];
-    first = 3;
+  std::vector<const char*> overrides;
+  while (argc > first + 1) {
+    if (std::strcmp(argv[first], "--password") == 0) {
+      password = argv[first + 1];
+    } else if (std::strcmp(argv[first], "--set") == 0) {
+      overrides.push_back(argv[first + 1]);
+    } else {
+      break;
+    }
+    first += 2;
+  }
+  ApplyDefaultEngineSettings();
+  for (const char* o : overrides) {
+    if (!ApplySettingOverride(o)) {
+      std::fprintf(stderr, "pdfprobe: bad setting %s (GROUP:KEY=VALUE)\n", o);
+      if (password != nullptr) SecureWipe(password, std::strlen(password));
+      return 1;
+    }
   }
   // The password's copy on the command line goes whatever happens next.
   auto wipe = [&]() {
@@ -571,7 +606,13 @@ int main(int argc, char** argv) {
   for (const Command& c : kCommands) {
     if (std::strcmp(argv[first + 1], c.name) == 0) command = &c;
   }
-  if (command == nullptr || argc != first + 2 + command->arguments) {
+  if (command != nullptr && command->run == Render && argc == first + 2 + 3) {
+    RenderArgumentCount = 3;
+  } else if (command != nullptr && command->run == Render) {
+    RenderArgumentCount = 2;
+  }
+  if (command == nullptr || argc != first + 2 + (command->run == Render ? RenderArgumentCount
+                                                                         : command->arguments)) {
     wipe();
     return Usage();
   }

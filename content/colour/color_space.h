@@ -1,0 +1,87 @@
+// Colour spaces: turn the components a document gives (operands of the colour
+// operators, image samples) into device components - one gray value, three RGB
+// values or four CMYK values. Every family implements this interface; the three
+// device families are immortal singletons. ColorSpace::Create makes a space
+// from a PDF object; families other than the device ones are added beside them.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/heap_handle.h"
+#include "foundation/ref_counted.h"
+#include "foundation/vector.h"
+
+class PdfObject;
+
+// Family codes.
+enum : int {
+  kColorFamilyDeviceGray = 0,
+  kColorFamilyDeviceRGB = 1,
+  kColorFamilyDeviceCMYK = 2,
+  kColorFamilyCalGray = 3,
+  kColorFamilyCalRGB = 4,
+  kColorFamilyLab = 5,
+  kColorFamilySeparation = 6,
+  kColorFamilyDeviceN = 7,
+  kColorFamilyIndexed = 8,
+  kColorFamilyICCBased = 9,
+};
+
+class ColorSpace : public RefCounted {
+ public:
+  LUMENO_DEFAULT_HEAP_OPERATORS
+
+  // A new space with one reference for the caller, or null: device names,
+  // and arrays of the families the system knows.
+  static ColorSpace* Create(PdfObject* object);
+
+  explicit ColorSpace(int inputComponents);
+  ~ColorSpace() override;
+
+  // Converts one decoded image row in place; the result is not looked at.
+  virtual int ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int width,
+                              int decodeFlag) = 0;
+  // Non-zero on success; output is emptied, then filled with device components.
+  virtual std::int16_t ConvertColor(const DoubleVector& input, DoubleVector& output,
+                                    int mode) = 0;
+  // Components of a converted colour: 1 gray, 3 RGB, 4 CMYK.
+  virtual int ComponentCount() = 0;
+  // Bits of one converted image pixel.
+  virtual int OutputBitsPerPixel(int bitsPerComponent) = 0;
+  virtual int Family() = 0;
+  // The space this one is built on, or null.
+  virtual ColorSpace* BaseSpace() { return nullptr; }
+
+  int InputComponents() const { return inputComponents_; }
+  bool IsValid() const { return valid_ != 0; }
+
+ protected:
+  constexpr ColorSpace(StaticTag tag, int inputComponents)
+      : RefCounted(tag), inputComponents_(inputComponents), valid_(-1) {}
+
+  int inputComponents_;
+  std::int16_t valid_;
+};
+
+// DeviceGray, DeviceRGB and DeviceCMYK: the components are the device's.
+class DeviceColorSpace : public ColorSpace {
+ public:
+  constexpr DeviceColorSpace(StaticTag tag, int components, int family)
+      : ColorSpace(tag, components), family_(family) {}
+
+  int ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int width,
+                      int decodeFlag) override;
+  std::int16_t ConvertColor(const DoubleVector& input, DoubleVector& output, int mode) override;
+  int ComponentCount() override { return inputComponents_; }
+  int OutputBitsPerPixel(int bitsPerComponent) override {
+    return bitsPerComponent * inputComponents_;
+  }
+  int Family() override { return family_; }
+
+ private:
+  int family_;
+};
+
+extern DeviceColorSpace DeviceGrayColorSpace;
+extern DeviceColorSpace DeviceRGBColorSpace;
+extern DeviceColorSpace DeviceCMYKColorSpace;

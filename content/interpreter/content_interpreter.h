@@ -1,0 +1,112 @@
+// The content interpreter: executes PDF content streams (a page's /Contents,
+// forms, Type 3 glyph procedures). It holds the operand stack, the state that
+// selects the operator table, the graphics and text state with their save
+// stacks, the page and device matrices and borrowed links to the device, the
+// resources, the stream being read, the progress callback and the text page.
+#pragma once
+
+#include <cstdint>
+
+#include "content/interpreter/graphics_state.h"
+#include "content/interpreter/operator_table.h"
+#include "foundation/heap_handle.h"
+#include "foundation/matrix.h"
+#include "foundation/stack.h"
+#include "foundation/vector.h"
+#include "pdf/syntax/pdf_operand_stack.h"
+
+class FontResourceMap;
+class GDC;
+class InputStream;
+class PdfDict;
+class PdfForm;
+class ProgressCallback;
+class TextPage;
+
+using GraphicsStateStack = Stack<GraphicsState*>;
+using TextStateStack = Stack<TextState*>;
+
+class ContentInterpreter {
+ public:
+  LUMENO_DEFAULT_HEAP_OPERATORS
+
+  // "q" nests at most this deep; deeper ones are counted and matched by "Q"
+  // without saving anything.
+  static constexpr int kMaxSaveDepth = 256;
+  // Forms run inside forms at most this deep.
+  static constexpr int kMaxFormDepth = 32;
+
+  ContentInterpreter(const OperatorTableSet* tableSet, int state);
+  ContentInterpreter(const ContentInterpreter&) = delete;
+  ContentInterpreter& operator=(const ContentInterpreter&) = delete;
+  virtual ~ContentInterpreter();
+
+  // Makes the state current; answers its table (null when the set has none).
+  const OperatorTable* SelectState(int state);
+  // "q" and "Q".
+  void SaveState();
+  void RestoreState();
+  // Sends the current graphics and text state to the device.
+  void ApplyStateToDevice();
+  void SetPageMatrix(const Matrix& matrix);
+  // device matrix := CTM x page matrix.
+  void UpdateDeviceMatrix();
+  // The entry (unresolved, borrowed) of the resource, or null.
+  PdfObject* FindResource(const PdfObject* category, const PdfObject* name) const;
+
+  // The state the path operators return to after painting, and the inline
+  // image after "EI": the page or the text object they began in.
+  int ReturnState() const { return returnState_; }
+  void SetReturnState(int state) { returnState_ = state; }
+  // Ends an unpainted path: drops it and its pending clip, and goes back to
+  // the state it began in.
+  void AbandonPath();
+
+  // The number of saved states that "Q" may not pop (those of the page
+  // around a running form).
+  int SaveFloor() const { return saveFloor_; }
+  void SetSaveFloor(int floor) { saveFloor_ = floor; }
+  int SaveDepth() const { return graphicsStack.Count(); }
+  // Saves past the depth limit that were only counted.
+  int SkippedSaves() const { return skippedSaves_; }
+  void SetSkippedSaves(int n) { skippedSaves_ = n; }
+
+  // Forms running now, outermost first; a form is not run inside itself.
+  bool IsRunning(const PdfForm* form) const;
+  bool PushForm(PdfForm* form);
+  void PopForm();
+  int FormDepth() const { return forms_.Count(); }
+
+  // The device's line style for painting: width and dashes mapped from user
+  // space with the device matrix in force.
+  void ApplyLineStyle();
+  // Cap, join, miter limit and the line style to the device.
+  void SendLineAttributes();
+  // The scale of the device matrix for lengths: the square root of the
+  // absolute determinant.
+  double LengthScale() const;
+
+  PdfOperandStack operands;
+  const OperatorTable* table = nullptr;
+  const OperatorTableSet* tableSet;
+  int state = 0;
+  FontResourceMap* runFonts = nullptr;
+  GraphicsState* graphics;
+  TextState* text;
+  InputStream* contents = nullptr;
+  PdfDict* resources = nullptr;
+  ProgressCallback* progress = nullptr;
+  GDC* device = nullptr;
+  TextPage* textPage = nullptr;
+  std::int16_t capture = 0;
+  GraphicsStateStack graphicsStack;
+  TextStateStack textStack;
+  Matrix pageMatrix;
+  Matrix deviceMatrix;
+
+ private:
+  int returnState_ = kStatePage;
+  int saveFloor_ = 0;
+  int skippedSaves_ = 0;
+  Vector<PdfForm*> forms_;
+};

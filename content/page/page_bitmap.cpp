@@ -1,0 +1,107 @@
+#include "content/page/page_bitmap.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "content/page/page_renderer.h"
+#include "device/page_gdc.h"
+#include "pdf/document/pdf_page.h"
+#include "pdf/syntax/pdf_typed.h"
+#include "platform/win_gdi.h"
+
+bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int* height) {
+  double x1 = 0, y1 = 0, x2 = 612, y2 = 792;  // Letter when the page has no box
+  if (PdfRect* box = page.VisibleBox()) {
+    x1 = std::fmin(box->X1(), box->X2());
+    x2 = std::fmax(box->X1(), box->X2());
+    y1 = std::fmin(box->Y1(), box->Y2());
+    y2 = std::fmax(box->Y1(), box->Y2());
+  }
+  if (!(dpi > 0) || !std::isfinite(dpi)) return false;
+  const double s = dpi / 72.0;
+  const int rotation = ((page.Rotation() + 45) / 90 * 90) % 360;
+  const double w = (x2 - x1) * s, h = (y2 - y1) * s;
+  const double dw = rotation % 180 == 0 ? w : h;
+  const double dh = rotation % 180 == 0 ? h : w;
+  if (!(dw >= 1) || !(dh >= 1) || dw * dh > double(kMaxPageBitmapPixels)) return false;
+  *width = static_cast<int>(dw + 0.5);
+  *height = static_cast<int>(dh + 0.5);
+  switch (rotation) {
+    case 90:
+      *matrix = Matrix(0, s, s, 0, -y1 * s, -x1 * s);
+      break;
+    case 180:
+      *matrix = Matrix(-s, 0, 0, s, x2 * s, -y1 * s);
+      break;
+    case 270:
+      *matrix = Matrix(0, -s, -s, 0, y2 * s, x2 * s);
+      break;
+    default:
+      *matrix = Matrix(s, 0, 0, -s, -x1 * s, y2 * s);
+      break;
+  }
+  return true;
+}
+
+PageBitmap::~PageBitmap() { Release(); }
+
+void PageBitmap::Release() {
+  if (dc_ != nullptr) {
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
+  dc_ = nullptr;
+  bitmap_ = nullptr;
+  old_ = nullptr;
+  bits_ = nullptr;
+  width_ = height_ = 0;
+}
+
+void PageBitmap::CopyRowRgb(int y, std::uint8_t* out) const {
+  const std::uint8_t* row = bits_ + stride_ * static_cast<std::size_t>(y);
+  for (int x = 0; x < width_; ++x) {
+    out[3 * x] = row[3 * x + 2];
+    out[3 * x + 1] = row[3 * x + 1];
+    out[3 * x + 2] = row[3 * x];
+  }
+}
+
+COLORREF PageBitmap::At(int x, int y) const {
+  const std::uint8_t* p = bits_ + stride_ * static_cast<std::size_t>(y) + 3 * x;
+  return RGB(p[2], p[1], p[0]);
+}
+
+bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out, ProgressCallback* progress) {
+  out->Release();
+  Matrix matrix;
+  int width = 0, height = 0;
+  if (!PageDeviceMatrix(page, dpi, &matrix, &width, &height)) return false;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return false;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    DeleteDC(dc);
+    return false;
+  }
+  out->dc_ = dc;
+  out->bitmap_ = bitmap;
+  out->old_ = SelectObject(dc, bitmap);
+  out->bits_ = static_cast<const std::uint8_t*>(bits);
+  out->stride_ = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  out->width_ = width;
+  out->height_ = height;
+  std::memset(bits, 0xFF, out->stride_ * static_cast<std::size_t>(height));
+  PageGDC device(dc, Point(width, height));
+  RenderPdfPage(page, &device, &matrix, progress);
+  return true;
+}

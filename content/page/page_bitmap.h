@@ -1,0 +1,53 @@
+// A page rendered into a picture in memory: the visible box (crop box, else
+// media box) at a resolution, with the page's /Rotate applied, on white. For
+// the command-line tools and the tests; the viewer renders into its own
+// bitmap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/matrix.h"
+#include "platform/win_gdi.h"
+
+class PdfPage;
+class ProgressCallback;
+
+// The rendered picture: a 24-bit top-down bitmap, kept as the device drew it.
+class PageBitmap {
+ public:
+  PageBitmap() = default;
+  ~PageBitmap();
+  PageBitmap(const PageBitmap&) = delete;
+  PageBitmap& operator=(const PageBitmap&) = delete;
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Row y as red, green, blue bytes (width x 3 of them) into out.
+  void CopyRowRgb(int y, std::uint8_t* out) const;
+  COLORREF At(int x, int y) const;
+
+ private:
+  friend bool RenderPageBitmap(PdfPage&, double, PageBitmap*, ProgressCallback*);
+  void Release();
+
+  int width_ = 0;
+  int height_ = 0;
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  const std::uint8_t* bits_ = nullptr;  // blue, green, red per pixel
+  std::size_t stride_ = 0;
+};
+
+// The largest picture made, in pixels.
+constexpr std::int64_t kMaxPageBitmapPixels = std::int64_t{1} << 28;
+
+// The page-to-device matrix and the picture size for the page at dpi.
+// False when the size is empty or too large.
+bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int* height);
+
+// False when the picture cannot be made (size or memory); the page is drawn
+// otherwise, with whatever its content allows.
+bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out,
+                      ProgressCallback* progress = nullptr);

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/page/contents_stream.h"
+#include "content/page/page_bitmap.h"
+#include "content/page/page_renderer.h"
+#include "content/page/progress.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+#include "foundation/warnings.h"
+#include "pdf/syntax/pdf_names.h"
+#include "tests/content/content_test_util.h"
+
+using namespace contenttest;
+
+namespace {
+
+// Renders a one-page document onto a 40 x 40 canvas.
+struct Rendered {
+  explicit Rendered(const PdfSpec& spec) : doc(BuildPdf(spec)), canvas(40, 40) {
+    ok = doc.Ok() && RenderFirstPage(doc, canvas);
+  }
+  MemoryDocument doc;
+  Canvas canvas;
+  bool ok = false;
+};
+
+// Device y runs down: user (x, y) on a 40-unit page is pixel (x, 40 - y).
+COLORREF AtUser(const Canvas& c, int x, int y) { return c.At(x, 39 - y); }
+
+TEST(ContentsArray, OperandsAndOperatorsReadAcrossStreams) {
+  PdfSpec spec;
+  spec.contents = {"1 0 0 rg 10 10 20", "20 re f"};
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
+  EXPECT_EQ(AtUser(r.canvas, 5, 5), kWhite);
+}
+
+TEST(ContentsArray, TheBoundaryIsWhiteSpace) {
+  // "Q" ends one stream and "q" begins the next: joined they would be one
+  // unknown word and the page would stay clipped.
+  PdfSpec spec;
+  spec.contents = {"q 0 0 5 5 re W n Q", "q 1 0 0 rg 0 0 40 40 re f Q"};
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
+}
+
+TEST(ContentsArray, SizeIsTheSumOfTheStreamsAndEmptyArraysReadNothing) {
+  PdfSpec spec;
+  spec.contents = {"0 0 m", "1 1 l S"};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  PdfPage* page = doc.Page(1);
+  ASSERT_NE(page, nullptr);
+  {
+    ContentsStream s(page->Get(&kNameContents));
+    EXPECT_TRUE(s.IsActive());
+    EXPECT_EQ(s.Size(), 5u + 7u);
+    std::string read;
+    for (int c = s.GetChar(); c >= 0; c = s.GetChar()) read += static_cast<char>(c);
+    EXPECT_EQ(read, "0 0 m\n1 1 l S");
+    EXPECT_EQ(s.GetChar(), -1);
+    EXPECT_NE(s.AtEnd(), 0);
+  }
+  page->Release();
+
+  PdfSpec empty;
+  empty.contents = {};
+  empty.contentsAsArray = true;
+  Rendered r(empty);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.canvas.Inked().empty());
+}
+
+TEST(PageRender, ProcSetWithoutTextHidesNothing) {
+  PdfSpec spec;
+  spec.resources = "<< /ProcSet [/PDF] >>";
+  spec.contents = {"BT 1 0 0 rg 0 0 40 40 re f ET"};
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
+}
+
+TEST(PageRender, DefaultGrayResourceAndExtGState) {
+  PdfSpec spec;
+  spec.resources =
+      "<< /ExtGState << /G1 << /LW 2 /LC 1 /D [[4 8] 1] /Font [9 0 R 12] >> >> >>";
+  spec.contents = {"/G1 gs 1 0 0 RG 0 20 m 40 20 l S"};
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  // A dashed line along device row 21 (20 + 0.5, rounded): its gaps are
+  // wider than its round caps.
+  int red = 0;
+  for (int x = 0; x < 40; ++x) red += r.canvas.At(x, 21) == kRed;
+  EXPECT_GT(red, 10);
+  EXPECT_LT(red, 38);
+}
+
+// Progress on a clock that advances 100 ms per reading.
+std::uint32_t fakeNow = 0;
+std::uint32_t FakeTicks() { return fakeNow += 100; }
+
+struct RecordingProgress : ProgressCallback {
+  void Begin() override { events.push_back(-1); }
+  void End() override { events.push_back(-2); }
+  void Step(int p) override {
+    events.push_back(p);
+    times.push_back(fakeNow);
+  }
+  std::vector<int> events;
+  std::vector<std::uint32_t> times;
+};
+
+TEST(PageRender, ProgressStepsAtMostEvery500Ms) {
+  std::string content;
+  for (int i = 0; i < 200; ++i) content += "1 0 0 rg 0 0 1 1 re f\n";
+  PdfSpec spec;
+  spec.contents = {content.substr(0, content.size() / 2), content.substr(content.size() / 2)};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  fakeNow = 0;
+  tick_clock::Source previous = tick_clock::SetSource(&FakeTicks);
+  RecordingProgress progress;
+  Canvas canvas(40, 40);
+  ASSERT_TRUE(RenderFirstPage(doc, canvas, &progress));
+  tick_clock::SetSource(previous);
+
+  ASSERT_GE(progress.events.size(), 4u);
+  EXPECT_EQ(progress.events.front(), -1);
+  EXPECT_EQ(progress.events.back(), -2);
+  // 1000 operators and operands at 100 ms each: a report every 600 ms.
+  EXPECT_GE(progress.times.size(), 10u);
+  for (std::size_t i = 1; i < progress.times.size(); ++i) {
+    EXPECT_GE(progress.times[i] - progress.times[i - 1], 500u);
+    EXPECT_GT(progress.events[i + 1], progress.events[i]);
+  }
+  EXPECT_LE(progress.events[progress.events.size() - 2], 100);
+}
+
+TEST(PageRender, NoStepWithoutASizeAndNoneWhenTurnedOff) {
+  PdfSpec spec;
+  spec.contents = {""};
+  MemoryDocument doc(BuildPdf(spec));
+  RecordingProgress progress;
+  Canvas canvas(40, 40);
+  ASSERT_TRUE(RenderFirstPage(doc, canvas, &progress));
+  EXPECT_EQ(progress.events, (std::vector<int>{-1, -2}));
+}
+
+struct BorderCase {
+  const char* annot;  // the annotation's entries
+  bool drawn;
+  COLORREF colour;
+};
+
+TEST(LinkBorders, FromBorderAndBorderStyle) {
+  const BorderCase cases[] = {
+      {"/Border [0 0 2]", true, RGB(128, 128, 128)},
+      {"/Border [0 0 2] /C [1 0 0]", true, kRed},
+      {"/Border [0 0 2] /C [1 0]", true, RGB(128, 128, 128)},
+      {"/Border [0 0 2] /C [1 0 0 0]", true, RGB(128, 128, 128)},
+      {"/Border [0 0 2 [3 2]] /C [0 0 1]", true, kBlue},
+      {"/Border [0 0 0]", false, 0},
+      {"/Border [0 2]", false, 0},          // fewer than three numbers
+      {"/Border [0 0 /x]", false, 0},
+      {"/BS << /W 1 /S /D /D [2] >>", true, RGB(128, 128, 128)},
+      {"/BS << /S /S >>", false, 0},         // no width
+      {"", false, 0},
+      {"/Border [0 0 1] /Rect [1 2 3]", false, 0},  // a /Rect that is not four numbers
+  };
+  for (const BorderCase& c : cases) {
+    PdfSpec spec;
+    std::string entries = c.annot;
+    if (entries.find("/Rect") == std::string::npos) entries += " /Rect [10 10 30 30]";
+    spec.pageExtra = "/Annots [5 0 R]";
+    spec.extra = {"<< /Type /Annot /Subtype /Link " + entries + " >>"};
+    WarningCollector w;
+    Rendered r(spec);
+    ASSERT_TRUE(r.ok) << c.annot;
+    const auto inked = r.canvas.Inked();
+    EXPECT_EQ(!inked.empty(), c.drawn) << c.annot;
+    if (c.drawn) {
+      // The left edge runs along x = 10 from y = 10 to 30.
+      int hits = 0;
+      for (int y = 12; y < 28; ++y) hits += AtUser(r.canvas, 10, y) == c.colour;
+      EXPECT_GT(hits, 4) << c.annot;
+      EXPECT_EQ(AtUser(r.canvas, 20, 20), kWhite) << c.annot;
+    }
+  }
+}
+
+TEST(LinkBorders, TurnedOffBySetting) {
+  PdfSpec spec;
+  spec.pageExtra = "/Annots [5 0 R]";
+  spec.extra = {"<< /Type /Annot /Subtype /Link /Border [0 0 2] /Rect [10 10 30 30] >>"};
+  GlobalSettings.SetBoolean(SectionMode, KeyDrawAnnotBorders, false);
+  Rendered r(spec);
+  GlobalSettings.SetBoolean(SectionMode, KeyDrawAnnotBorders, true);
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.canvas.Inked().empty());
+}
+
+std::string Form(const std::string& content, const std::string& entries) {
+  return "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] " + entries + " /Length " +
+         std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+TEST(Forms, MatrixBoxAndStateAroundTheForm) {
+  PdfSpec spec;
+  spec.resources = "<< /XObject << /F 5 0 R >> >>";
+  // The form fills far beyond its box in red, leaves saved states, a text
+  // object and a path open and changes the line width.
+  spec.extra = {Form("1 0 0 rg 9 w -50 -50 200 200 re f q q BT 0 0 m 5 5 l",
+                     "/Matrix [1 0 0 1 20 20]")};
+  spec.contents = {"0 0 1 rg /F Do 0 0 5 5 re f"};
+  WarningCollector w;
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 25, 25), kRed);    // inside the moved box
+  EXPECT_EQ(AtUser(r.canvas, 35, 35), kWhite);  // outside it
+  EXPECT_EQ(AtUser(r.canvas, 15, 15), kWhite);
+  EXPECT_EQ(AtUser(r.canvas, 2, 2), kBlue);     // the page's colour and state again
+}
+
+TEST(Forms, UnmatchedRestoreInsideAFormKeepsThePageSaves) {
+  PdfSpec spec;
+  spec.resources = "<< /XObject << /F 5 0 R >> >>";
+  spec.extra = {Form("Q Q Q 1 0 0 rg", "")};
+  spec.contents = {"q 0 0 5 5 re W n /F Do 0 0 1 rg 0 0 40 40 re f Q 0 g 30 30 5 5 re f"};
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 2, 2), kBlue);     // the page's clip held until its Q
+  EXPECT_EQ(AtUser(r.canvas, 20, 20), kWhite);
+  EXPECT_EQ(AtUser(r.canvas, 32, 32), kBlack);
+}
+
+TEST(Forms, SelfReferenceRunsOnceAndNestingIsBounded) {
+  PdfSpec spec;
+  spec.resources = "<< /XObject << /F 5 0 R >> >>";
+  spec.extra = {Form("1 0 0 rg 0 0 10 10 re f /F Do", "/Resources << /XObject << /F 5 0 R >> >>")};
+  spec.contents = {"/F Do"};
+  WarningCollector w;
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 5, 5), kRed);
+  EXPECT_TRUE(w.Has(WarningCode::kNestingLimit));
+
+  // A chain of distinct forms deeper than the limit.
+  PdfSpec chain;
+  const int n = ContentInterpreter::kMaxFormDepth + 5;
+  chain.contents = {"/F0 Do"};
+  std::string resources = "<< /XObject << ";
+  for (int i = 0; i < n; ++i) {
+    resources += "/F" + std::to_string(i) + " " + std::to_string(5 + i) + " 0 R ";
+  }
+  resources += ">> >>";
+  chain.resources = resources;
+  for (int i = 0; i < n; ++i) {
+    chain.extra.push_back(Form("/F" + std::to_string(i + 1) + " Do", "/Resources " + resources));
+  }
+  WarningCollector w2;
+  Rendered deep(chain);
+  ASSERT_TRUE(deep.ok);
+  EXPECT_TRUE(w2.Has(WarningCode::kNestingLimit));
+}
+
+TEST(PageRender, PictureSizeAndRotation) {
+  PdfSpec spec;
+  spec.mediaBox = "[0 0 200 100]";
+  spec.pageExtra = "/Rotate 90";
+  spec.contents = {"1 0 0 rg 0 0 20 20 re f"};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  PdfPage* page = doc.Page(1);
+  ASSERT_NE(page, nullptr);
+  PageBitmap bitmap;
+  ASSERT_TRUE(RenderPageBitmap(*page, 144, &bitmap));
+  page->Release();
+  EXPECT_EQ(bitmap.Width(), 200);
+  EXPECT_EQ(bitmap.Height(), 400);
+  // Turned a quarter clockwise, the bottom-left corner lies top left.
+  auto at = [&](int x, int y) { return bitmap.At(x, y); };
+  EXPECT_EQ(at(10, 10), kRed);
+  EXPECT_EQ(at(190, 390), kWhite);
+  EXPECT_EQ(at(190, 10), kWhite);
+}
+
+}  // namespace

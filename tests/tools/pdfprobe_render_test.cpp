@@ -1,0 +1,154 @@
+// pdfprobe render: picture sizes, formats, settings and failures.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using testsupport::Ran;
+
+std::string Quote(const std::string& s) { return testsupport::ShellQuote(s); }
+
+// A one-page PDF with the content and more page entries.
+std::string OnePage(const std::string& content, const std::string& pageExtra,
+                    const std::string& box = "[0 0 200 100]") {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Contents 4 0 R " + pageExtra + " >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /Annot /Subtype /Link /Rect [150 10 190 50] /Border [0 0 2] /C [0 0 1] >>",
+  };
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  char line[32];
+  for (std::size_t o : offsets) {
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+struct Ppm {
+  int width = 0, height = 0;
+  std::string pixels;
+  // Red, green and blue of a pixel as 0xRRGGBB.
+  unsigned At(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return (unsigned char)pixels[i] << 16 | (unsigned char)pixels[i + 1] << 8 |
+           (unsigned char)pixels[i + 2];
+  }
+};
+
+bool ReadPpm(const std::string& path, Ppm* out) {
+  std::string data;
+  if (!testsupport::ReadFileBytes(path, &data)) return false;
+  int max = 0, used = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &out->width, &out->height, &max, &used) != 3) {
+    return false;
+  }
+  out->pixels = data.substr(static_cast<std::size_t>(used) + 1);
+  return max == 255 && out->pixels.size() == std::size_t(out->width) * out->height * 3;
+}
+
+class PdfProbeRender : public testing::Test {
+ protected:
+  void SetUp() override {
+    scratch = testsupport::ScratchDir("pdfprobe_render");
+    file = scratch + "/page.pdf";
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        file, OnePage("1 0 0 rg 10 10 40 40 re f", "/Annots [5 0 R]")));
+  }
+  Ran Probe(const std::string& args) {
+    return testsupport::RunCaptured(Quote(PDFPROBE_PATH) + " " + args, scratch);
+  }
+  std::string scratch, file;
+};
+
+TEST_F(PdfProbeRender, PpmAtTheGivenResolution) {
+  const std::string out = scratch + "/p.ppm";
+  Ran r = Probe(Quote(file) + " render 1 144 " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.err;
+  Ppm ppm;
+  ASSERT_TRUE(ReadPpm(out, &ppm));
+  EXPECT_EQ(ppm.width, 400);
+  EXPECT_EQ(ppm.height, 200);
+  EXPECT_EQ(ppm.At(60, 140), 0xFF0000u);   // the red square, y up from the bottom
+  EXPECT_EQ(ppm.At(200, 100), 0xFFFFFFu);  // white paper
+  EXPECT_EQ(ppm.At(300, 140), 0x0000FFu);  // the link's left border at x = 150
+}
+
+TEST_F(PdfProbeRender, PngAtNinetySixDotsByDefault) {
+  const std::string out = scratch + "/p.png";
+  Ran r = Probe(Quote(file) + " render 1 " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string png;
+  ASSERT_TRUE(testsupport::ReadFileBytes(out, &png));
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](std::size_t at) {
+    return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 |
+           (unsigned char)png[at + 2] << 8 | (unsigned char)png[at + 3];
+  };
+  EXPECT_EQ(be32(16), 267);  // 200 points at 96 dpi
+  EXPECT_EQ(be32(20), 133);
+  EXPECT_NE(png.find("IEND"), std::string::npos);
+}
+
+TEST_F(PdfProbeRender, SettingsOverrideTheDefaults) {
+  const std::string out = scratch + "/s.ppm";
+  Ran r = Probe("--set Mode:DrawAnnotBorders=false " + Quote(file) + " render 1 72 " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.err;
+  Ppm ppm;
+  ASSERT_TRUE(ReadPpm(out, &ppm));
+  EXPECT_EQ(ppm.At(150, 70), 0xFFFFFFu);  // no border
+  Ran bad = Probe("--set nonsense " + Quote(file) + " render 1 72 " + Quote(out));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("GROUP:KEY=VALUE"), std::string::npos) << bad.err;
+}
+
+TEST_F(PdfProbeRender, Failures) {
+  const std::string out = scratch + "/f.ppm";
+  Ran page = Probe(Quote(file) + " render 2 " + Quote(out));
+  EXPECT_EQ(page.status, 1);
+  EXPECT_NE(page.err.find("no page 2"), std::string::npos) << page.err;
+  Ran zero = Probe(Quote(file) + " render 0 " + Quote(out));
+  EXPECT_EQ(zero.status, 1);
+  Ran dpi = Probe(Quote(file) + " render 1 -3 " + Quote(out));
+  EXPECT_EQ(dpi.status, 1);
+  Ran missing = Probe(Quote(scratch + "/none.pdf") + " render 1 " + Quote(out));
+  EXPECT_EQ(missing.status, 2);
+  Ran unwritable = Probe(Quote(file) + " render 1 " + Quote(scratch + "/no/such/dir/x.png"));
+  EXPECT_EQ(unwritable.status, 2);
+}
+
+TEST_F(PdfProbeRender, RotationTurnsThePicture) {
+  const std::string rotated = scratch + "/rot.pdf";
+  ASSERT_TRUE(testsupport::WriteFileBytes(rotated,
+                                          OnePage("1 0 0 rg 10 10 40 40 re f", "/Rotate 270")));
+  const std::string out = scratch + "/r.ppm";
+  Ran r = Probe(Quote(rotated) + " render 1 72 " + Quote(out));
+  ASSERT_EQ(r.status, 0) << r.err;
+  Ppm ppm;
+  ASSERT_TRUE(ReadPpm(out, &ppm));
+  EXPECT_EQ(ppm.width, 100);
+  EXPECT_EQ(ppm.height, 200);
+  // A quarter turn counter-clockwise brings the bottom-left corner to the
+  // bottom right.
+  EXPECT_EQ(ppm.At(70, 170), 0xFF0000u);
+  EXPECT_EQ(ppm.At(30, 30), 0xFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+// The render command of pdfprobe and the engine settings it runs with.
+#pragma once
+
+class PdfDocument;
+
+// The engine settings of the viewer's default presets (display quality
+// Normal, memory usage 2).
+void ApplyDefaultEngineSettings();
+
+// "GROUP:KEY=VALUE": true, false, a number or a text. False for a malformed
+// specification.
+bool ApplySettingOverride(const char* specification);
+
+// render PAGE [DPI] OUT: the page as PNG, or PPM when OUT ends in ".ppm".
+// 0 done, 1 bad arguments (with a message), 2 the picture cannot be written.
+int RenderCommand(PdfDocument* document, int count, char** args);
