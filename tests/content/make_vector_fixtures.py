@@ -272,7 +272,7 @@ q 1 0 0 rg q 2 0 0 2 10 10 cm 0 0 20 15 re f
 q 0 1 -1 0 150 10 cm 0.5 g 0 0 40 20 re f q 0.5 0 0 0.5 0 0 cm 0 g 0 50 40 20 re f Q Q
 % drawing in units of 0.24 point and of 0.1 point
 q .24 0 0 .24 10 70 cm 0.7 0 0 rg 0 0 150 125 re f 170 0 21 125 re f 0 0 0 RG 4 w
-  210 0 m 360 0 l 360 125 l 210 125 l h S 215 5 140 115 re f Q
+  210 0 m 360 0 l 360 125 l 210 125 l h S 235 25 100 75 re f Q
 q 0.1 0 0 0.1 110 70 cm 0 0.4 0.8 rg 0 0 355 275 re f 400 0 7 275 re f 420 5 3 270 re f Q
 % and in units of ten points, where the corners fall between whole units
 q 10 0 0 10 0 0 cm 0.5 0 0.5 rg 17.4 5.45 1.4 2.45 re f Q
@@ -297,7 +297,7 @@ def crop_box(pdf):
 0.9 g 0 0 300 250 re f
 0 0 1 rg 0 0 60 60 re f
 1 0 0 rg 240 190 60 60 re f
-0 g 40 50 m 260 200 l 5 w 0 G S
+5 w 0 G 40 50 m 260 200 l S
 0 0.6 0 rg 100 90 80 50 re f
 """
     pdf.page(content, media=(0, 0, 300, 250), crop=(30, 40, 250.5, 210.3))

@@ -337,17 +337,36 @@ class InkTable {
   std::vector<long long> sums_;
 };
 
-void MeanChroma(const RgbImage& image, int x0, int y0, int x1, int y1, double out[3]) {
-  double sum[3] = {0, 0, 0};
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* p = image.At(x, y);
-      int g = GreyOf(p);
-      for (int c = 0; c < 3; ++c) sum[c] += p[c] - g;
+// True when every pixel within two of this one has its colour (within a few
+// levels): inside a filled area, away from any edge and from thin lines,
+// whose mixed edge colours differ between renderers.
+bool FlatAt(const RgbImage& image, int width, int height, int x, int y) {
+  constexpr int kFlatLevels = 6;
+  constexpr int kFlatRadius = 2;
+  const std::uint8_t* centre = image.At(x, y);
+  for (int yy = std::max(0, y - kFlatRadius); yy <= std::min(height - 1, y + kFlatRadius); ++yy) {
+    for (int xx = std::max(0, x - kFlatRadius); xx <= std::min(width - 1, x + kFlatRadius); ++xx) {
+      const std::uint8_t* p = image.At(xx, yy);
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(p[c] - centre[c]) > kFlatLevels) return false;
     }
   }
-  double n = static_cast<double>(x1 - x0) * (y1 - y0);
-  for (int c = 0; c < 3; ++c) out[c] = n > 0 ? sum[c] / n : 0;
+  return true;
+}
+
+// True when some pixel of `other` within `radius` of (x, y) has the colour
+// `rgb` within `limit` levels in every channel.
+bool ColourNearby(const std::uint8_t* rgb, const RgbImage& other, int width, int height, int x,
+                  int y, int radius, int limit) {
+  for (int yy = std::max(0, y - radius); yy <= std::min(height - 1, y + radius); ++yy) {
+    for (int xx = std::max(0, x - radius); xx <= std::min(width - 1, x + radius); ++xx) {
+      const std::uint8_t* o = other.At(xx, yy);
+      if (std::abs(rgb[0] - o[0]) <= limit && std::abs(rgb[1] - o[1]) <= limit &&
+          std::abs(rgb[2] - o[2]) <= limit)
+        return true;
+    }
+  }
+  return false;
 }
 
 void Outline(RgbImage* image, int x0, int y0, int x1, int y1, std::uint8_t r, std::uint8_t g,
@@ -388,7 +407,7 @@ std::string ImageComparison::Figures() const {
                   "%, mean difference " + Fixed(meanAbsDiff, 2) + ", tiles missing ink " +
                   std::to_string(missingInkTiles) + ", extra ink " + std::to_string(extraInkTiles) +
                   ", ink amount " + std::to_string(inkAmountTiles) +
-                  ", colour " + std::to_string(colourTiles);
+                  ", colour far " + Fixed(colourShare * 100, 3) + "%";
   if (firstBadTileX >= 0)
     s += " (first bad tile at " + std::to_string(firstBadTileX) + "," +
          std::to_string(firstBadTileY) + ")";
@@ -491,23 +510,37 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
         ++r.extraInkTiles;
         bad = true;
         if (diff) Outline(diff, x0, y0, x1, y1, 0, 0, 255);
-      } else {
-        double a[3], b[3];
-        MeanChroma(ours, x0, y0, x1, y1, a);
-        MeanChroma(reference, x0, y0, x1, y1, b);
-        double worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
-        if (worst > limits.maxTileChroma) {
-          ++r.colourTiles;
-          bad = true;
-          if (diff) Outline(diff, x0, y0, x1, y1, 255, 0, 255);
-        }
       }
       if (bad && r.firstBadTileX < 0) {
         r.firstBadTileX = x0;
         r.firstBadTileY = y0;
       }
     }
+  }
+
+  // Colour inside filled areas (edges mix colours differently in every
+  // renderer), with the same tolerance of shift as the grey test.
+  {
+    size_t colourFar = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const bool far =
+            (FlatAt(reference, w, h, x, y) &&
+             !ColourNearby(reference.At(x, y), ours, w, h, x, y, radius, limits.maxColourLevels)) ||
+            (FlatAt(ours, w, h, x, y) &&
+             !ColourNearby(ours.At(x, y), reference, w, h, x, y, radius, limits.maxColourLevels));
+        if (far) {
+          ++colourFar;
+          if (diff) {
+            std::uint8_t* p = diff->At(x, y);
+            p[0] = 255;
+            p[1] = 0;
+            p[2] = 255;
+          }
+        }
+      }
+    }
+    r.colourShare = static_cast<double>(colourFar) / static_cast<double>(n);
   }
 
   // Amounts of ink, on windows half a tile apart so that a line lies wholly
@@ -539,7 +572,8 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
   if (r.extraInkTiles > 0) add("extra ink in " + std::to_string(r.extraInkTiles) + " tiles");
   if (r.inkAmountTiles > 0)
     add("amount of ink differs in " + std::to_string(r.inkAmountTiles) + " windows");
-  if (r.colourTiles > 0) add("colour differs in " + std::to_string(r.colourTiles) + " tiles");
+  if (r.colourShare > limits.maxColourShare)
+    add("colour differs at " + Fixed(r.colourShare * 100, 3) + "% of pixels");
   r.reason = reasons;
   r.same = reasons.empty();
   return r;

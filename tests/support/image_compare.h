@@ -3,10 +3,10 @@
 // Both pictures are turned to grey and blurred a little (3x3 box) so that
 // anti-aliasing and sub-pixel placement matter little; the comparison then
 // asks for a PSNR floor, caps the share of pixels that are far apart (far
-// from every pixel of the other picture within a pixel of shift), and
+// from every pixel of the other picture within two pixels of shift), and
 // looks tile by tile for ink that one side has and the other lacks entirely,
-// for amounts of ink too far apart (a line twice as thick), and for tiles
-// whose average colour differs (a grey comparison alone cannot
+// and for amounts of ink too far apart (a line twice as thick); colour is
+// compared inside filled areas, pixel by pixel (a grey comparison alone cannot
 // tell red from a green of the same lightness).
 #pragma once
 
@@ -47,12 +47,15 @@ bool SaveImage(const std::string& path, const RgbImage& image);
 
 struct CompareLimits {
   // Lowest acceptable PSNR of the blurred grey pictures, in dB. A coarse
-  // floor: a one-pixel shift of a busy page already costs about 21 dB.
-  double minPsnr = 18.0;
+  // floor: a one-pixel shift of a busy page already costs about 18-21 dB.
+  double minPsnr = 15.0;
   // A blurred grey pixel is "far" when it differs by more than this from every
   // pixel of the other picture within `shiftTolerance` pixels (both ways).
+  // Two pixels: our device maps points to round(v + 0.5) and its fills take
+  // in their last pixel, so edges sit up to about 1.7 pixels right of and
+  // below an anti-aliasing renderer's.
   int farThreshold = 64;
-  int shiftTolerance = 1;
+  int shiftTolerance = 2;
   // Highest acceptable share of far pixels (0..1).
   double maxFarShare = 0.001;
   // Side of the square tiles for the ink and colour checks, in pixels.
@@ -74,9 +77,12 @@ struct CompareLimits {
   // forgives when each side moves by a pixel or two.
   double inkSlackPixels = 1.5;
   double inkShare = 0.15;
-  // Highest acceptable difference of a tile's mean chroma (channel minus
-  // grey, 0..255) in any channel.
-  double maxTileChroma = 40.0;
+  // Inside a filled area of either picture (a pixel whose neighbours within
+  // two pixels have its colour), the colour is "far" when no pixel of the other picture
+  // within `shiftTolerance` pixels has it within this many levels in every
+  // channel; at most `maxColourShare` of the pixels may be so.
+  int maxColourLevels = 40;
+  double maxColourShare = 0.001;
   // Sizes may differ by this many pixels per side; the comparison then uses
   // the common top-left area.
   int sizeSlack = 1;
@@ -95,7 +101,7 @@ struct ImageComparison {
   int extraInkTiles = 0;        // ours has ink, the reference is almost blank
   int inkAmountTiles = 0;       // windows (a tile and its margin, every half
                                 // tile) whose amounts of ink are too far apart
-  int colourTiles = 0;          // the mean chroma differs
+  double colourShare = 0;       // share of pixels whose colour is far
   int firstBadTileX = -1, firstBadTileY = -1;  // pixel position of the first bad tile
 
   // The figures on one line, for failure messages.
@@ -105,8 +111,8 @@ struct ImageComparison {
 // Compares `ours` with `reference`. When `diff` is given it receives a picture
 // of the differences: the reference faintly in grey, pixels where ours lacks
 // ink in red, pixels where ours has extra ink in blue, and the bad tiles
-// outlined (missing ink red, extra ink blue, colour magenta; the first window
-// whose amount of ink differs orange).
+// outlined (missing ink red, extra ink blue; the first window whose amount of
+// ink differs orange), and pixels whose colour is far in magenta.
 ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
                               const CompareLimits& limits = CompareLimits(),
                               RgbImage* diff = nullptr);

@@ -38,29 +38,35 @@ struct FixturePage {
 
 std::vector<FixturePage> Pages() {
   const unsigned both = kPdftoppm | kMutool;
+  // The default memory preset clips to the bounding box of a clipping path
+  // only; the references clip exactly, as we do with the optimised mode on.
+  const std::vector<std::string> exact = {"Quality:GDCOptimMode=1"};
   // pdftoppm turns CMYK into RGB by its own ink model; mutool without colour
   // management, like our plain conversion, takes the complement.
-  const std::vector<std::string> plainCmyk = {"Quality:FullColorPathConversion=0"};
+  const std::vector<std::string> plainCmyk = {"Quality:GDCOptimMode=1",
+                                              "Quality:FullColorPathConversion=0"};
   return {
-      {"paths", 1, 96, 200, 150, 0, both, {}, "fills, strokes, curves, closing"},
-      {"paths", 1, 150, 200, 150, 0, both, {}, "the same at another resolution"},
-      {"line_widths", 1, 96, 200, 150, 0, both, {}, "widths mapped when painted"},
-      {"dashes", 1, 96, 200, 150, 0, both, {}, "dash arrays, phase, scaled dashes"},
-      {"clips", 1, 96, 200, 150, 0, both, {}, "W and W*, clip after painting, Q"},
-      {"fill_rules", 1, 96, 200, 150, 0, both, {}, "nonzero against even-odd"},
-      {"forms", 1, 96, 200, 150, 0, both, {}, "nested forms with /Matrix and /BBox"},
-      {"form_state", 1, 96, 200, 150, 0, both, {}, "a form's q, Q and open path stay inside"},
-      {"device_colours", 1, 96, 200, 150, 0, both, {}, "grey and RGB, by name and by cs"},
+      {"paths", 1, 96, 200, 150, 0, both, exact, "fills, strokes, curves, closing"},
+      {"paths", 1, 150, 200, 150, 0, both, exact, "the same at another resolution"},
+      // pdftoppm widens thin lines to whole pixels (a 1.33 pixel line becomes
+      // 2 black pixels); mutool draws them as they are.
+      {"line_widths", 1, 96, 200, 150, 0, kMutool, exact, "widths mapped when painted"},
+      {"dashes", 1, 96, 200, 150, 0, both, exact, "dash arrays, phase, scaled dashes"},
+      {"clips", 1, 96, 200, 150, 0, both, exact, "W and W*, clip after painting, Q"},
+      {"fill_rules", 1, 96, 200, 150, 0, both, exact, "nonzero against even-odd"},
+      {"forms", 1, 96, 200, 150, 0, both, exact, "nested forms with /Matrix and /BBox"},
+      {"form_state", 1, 96, 200, 150, 0, both, exact, "a form's q, Q and open path stay inside"},
+      {"device_colours", 1, 96, 200, 150, 0, both, exact, "grey and RGB, by name and by cs"},
       {"cmyk_colours", 1, 96, 200, 150, 0, kMutool, plainCmyk, "CMYK, plain conversion"},
-      {"nesting", 1, 96, 200, 150, 0, both, {}, "q/Q and cm, drawing in scaled units"},
-      {"rotations", 1, 96, 200, 150, 0, both, {}, "/Rotate 0"},
-      {"rotations", 2, 96, 200, 150, 90, both, {}, "/Rotate 90"},
-      {"rotations", 3, 96, 200, 150, 180, both, {}, "/Rotate 180"},
-      {"rotations", 4, 96, 200, 150, 270, both, {}, "/Rotate 270"},
-      {"crop_box", 1, 96, 220.5, 170.3, 0, both, {}, "crop box inside the media box"},
-      {"crop_box", 2, 96, 220.5, 170.3, 90, both, {}, "crop box and /Rotate 90"},
-      {"crop_box", 1, 72, 220.5, 170.3, 0, both, {}, "crop box at 72 dpi"},
-      {"contents_array", 1, 96, 200, 150, 0, both, {}, "operands across stream boundaries"},
+      {"nesting", 1, 96, 200, 150, 0, both, exact, "q/Q and cm, drawing in scaled units"},
+      {"rotations", 1, 96, 200, 150, 0, both, exact, "/Rotate 0"},
+      {"rotations", 2, 96, 200, 150, 90, both, exact, "/Rotate 90"},
+      {"rotations", 3, 96, 200, 150, 180, both, exact, "/Rotate 180"},
+      {"rotations", 4, 96, 200, 150, 270, both, exact, "/Rotate 270"},
+      {"crop_box", 1, 96, 220.5, 170.3, 0, both, exact, "crop box inside the media box"},
+      {"crop_box", 2, 96, 220.5, 170.3, 90, both, exact, "crop box and /Rotate 90"},
+      {"crop_box", 1, 72, 220.5, 170.3, 0, both, exact, "crop box at 72 dpi"},
+      {"contents_array", 1, 96, 200, 150, 0, both, exact, "operands across stream boundaries"},
   };
 }
 
