@@ -23,7 +23,10 @@ bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int
   const double w = (x2 - x1) * s, h = (y2 - y1) * s;
   const double dw = rotation % 180 == 0 ? w : h;
   const double dh = rotation % 180 == 0 ? h : w;
-  if (!(dw >= 1) || !(dh >= 1) || dw * dh > double(kMaxPageBitmapPixels)) return false;
+  if (!(dw >= 1) || !(dh >= 1) || dw > kMaxPageBitmapSide || dh > kMaxPageBitmapSide ||
+      dw * dh > double(kMaxPageBitmapPixels)) {
+    return false;
+  }
   *width = static_cast<int>(dw + 0.5);
   *height = static_cast<int>(dh + 0.5);
   switch (rotation) {

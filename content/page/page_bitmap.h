@@ -40,8 +40,9 @@ class PageBitmap {
   std::size_t stride_ = 0;
 };
 
-// The largest picture made, in pixels.
-constexpr std::int64_t kMaxPageBitmapPixels = std::int64_t{1} << 28;
+// The largest picture made: pixels in all and along one side.
+constexpr std::int64_t kMaxPageBitmapPixels = std::int64_t{1} << 27;
+constexpr int kMaxPageBitmapSide = 1 << 15;
 
 // The page-to-device matrix and the picture size for the page at dpi.
 // False when the size is empty or too large.

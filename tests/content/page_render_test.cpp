@@ -76,6 +76,18 @@ TEST(ContentsArray, SizeIsTheSumOfTheStreamsAndEmptyArraysReadNothing) {
   EXPECT_TRUE(r.canvas.Inked().empty());
 }
 
+TEST(PageRender, RenderingAgainGivesThePictureAgain) {
+  PdfSpec spec;
+  spec.contents = {"q 1 0 0 rg 5 5 10 10 re f Q 0 0 1 RG 3 w 0 0 m 40 40 l S", "0 g 30 5 5 5 re f"};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  Canvas first(40, 40), second(40, 40);
+  ASSERT_TRUE(RenderFirstPage(doc, first));
+  ASSERT_TRUE(RenderFirstPage(doc, second));
+  EXPECT_EQ(first.Checksum(), second.Checksum());
+  EXPECT_FALSE(first.Inked().empty());
+}
+
 TEST(PageRender, ProcSetWithoutTextHidesNothing) {
   PdfSpec spec;
   spec.resources = "<< /ProcSet [/PDF] >>";

@@ -66,7 +66,9 @@ bool ReadPpm(const std::string& path, Ppm* out) {
 class PdfProbeRender : public testing::Test {
  protected:
   void SetUp() override {
-    scratch = testsupport::ScratchDir("pdfprobe_render");
+    // One folder per test: ctest runs them side by side.
+    scratch = testsupport::ScratchDir(std::string("pdfprobe_render_") +
+                                      testing::UnitTest::GetInstance()->current_test_info()->name());
     file = scratch + "/page.pdf";
     ASSERT_TRUE(testsupport::WriteFileBytes(
         file, OnePage("1 0 0 rg 10 10 40 40 re f", "/Annots [5 0 R]")));
