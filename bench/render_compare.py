@@ -3,7 +3,7 @@
 
 Renders each page at the same resolution with `pdfprobe render`, `pdftoppm`
 and `mutool draw`, each REPEATS times, and prints per page the median wall
-time and the peak resident memory of each program, our ratios to mutool, and
+time and the peak resident memory (GNU time's %M) of each program, our ratios to mutool, and
 the geometric means of the ratios over all pages.
 
   bench/render_compare.py [--dpi 96] [--repeats 5] [--pdfprobe PATH]
@@ -24,6 +24,7 @@ import sys
 import tempfile
 import time
 
+TIME = "/usr/bin/time"
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
@@ -57,14 +58,23 @@ def parse_pages(spec, path):
     return pages
 
 
-def run_measured(argv):
-    """Runs a command; answers (seconds, peak resident KB, exit status)."""
+def run_measured(argv, scratch):
+    """Runs a command; answers (seconds, peak resident KB, exit status).
+
+    The peak comes from GNU time, whose small process forks the command: a
+    child forked from this Python process would report Python's own resident
+    size, which survives the exec."""
+    report = os.path.join(scratch, "peak.txt")
     start = time.perf_counter()
-    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(child.pid, 0)
+    status = subprocess.run([TIME, "-f", "%M", "-o", report] + argv,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
     seconds = time.perf_counter() - start
-    child.returncode = os.waitstatus_to_exitcode(status)
-    return seconds, usage.ru_maxrss, child.returncode
+    try:
+        with open(report) as f:
+            peak = int(f.read().split()[-1])
+    except (OSError, ValueError, IndexError):
+        peak = 0
+    return seconds, peak, status
 
 
 def commands(tool, pdf, page, dpi, fmt, out_dir, pdfprobe):
@@ -99,9 +109,9 @@ def main():
     parser.add_argument("--format", choices=("png", "ppm"), default="png")
     args = parser.parse_args()
 
-    for tool in ("pdftoppm", "mutool", "pdfinfo"):
+    for tool in ("pdftoppm", "mutool", "pdfinfo", TIME):
         if shutil.which(tool) is None:
-            sys.exit("%s is not installed" % tool)
+            sys.exit("%s is not installed (scripts/setup installs it)" % tool)
     print("pdfprobe: %s; %d dpi, %s, median of %d runs" % (args.pdfprobe, args.dpi, args.format,
                                                            args.repeats))
     header = "%-40s %9s %9s %9s %8s %8s %8s %7s %7s" % (
@@ -117,7 +127,7 @@ def main():
                 times, peaks, failed = {}, {}, []
                 for tool in TOOLS:
                     argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe)
-                    runs = [run_measured(argv) for _ in range(max(1, args.repeats))]
+                    runs = [run_measured(argv, scratch) for _ in range(max(1, args.repeats))]
                     if any(status != 0 for _, _, status in runs):
                         failed.append(tool)
                     times[tool] = statistics.median(s for s, _, _ in runs) * 1000
