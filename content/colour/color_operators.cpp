@@ -135,8 +135,7 @@ int OpSetFillGray(ContentInterpreter& in) {
   return SetDeviceFamily(in, FillTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray, kColorGrey);
 }
 int OpSetStrokeGray(ContentInterpreter& in) {
-  return SetDeviceFamily(in, StrokeTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray,
-                         kColorGrey);
+  return SetDeviceFamily(in, StrokeTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray, kColorGrey);
 }
 int OpSetFillRGB(ContentInterpreter& in) {
   return SetDeviceFamily(in, FillTarget(in), 3, &kNameDefaultRGB, &kNameDeviceRGB, kColorRgb);
@@ -148,8 +147,7 @@ int OpSetFillCMYK(ContentInterpreter& in) {
   return SetDeviceFamily(in, FillTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK, kColorCmyk);
 }
 int OpSetStrokeCMYK(ContentInterpreter& in) {
-  return SetDeviceFamily(in, StrokeTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK,
-                         kColorCmyk);
+  return SetDeviceFamily(in, StrokeTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK, kColorCmyk);
 }
 int OpSetFillColor(ContentInterpreter& in) { return SetComponents(in, FillTarget(in)); }
 int OpSetStrokeColor(ContentInterpreter& in) { return SetComponents(in, StrokeTarget(in)); }

@@ -42,8 +42,7 @@ class ColorSpace : public RefCounted {
   virtual int ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int width,
                               int decodeFlag) = 0;
   // Non-zero on success; output is emptied, then filled with device components.
-  virtual std::int16_t ConvertColor(const DoubleVector& input, DoubleVector& output,
-                                    int mode) = 0;
+  virtual std::int16_t ConvertColor(const DoubleVector& input, DoubleVector& output, int mode) = 0;
   // Components of a converted colour: 1 gray, 3 RGB, 4 CMYK.
   virtual int ComponentCount() = 0;
   // Bits of one converted image pixel.
@@ -69,8 +68,7 @@ class DeviceColorSpace : public ColorSpace {
   constexpr DeviceColorSpace(StaticTag tag, int components, int family)
       : ColorSpace(tag, components), family_(family) {}
 
-  int ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int width,
-                      int decodeFlag) override;
+  int ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int width, int decodeFlag) override;
   std::int16_t ConvertColor(const DoubleVector& input, DoubleVector& output, int mode) override;
   int ComponentCount() override { return inputComponents_; }
   int OutputBitsPerPixel(int bitsPerComponent) override {

@@ -2,8 +2,7 @@
 
 #include "fonts/font_manager.h"
 
-FontResourceMap::FontResourceMap(FontHandle* defaultValue, int buckets, int step,
-                                 double loadFactor)
+FontResourceMap::FontResourceMap(FontHandle* defaultValue, int buckets, int step, double loadFactor)
     : ObjectHashMap<PdfObject, FontHandle*>(defaultValue, buckets, step, loadFactor) {}
 
 FontResourceMap::~FontResourceMap() {

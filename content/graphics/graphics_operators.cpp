@@ -19,7 +19,8 @@ constinit PdfName kNameML(PdfObject::kStatic, u"/ML");
 constinit PdfName kNameFL(PdfObject::kStatic, u"/FL");
 
 // Pushes an ExtGState value and runs the operator's handler on it.
-void RunWith(ContentInterpreter& in, OperatorHandler handler, PdfObject* a, PdfObject* b = nullptr) {
+void RunWith(ContentInterpreter& in, OperatorHandler handler, PdfObject* a,
+             PdfObject* b = nullptr) {
   in.operands.Clear();
   if (a == nullptr) return;
   in.operands.Push(a);

@@ -38,15 +38,15 @@ class GraphicsState {
   double lineWidth = 1.0;  // user space
   double miterLimit = 0.0;
   std::int32_t lineCap = 0;
-  DoubleVector dash;        // user space
-  double dashPhase = 0.0;   // user space
+  DoubleVector dash;       // user space
+  double dashPhase = 0.0;  // user space
   std::int32_t lineJoin = 0;
   Matrix ctm;
-  ColorSpace* fillSpace = nullptr;    // one reference
-  ColorSpace* strokeSpace = nullptr;  // one reference
-  DeviceColor* fillColor = nullptr;   // owned
-  DeviceColor* strokeColor = nullptr; // owned
-  Path* path = nullptr;               // owned
+  ColorSpace* fillSpace = nullptr;     // one reference
+  ColorSpace* strokeSpace = nullptr;   // one reference
+  DeviceColor* fillColor = nullptr;    // owned
+  DeviceColor* strokeColor = nullptr;  // owned
+  Path* path = nullptr;                // owned
   std::int32_t clipRule = kClipNone;
 };
 

@@ -9,13 +9,12 @@
 namespace {
 
 constexpr const char16_t* kTexts[kOperatorCount] = {
-    u"d",   u"gs",  u"i",  u"j",   u"J",   u"M",   u"ri",  u"w",  u"q",  u"Q",  u"cm",
-    u"g",   u"G",   u"k",  u"K",   u"rg",  u"RG",  u"sc",  u"SC", u"scn", u"SCN", u"cs",
-    u"CS",  u"Tc",  u"Tf", u"TL",  u"Tr",  u"Ts",  u"Tw",  u"Tz", u"Tj", u"TJ", u"'",
-    u"\"",  u"Td",  u"TD", u"Tm",  u"T*",  u"c",   u"h",   u"l",  u"m",  u"re", u"v",
-    u"y",   u"f",   u"F",  u"f*",  u"n",   u"s",   u"S",   u"b",  u"b*", u"B",  u"B*",
-    u"W",   u"W*",  u"BMC", u"BDC", u"EMC", u"MP", u"DP",  u"sh", u"EI", u"BI", u"ID",
-    u"Do",  u"PS",  u"BT", u"ET"};
+    u"d",  u"gs", u"i",  u"j",  u"J",  u"M",  u"ri", u"w",   u"q",   u"Q",   u"cm",  u"g",
+    u"G",  u"k",  u"K",  u"rg", u"RG", u"sc", u"SC", u"scn", u"SCN", u"cs",  u"CS",  u"Tc",
+    u"Tf", u"TL", u"Tr", u"Ts", u"Tw", u"Tz", u"Tj", u"TJ",  u"'",   u"\"",  u"Td",  u"TD",
+    u"Tm", u"T*", u"c",  u"h",  u"l",  u"m",  u"re", u"v",   u"y",   u"f",   u"F",   u"f*",
+    u"n",  u"s",  u"S",  u"b",  u"b*", u"B",  u"B*", u"W",   u"W*",  u"BMC", u"BDC", u"EMC",
+    u"MP", u"DP", u"sh", u"EI", u"BI", u"ID", u"Do", u"PS",  u"BT",  u"ET"};
 
 // A keyword of up to three ASCII units packed into one integer: the first unit
 // in the high byte, so that packed keys sort like their texts.
@@ -115,33 +114,31 @@ struct Assignment {
 
 // Graphics-state operators of the page and the text object.
 constexpr Assignment kStateOperators[] = {
-    {kOp_d, OpSetDash},     {kOp_gs, OpSetExtGState}, {kOp_i, OpSetFlatness},
-    {kOp_j, OpSetLineJoin}, {kOp_J, OpSetLineCap},    {kOp_M, OpSetMiterLimit},
-    {kOp_w, OpSetLineWidth}, {kOp_ri, ReturnZero},    {kOp_BMC, ReturnZero},
-    {kOp_BDC, ReturnZero},  {kOp_EMC, ReturnZero},    {kOp_MP, ReturnZero},
+    {kOp_d, OpSetDash},      {kOp_gs, OpSetExtGState}, {kOp_i, OpSetFlatness},
+    {kOp_j, OpSetLineJoin},  {kOp_J, OpSetLineCap},    {kOp_M, OpSetMiterLimit},
+    {kOp_w, OpSetLineWidth}, {kOp_ri, ReturnZero},     {kOp_BMC, ReturnZero},
+    {kOp_BDC, ReturnZero},   {kOp_EMC, ReturnZero},    {kOp_MP, ReturnZero},
     {kOp_DP, ReturnZero},
 };
 
 // Colour operators: page, text object and path.
 constexpr Assignment kColorOperators[] = {
-    {kOp_g, OpSetFillGray},           {kOp_G, OpSetStrokeGray},
-    {kOp_k, OpSetFillCMYK},           {kOp_K, OpSetStrokeCMYK},
-    {kOp_rg, OpSetFillRGB},           {kOp_RG, OpSetStrokeRGB},
-    {kOp_sc, OpSetFillColor},         {kOp_SC, OpSetStrokeColor},
-    {kOp_scn, OpSetFillColorN},       {kOp_SCN, OpSetStrokeColorN},
-    {kOp_cs, OpSetFillColorSpace},    {kOp_CS, OpSetStrokeColorSpace},
+    {kOp_g, OpSetFillGray},       {kOp_G, OpSetStrokeGray},      {kOp_k, OpSetFillCMYK},
+    {kOp_K, OpSetStrokeCMYK},     {kOp_rg, OpSetFillRGB},        {kOp_RG, OpSetStrokeRGB},
+    {kOp_sc, OpSetFillColor},     {kOp_SC, OpSetStrokeColor},    {kOp_scn, OpSetFillColorN},
+    {kOp_SCN, OpSetStrokeColorN}, {kOp_cs, OpSetFillColorSpace}, {kOp_CS, OpSetStrokeColorSpace},
 };
 
 // Path construction: page, text object (real files build paths inside text
 // objects) and path.
 constexpr Assignment kConstructionOperators[] = {
-    {kOp_c, OpCurveTo}, {kOp_h, OpClosePath}, {kOp_l, OpLineTo}, {kOp_m, OpMoveTo},
-    {kOp_re, OpRectangle}, {kOp_v, OpCurveToV}, {kOp_y, OpCurveToY},
+    {kOp_c, OpCurveTo},    {kOp_h, OpClosePath}, {kOp_l, OpLineTo},   {kOp_m, OpMoveTo},
+    {kOp_re, OpRectangle}, {kOp_v, OpCurveToV},  {kOp_y, OpCurveToY},
 };
 
 // Operators of the page that real files also use inside text objects.
 constexpr Assignment kPageOperators[] = {
-    {kOp_q, OpSaveState}, {kOp_Q, OpRestoreState}, {kOp_cm, OpConcatMatrix},
+    {kOp_q, OpSaveState}, {kOp_Q, OpRestoreState},  {kOp_cm, OpConcatMatrix},
     {kOp_sh, OpShading},  {kOp_Do, OpPaintXObject}, {kOp_BI, OpBeginImage},
 };
 

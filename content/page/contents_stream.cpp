@@ -67,7 +67,8 @@ PdfStream* ContentsStream::StreamAt(std::int32_t index) const {
 bool ContentsStream::OpenCurrent() {
   PdfStream* s = StreamAt(index_);
   if (s == nullptr) {
-    warnings::Report(WarningCode::kContentSyntax, "a /Contents element that is no stream ends the content");
+    warnings::Report(WarningCode::kContentSyntax,
+                     "a /Contents element that is no stream ends the content");
     return false;
   }
   if (s->Open() == 0) {

@@ -143,9 +143,10 @@ void ExecutePdfForm(PdfForm& form, ContentInterpreter& in) {
   // The form's space: its matrix, then the CTM in force.
   const Matrix& fm = form.FormMatrix();
   const Matrix old = in.graphics->ctm;
-  in.graphics->ctm = Matrix(fm.a * old.a + fm.b * old.c, fm.a * old.b + fm.b * old.d,
-                            fm.c * old.a + fm.d * old.c, fm.c * old.b + fm.d * old.d,
-                            fm.e * old.a + fm.f * old.c + old.e, fm.e * old.b + fm.f * old.d + old.f);
+  in.graphics->ctm =
+      Matrix(fm.a * old.a + fm.b * old.c, fm.a * old.b + fm.b * old.d, fm.c * old.a + fm.d * old.c,
+             fm.c * old.b + fm.d * old.d, fm.e * old.a + fm.f * old.c + old.e,
+             fm.e * old.b + fm.f * old.d + old.f);
   in.UpdateDeviceMatrix();
   in.graphics->DropPath();
   // Clip to the bounding box.
@@ -238,7 +239,8 @@ void DrawLinkBorders(PdfPage& page, GDC& device, const Matrix& matrix) {
       double w[3];
       if (border->Count() < 3 || !NumberOf(border->Item(0), &w[0]) ||
           !NumberOf(border->Item(1), &w[1]) || !NumberOf(border->Item(2), &w[2])) {
-        warnings::Report(WarningCode::kContentOperand, "link /Border without three numbers skipped");
+        warnings::Report(WarningCode::kContentOperand,
+                         "link /Border without three numbers skipped");
         continue;
       }
       width = PdfObject::ResolveAsNumber(border->Item(2))->IntValue();

@@ -60,9 +60,12 @@ MemoryDocument::~MemoryDocument() {
 }
 
 ContentRig::ContentRig(int width, int height)
-    : canvas(width, height), device(canvas.dc(), Point(width, height)),
-      in(&FullOperatorTableSet, kStatePage), holder(nullptr) {
+    : canvas(width, height),
+      device(canvas.dc(), Point(width, height)),
+      in(&FullOperatorTableSet, kStatePage),
+      holder(nullptr) {
   InitEngineOnce();
+  in.SelectState(kStatePage);  // the tables are filled now
   in.device = &device;
   in.SetPageMatrix(Matrix());
   Run("0 g 0 G");

@@ -43,22 +43,49 @@ struct TableCase {
 TEST(OperatorTables, OperatorsPerState) {
   InitEngineOnce();
   const TableCase cases[] = {
-      {kStatePage, "BT", true},       {kStatePage, "q", true},        {kStatePage, "cm", true},
-      {kStatePage, "m", true},        {kStatePage, "re", true},       {kStatePage, "f", false},
-      {kStatePage, "W", false},       {kStatePage, "Tj", false},      {kStatePage, "ET", false},
-      {kStatePage, "Do", true},       {kStatePage, "sh", true},       {kStatePage, "ID", false},
-      {kStatePage, "rg", true},       {kStatePage, "gs", true},       {kStatePage, "PS", true},
+      {kStatePage, "BT", true},
+      {kStatePage, "q", true},
+      {kStatePage, "cm", true},
+      {kStatePage, "m", true},
+      {kStatePage, "re", true},
+      {kStatePage, "f", false},
+      {kStatePage, "W", false},
+      {kStatePage, "Tj", false},
+      {kStatePage, "ET", false},
+      {kStatePage, "Do", true},
+      {kStatePage, "sh", true},
+      {kStatePage, "ID", false},
+      {kStatePage, "rg", true},
+      {kStatePage, "gs", true},
+      {kStatePage, "PS", true},
       // Inside text objects real files also save states, draw paths and forms.
-      {kStateTextObject, "Tj", true}, {kStateTextObject, "ET", true}, {kStateTextObject, "q", true},
-      {kStateTextObject, "Q", true},  {kStateTextObject, "cm", true}, {kStateTextObject, "re", true},
-      {kStateTextObject, "Do", true}, {kStateTextObject, "BI", true}, {kStateTextObject, "sh", true},
-      {kStateTextObject, "BT", false}, {kStateTextObject, "f", false}, {kStateTextObject, "PS", false},
-      {kStatePathObject, "f", true},  {kStatePathObject, "f*", true}, {kStatePathObject, "W*", true},
-      {kStatePathObject, "n", true},  {kStatePathObject, "rg", true}, {kStatePathObject, "l", true},
-      {kStatePathObject, "q", false}, {kStatePathObject, "BT", false}, {kStatePathObject, "cm", false},
-      {kStatePathObject, "w", false}, {kStatePathObject, "Tj", false},
-      {kStateInlineImage, "ID", true}, {kStateInlineImage, "EI", true},
-      {kStateInlineImage, "q", false}, {kStateInlineImage, "ET", false},
+      {kStateTextObject, "Tj", true},
+      {kStateTextObject, "ET", true},
+      {kStateTextObject, "q", true},
+      {kStateTextObject, "Q", true},
+      {kStateTextObject, "cm", true},
+      {kStateTextObject, "re", true},
+      {kStateTextObject, "Do", true},
+      {kStateTextObject, "BI", true},
+      {kStateTextObject, "sh", true},
+      {kStateTextObject, "BT", false},
+      {kStateTextObject, "f", false},
+      {kStateTextObject, "PS", false},
+      {kStatePathObject, "f", true},
+      {kStatePathObject, "f*", true},
+      {kStatePathObject, "W*", true},
+      {kStatePathObject, "n", true},
+      {kStatePathObject, "rg", true},
+      {kStatePathObject, "l", true},
+      {kStatePathObject, "q", false},
+      {kStatePathObject, "BT", false},
+      {kStatePathObject, "cm", false},
+      {kStatePathObject, "w", false},
+      {kStatePathObject, "Tj", false},
+      {kStateInlineImage, "ID", true},
+      {kStateInlineImage, "EI", true},
+      {kStateInlineImage, "q", false},
+      {kStateInlineImage, "ET", false},
   };
   for (const TableCase& c : cases) {
     const OperatorTable* table = FullOperatorTableSet.Get(c.state);
@@ -87,20 +114,20 @@ TEST(Interpreter, StatesSavesAndMatrices) {
   const SequenceCase cases[] = {
       {"q 2 0 0 2 0 0 cm Q", kStatePage, 0, 1, 0},
       {"q 2 0 0 2 0 0 cm q 1 0 0 1 5 0 cm", kStatePage, 2, 2, 10},
-      {"2 0 0 2 0 0 cm Q", kStatePage, 0, 2, 0},           // unmatched Q ignored
-      {"2 0 0 2 0 0 cm 3 0 0 cm", kStatePage, 0, 2, 0},    // cm with too few operands
+      {"2 0 0 2 0 0 cm Q", kStatePage, 0, 2, 0},         // unmatched Q ignored
+      {"2 0 0 2 0 0 cm 3 0 0 cm", kStatePage, 0, 2, 0},  // cm with too few operands
       {"BT", kStateTextObject, 0, 1, 0},
       {"BT ET", kStatePage, 0, 1, 0},
       {"BT q 2 0 0 2 0 0 cm", kStateTextObject, 1, 2, 0},  // q and cm inside text
       {"BT 0 0 5 5 re", kStatePathObject, 0, 1, 0},
-      {"BT 0 0 5 5 re f", kStateTextObject, 0, 1, 0},     // back to the text object
+      {"BT 0 0 5 5 re f", kStateTextObject, 0, 1, 0},  // back to the text object
       {"0 0 m 5 5 l", kStatePathObject, 0, 1, 0},
-      {"0 0 m 5 5 l q", kStatePage, 1, 1, 0},              // q ends the path unpainted
+      {"0 0 m 5 5 l q", kStatePage, 1, 1, 0},  // q ends the path unpainted
       {"0 0 m 5 5 l BT", kStateTextObject, 0, 1, 0},
-      {"0 0 m 5 5 l xyz", kStatePathObject, 0, 1, 0},      // no operator at all: skipped
+      {"0 0 m 5 5 l xyz", kStatePathObject, 0, 1, 0},  // no operator at all: skipped
       {"BI /W 1 /H 1 ID x EI", kStatePage, 0, 1, 0},
       {"BT BI /W 1 ID x EI", kStateTextObject, 0, 1, 0},
-      {"] } >> { q", kStatePage, 1, 1, 0},                // stray tokens skipped
+      {"] } >> { q", kStatePage, 1, 1, 0},  // stray tokens skipped
   };
   for (const SequenceCase& c : cases) {
     ContentRig rig;
@@ -217,11 +244,17 @@ TEST(PathOperators, PaintingModes) {
   // An open path along three sides of a square; its closing side is the left
   // edge.
   const PaintCase cases[] = {
-      {"f", true, false, false},  {"F", true, false, false},  {"f*", true, false, false},
+      {"f", true, false, false},
+      {"F", true, false, false},
+      {"f*", true, false, false},
       // The device closes a path in place to fill it, so the stroke after a
       // fill draws the closing side too.
-      {"S", false, true, false},  {"s", false, true, true},   {"B", true, true, true},
-      {"B*", true, true, true},  {"b", true, true, true},    {"b*", true, true, true},
+      {"S", false, true, false},
+      {"s", false, true, true},
+      {"B", true, true, true},
+      {"B*", true, true, true},
+      {"b", true, true, true},
+      {"b*", true, true, true},
       {"n", false, false, false},
   };
   for (const PaintCase& c : cases) {
@@ -361,11 +394,14 @@ TEST(ColorOperators, DeviceSpaces) {
     COLORREF colour;
   };
   const Case cases[] = {
-      {"0.5 g", RGB(128, 128, 128)},      {"0 1 0 rg", kGreen},
-      {"0 0 0 1 k", kBlack},              {"/DeviceRGB cs 1 0 0 sc", kRed},
-      {"/DeviceRGB cs 0 0 1 /P scn", kBlue}, {"/DeviceGray cs 1 scn", kWhite},
-      {"1 0 0 rg 0 0 k", kRed},           // k with too few operands changes nothing
-      {"1 0 0 rg /Pattern cs 1 scn", kRed}, // no pattern space: colour kept
+      {"0.5 g", RGB(128, 128, 128)},
+      {"0 1 0 rg", kGreen},
+      {"0 0 0 1 k", kBlack},
+      {"/DeviceRGB cs 1 0 0 sc", kRed},
+      {"/DeviceRGB cs 0 0 1 /P scn", kBlue},
+      {"/DeviceGray cs 1 scn", kWhite},
+      {"1 0 0 rg 0 0 k", kRed},              // k with too few operands changes nothing
+      {"1 0 0 rg /Pattern cs 1 scn", kRed},  // no pattern space: colour kept
       {"0 0 1 rg /DeviceRGB cs 1 0 sc", kBlue},
   };
   for (const Case& c : cases) {

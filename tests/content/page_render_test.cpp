@@ -99,8 +99,7 @@ TEST(PageRender, ProcSetWithoutTextHidesNothing) {
 
 TEST(PageRender, DefaultGrayResourceAndExtGState) {
   PdfSpec spec;
-  spec.resources =
-      "<< /ExtGState << /G1 << /LW 2 /LC 1 /D [[4 8] 1] /Font [9 0 R 12] >> >> >>";
+  spec.resources = "<< /ExtGState << /G1 << /LW 2 /LC 1 /D [[4 8] 1] /Font [9 0 R 12] >> >> >>";
   spec.contents = {"/G1 gs 1 0 0 RG 0 20 m 40 20 l S"};
   Rendered r(spec);
   ASSERT_TRUE(r.ok);
@@ -177,10 +176,10 @@ TEST(LinkBorders, FromBorderAndBorderStyle) {
       {"/Border [0 0 2] /C [1 0 0 0]", true, RGB(128, 128, 128)},
       {"/Border [0 0 2 [3 2]] /C [0 0 1]", true, kBlue},
       {"/Border [0 0 0]", false, 0},
-      {"/Border [0 2]", false, 0},          // fewer than three numbers
+      {"/Border [0 2]", false, 0},  // fewer than three numbers
       {"/Border [0 0 /x]", false, 0},
       {"/BS << /W 1 /S /D /D [2] >>", true, RGB(128, 128, 128)},
-      {"/BS << /S /S >>", false, 0},         // no width
+      {"/BS << /S /S >>", false, 0},  // no width
       {"", false, 0},
       {"/Border [0 0 1] /Rect [1 2 3]", false, 0},  // a /Rect that is not four numbers
   };
@@ -226,8 +225,8 @@ TEST(Forms, MatrixBoxAndStateAroundTheForm) {
   spec.resources = "<< /XObject << /F 5 0 R >> >>";
   // The form fills far beyond its box in red, leaves saved states, a text
   // object and a path open and changes the line width.
-  spec.extra = {Form("1 0 0 rg 9 w -50 -50 200 200 re f q q BT 0 0 m 5 5 l",
-                     "/Matrix [1 0 0 1 20 20]")};
+  spec.extra = {
+      Form("1 0 0 rg 9 w -50 -50 200 200 re f q q BT 0 0 m 5 5 l", "/Matrix [1 0 0 1 20 20]")};
   spec.contents = {"0 0 1 rg /F Do 0 0 5 5 re f"};
   WarningCollector w;
   Rendered r(spec);
@@ -235,7 +234,7 @@ TEST(Forms, MatrixBoxAndStateAroundTheForm) {
   EXPECT_EQ(AtUser(r.canvas, 25, 25), kRed);    // inside the moved box
   EXPECT_EQ(AtUser(r.canvas, 35, 35), kWhite);  // outside it
   EXPECT_EQ(AtUser(r.canvas, 15, 15), kWhite);
-  EXPECT_EQ(AtUser(r.canvas, 2, 2), kBlue);     // the page's colour and state again
+  EXPECT_EQ(AtUser(r.canvas, 2, 2), kBlue);  // the page's colour and state again
 }
 
 TEST(Forms, UnmatchedRestoreInsideAFormKeepsThePageSaves) {
@@ -245,7 +244,7 @@ TEST(Forms, UnmatchedRestoreInsideAFormKeepsThePageSaves) {
   spec.contents = {"q 0 0 5 5 re W n /F Do 0 0 1 rg 0 0 40 40 re f Q 0 g 30 30 5 5 re f"};
   Rendered r(spec);
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(AtUser(r.canvas, 2, 2), kBlue);     // the page's clip held until its Q
+  EXPECT_EQ(AtUser(r.canvas, 2, 2), kBlue);  // the page's clip held until its Q
   EXPECT_EQ(AtUser(r.canvas, 20, 20), kWhite);
   EXPECT_EQ(AtUser(r.canvas, 32, 32), kBlack);
 }

@@ -36,8 +36,8 @@ std::string OnePage(const std::string& content, const std::string& pageExtra,
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   return out;
 }
 
@@ -67,11 +67,12 @@ class PdfProbeRender : public testing::Test {
  protected:
   void SetUp() override {
     // One folder per test: ctest runs them side by side.
-    scratch = testsupport::ScratchDir(std::string("pdfprobe_render_") +
-                                      testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch =
+        testsupport::ScratchDir(std::string("pdfprobe_render_") +
+                                testing::UnitTest::GetInstance()->current_test_info()->name());
     file = scratch + "/page.pdf";
-    ASSERT_TRUE(testsupport::WriteFileBytes(
-        file, OnePage("1 0 0 rg 10 10 40 40 re f", "/Annots [5 0 R]")));
+    ASSERT_TRUE(
+        testsupport::WriteFileBytes(file, OnePage("1 0 0 rg 10 10 40 40 re f", "/Annots [5 0 R]")));
   }
   Ran Probe(const std::string& args) {
     return testsupport::RunCaptured(Quote(PDFPROBE_PATH) + " " + args, scratch);
@@ -138,8 +139,8 @@ TEST_F(PdfProbeRender, Failures) {
 
 TEST_F(PdfProbeRender, RotationTurnsThePicture) {
   const std::string rotated = scratch + "/rot.pdf";
-  ASSERT_TRUE(testsupport::WriteFileBytes(rotated,
-                                          OnePage("1 0 0 rg 10 10 40 40 re f", "/Rotate 270")));
+  ASSERT_TRUE(
+      testsupport::WriteFileBytes(rotated, OnePage("1 0 0 rg 10 10 40 40 re f", "/Rotate 270")));
   const std::string out = scratch + "/r.ppm";
   Ran r = Probe(Quote(rotated) + " render 1 72 " + Quote(out));
   ASSERT_EQ(r.status, 0) << r.err;
