@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Times page rendering of pdfprobe against pdftoppm and mutool draw.
+
+Renders each page at the same resolution with `pdfprobe render`, `pdftoppm`
+and `mutool draw`, each REPEATS times, and prints per page the median wall
+time and the peak resident memory (GNU time's %M) of each program, our ratios to mutool, and
+the geometric means of the ratios over all pages.
+
+  bench/render_compare.py [--dpi 96] [--repeats 5] [--pdfprobe PATH]
+                          [--format png|ppm] FILE[:PAGES]...
+
+PAGES is a page number, a range (2-5), a list of those (1,3,7-9) or "all";
+the default is page 1. Build pdfprobe without sanitizers for figures that
+mean something (cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release).
+"""
+
+import argparse
+import math
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TIME = "/usr/bin/time"
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def default_pdfprobe():
+    for build in ("build/release", "build/ci"):
+        path = os.path.join(ROOT, build, "tools", "pdfprobe")
+        if os.path.exists(path):
+            return path
+    return "pdfprobe"
+
+
+def page_count(path):
+    out = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return 0
+
+
+def parse_pages(spec, path):
+    if spec == "all":
+        return list(range(1, page_count(path) + 1))
+    pages = []
+    for part in spec.split(","):
+        if "-" in part:
+            first, last = part.split("-", 1)
+            pages.extend(range(int(first), int(last) + 1))
+        else:
+            pages.append(int(part))
+    return pages
+
+
+def run_measured(argv, scratch):
+    """Runs a command; answers (seconds, peak resident KB, exit status).
+
+    The peak comes from GNU time, whose small process forks the command: a
+    child forked from this Python process would report Python's own resident
+    size, which survives the exec."""
+    report = os.path.join(scratch, "peak.txt")
+    start = time.perf_counter()
+    status = subprocess.run([TIME, "-f", "%M", "-o", report] + argv,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    seconds = time.perf_counter() - start
+    try:
+        with open(report) as f:
+            peak = int(f.read().split()[-1])
+    except (OSError, ValueError, IndexError):
+        peak = 0
+    return seconds, peak, status
+
+
+def commands(tool, pdf, page, dpi, fmt, out_dir, pdfprobe):
+    out = os.path.join(out_dir, "%s.%s" % (tool, fmt))
+    if tool == "pdfprobe":
+        return [pdfprobe, pdf, "render", str(page), str(dpi), out]
+    if tool == "pdftoppm":
+        argv = ["pdftoppm", "-cropbox", "-r", str(dpi), "-f", str(page), "-l", str(page),
+                "-singlefile"]
+        if fmt == "png":
+            argv.append("-png")
+        return argv + [pdf, os.path.join(out_dir, tool)]
+    return ["mutool", "draw", "-q", "-r", str(dpi), "-o", out, pdf, str(page)]
+
+
+TOOLS = ("pdfprobe", "pdftoppm", "mutool")
+
+
+def geometric_mean(values):
+    values = [v for v in values if v and v > 0]
+    if not values:
+        return float("nan")
+    return math.exp(sum(math.log(v) for v in values) / len(values))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("pages", nargs="+", metavar="FILE[:PAGES]")
+    parser.add_argument("--dpi", type=int, default=96)
+    parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--pdfprobe", default=default_pdfprobe())
+    parser.add_argument("--format", choices=("png", "ppm"), default="png")
+    args = parser.parse_args()
+
+    for tool in ("pdftoppm", "mutool", "pdfinfo", TIME):
+        if shutil.which(tool) is None:
+            sys.exit("%s is not installed (scripts/setup installs it)" % tool)
+    print("pdfprobe: %s; %d dpi, %s, median of %d runs" % (args.pdfprobe, args.dpi, args.format,
+                                                           args.repeats))
+    header = "%-40s %9s %9s %9s %8s %8s %8s %7s %7s" % (
+        "page", "ours ms", "ppm ms", "mu ms", "ours MB", "ppm MB", "mu MB", "t/mu", "m/mu")
+    print(header)
+    print("-" * len(header))
+    time_ratios, memory_ratios = [], []
+    scratch = tempfile.mkdtemp(prefix="render_compare_")
+    try:
+        for item in args.pages:
+            path, _, spec = item.partition(":")
+            for page in parse_pages(spec or "1", path):
+                times, peaks, failed = {}, {}, []
+                for tool in TOOLS:
+                    argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe)
+                    runs = [run_measured(argv, scratch) for _ in range(max(1, args.repeats))]
+                    if any(status != 0 for _, _, status in runs):
+                        failed.append(tool)
+                    times[tool] = statistics.median(s for s, _, _ in runs) * 1000
+                    peaks[tool] = max(kb for _, kb, _ in runs) / 1024
+                t_ratio = times["pdfprobe"] / times["mutool"] if times["mutool"] else float("nan")
+                m_ratio = peaks["pdfprobe"] / peaks["mutool"] if peaks["mutool"] else float("nan")
+                if "pdfprobe" not in failed and "mutool" not in failed:
+                    time_ratios.append(t_ratio)
+                    memory_ratios.append(m_ratio)
+                name = "%s:%d" % (os.path.basename(path), page)
+                note = "  failed: " + ",".join(failed) if failed else ""
+                print("%-40s %9.1f %9.1f %9.1f %8.1f %8.1f %8.1f %7.2f %7.2f%s" % (
+                    name[-40:], times["pdfprobe"], times["pdftoppm"], times["mutool"],
+                    peaks["pdfprobe"], peaks["pdftoppm"], peaks["mutool"], t_ratio, m_ratio, note))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("-" * len(header))
+    print("geometric mean of our ratio to mutool over %d pages: time %.2f, peak memory %.2f" % (
+        len(time_ratios), geometric_mean(time_ratios), geometric_mean(memory_ratios)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
