@@ -27,8 +27,10 @@ bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int
       dw * dh > double(kMaxPageBitmapPixels)) {
     return false;
   }
-  *width = static_cast<int>(dw + 0.5);
-  *height = static_cast<int>(dh + 0.5);
+  // Whole pixels that cover the box, as other renderers size it; the epsilon
+  // absorbs float noise.
+  *width = static_cast<int>(std::ceil(dw - 1e-9));
+  *height = static_cast<int>(std::ceil(dh - 1e-9));
   switch (rotation) {
     case 90:
       *matrix = Matrix(0, s, s, 0, -y1 * s, -x1 * s);

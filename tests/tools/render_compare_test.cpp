@@ -72,15 +72,9 @@ std::vector<FixturePage> Pages() {
       {"rotations", 2, 96, 200, 150, 90, both, exact, "/Rotate 90"},
       {"rotations", 3, 96, 200, 150, 180, both, exact, "/Rotate 180"},
       {"rotations", 4, 96, 200, 150, 270, both, exact, "/Rotate 270"},
-      {"crop_box", 1, 96, 220.5, 170.3, 0, both, exact, "crop box inside the media box",
-       "the picture is the crop box's size rounded to nearest; pdftoppm and mutool take the "
-       "ceiling (170.3 points at 96 dpi: 227 rows against 228)"},
-      {"crop_box", 2, 96, 220.5, 170.3, 90, both, exact, "crop box and /Rotate 90",
-       "the picture is the crop box's size rounded to nearest; pdftoppm and mutool take the "
-       "ceiling (170.3 points at 96 dpi: 227 rows against 228)"},
-      {"crop_box", 1, 72, 220.5, 170.3, 0, both, exact, "crop box at 72 dpi",
-       "the picture is the crop box's size rounded to nearest; pdftoppm and mutool take the "
-       "ceiling (170.3 points at 96 dpi: 227 rows against 228)"},
+      {"crop_box", 1, 96, 220.5, 170.3, 0, both, exact, "crop box inside the media box"},
+      {"crop_box", 2, 96, 220.5, 170.3, 90, both, exact, "crop box and /Rotate 90"},
+      {"crop_box", 1, 72, 220.5, 170.3, 0, both, exact, "crop box at 72 dpi"},
       {"contents_array", 1, 96, 200, 150, 0, both, exact, "operands across stream boundaries"},
   };
 }
