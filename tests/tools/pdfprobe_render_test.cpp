@@ -105,8 +105,8 @@ TEST_F(PdfProbeRender, PngAtNinetySixDotsByDefault) {
     return (unsigned char)png[at] << 24 | (unsigned char)png[at + 1] << 16 |
            (unsigned char)png[at + 2] << 8 | (unsigned char)png[at + 3];
   };
-  EXPECT_EQ(be32(16), 267);  // 200 points at 96 dpi
-  EXPECT_EQ(be32(20), 133);
+  EXPECT_EQ(be32(16), 267);  // 200 points at 96 dpi, whole pixels covering the box
+  EXPECT_EQ(be32(20), 134);  // 100 points: 133.3 rounded up, as pdftoppm sizes it
   EXPECT_NE(png.find("IEND"), std::string::npos);
 }
 
