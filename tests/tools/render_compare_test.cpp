@@ -147,8 +147,12 @@ TEST_P(RenderCompare, MatchesReferences) {
   fs::remove(oursPath, ec);
   Ran ran = testsupport::RenderWithPdfprobe(FixturePath(p), p.page, p.dpi, oursPath, scratch,
                                             p.settings, PDFPROBE_PATH);
-  ASSERT_EQ(ran.status, 0) << "pdfprobe render " << PageName(p) << ": " << ran.err;
-  EXPECT_EQ(ran.err, "") << "pdfprobe reported while rendering " << PageName(p);
+  // form_state leaves a form with more Q than q on purpose: rendered, with warnings.
+  const bool mayWarn = std::string(p.file) == "form_state";
+  ASSERT_TRUE(ran.status == 0 || (mayWarn && ran.status == 6))
+      << "pdfprobe render " << PageName(p) << " exited " << ran.status << ": " << ran.err;
+  if (!mayWarn) EXPECT_EQ(ran.err, "") << "pdfprobe reported while rendering " << PageName(p);
+  if (mayWarn) EXPECT_NE(ran.err.find("content-syntax"), std::string::npos) << ran.err;
   RgbImage ours;
   std::string error;
   ASSERT_TRUE(Load(oursPath, &ours, &error)) << error;
