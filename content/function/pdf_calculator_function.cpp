@@ -11,8 +11,9 @@
 
 namespace {
 
-// Programs are a few hundred bytes; a longer one is hostile data.
-constexpr std::int32_t kMaxProgramUnits = 1 << 20;
+// Programs are a few hundred bytes, and every evaluation reads the whole
+// text again: a longer one is hostile data.
+constexpr std::int32_t kMaxProgramUnits = 1 << 16;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kInt32Min = -2147483648.0;
 constexpr double kInt32Max = 2147483647.0;
