@@ -41,6 +41,13 @@ PdfObject* MakeFunction(PdfDict* dict, SeekableInputStream* stream, const std::u
   return PdfFunction::Create(dict, stream, key);
 }
 
+// Installed at start-up, so that files parsed before the first page renders
+// get their functions too.
+const bool gRegistered = [] {
+  RegisterPdfFunctionMaker(MakeFunction);
+  return true;
+}();
+
 // Evaluation depth of stitching functions on this thread.
 thread_local int gStitchDepth = 0;
 
