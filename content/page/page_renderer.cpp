@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "content/function/pdf_function.h"
 #include "content/graphics/font_resource_map.h"
 #include "content/interpreter/content_interpreter.h"
 #include "content/interpreter/content_runner.h"
@@ -52,6 +53,7 @@ int InitEngineOnce() {
   // The font engines of PDF files are registered by the font manager's own
   // set-up; here the operator tables are filled.
   FillOperatorTables();
+  PdfFunction::RegisterWithParser();
   engineReady = true;
   return -1;
 }
