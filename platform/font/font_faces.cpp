@@ -50,10 +50,18 @@ struct Mapping {
   const char* const* families;
 };
 const Mapping kMappings[] = {
-    {"arial", kSans},           {"helvetica", kSans},      {"arialnarrow", kNarrow},
-    {"helveticanarrow", kNarrow}, {"timesnewroman", kSerif}, {"times", kSerif},
-    {"timesroman", kSerif},     {"couriernew", kMono},     {"courier", kMono},
-    {"symbol", kSymbol},        {"zapfdingbats", kDingbats}, {"itczapfdingbats", kDingbats},
+    {"arial", kSans},
+    {"helvetica", kSans},
+    {"arialnarrow", kNarrow},
+    {"helveticanarrow", kNarrow},
+    {"timesnewroman", kSerif},
+    {"times", kSerif},
+    {"timesroman", kSerif},
+    {"couriernew", kMono},
+    {"courier", kMono},
+    {"symbol", kSymbol},
+    {"zapfdingbats", kDingbats},
+    {"itczapfdingbats", kDingbats},
     {"dingbats", kDingbats},
 };
 
@@ -72,13 +80,19 @@ bool g_scanned = false;
 BYTE FamilyFromClass(const TT_OS2* os2) {
   int cls = (os2->sFamilyClass >> 8) & 0xFF;
   switch (cls) {
-    case 1: case 2: case 3: case 4: case 5: case 7:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
       return FF_ROMAN;
     case 8:
       return FF_SWISS;
     case 10:
       return FF_SCRIPT;
-    case 9: case 12:
+    case 9:
+    case 12:
       return FF_DECORATIVE;
     default:
       break;
@@ -92,7 +106,8 @@ BYTE FamilyFromClass(const TT_OS2* os2) {
       break;
     case 3:
       return FF_SCRIPT;
-    case 4: case 5:
+    case 4:
+    case 5:
       return FF_DECORATIVE;
     default:
       break;
@@ -239,7 +254,8 @@ std::shared_ptr<FaceFile> FaceInfo::Open() {
   FT_Error error;
   if (bytes) {
     file->bytes = bytes;
-    error = FT_New_Memory_Face(Library(), bytes->data(), FT_Long(bytes->size()), index, &file->face);
+    error =
+        FT_New_Memory_Face(Library(), bytes->data(), FT_Long(bytes->size()), index, &file->face);
   } else {
     error = FT_New_Face(Library(), path.c_str(), index, &file->face);
   }
@@ -251,7 +267,8 @@ std::shared_ptr<FaceFile> FaceInfo::Open() {
     FT_CharMap cm = file->face->charmaps[i];
     if (cm->encoding == FT_ENCODING_UNICODE && !file->unicode) file->unicode = cm;
     if (cm->encoding == FT_ENCODING_MS_SYMBOL && !file->symbol) file->symbol = cm;
-    if (cm->platform_id == TT_PLATFORM_MACINTOSH && cm->encoding_id == TT_MAC_ID_ROMAN && !file->mac)
+    if (cm->platform_id == TT_PLATFORM_MACINTOSH && cm->encoding_id == TT_MAC_ID_ROMAN &&
+        !file->mac)
       file->mac = cm;
   }
   // Type 1 faces carry their own encoding instead of a table.
@@ -382,9 +399,10 @@ bool DescribeFace(FT_Face face, FaceInfo* info) {
     fixed = fixed || post->isFixedPitch != 0;
   if (family == FF_DONTCARE) family = FamilyFromName(info->key);
   if (fixed) family = FF_MODERN;
-  info->charset = (symbol && !unicode) || info->key == "standardsymbolsps" || info->key == "d050000l"
-                      ? SYMBOL_CHARSET
-                      : ANSI_CHARSET;
+  info->charset =
+      (symbol && !unicode) || info->key == "standardsymbolsps" || info->key == "d050000l"
+          ? SYMBOL_CHARSET
+          : ANSI_CHARSET;
   if (info->charset == SYMBOL_CHARSET && family == FF_DONTCARE) family = FF_DECORATIVE;
   info->pitchAndFamily = BYTE((fixed ? FIXED_PITCH : VARIABLE_PITCH) | family);
   if (info->avgWidth <= 0) info->avgWidth = info->maxAdvance / 2;
@@ -414,7 +432,8 @@ std::vector<FacePtr> FamilyFaces(const std::string& name) {
   // Installed fonts answer to their own name before any mapping.
   std::vector<FacePtr> out;
   for (const FacePtr& f : Table())
-    if (f->key == key && (f->origin == Origin::Memory || f->origin == Origin::File)) out.push_back(f);
+    if (f->key == key && (f->origin == Origin::Memory || f->origin == Origin::File))
+      out.push_back(f);
   if (!out.empty()) return out;
   if (const char* const* families = MappedFamilies(name)) {
     for (const char* const* fam = families; *fam; ++fam) {
@@ -436,9 +455,9 @@ int AddFile(const std::string& path, const std::string& installKey, const std::s
   long count = 1;
   for (long index = 0; index < count; ++index) {
     FT_Face face = nullptr;
-    FT_Error error = bytes ? FT_New_Memory_Face(lib, bytes->data(), FT_Long(bytes->size()), index,
-                                                &face)
-                           : FT_New_Face(lib, path.c_str(), index, &face);
+    FT_Error error =
+        bytes ? FT_New_Memory_Face(lib, bytes->data(), FT_Long(bytes->size()), index, &face)
+              : FT_New_Face(lib, path.c_str(), index, &face);
     if (error) break;
     count = std::min<long>(face->num_faces, 64);
     auto info = std::make_shared<FaceInfo>();

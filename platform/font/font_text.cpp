@@ -32,6 +32,12 @@ constexpr double kEmboldenPerEm = 1.0 / 32.0;
 constexpr double kObliqueSlant = 0.2;
 
 struct FontImpl : gdi::FontObject {
+  ~FontImpl() override {
+    // Closing the face touches the shared FreeType library.
+    std::lock_guard<std::mutex> lock(ServiceLock());
+    file.reset();
+    info.reset();
+  }
   LOGFONTW logfont = {};
   int Describe(int size, void* buffer) const override {
     if (!buffer) return int(sizeof(LOGFONTW));
@@ -66,8 +72,10 @@ FacePtr ChooseFace(const LOGFONTW& lf) {
   std::vector<FacePtr> faces = FamilyFaces(ToUtf8(lf.lfFaceName, LF_FACESIZE));
   if (faces.empty()) {
     const char* fallback = "Arial";
-    if (lf.lfCharSet == SYMBOL_CHARSET) fallback = "Symbol";
-    else if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
+    if (lf.lfCharSet == SYMBOL_CHARSET)
+      fallback = "Symbol";
+    else if ((lf.lfPitchAndFamily & 0x03) == FIXED_PITCH ||
+             (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
       fallback = "Courier New";
     else if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN)
       fallback = "Times New Roman";
@@ -115,11 +123,21 @@ bool Realise(FontImpl* font) {
   }
   const double angle = (lf.lfEscapement % 3600) * M_PI / 1800.0;
   switch (((lf.lfEscapement % 3600) + 3600) % 3600) {
-    case 0: font->cosA = 1, font->sinA = 0; break;
-    case 900: font->cosA = 0, font->sinA = 1; break;
-    case 1800: font->cosA = -1, font->sinA = 0; break;
-    case 2700: font->cosA = 0, font->sinA = -1; break;
-    default: font->cosA = std::cos(angle), font->sinA = std::sin(angle); break;
+    case 0:
+      font->cosA = 1, font->sinA = 0;
+      break;
+    case 900:
+      font->cosA = 0, font->sinA = 1;
+      break;
+    case 1800:
+      font->cosA = -1, font->sinA = 0;
+      break;
+    case 2700:
+      font->cosA = 0, font->sinA = -1;
+      break;
+    default:
+      font->cosA = std::cos(angle), font->sinA = std::sin(angle);
+      break;
   }
   const double scale = font->em / fi.unitsPerEm;
   TEXTMETRICW& tm = font->metrics;
@@ -197,7 +215,8 @@ template <typename F>
 void ForEachChar(LPCWSTR text, int count, F&& f) {
   for (int i = 0; i < count; ++i) {
     char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
       f(i, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       f(i + 1, char32_t(-1));
       ++i;
@@ -216,8 +235,10 @@ void FillLine(gdi::DcObject* dc, FontImpl* font, double ox, double oy, double of
   auto ty = [&](double x, double y) { return oy - x * font->sinA + y * font->cosA; };
   double xs[4] = {tx(ax, ay), tx(bx, ay), tx(ax, by), tx(bx, by)};
   double ys[4] = {ty(ax, ay), ty(bx, ay), ty(ax, by), ty(bx, by)};
-  RECT r = {LONG(std::lround(*std::min_element(xs, xs + 4))), LONG(std::lround(*std::min_element(ys, ys + 4))),
-            LONG(std::lround(*std::max_element(xs, xs + 4))), LONG(std::lround(*std::max_element(ys, ys + 4)))};
+  RECT r = {LONG(std::lround(*std::min_element(xs, xs + 4))),
+            LONG(std::lround(*std::min_element(ys, ys + 4))),
+            LONG(std::lround(*std::max_element(xs, xs + 4))),
+            LONG(std::lround(*std::max_element(ys, ys + 4)))};
   if (r.bottom == r.top) ++r.bottom;
   if (r.right == r.left) ++r.right;
   if (clip) {
@@ -250,8 +271,10 @@ int AddFontResourceW(LPCWSTR path) {
     return n;
   }
   int added = AddFile(native, native, "", nullptr);
-  if (added > 0) ++uses;
-  else InstalledPaths().erase(native);
+  if (added > 0)
+    ++uses;
+  else
+    InstalledPaths().erase(native);
   return added;
 }
 
@@ -271,7 +294,8 @@ HANDLE AddFontMemoryResourceW(const void* data, DWORD size, LPCWSTR faceName) {
   if (!data || size == 0 || !faceName || !faceName[0]) return nullptr;
   auto bytes = std::make_shared<std::vector<std::uint8_t>>();
   try {
-    bytes->assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    bytes->assign(static_cast<const std::uint8_t*>(data),
+                  static_cast<const std::uint8_t*>(data) + size);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -287,8 +311,9 @@ HANDLE AddFontMemoryResourceW(const void* data, DWORD size, LPCWSTR faceName) {
 BOOL RemoveFontMemoryResource(HANDLE font) {
   if (!font) return FALSE;
   std::lock_guard<std::mutex> lock(ServiceLock());
-  return RemoveInstalled("memory:" + std::to_string(reinterpret_cast<std::uintptr_t>(font))) ? TRUE
-                                                                                            : FALSE;
+  return RemoveInstalled("memory:" + std::to_string(reinterpret_cast<std::uintptr_t>(font)))
+             ? TRUE
+             : FALSE;
 }
 
 int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) {
@@ -306,7 +331,9 @@ int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data) 
       std::stable_sort(all.begin(), all.end(),
                        [](const FacePtr& a, const FacePtr& b) { return a->key < b->key; });
       for (const FacePtr& f : all) {
-        auto score = [](const FacePtr& x) { return int(x->italic) * 2000 + std::abs(x->weight - FW_NORMAL); };
+        auto score = [](const FacePtr& x) {
+          return int(x->italic) * 2000 + std::abs(x->weight - FW_NORMAL);
+        };
         if (!faces.empty() && faces.back()->key == f->key) {
           if (score(f) < score(faces.back())) faces.back() = f;
           continue;
@@ -410,8 +437,10 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
   ForEachChar(text, count, [&](int i, char32_t c) {
     if (c != char32_t(-1)) total += Glyph(font, c).second;
     if (dx) dx[i] = int(total);
-    if (!stopped && total <= maxExtent) fits = i + 1;
-    else stopped = true;
+    if (!stopped && total <= maxExtent)
+      fits = i + 1;
+    else
+      stopped = true;
   });
   if (fit) *fit = fits;
   if (size) {

@@ -115,8 +115,10 @@ struct Enumerated {
 
 int Collect(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD type, LPARAM data) {
   Enumerated e = {*lf, {}, type};
-  if (type == TRUETYPE_FONTTYPE) e.tm = *static_cast<const NEWTEXTMETRICW*>(tm);
-  else static_cast<TEXTMETRICW&>(e.tm) = *tm;
+  if (type == TRUETYPE_FONTTYPE)
+    e.tm = *static_cast<const NEWTEXTMETRICW*>(tm);
+  else
+    static_cast<TEXTMETRICW&>(e.tm) = *tm;
   reinterpret_cast<std::vector<Enumerated>*>(data)->push_back(e);
   return 1;
 }
@@ -124,7 +126,8 @@ int Collect(const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD type, LPARAM data) 
 std::vector<Enumerated> Enumerate(const char* family) {
   std::vector<Enumerated> out;
   std::u16string name = family ? U(family) : u"";
-  EnumFontFamiliesW(nullptr, family ? name.c_str() : nullptr, Collect, reinterpret_cast<LPARAM>(&out));
+  EnumFontFamiliesW(nullptr, family ? name.c_str() : nullptr, Collect,
+                    reinterpret_cast<LPARAM>(&out));
   return out;
 }
 
@@ -317,8 +320,8 @@ TEST(FontServiceTest, RgbTextTakesTheTextColourInsideTheClip) {
 TEST(FontServiceTest, EscapementsTurnTheText) {
   struct Case {
     LONG escapement;
-    bool tall;   // the ink runs along y
-    int grows;   // +1: ink lies right of / below the start, -1: left of / above
+    bool tall;  // the ink runs along y
+    int grows;  // +1: ink lies right of / below the start, -1: left of / above
   } cases[] = {{0, false, +1}, {900, true, -1}, {1800, false, -1}, {2700, true, +1}};
   for (const Case& c : cases) {
     gditest::Dib dib(200, 200, 8);
@@ -363,10 +366,10 @@ std::vector<std::uint8_t> SymbolOnlyFont() {
   FreeType ft;
   if (font.empty() || !ft.Open(kSansPath)) return {};
   std::vector<std::uint8_t> cmap;
-  Append16(cmap, 0);   // version
-  Append16(cmap, 1);   // one table
-  Append16(cmap, 3);   // Microsoft
-  Append16(cmap, 0);   // symbol
+  Append16(cmap, 0);  // version
+  Append16(cmap, 1);  // one table
+  Append16(cmap, 3);  // Microsoft
+  Append16(cmap, 0);  // symbol
   cmap.insert(cmap.end(), {0, 0, 0, 12});
   const unsigned first = 0xF020, last = 0xF07E, segments = 2;
   std::vector<std::uint8_t> sub;
