@@ -45,11 +45,11 @@ def page_count(path):
     return 0
 
 
-def parse_pages(spec, path):
-    if spec == "all":
+def parse_pages(pages_text, path):
+    if pages_text == "all":
         return list(range(1, page_count(path) + 1))
     pages = []
-    for part in spec.split(","):
+    for part in pages_text.split(","):
         if "-" in part:
             first, last = part.split("-", 1)
             pages.extend(range(int(first), int(last) + 1))
@@ -122,8 +122,8 @@ def main():
     scratch = tempfile.mkdtemp(prefix="render_compare_")
     try:
         for item in args.pages:
-            path, _, spec = item.partition(":")
-            for page in parse_pages(spec or "1", path):
+            path, _, pages_text = item.partition(":")
+            for page in parse_pages(pages_text or "1", path):
                 times, peaks, failed = {}, {}, []
                 for tool in TOOLS:
                     argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe)

@@ -167,17 +167,17 @@ void ApplyDefaultEngineSettings() {
   SetBool(SectionFunctionality, KeyEnableSearch, false);
 }
 
-bool ApplySettingOverride(const char* specification) {
-  const std::string spec(specification);
-  const std::size_t colon = spec.find(':');
-  const std::size_t equals = spec.find('=');
+bool ApplySettingOverride(const char* assignment) {
+  const std::string text(assignment);
+  const std::size_t colon = text.find(':');
+  const std::size_t equals = text.find('=');
   if (colon == std::string::npos || equals == std::string::npos || colon == 0 ||
       equals < colon + 2) {
     return false;
   }
-  const String section = Ascii(spec.substr(0, colon));
-  const String key = Ascii(spec.substr(colon + 1, equals - colon - 1));
-  const std::string value = spec.substr(equals + 1);
+  const String section = Ascii(text.substr(0, colon));
+  const String key = Ascii(text.substr(colon + 1, equals - colon - 1));
+  const std::string value = text.substr(equals + 1);
   bool integer = false;
   long i = 0;
   double d = 0;

@@ -8,8 +8,8 @@ class PdfDocument;
 void ApplyDefaultEngineSettings();
 
 // "GROUP:KEY=VALUE": true, false, a number or a text. False for a malformed
-// specification.
-bool ApplySettingOverride(const char* specification);
+// assignment.
+bool ApplySettingOverride(const char* assignment);
 
 // render PAGE [DPI] OUT: the page as PNG, or PPM when OUT ends in ".ppm".
 // 0 done, 1 bad arguments (with a message), 2 the picture cannot be written.
