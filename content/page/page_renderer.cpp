@@ -85,11 +85,14 @@ void PdfContent::Run(PdfResources& holder, ContentInterpreter& in,
       GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)) {
     const std::uint32_t total = in.contents != nullptr ? in.contents->Size() : 0;
     std::uint32_t lastPercentage = 0;
-    std::uint32_t lastReport = 0;
+    // Ticks wrap after 49.7 days: compare by signed difference.
+    std::uint32_t lastReport = tick_clock::Now();
     in.progress->Begin();
     while (!runner->Finished()) {
       const std::uint32_t now = tick_clock::Now();
-      if (lastReport < now - kProgressInterval && total != 0) {
+      if (static_cast<std::int32_t>(now - lastReport) >
+              static_cast<std::int32_t>(kProgressInterval) &&
+          total != 0) {
         std::uint64_t p = std::uint64_t(in.contents->Tell()) * 100u / total;
         if (p > 100) p = 100;
         if (p != lastPercentage) {

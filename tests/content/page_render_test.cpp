@@ -127,29 +127,33 @@ struct RecordingProgress : ProgressCallback {
 };
 
 TEST(PageRender, ProgressStepsAtMostEvery500Ms) {
-  std::string content;
-  for (int i = 0; i < 200; ++i) content += "1 0 0 rg 0 0 1 1 re f\n";
-  PdfSpec spec;
-  spec.contents = {content.substr(0, content.size() / 2), content.substr(content.size() / 2)};
-  MemoryDocument doc(BuildPdf(spec));
-  ASSERT_TRUE(doc.Ok());
-  fakeNow = 0;
-  tick_clock::Source previous = tick_clock::SetSource(&FakeTicks);
-  RecordingProgress progress;
-  Canvas canvas(40, 40);
-  ASSERT_TRUE(RenderFirstPage(doc, canvas, &progress));
-  tick_clock::SetSource(previous);
+  // From zero, and from just before the tick count wraps.
+  for (const std::uint32_t start : {0u, 0xFFFFFE00u}) {
+    SCOPED_TRACE(start);
+    std::string content;
+    for (int i = 0; i < 200; ++i) content += "1 0 0 rg 0 0 1 1 re f\n";
+    PdfSpec spec;
+    spec.contents = {content.substr(0, content.size() / 2), content.substr(content.size() / 2)};
+    MemoryDocument doc(BuildPdf(spec));
+    ASSERT_TRUE(doc.Ok());
+    fakeNow = start;
+    tick_clock::Source previous = tick_clock::SetSource(&FakeTicks);
+    RecordingProgress progress;
+    Canvas canvas(40, 40);
+    ASSERT_TRUE(RenderFirstPage(doc, canvas, &progress));
+    tick_clock::SetSource(previous);
 
-  ASSERT_GE(progress.events.size(), 4u);
-  EXPECT_EQ(progress.events.front(), -1);
-  EXPECT_EQ(progress.events.back(), -2);
-  // 1000 operators and operands at 100 ms each: a report every 600 ms.
-  EXPECT_GE(progress.times.size(), 10u);
-  for (std::size_t i = 1; i < progress.times.size(); ++i) {
-    EXPECT_GE(progress.times[i] - progress.times[i - 1], 500u);
-    EXPECT_GT(progress.events[i + 1], progress.events[i]);
+    ASSERT_GE(progress.events.size(), 4u);
+    EXPECT_EQ(progress.events.front(), -1);
+    EXPECT_EQ(progress.events.back(), -2);
+    // 1000 operators and operands at 100 ms each: a report every 600 ms.
+    EXPECT_GE(progress.times.size(), 10u);
+    for (std::size_t i = 1; i < progress.times.size(); ++i) {
+      EXPECT_GE(progress.times[i] - progress.times[i - 1], 500u);
+      EXPECT_GT(progress.events[i + 1], progress.events[i]);
+    }
+    EXPECT_LE(progress.events[progress.events.size() - 2], 100);
   }
-  EXPECT_LE(progress.events[progress.events.size() - 2], 100);
 }
 
 TEST(PageRender, NoStepWithoutASizeAndNoneWhenTurnedOff) {
