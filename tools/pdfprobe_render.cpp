@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,8 @@ bool ParseNumber(const std::string& text, bool* integer, long* i, double* d) {
   char* end = nullptr;
   errno = 0;
   long li = std::strtol(text.c_str(), &end, 10);
-  if (*end == 0 && errno == 0) {
+  // Settings hold 32-bit integers: a wider number is kept as a real, not wrapped.
+  if (*end == 0 && errno == 0 && li >= INT32_MIN && li <= INT32_MAX) {
     *integer = true;
     *i = li;
     return true;
