@@ -50,6 +50,15 @@ class ColorSpace : public RefCounted {
   virtual int Family() = 0;
   // The space this one is built on, or null.
   virtual ColorSpace* BaseSpace() { return nullptr; }
+  // The range of component `component` in the space's own units, which an
+  // image's /Decode maps samples onto: 0..1 for most spaces, index units for
+  // Indexed, L*a*b* units for Lab.
+  virtual void DecodeRange(int component, int bitsPerComponent, double& low, double& high) {
+    (void)component;
+    (void)bitsPerComponent;
+    low = 0.0;
+    high = 1.0;
+  }
 
   int InputComponents() const { return inputComponents_; }
   bool IsValid() const { return valid_ != 0; }
