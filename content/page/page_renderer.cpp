@@ -10,6 +10,7 @@
 #include "content/interpreter/operators.h"
 #include "content/page/contents_stream.h"
 #include "content/page/progress.h"
+#include "content/text/type3_font.h"
 #include "device/device_color.h"
 #include "device/device_math.h"
 #include "device/gdc.h"
@@ -68,6 +69,7 @@ int InitEngineOnce() {
   // The program entry has registered the "Type1" and "TrueType" engines
   // with their "Standard" handlers; the fonts of PDF files come in here.
   RegisterPdfFontHandlers();
+  RegisterType3Engine();
   FillOperatorTables();
   PdfFunction::RegisterWithParser();
   engineReady = true;

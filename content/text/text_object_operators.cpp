@@ -269,6 +269,8 @@ int OpSetFont(ContentInterpreter& in) {
   FontHandle* known = in.runFonts != nullptr ? in.runFonts->Get(key.get()) : nullptr;
   if (known != nullptr) {
     in.text->font = Ref<FontHandle>::Share(known);
+    // A Type 3 font runs its glyphs on the interpreter that binds it last.
+    if (FontRenderer* r = FontHandleRenderer(known)) r->AttachDevice(in.device, &in);
   } else {
     // The program stays alive while the font is made from it.
     Ref<PdfFontFileStream> program;
