@@ -127,8 +127,22 @@ int Type3FontRenderer::ShowGlyph(char16_t code) {
   return -1;
 }
 
+namespace {
+
+// The text state a glyph procedure may change on this very renderer when it
+// shows text in its own font.
+struct RendererState {
+  double charSpacing, wordSpacing, horizontalScaling, leading, fontSize, rise;
+  Matrix text, line;
+  int renderMode;
+};
+
+}  // namespace
+
 void Type3FontRenderer::RunProcedure(PdfStream* procedure) {
   ContentInterpreter& in = *interpreter_;
+  const RendererState own = {charSpacing_, wordSpacing_, horizontalScaling_, leading_,   fontSize_,
+                             rise_,        textMatrix_,  lineMatrix_,        renderMode_};
   Ref<PdfStream> hold = Ref<PdfStream>::Share(procedure);
   // The renderer itself stays alive: the text state's handle is held here.
   Ref<FontHandle> font = std::move(in.text->font);
@@ -183,6 +197,14 @@ void Type3FontRenderer::RunProcedure(PdfStream* procedure) {
   in.SelectState(savedState);
   in.SetReturnState(savedReturn);
   in.text->font = std::move(font);
+  charSpacing_ = own.charSpacing;
+  wordSpacing_ = own.wordSpacing;
+  horizontalScaling_ = own.horizontalScaling;
+  leading_ = own.leading;
+  renderMode_ = own.renderMode;
+  rise_ = own.rise;
+  fontSize_ = own.fontSize;
+  SetTextMatrix(own.text, &own.line);
 }
 
 FontRenderer* CreateType3Renderer(FontRequest* request, GDC* device) {
