@@ -62,6 +62,8 @@ const char* CodeName(WarningCode code) {
       return "resource-missing";
     case WarningCode::kNestingLimit:
       return "nesting-limit";
+    case WarningCode::kColorSpaceDamaged:
+      return "color-space-damaged";
     case WarningCode::kFontFallback:
       return "font-fallback";
     case WarningCode::kFontProgramDamaged:

@@ -29,6 +29,7 @@ enum class WarningCode : std::uint16_t {
   kContentOperand,       // an operator with missing or wrong operands ignored
   kResourceMissing,      // a named resource not found
   kNestingLimit,         // forms, q or Type 3 glyphs nested past their limit
+  kColorSpaceDamaged,    // a colour space with entries out of range or missing; defaulted
   // Fonts
   kFontFallback = 500,  // a font could not be loaded; a substitute serves
   kFontProgramDamaged,  // a font program with bad data; glyphs skipped

@@ -126,6 +126,11 @@ int SetSpaceByName(ContentInterpreter& in, Target t) {
     warnings::Report(WarningCode::kResourceMissing, "colour space not usable");
     return 3;
   }
+  // The space starts with its initial colour (black for most), as files
+  // that paint right after cs expect.
+  DoubleVector initial(8);
+  space->InitialColor(initial);
+  UpdateColor(in, t, initial, kColorByCount);
   return 0;
 }
 

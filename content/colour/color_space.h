@@ -12,6 +12,14 @@
 #include "foundation/vector.h"
 
 class PdfObject;
+class PdfDict;
+
+// White and black point of a CIE-based space, as its dictionary gives them.
+struct WhiteBlackPoint {
+  double blackX = 0.0, blackY = 0.0, blackZ = 0.0;
+  double whiteX = 0.0, whiteY = 0.0, whiteZ = 0.0;
+  std::int16_t valid = 0;
+};
 
 // Family codes.
 enum : int {
@@ -31,9 +39,16 @@ class ColorSpace : public RefCounted {
  public:
   LUMENO_DEFAULT_HEAP_OPERATORS
 
+  // Spaces built on spaces (an indexed base, an alternate) nest at most this
+  // deep, so that an array reaching itself ends.
+  static constexpr int kMaxNesting = 8;
+
   // A new space with one reference for the caller, or null: device names,
   // and arrays of the families the system knows.
   static ColorSpace* Create(PdfObject* object);
+  // Reads /WhitePoint and /BlackPoint; the record's valid flag says whether
+  // they were acceptable.
+  static void ReadWhiteBlackPoint(PdfDict* dict, WhiteBlackPoint& record);
 
   explicit ColorSpace(int inputComponents);
   ~ColorSpace() override;
@@ -60,6 +75,13 @@ class ColorSpace : public RefCounted {
     high = 1.0;
   }
 
+  // The colour a space starts with when cs or CS selects it: every
+  // component 0, brought into the space's range.
+  virtual void InitialColor(DoubleVector& components) {
+    components.Clear();
+    for (int i = 0; i < inputComponents_; ++i) components.Push(0.0);
+  }
+
   int InputComponents() const { return inputComponents_; }
   bool IsValid() const { return valid_ != 0; }
 
@@ -84,6 +106,8 @@ class DeviceColorSpace : public ColorSpace {
     return bitsPerComponent * inputComponents_;
   }
   int Family() override { return family_; }
+  // CMYK starts black: 0 0 0 1.
+  void InitialColor(DoubleVector& components) override;
 
  private:
   int family_;
