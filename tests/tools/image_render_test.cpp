@@ -3,6 +3,7 @@
 // differences) are kept under <build>/tests/renders.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -125,6 +126,108 @@ TEST_P(ImageRender, MatchesReferences) {
 INSTANTIATE_TEST_SUITE_P(ImageFixtures, ImageRender, ::testing::ValuesIn(Pages()),
                          [](const ::testing::TestParamInfo<ImagePage>& info) {
                            return PageName(info.param);
+                         });
+
+// Corpus pages with images, at 72 dpi. A page whose difference has a reason
+// outside the image code says so: it is skipped with its figures, and fails
+// once it matches, so that the note goes.
+struct CorpusPage {
+  const char* file;  // corpus file without ".pdf"
+  int page;
+  const char* knownFault;  // "" for pages that must match both references
+};
+
+std::vector<CorpusPage> CorpusPages() {
+  return {
+      {"pdfminer__issue-1061-colour-space-stack", 9, ""},
+      {"opf__Neddy_Flyer_HeatherRyan", 1, ""},
+      {"pdfjs__ccitt_EndOfBlock_false", 1, ""},
+      {"pdfjs__issue5747", 1, ""},
+      {"pypdf__imagemagick-CCITTFaxDecode", 1, ""},
+      {"pdfminer__pdf-with-jbig2", 1, ""},
+      {"pdfium__bug_603518", 1, ""},
+      {"pdfjs__cmykjpeg", 1, ""},
+      {"pdfjs__xobject-image", 1, ""},
+      {"pypdf__cmyk-image", 1, ""},
+      {"pdfium__bug_512557", 1, ""},
+      {"pypdf__imagemagick-ASCII85Decode", 1, ""},
+      {"pypdf__imagemagick-lzw", 1, ""},
+      {"qpdf__image-streams-small", 1, ""},
+      {"qpdf__image-streams-small", 2, ""},
+      {"qpdf__image-streams-small", 4, ""},
+      {"pdfjs__issue10339_reduced", 1, ""},
+      {"pdfjs__alphatrans", 1, ""},
+      {"pdfium__form_object_with_image", 1, ""},
+      {"qpdf__nested-form-xobjects-inline-images", 1, ""},
+      {"pdfjs__issue8823", 1, ""},
+      {"pypdf__inline-image", 1, ""},
+      {"qpdf__inline-image-colorspace-lookup", 1, ""},
+      {"opf__219789", 13, ""},
+      {"opf__455746", 1, ""},
+      {"opf__455746", 36, ""},
+      {"pdfjs__TAMReview", 1, ""},
+      {"pdfjs__pdkids", 2, ""},
+      {"pdfjs__tracemonkey", 2, ""},
+  };
+}
+
+std::string CorpusName(const CorpusPage& p) {
+  std::string name = std::string(p.file) + "_p" + std::to_string(p.page);
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+class CorpusImageRender : public ::testing::TestWithParam<CorpusPage> {};
+
+TEST_P(CorpusImageRender, MatchesReferences) {
+  const CorpusPage& p = GetParam();
+  REQUIRE_CORPUS();
+  if (!CanRender()) GTEST_SKIP() << "pdfprobe has no render command";
+  const std::string pdf = testsupport::CorpusFile(std::string(p.file) + ".pdf");
+  const std::string name = CorpusName(p);
+  std::string scratch = testsupport::ScratchDir("corpus_image_" + name);
+  std::string oursPath = RenderDir() + "/corpus_" + name + "_ours.png";
+  std::error_code ec;
+  fs::remove(oursPath, ec);
+  Ran ran = testsupport::RenderWithPdfprobe(pdf, p.page, 72, oursPath, scratch, Settings(),
+                                            PDFPROBE_PATH);
+  // Warnings (exit 6) are allowed: corpus files are what they are.
+  ASSERT_TRUE(ran.status == 0 || ran.status == 6) << ran.err;
+  RgbImage ours;
+  std::string error;
+  ASSERT_TRUE(testsupport::LoadImage(oursPath, &ours, &error)) << error;
+  std::string faults;
+  int compared = 0;
+  for (unsigned which : {kPdftoppm, kMutool}) {
+    const bool poppler = which == kPdftoppm;
+    const char* who = poppler ? "pdftoppm" : "mutool";
+    if (!testsupport::HaveProgram(poppler ? "pdftoppm" : "mutool")) continue;
+    std::string refPath = RenderDir() + "/corpus_" + name + "_" + who + ".png";
+    Ran r = poppler ? testsupport::RenderWithPdftoppm(pdf, p.page, 72, refPath, scratch)
+                    : testsupport::RenderWithMutool(pdf, p.page, 72, refPath, scratch);
+    // A reference that cannot render the page (JBIG2 in one of them, say)
+    // is left out.
+    RgbImage reference;
+    if (r.status != 0 || !testsupport::LoadImage(refPath, &reference, &error)) continue;
+    RgbImage diff;
+    ImageComparison c = CompareImages(ours, reference, testsupport::CompareLimits(), &diff);
+    testsupport::SaveImage(RenderDir() + "/corpus_" + name + "_diff_" + who + ".png", diff);
+    std::printf("%s against %s: %s\n", name.c_str(), who, c.Figures().c_str());
+    if (!c.same) faults += std::string("against ") + who + ": " + c.reason + "; " + c.Figures() + "\n";
+    ++compared;
+  }
+  if (compared == 0) GTEST_SKIP() << "no reference renderer";
+  const std::string known = p.knownFault;
+  if (!known.empty() && !faults.empty()) GTEST_SKIP() << "known: " << known << "\n" << faults;
+  EXPECT_TRUE(known.empty()) << name << " matches now: remove its note (" << known << ")";
+  EXPECT_EQ(faults, "") << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusImageRender, ::testing::ValuesIn(CorpusPages()),
+                         [](const ::testing::TestParamInfo<CorpusPage>& info) {
+                           return CorpusName(info.param);
                          });
 
 }  // namespace
