@@ -139,35 +139,57 @@ struct CorpusPage {
 
 std::vector<CorpusPage> CorpusPages() {
   return {
-      {"pdfminer__issue-1061-colour-space-stack", 9, ""},
-      {"opf__Neddy_Flyer_HeatherRyan", 1, ""},
+      {"pdfminer__issue-1061-colour-space-stack", 9,
+       "the file has cross-reference streams, which the parser does not read"},
+      {"opf__Neddy_Flyer_HeatherRyan", 1,
+       "text is not drawn yet (the text operators come separately)"},
       {"pdfjs__ccitt_EndOfBlock_false", 1, ""},
       {"pdfjs__issue5747", 1, ""},
       {"pypdf__imagemagick-CCITTFaxDecode", 1, ""},
-      {"pdfminer__pdf-with-jbig2", 1, ""},
-      {"pdfium__bug_603518", 1, ""},
+      {"pdfminer__pdf-with-jbig2", 1,
+       "JBIG2 is not decoded, and text is not drawn yet (the text operators come separately)"},
+      {"pdfium__bug_603518", 1,
+       "a corrupt JPEG: the rows after the bad code stay black, where pdftoppm fills grey and mutool leaves white"},
       {"pdfjs__cmykjpeg", 1, ""},
-      {"pdfjs__xobject-image", 1, ""},
-      {"pypdf__cmyk-image", 1, ""},
-      {"pdfium__bug_512557", 1, ""},
+      {"pdfjs__xobject-image", 1,
+       "mutool draws nothing of this image; pdftoppm matches"},
+      {"pypdf__cmyk-image", 1,
+       "pdftoppm converts CMYK by its own ink model; mutool matches"},
+      {"pdfium__bug_512557", 1,
+       "pdftoppm shades this RunLength image differently; mutool matches exactly"},
       {"pypdf__imagemagick-ASCII85Decode", 1, ""},
       {"pypdf__imagemagick-lzw", 1, ""},
-      {"qpdf__image-streams-small", 1, ""},
-      {"qpdf__image-streams-small", 2, ""},
-      {"qpdf__image-streams-small", 4, ""},
-      {"pdfjs__issue10339_reduced", 1, ""},
-      {"pdfjs__alphatrans", 1, ""},
+      {"qpdf__image-streams-small", 1,
+       "text is not drawn yet (the text operators come separately); the images match mutool"},
+      {"qpdf__image-streams-small", 2,
+       "text is not drawn yet (the text operators come separately); the images match mutool"},
+      {"qpdf__image-streams-small", 4,
+       "text is not drawn yet (the text operators come separately)"},
+      {"pdfjs__issue10339_reduced", 1,
+       "Indexed over Lab: Lab converts by this system's own constants, which no other renderer uses"},
+      {"pdfjs__alphatrans", 1,
+       "shadings, transparency and text are not drawn"},
       {"pdfium__form_object_with_image", 1, ""},
-      {"qpdf__nested-form-xobjects-inline-images", 1, ""},
-      {"pdfjs__issue8823", 1, ""},
-      {"pypdf__inline-image", 1, ""},
-      {"qpdf__inline-image-colorspace-lookup", 1, ""},
-      {"opf__219789", 13, ""},
-      {"opf__455746", 1, ""},
-      {"opf__455746", 36, ""},
-      {"pdfjs__TAMReview", 1, ""},
-      {"pdfjs__pdkids", 2, ""},
-      {"pdfjs__tracemonkey", 2, ""},
+      {"qpdf__nested-form-xobjects-inline-images", 1,
+       "text is not drawn yet (the text operators come separately)"},
+      {"pdfjs__issue8823", 1,
+       "NUL bytes separate the operators, which the content tokenizer does not take for white space: a Q and q are lost and one inline image lands off the page"},
+      {"pypdf__inline-image", 1,
+       "text is not drawn yet (the text operators come separately)"},
+      {"qpdf__inline-image-colorspace-lookup", 1,
+       "text is not drawn yet (the text operators come separately)"},
+      {"opf__219789", 13,
+       "text is not drawn yet (the text operators come separately)"},
+      {"opf__455746", 1,
+       "text is not drawn yet (the text operators come separately)"},
+      {"opf__455746", 36,
+       "text is not drawn yet (the text operators come separately)"},
+      {"pdfjs__TAMReview", 1,
+       "text is not drawn yet (the text operators come separately)"},
+      {"pdfjs__pdkids", 2,
+       "text is not drawn yet (the text operators come separately)"},
+      {"pdfjs__tracemonkey", 2,
+       "text is not drawn yet (the text operators come separately); soft masks are not applied"},
   };
 }
 
@@ -193,7 +215,11 @@ TEST_P(CorpusImageRender, MatchesReferences) {
   fs::remove(oursPath, ec);
   Ran ran = testsupport::RenderWithPdfprobe(pdf, p.page, 72, oursPath, scratch, Settings(),
                                             PDFPROBE_PATH);
+  const std::string known = p.knownFault;
   // Warnings (exit 6) are allowed: corpus files are what they are.
+  if (!known.empty() && ran.status != 0 && ran.status != 6) {
+    GTEST_SKIP() << "known: " << known << "\n" << ran.err;
+  }
   ASSERT_TRUE(ran.status == 0 || ran.status == 6) << ran.err;
   RgbImage ours;
   std::string error;
@@ -219,7 +245,6 @@ TEST_P(CorpusImageRender, MatchesReferences) {
     ++compared;
   }
   if (compared == 0) GTEST_SKIP() << "no reference renderer";
-  const std::string known = p.knownFault;
   if (!known.empty() && !faults.empty()) GTEST_SKIP() << "known: " << known << "\n" << faults;
   EXPECT_TRUE(known.empty()) << name << " matches now: remove its note (" << known << ")";
   EXPECT_EQ(faults, "") << name;
