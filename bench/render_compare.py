@@ -7,7 +7,7 @@ time and the peak resident memory (GNU time's %M) of each program, our ratios to
 the geometric means of the ratios over all pages.
 
   bench/render_compare.py [--dpi 96] [--repeats 5] [--pdfprobe PATH]
-                          [--format png|ppm] FILE[:PAGES]...
+                          [--format png|ppm] [--set GROUP:KEY=VALUE]... FILE[:PAGES]...
 
 PAGES is a page number, a range (2-5), a list of those (1,3,7-9) or "all";
 the default is page 1. Build pdfprobe without sanitizers for figures that
@@ -77,10 +77,11 @@ def run_measured(argv, scratch):
     return seconds, peak, status
 
 
-def commands(tool, pdf, page, dpi, fmt, out_dir, pdfprobe):
+def commands(tool, pdf, page, dpi, fmt, out_dir, pdfprobe, settings=()):
     out = os.path.join(out_dir, "%s.%s" % (tool, fmt))
     if tool == "pdfprobe":
-        return [pdfprobe, pdf, "render", str(page), str(dpi), out]
+        sets = [arg for s in settings for arg in ("--set", s)]
+        return [pdfprobe] + sets + [pdf, "render", str(page), str(dpi), out]
     if tool == "pdftoppm":
         argv = ["pdftoppm", "-cropbox", "-r", str(dpi), "-f", str(page), "-l", str(page),
                 "-singlefile"]
@@ -107,6 +108,8 @@ def main():
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--pdfprobe", default=default_pdfprobe())
     parser.add_argument("--format", choices=("png", "ppm"), default="png")
+    parser.add_argument("--set", action="append", default=[], metavar="GROUP:KEY=VALUE",
+                        help="a setting for pdfprobe (Quality:ImageShowMode=2 draws images)")
     args = parser.parse_args()
 
     for tool in ("pdftoppm", "mutool", "pdfinfo", TIME):
@@ -126,7 +129,8 @@ def main():
             for page in parse_pages(pages_text or "1", path):
                 times, peaks, failed = {}, {}, []
                 for tool in TOOLS:
-                    argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe)
+                    argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe,
+                                    args.set)
                     runs = [run_measured(argv, scratch) for _ in range(max(1, args.repeats))]
                     if any(status != 0 for _, _, status in runs):
                         failed.append(tool)

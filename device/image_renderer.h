@@ -92,6 +92,12 @@ class ImageRenderer : public RasterImage {
   int DibWidth() const { return dibWidth_; }
   int DibHeight() const { return dibHeight_; }
   HBITMAP Section() const { return dib_; }
+  // Where the DIB's top-left pixel lands when drawn at (0, 0) (an upright or
+  // quarter-turned picture).
+  Point DibOrigin() const {
+    return Point(ClampToInt(static_cast<std::int64_t>(offset.x) + windowX_),
+                 ClampToInt(static_cast<std::int64_t>(offset.y) + windowY_));
+  }
   // The DIB pixel at (x, y) as a colour reference; 0 outside.
   COLORREF DibPixel(int x, int y) const;
 
@@ -112,6 +118,9 @@ class ImageRenderer : public RasterImage {
   Point offset;
 
  private:
+  static int ClampToInt(std::int64_t v) {
+    return static_cast<int>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+  }
   bool Refuse();
   // Draw without the warning (a rotated draw's temporary goes through here).
   int DrawOnce(const Point& point, GDC& device);

@@ -52,6 +52,8 @@ const char* CodeName(WarningCode code) {
       return "region-cap";
     case WarningCode::kBudgetCap:
       return "budget-cap";
+    case WarningCode::kImageRefused:
+      return "image-refused";
     case WarningCode::kContentSyntax:
       return "content-syntax";
     case WarningCode::kContentOperand:

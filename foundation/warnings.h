@@ -23,6 +23,7 @@ enum class WarningCode : std::uint16_t {
   kImageNotDrawn = 300,  // an image failed to decode or to blit
   kRegionCap,            // a region or edge list reached its cap
   kBudgetCap,            // a work or memory budget reached
+  kImageRefused,         // image parameters refused, or its data ended early; the rest is blank
   // Page content
   kContentSyntax = 400,  // a stray token or malformed operator skipped
   kContentOperand,       // an operator with missing or wrong operands ignored

@@ -1,8 +1,13 @@
-// Do (forms; images come with the image engine), BI, ID and EI.
+// Do, BI, ID and EI.
+#include "content/image/image_drawing.h"
+#include "content/image/pdf_image.h"
 #include "content/interpreter/content_interpreter.h"
 #include "content/interpreter/operators.h"
 #include "content/page/page_renderer.h"
+#include "device/gdc.h"
 #include "foundation/ref.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 #include "foundation/stream.h"
 #include "foundation/warnings.h"
 #include "pdf/document/pdf_form.h"
@@ -27,8 +32,24 @@ int OpPaintXObject(ContentInterpreter& in) {
     return 6;
   }
   PdfObject* object = resource->Resolve();
-  if (object != nullptr && object->Kind() == kPdfKindForm) {
+  if (object == nullptr) return 0;
+  if (object->Kind() == kPdfKindForm) {
+    Ref<PdfObject> hold = Ref<PdfObject>::Share(object);
     ExecutePdfForm(*static_cast<PdfForm*>(object), in);
+  } else if (object->Kind() == kPdfKindImage && in.device != nullptr) {
+    PdfImage* image = static_cast<PdfImage*>(object);
+    Ref<PdfObject> hold = Ref<PdfObject>::Share(object);
+    const int mode = ImageShowMode();
+    if (mode == kImageShowSkip) return 0;
+    if (mode == kImageShowPlaceholder) {
+      DrawImagePlaceholder(*in.device, in.deviceMatrix, false);
+    } else {
+      if (in.graphics->fillColor != nullptr) in.device->SetFillColor(*in.graphics->fillColor);
+      DrawPdfImage(*image, *in.device, in.deviceMatrix,
+                   GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)
+                       ? in.progress
+                       : nullptr);
+    }
   }
   return 0;
 }
@@ -41,16 +62,16 @@ int OpBeginImage(ContentInterpreter& in) {
   return 0;
 }
 
-// Until the image engine reads inline images, their data are passed over:
-// everything up to "EI" standing between white space and white space (or the
-// end of the content) is image data.
-int OpImageData(ContentInterpreter& in) {
-  in.operands.Clear();
-  InputStream* s = in.contents;
+namespace {
+
+// Passes over inline image data: everything up to "EI" standing between white
+// space (or the data's start) and white space, a delimiter or the end of the
+// content. The keyword itself is consumed too.
+void SkipToEndOfImage(InputStream* s, bool afterData) {
   if (s != nullptr) {
     int c = s->GetChar();  // the one white-space byte after ID
     int before = ' ';      // the byte before c
-    if (!IsWhite(c)) {
+    if (!afterData && !IsWhite(c)) {
       before = c;
       c = s->GetChar();
     }
@@ -76,7 +97,32 @@ int OpImageData(ContentInterpreter& in) {
       c = s->GetChar();
     }
   }
+}
+
+}  // namespace
+
+int OpImageData(ContentInterpreter& in) {
+  Ref<PdfInlineImage> image(PdfInlineImage::Parse(in));
+  in.operands.Clear();
+  if (!image) {
+    // Its data must not be read as content: one "(" in it would swallow the
+    // rest of the page.
+    warnings::Report(WarningCode::kImageRefused, "inline image not built; its data skipped");
+    SkipToEndOfImage(in.contents, false);
+    in.SelectState(in.ReturnState());
+    return 3;
+  }
+  // Whatever the data's decoders left unread before EI goes too.
+  SkipToEndOfImage(in.contents, true);
   in.SelectState(in.ReturnState());
+  const int mode = ImageShowMode();
+  if (mode == kImageShowSkip || in.device == nullptr) return 0;
+  if (mode == kImageShowPlaceholder) {
+    DrawImagePlaceholder(*in.device, in.deviceMatrix, true);
+  } else {
+    if (in.graphics->fillColor != nullptr) in.device->SetFillColor(*in.graphics->fillColor);
+    DrawPdfImage(*image, *in.device, in.deviceMatrix, nullptr);
+  }
   return 0;
 }
 

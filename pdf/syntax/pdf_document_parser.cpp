@@ -178,7 +178,8 @@ PdfObject* PdfDocumentParser::MakeStream(PdfObject* object, SeekableInputStream*
   }
 
   PdfName* type = PdfObject::ResolveAsName(dict->Get(&kNameType));
-  if (type != nullptr && (type->Equals(&kNameXObject) || type->Equals(&kNameXobject))) {
+  // /Type is optional for XObjects: /Subtype /Image alone makes an image.
+  if (type == nullptr || type->Equals(&kNameXObject) || type->Equals(&kNameXobject)) {
     PdfName* subtype = PdfObject::ResolveAsName(dict->Get(&kNameSubtype));
     if (subtype != nullptr && subtype->Equals(&kNameImage) && makers.imageXObject != nullptr) {
       if (PdfObject* image = KeepMade(makers.imageXObject(dict, stream, key), dict)) return image;
