@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <memory>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -602,63 +604,86 @@ struct Opened {
   PdfDocument document;
 };
 
-std::string FontObjects(const std::string& program, const char* key, const char* subtype) {
-  return "<< " + std::string(subtype) + " /Length " + std::to_string(program.size()) +
-         " >>\nstream\n" + program + "\nendstream";
-}
-
 struct FactoryCase {
   const char* what;
   const char* useEmbedded;  // null: missing
   const char* useOwn;
-  std::string program;
-  const char* fontFileKey;
-  const char* expect;  // description, or "" for no renderer
+  bool integerSettings;     // 1 and 0 instead of the words
+  bool brokenProgram;
+  const char* expect;  // the description; "" for none, "substitute" for any substitute's
 };
 
 TEST(Type1Engine, FactoryChoosesByTheSettings) {
+  const bool haveSubstitutes =
+#ifdef LUMENO_FONTS_DIR
+      true;
+  LoadType1FontDatabase(S(std::string(LUMENO_FONTS_DIR) + "/"));
+#else
+      false;
+#endif
   Program hex = Basic();
   hex.hex = true;
-  const std::string good = hex.Plain();
   Program empty = Basic();
   empty.hex = true;
   empty.glyphs.clear();
-  const std::string broken = empty.Plain();
   const std::vector<FactoryCase> cases = {
-      {"embedded, settings missing", nullptr, nullptr, good, "/FontFile", "T1: ftest"},
-      {"embedded on", "true", "false", good, "/FontFile", "T1: ftest"},
-      {"embedded as integer 1", nullptr, nullptr, good, "/FontFile", "T1: ftest"},
-      {"both off", "false", "false", good, "/FontFile", ""},
-      {"only substitutes, none installed", "false", "false", good, "/FontFile", ""},
-      {"unusable program, no substitutes", "true", "false", broken, "/FontFile", ""},
+      {"embedded, settings missing", nullptr, nullptr, false, false, "T1: ftest"},
+      {"embedded on", "true", "false", false, false, "T1: ftest"},
+      {"embedded on as integer", "1", "0", true, false, "T1: ftest"},
+      {"embedded on, substitutes on", "true", "true", false, false, "T1: ftest"},
+      {"both off", "false", "false", false, false, ""},
+      {"both off as integers", "0", "0", true, false, ""},
+      {"not the word true", "TRUE", "false", false, false, ""},
+      {"only substitutes", "false", "true", false, false, "substitute"},
+      {"unusable program, no substitutes", "true", "false", false, true, ""},
+      {"unusable program, substitutes on", nullptr, "true", false, true, "substitute"},
   };
   for (const FactoryCase& c : cases) {
     SCOPED_TRACE(c.what);
+    if (std::string(c.expect) == "substitute" && !haveSubstitutes) continue;
     GlobalSettings.Save(SectionFontSystem, KeyUseEmbeddedT1);
     GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
-    if (c.useEmbedded != nullptr) GlobalSettings.SetText(SectionFontSystem, KeyUseEmbeddedT1, S(c.useEmbedded));
-    if (c.useOwn != nullptr) GlobalSettings.SetText(SectionFontSystem, KeyUseOwnT1, S(c.useOwn));
+    auto set = [&c](const String& key, const char* value) {
+      if (value == nullptr) return;
+      if (c.integerSettings) {
+        GlobalSettings.SetInteger(SectionFontSystem, key, std::atoi(value));
+      } else {
+        GlobalSettings.SetText(SectionFontSystem, key, S(value));
+      }
+    };
+    set(KeyUseEmbeddedT1, c.useEmbedded);
+    set(KeyUseOwnT1, c.useOwn);
+    const std::string program = (c.brokenProgram ? empty : hex).Plain();
     Opened d({{1, "<< /Type /Font /Subtype /Type1 /BaseFont /FTest /FontDescriptor 2 0 R >>"},
-              {2, "<< /Type /FontDescriptor /FontName /FTest /Flags 32 " + std::string(c.fontFileKey) +
-                      " 3 0 R >>"},
-              {3, FontObjects(c.program, c.fontFileKey, "")}});
+              {2, "<< /Type /FontDescriptor /FontName /FTest /Flags 32 /FontFile 3 0 R >>"},
+              {3, "<< /Length " + std::to_string(program.size()) + " >>\nstream\n" + program +
+                      "\nendstream"}});
     Ref<PdfObject> o = d.Load(1);
     ASSERT_TRUE(o && o->Kind() == kPdfKindFontDict);
     String key;
     Ref<FontRequest> request(MakeType1RequestFromPdf(
         FontDescription(FontDescriptionKind::kPdfFontDict, static_cast<PdfFontDict*>(o.get())), key));
     ASSERT_TRUE(request);
+    const std::uint32_t countBefore = request->RefCount();
     WarningCollector warnings;
-    FontRenderer* renderer = CreateType1Renderer(request.get(), nullptr);
-    if (std::string(c.expect).empty()) {
+    std::unique_ptr<FontRenderer> renderer(CreateType1Renderer(request.get(), nullptr));
+    EXPECT_EQ(request->RefCount(), countBefore);  // held only while the factory works
+    const std::string expect = c.expect;
+    if (expect.empty()) {
       EXPECT_EQ(renderer, nullptr);
     } else {
       ASSERT_NE(renderer, nullptr);
+      EXPECT_NE(renderer->IsValid(), 0);
       String description;
       renderer->GetDescription(description);
-      EXPECT_EQ(description, S(c.expect));
+      if (expect == "substitute") {
+        EXPECT_NE(description, S("T1: ftest"));
+        EXPECT_EQ(description.Find(u"T1: "), 0);
+      } else {
+        EXPECT_EQ(description, S(expect));
+      }
     }
-    delete renderer;
+    if (c.brokenProgram) EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
     GlobalSettings.Restore(SectionFontSystem, KeyUseEmbeddedT1);
     GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
   }
