@@ -168,6 +168,7 @@ int Type1FontRenderer::LoadFontProgram(InputStream* in) {
                      "Type 1 program larger than the reader takes; the rest is ignored");
   }
   stepsTaken_ = 0;
+  fontStepsLeft_ = kMaxFontSteps;
   glyphsBuilt_ = 0;
   glyphsDamaged_ = 0;
   const bool parsed = Scan(parser);
@@ -447,7 +448,8 @@ bool Type1FontRenderer::BuildGlyph(const std::unordered_map<std::string, Bytes>&
   usedDivision_ = false;
   seacPending_ = false;
   glyphSideBearing_ = 0;
-  stepsLeft_ = kMaxGlyphSteps;
+  const std::int64_t budget = std::min<std::int64_t>(kMaxGlyphSteps, fontStepsLeft_);
+  stepsLeft_ = budget;
   StartGlyph();
   int position = 0;
   bool ok = true;
@@ -486,6 +488,7 @@ bool Type1FontRenderer::BuildGlyph(const std::unordered_map<std::string, Bytes>&
       }
     }
   }
+  fontStepsLeft_ -= budget - std::max<std::int64_t>(stepsLeft_, 0);
   outline->SetMatrix(nullptr);
   if (damaged_) ++glyphsDamaged_;
   if (code >= 0 && code < 256) divisionCodes_[code] = usedDivision_;

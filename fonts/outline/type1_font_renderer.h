@@ -30,7 +30,9 @@ class Type1FontRenderer : public OutlineFontRenderer {
   static constexpr int kMaxSubrDepth = 10;
   // Operators and numbers one glyph may take, components of an accented
   // glyph included: far above any real glyph, a bound on hostile ones.
-  static constexpr int kMaxGlyphSteps = 100000;
+  static constexpr int kMaxGlyphSteps = 20000;
+  // And all glyphs of one font together, which bounds the outlines' memory.
+  static constexpr std::int64_t kMaxFontSteps = 1000000;
   static constexpr int kMaxOperands = 48;
   // Seven flex points and the start point, with room to spare.
   static constexpr int kMaxFlexValues = 64;
@@ -109,6 +111,7 @@ class Type1FontRenderer : public OutlineFontRenderer {
   SeacOperands seac_{};
   std::int32_t glyphSideBearing_ = 0;
   std::int64_t stepsLeft_ = 0;
+  std::int64_t fontStepsLeft_ = kMaxFontSteps;
 
   std::int64_t stepsTaken_ = 0;
   int glyphsBuilt_ = 0;

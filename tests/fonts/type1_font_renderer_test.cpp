@@ -549,6 +549,58 @@ TEST(Type1Program, HostileProgramsAreBoundedAndFailSoftly) {
   }
 }
 
+TEST(Type1Program, CostlyGlyphsOnEveryCodeShareOneBudget) {
+  // 256 codes, each a glyph that runs until its own budget ends.
+  Program p = Basic();
+  for (int level = 0; level < 10; ++level) {
+    std::string body;
+    for (int i = 0; i < 40; ++i) body += CS({5 + level, kCallSubr});
+    body += CS({kReturn});
+    p.subrs.push_back(body);
+  }
+  p.subrs.push_back(CS({1, 1, kRLineTo, kReturn}));
+  std::vector<std::pair<int, std::string>> differences;
+  for (int code = 0; code < 256; ++code) {
+    const std::string name = "g" + std::to_string(code);
+    p.glyphs.push_back({name, CS({0, 500, kHsbw, 4, kCallSubr, kEndChar})});
+    differences.push_back({code, "/" + name});
+  }
+  Loaded l = Load(p.Plain(), "WinAnsiEncoding", differences);
+  ASSERT_NE(l.result, 0);
+  EXPECT_EQ(l.renderer->GlyphsDamaged(), 256);
+  EXPECT_LE(l.renderer->StepsTaken(), Type1FontRenderer::kMaxFontSteps + 256);
+  int items = 0;
+  for (int code = 0; code < 256; ++code) items += l.renderer->GlyphOutline(code)->ItemCount();
+  EXPECT_LE(items, 3 * Type1FontRenderer::kMaxFontSteps);
+}
+
+// Programs with bytes changed at random (a fixed sequence): whatever they
+// become, loading ends, inside the data, within the work bounds.
+TEST(Type1Program, ScrambledProgramsLoadOrFailWithinBounds) {
+  Program base = Basic();
+  base.glyphs.push_back({"F", FlexGlyph(7)});
+  base.glyphs.push_back({"Aacute", CS({30, 500, kHsbw, 50, 120, 40, 65, 194, kSeac})});
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int loaded = 0;
+  for (int round = 0; round < 300; ++round) {
+    Program p = base;
+    // Change charstring bytes before encryption, or the program text.
+    auto& target = round % 3 == 0 ? p.subrs[next() % p.subrs.size()]
+                                  : p.glyphs[next() % p.glyphs.size()].second;
+    for (int k = 0; k < 3 && !target.empty(); ++k) target[next() % target.size()] = static_cast<char>(next());
+    std::string bytes = round % 2 == 0 ? p.Plain() : p.Segmented();
+    if (round % 5 == 0) bytes[next() % bytes.size()] = static_cast<char>(next());
+    Loaded l = Load(bytes, "WinAnsiEncoding", {{1, "/Aacute"}});
+    loaded += l.result != 0;
+    EXPECT_LE(l.renderer->StepsTaken(), Type1FontRenderer::kMaxFontSteps + 256);
+  }
+  EXPECT_GT(loaded, 100);
+}
+
 TEST(Type1Program, TruncatedProgramsNeverReadPastTheirEnd) {
   const std::string full = Basic().Segmented();
   int loaded = 0;
