@@ -180,7 +180,11 @@ TEST_P(Type1Render, MatchesPdftoppm) {
   }
   const std::string base = RenderDir() + "/type1_" + p.name;
   const std::string ours = base + "_ours.png", theirs = base + "_pdftoppm.png";
-  Ran a = testsupport::RenderWithPdfprobe(pdf, p.page, 96, ours, scratch, {}, PDFPROBE_PATH);
+  // The fixture's faces are also the substitutes: with those off, only the
+  // embedded programs can draw its text.
+  std::vector<std::string> settings;
+  if (p.corpusFile == nullptr) settings.push_back("FontSystem:UseOwnT1=false");
+  Ran a = testsupport::RenderWithPdfprobe(pdf, p.page, 96, ours, scratch, settings, PDFPROBE_PATH);
   ASSERT_TRUE(a.status == 0 || a.status == 6) << a.err;
   Ran b = testsupport::RenderWithPdftoppm(pdf, p.page, 96, theirs, scratch);
   ASSERT_EQ(b.status, 0) << b.err;
@@ -196,6 +200,29 @@ TEST_P(Type1Render, MatchesPdftoppm) {
   EXPECT_TRUE(known.empty()) << p.name << " matches now: remove its known fault (" << known << ")";
   EXPECT_TRUE(r.same) << p.name << " (" << p.note << "): " << r.reason << "\n  " << r.Figures()
                       << "\n  pictures: " << ours << ", " << base << "_diff_pdftoppm.png";
+}
+
+// Without the embedded programs (and without substitutes) the fixture's text
+// is missing, and the comparison says so.
+TEST(Type1Render, FixtureWithoutItsProgramsDoesNotMatch) {
+  if (!testsupport::HaveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
+  if (!testsupport::PdfprobeCanRender(PDFPROBE_PATH)) GTEST_SKIP() << "pdfprobe cannot render";
+  const std::string scratch = testsupport::ScratchDir("type1_render_off");
+  const std::string pdf = scratch + "/fixture.pdf";
+  if (!WriteFixture(pdf)) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+  const std::string ours = scratch + "/ours.png", theirs = scratch + "/pdftoppm.png";
+  Ran a = testsupport::RenderWithPdfprobe(
+      pdf, 1, 96, ours, scratch, {"FontSystem:UseOwnT1=false", "FontSystem:UseEmbeddedT1=false"},
+      PDFPROBE_PATH);
+  ASSERT_TRUE(a.status == 0 || a.status == 6) << a.err;
+  ASSERT_EQ(testsupport::RenderWithPdftoppm(pdf, 1, 96, theirs, scratch).status, 0);
+  RgbImage mine, reference;
+  std::string error;
+  ASSERT_TRUE(testsupport::LoadImage(ours, &mine, &error)) << error;
+  ASSERT_TRUE(testsupport::LoadImage(theirs, &reference, &error)) << error;
+  ImageComparison r = CompareImages(mine, reference, testsupport::CompareLimits());
+  EXPECT_FALSE(r.same) << r.Figures();
+  EXPECT_GT(r.missingInkTiles, 10) << r.Figures();
 }
 
 INSTANTIATE_TEST_SUITE_P(Type1Text, Type1Render, ::testing::ValuesIn(Pages()),
