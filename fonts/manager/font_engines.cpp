@@ -4,6 +4,9 @@
 #include "fonts/font_names.h"
 #include "fonts/font_request.h"
 #include "fonts/manager/font_source_handlers.h"
+#include "fonts/outline/cff_font_renderer.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 
 int RegisterTrueTypeEngine() {
   GlobalFontManager.RegisterEngine(kFontEngineTrueType, &CreateTrueTypeRenderer,
@@ -38,6 +41,10 @@ FontRenderer* CreateTrueTypeRenderer(FontRequest* request, GDC* device) {
 FontRenderer* CreateType1Renderer(FontRequest* request, GDC* device) {
   if (request == nullptr || request->Kind() != FontRequest::kType1) return nullptr;
   auto* type1 = static_cast<Type1FontRequest*>(request);
+  if (type1->embeddedStream != nullptr && type1->compactProgram &&
+      GlobalSettings.GetFlag(SectionFontSystem, KeyUseEmbeddedT1, true)) {
+    return CreateCffRenderer(type1, device);
+  }
   if (type1->embeddedStream != nullptr) return nullptr;
   return CreateType1SubstituteRenderer(type1, device);
 }
