@@ -66,7 +66,9 @@ constexpr int kHFlex1 = kEsc | 36;
 constexpr int kFlex1 = kEsc | 37;
 
 // Results wrap as 32-bit numbers do, without undefined behaviour.
-std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t Wrap(std::int64_t v) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
 
 }  // namespace
 
@@ -101,8 +103,9 @@ bool CffFontRenderer::ReadCharStringNumber(CffBytes bytes, std::int32_t& positio
     value = static_cast<std::int16_t>((q[1] << 8) | q[2]);
   } else if (b0 == kFixed) {
     // 16.16: rounded to the nearest whole number.
-    const auto fixed = static_cast<std::int32_t>((std::uint32_t(q[1]) << 24) | (std::uint32_t(q[2]) << 16) |
-                                                 (std::uint32_t(q[3]) << 8) | q[4]);
+    const auto fixed =
+        static_cast<std::int32_t>((std::uint32_t(q[1]) << 24) | (std::uint32_t(q[2]) << 16) |
+                                  (std::uint32_t(q[3]) << 8) | q[4]);
     value = static_cast<std::int32_t>((static_cast<std::int64_t>(fixed) + 0x8000) >> 16);
   } else if (b0 <= 246) {
     value = b0 - 139;
@@ -233,7 +236,8 @@ int CffFontRenderer::InterpretCharString(CffBytes bytes, std::int32_t& position,
       case kCntrMask: {
         stemCount_ += depth / 2;
         const std::int32_t skip = (stemCount_ + 7) / 8;
-        if (skip >= 1) position = std::min<std::int64_t>(bytes.size, static_cast<std::int64_t>(position) + skip);
+        if (skip >= 1)
+          position = std::min<std::int64_t>(bytes.size, static_cast<std::int64_t>(position) + skip);
         Clear();
         break;
       }
@@ -404,7 +408,8 @@ bool CffFontRenderer::EscapeOperator(int op, Contour& outline) {
       binary([](std::int64_t a, std::int64_t b) { return Wrap(a * b); });
       break;
     case kSqrt:
-      if (depth >= 1) top() = top() <= 0 ? 0 : static_cast<std::int32_t>(std::sqrt(static_cast<double>(top())));
+      if (depth >= 1)
+        top() = top() <= 0 ? 0 : static_cast<std::int32_t>(std::sqrt(static_cast<double>(top())));
       break;
     case kDup:
       if (depth >= 1) Push(top());
@@ -417,7 +422,8 @@ bool CffFontRenderer::EscapeOperator(int op, Contour& outline) {
       const std::int32_t i = Pop();
       const int left = Depth();
       if (left == 0) break;
-      const std::int64_t from = i < 0 ? left - 1 : std::max<std::int64_t>(0, left - 1 - static_cast<std::int64_t>(i));
+      const std::int64_t from =
+          i < 0 ? left - 1 : std::max<std::int64_t>(0, left - 1 - static_cast<std::int64_t>(i));
       Push(At(static_cast<int>(from)));
       break;
     }
@@ -438,7 +444,8 @@ bool CffFontRenderer::EscapeOperator(int op, Contour& outline) {
         const int k = depth - 7;
         const std::int32_t dy2 = At(k + 2);
         outline.RRCurveTo(At(k), 0, At(k + 1), dy2, At(k + 3), 0);
-        outline.RRCurveTo(At(k + 4), 0, At(k + 5), Wrap(-static_cast<std::int64_t>(dy2)), At(k + 6), 0);
+        outline.RRCurveTo(At(k + 4), 0, At(k + 5), Wrap(-static_cast<std::int64_t>(dy2)), At(k + 6),
+                          0);
       }
       Clear();
       break;

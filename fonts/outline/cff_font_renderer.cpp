@@ -12,9 +12,9 @@
 #include "fonts/glyph_name_table.h"
 #include "fonts/outline/glyph_cache.h"
 #include "foundation/ref.h"
-#include "pdf/syntax/pdf_stream.h"
 #include "foundation/stream.h"
 #include "foundation/warnings.h"
+#include "pdf/syntax/pdf_stream.h"
 
 namespace {
 
@@ -85,12 +85,13 @@ CffDictToken CffReader::ReadDictToken() {
       const int b1 = GetByte();
       t.op = 0xC00 | (b1 < 0 ? 0 : b1);
     }
-    if (b0 == 28) {
-      const std::int64_t v = ReadUnsigned(2);
-      if (v < 0) return CffDictToken{};
-      t.kind = CffDictToken::kInteger;
-      t.integer = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-    }
+    return t;
+  }
+  if (b0 == 28) {
+    const std::int64_t v = ReadUnsigned(2);
+    if (v < 0) return t;
+    t.kind = CffDictToken::kInteger;
+    t.integer = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
     return t;
   }
   if (b0 == 29) {
@@ -202,9 +203,8 @@ bool ReadCffIndex(CffReader& reader, CffIndex& index) {
     warnings::Report(WarningCode::kFontProgramDamaged,
                      "CFF INDEX offsets out of order or past the data; those items are empty");
   }
-  const std::int64_t end = offsets.back() >= 1 && offsets.back() - 1 <= available
-                               ? base + offsets.back()
-                               : base + last;
+  const std::int64_t end =
+      offsets.back() >= 1 && offsets.back() - 1 <= available ? base + offsets.back() : base + last;
   index.end = static_cast<std::int32_t>(end);
   reader.Seek(end);
   return true;
@@ -313,7 +313,8 @@ int CffFontRenderer::LoadFromMemory(const std::uint8_t* data, std::int32_t size)
   CffIndex charStrings;
   if (ok) {
     if (!reader.Seek(charStringsOffset_) || !ReadCffIndex(reader, charStrings)) {
-      warnings::Report(WarningCode::kFontProgramDamaged, "CFF CharStrings offset outside the program");
+      warnings::Report(WarningCode::kFontProgramDamaged,
+                       "CFF CharStrings offset outside the program");
       ok = false;
     }
     charStrings_ = charStrings.items;
@@ -346,7 +347,8 @@ int CffFontRenderer::LoadFromMemory(const std::uint8_t* data, std::int32_t size)
   } else if (reader.Seek(encodingOffset_)) {
     ReadEncoding(reader);
   } else {
-    warnings::Report(WarningCode::kFontProgramDamaged, "CFF Encoding outside the program; none used");
+    warnings::Report(WarningCode::kFontProgramDamaged,
+                     "CFF Encoding outside the program; none used");
   }
   charset_.clear();
   if (charsetOffset_ == kIsoAdobeCharset) {
@@ -363,7 +365,8 @@ int CffFontRenderer::LoadFromMemory(const std::uint8_t* data, std::int32_t size)
     ReadCharset(reader);
   } else {
     charset_.push_back(0);
-    warnings::Report(WarningCode::kFontProgramDamaged, "CFF charset outside the program; none used");
+    warnings::Report(WarningCode::kFontProgramDamaged,
+                     "CFF charset outside the program; none used");
   }
   if (charset_.size() > charStrings_.size()) charset_.resize(charStrings_.size());
 
@@ -421,7 +424,8 @@ bool CffFontRenderer::ReadTopDict(CffReader& reader, const CffIndex& topDicts) {
         case kOpFontMatrix:
           if (n >= 6) {
             double m[6];
-            for (int i = 0; i < 6; ++i) m[i] = operands[static_cast<std::size_t>(n - 6 + i)].AsReal() * 1000.0;
+            for (int i = 0; i < 6; ++i)
+              m[i] = operands[static_cast<std::size_t>(n - 6 + i)].AsReal() * 1000.0;
             fontMatrix_ = Matrix(m[0], m[1], m[2], m[3], m[4], m[5]);
           }
           break;

@@ -170,7 +170,7 @@ class CffFontRenderer : public OutlineFontRenderer {
 
   std::vector<std::int32_t> encodingCodes_;  // by glyph index, custom Encoding only
   std::vector<std::pair<std::int32_t, std::int32_t>> supplements_;  // (code, SID)
-  const std::int32_t* predefinedEncoding_ = nullptr;               // 256 SIDs, or none
+  const std::int32_t* predefinedEncoding_ = nullptr;                // 256 SIDs, or none
   GlyphNameTable* ownEncoding_ = nullptr;
   std::vector<std::int32_t> charset_;
   std::vector<CffBytes> charStrings_;
