@@ -6,6 +6,7 @@
 #include "fonts/font_names.h"
 #include "fonts/font_request.h"
 #include "fonts/manager/font_source_handlers.h"
+#include "fonts/outline/cff_font_renderer.h"
 #include "fonts/outline/type1_font_renderer.h"
 #include "foundation/ref.h"
 #include "foundation/setting_names.h"
@@ -63,9 +64,10 @@ FontRenderer* CreateEmbeddedType1Renderer(Type1FontRequest* request, GDC* device
   return renderer.release();
 }
 
-// An embedded CFF (Type1C) program. Its renderer is not part of this engine
-// yet: the substitute serves (or nothing, without "UseOwnT1").
+// An embedded CFF (Type1C) program; one that cannot be used gives way to the
+// substitute (or nothing, without "UseOwnT1").
 FontRenderer* CreateEmbeddedCffRenderer(Type1FontRequest* request, GDC* device) {
+  if (FontRenderer* renderer = CreateCffRenderer(request, device)) return renderer;
   return CreateType1SubstituteRenderer(request, device);
 }
 

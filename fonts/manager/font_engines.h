@@ -35,8 +35,8 @@ FontRenderer* CreateTrueTypeRenderer(FontRequest* request, GDC* device);
 // The factory of engine "Type1": only Type 1 requests. "FontSystem"/
 // "UseEmbeddedT1" (on when missing) draws an embedded Type 1 program itself;
 // otherwise, or when the program is unusable, "UseOwnT1" (off when missing)
-// serves a substitute from the font database. Embedded CFF programs get the
-// substitute until their renderer joins.
+// serves a substitute from the font database. The request's CFF flag picks
+// the CFF renderer for the embedded program.
 FontRenderer* CreateType1Renderer(FontRequest* request, GDC* device);
 
 // The substitute branch and the database the "Type1" engine stands on. They
