@@ -32,9 +32,11 @@ void RegisterPdfFontHandlers();
 // fonts go to the fallback pass (the substitute outlines).
 FontRenderer* CreateTrueTypeRenderer(FontRequest* request, GDC* device);
 
-// The factory of engine "Type1": only Type 1 requests. A request with an
-// embedded Type 1 or CFF program is not served yet (null: the fallback pass
-// goes on); one without is served by a substitute from the font database.
+// The factory of engine "Type1": only Type 1 requests. "FontSystem"/
+// "UseEmbeddedT1" (on when missing) draws an embedded Type 1 program itself;
+// otherwise, or when the program is unusable, "UseOwnT1" (off when missing)
+// serves a substitute from the font database. The request's CFF flag picks
+// the CFF renderer for the embedded program.
 FontRenderer* CreateType1Renderer(FontRequest* request, GDC* device);
 
 // The substitute branch and the database the "Type1" engine stands on. They
