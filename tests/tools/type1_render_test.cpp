@@ -120,7 +120,7 @@ std::vector<TextPage> Pages() {
   return {
       {"type1_fixture", nullptr, 1, "URW programs embedded; sizes, shear, rotation, Tz, accents",
        kNoText},
-      {"xr01", "poppler__xr01.pdf", 1, "pdfTeX, CMR10", kNoText},
+      {"xr01", "poppler__xr01.pdf", 1, "pdfTeX, CMR10"},
       {"issue3584", "pdfjs__issue3584.pdf", 1, "pdfTeX, CMBX12, text as a clip (render mode 7)",
        kNoText},
   };
