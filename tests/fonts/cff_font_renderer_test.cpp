@@ -992,3 +992,82 @@ TEST(CffFontRenderer, Urw35OutlinesMatchFreeType) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real program damaged at random places, and cut short at many lengths:
+// every load ends with bounded work, loaded or not, and never reads outside
+// the data (the sanitizers watch).
+TEST(CffFontRenderer, DamagedProgramsLoadWithinBounds) {
+  const std::string cff =
+      CffTable(ReadFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"));
+  if (cff.empty()) GTEST_SKIP() << "NimbusSans-Regular.otf is not installed";
+  WarningCollector warnings;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int loaded = 0, runs = 0;
+  auto load = [&](const Bytes& program) {
+    Loaded l(Request(), program);
+    ++runs;
+    if (l.loaded != 0) ++loaded;
+    // At most 256 codes are interpreted, each within its budget.
+    EXPECT_LE(l.renderer.StepsDone(), 256 * (CffFontRenderer::kMaxStepsPerGlyph + 1));
+  };
+  const Bytes original(cff.begin(), cff.end());
+  for (int i = 0; i < 150; ++i) {
+    Bytes damaged = original;
+    const int hits = 1 + static_cast<int>(next() % 8);
+    for (int h = 0; h < hits; ++h) {
+      const std::size_t at = next() % damaged.size();
+      switch (next() % 3) {
+        case 0:
+          damaged[at] = static_cast<std::uint8_t>(next());
+          break;
+        case 1:
+          std::fill(damaged.begin() + static_cast<long>(at),
+                    damaged.begin() + static_cast<long>(std::min(damaged.size(), at + 16)), 0xFF);
+          break;
+        default:
+          damaged[at] ^= 0x80;
+      }
+    }
+    load(damaged);
+  }
+  for (std::size_t cut = 0; cut < original.size(); cut += original.size() / 40 + 1) {
+    load(Bytes(original.begin(), original.begin() + static_cast<long>(cut)));
+  }
+  std::printf("damaged CFF programs: %d runs, %d loaded\n", runs, loaded);
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every code names the one glyph that draws as much as its budget allows:
+// the font stops at its whole-font limits instead of keeping 256 copies.
+TEST(CffFontRenderer, WholeFontWorkIsBounded) {
+  WarningCollector warnings;
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 rlineto ";
+  std::vector<Bytes> locals = {T2(lines + "-107 callsubr return")};
+  std::vector<std::string> names(255, "g");
+  Loaded l(Request(names), OneGlyph("-107 callsubr endchar", locals));
+  ASSERT_NE(l.loaded, 0);
+  std::int64_t items = 0;
+  int placed = 0;
+  for (int code = 1; code < 256; ++code) {
+    if (const Contour* c = l.renderer.GlyphOutline(code)) {
+      items += c->ItemCount();
+      ++placed;
+    }
+  }
+  EXPECT_LT(placed, 255);
+  EXPECT_LE(items, CffFontRenderer::kMaxOutlineItemsPerFont + CffFontRenderer::kMaxStepsPerGlyph);
+  EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
+}
+
+}  // namespace
