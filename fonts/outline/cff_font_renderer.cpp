@@ -546,7 +546,15 @@ void CffFontRenderer::BuildOwnEncoding() {
 void CffFontRenderer::PlaceGlyphs() {
   FontEncoding* encoding = Encoding();
   const std::size_t n = std::min(charset_.size(), charStrings_.size());
+  std::int64_t itemsPlaced = 0;
+  auto overBudget = [&] {
+    if (totalSteps_ <= kMaxStepsPerFont && itemsPlaced <= kMaxOutlineItemsPerFont) return false;
+    warnings::Report(WarningCode::kFontProgramDamaged,
+                     "CFF program asks for too much work; later glyphs are left out");
+    return true;
+  };
   for (std::size_t g = 0; g < n; ++g) {
+    if (overBudget()) return;
     const String* name = NameOfSid(charset_[g]);
     if (name == nullptr || encoding->CodeOfGlyphName(*name) == 0) continue;
     std::unique_ptr<Contour> outline;
@@ -558,11 +566,11 @@ void CffFontRenderer::PlaceGlyphs() {
         outline = std::make_unique<Contour>();
         outline->SetMatrix(unitMatrix_);
         InterpretGlyph(static_cast<int>(g), *outline);
-        cache_->SetOutline(code, new Contour(*outline));
-      } else {
-        // Another code of the same glyph: the same outline.
-        cache_->SetOutline(code, new Contour(*outline));
       }
+      if (overBudget()) return;
+      // Every code of the glyph gets its own copy of the one outline.
+      cache_->SetOutline(code, new Contour(*outline));
+      itemsPlaced += outline->ItemCount();
     } while (more != 0);
   }
 }

@@ -91,6 +91,10 @@ class CffFontRenderer : public OutlineFontRenderer {
   static constexpr int kMaxSubrDepth = 10;
   static constexpr int kMaxSeacDepth = 1;
   static constexpr std::int64_t kMaxStepsPerGlyph = 200000;
+  // Whole-font limits: the work of all glyphs, and the outline points kept
+  // (a glyph reached by many codes counts once per code).
+  static constexpr std::int64_t kMaxStepsPerFont = 4000000;
+  static constexpr std::int64_t kMaxOutlineItemsPerFont = 1000000;
   static constexpr int kMaxOperands = 4096;
   static constexpr std::int32_t kMaxProgramSize = 64 * 1024 * 1024;
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,12 +21,22 @@
 #include "fonts/encoding/font_encoding.h"
 #include "fonts/font_request.h"
 #include "fonts/glyph_name_table.h"
+#include "fonts/manager/font_engines.h"
+#include "fonts/manager/font_source_handlers.h"
 #include "fonts/outline/cff_font_renderer.h"
 #include "fonts/outline/glyph_cache.h"
+#include "fonts/pdf/pdf_font_dict.h"
+#include "foundation/ref.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 #include "foundation/stream.h"
 #include "foundation/string_input_stream.h"
 #include "foundation/warnings.h"
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_typed.h"
 #include "tests/fonts/ft_outline_oracle.h"
+#include "tests/pdf/pdf_test_util.h"
 
 namespace {
 
@@ -989,6 +1000,148 @@ TEST(CffFontRenderer, Urw35OutlinesMatchFreeType) {
   std::printf("URW CFF glyphs: %ld, exact %ld, with fractions %ld, mismatched %ld\n", glyphs, exact,
               fractional, mismatched);
   EXPECT_EQ(mismatched, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A real program damaged at random places, and cut short at many lengths:
+// every load ends with bounded work, loaded or not, and never reads outside
+// the data (the sanitizers watch).
+TEST(CffFontRenderer, DamagedProgramsLoadWithinBounds) {
+  const std::string cff =
+      CffTable(ReadFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"));
+  if (cff.empty()) GTEST_SKIP() << "NimbusSans-Regular.otf is not installed";
+  WarningCollector warnings;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int loaded = 0, runs = 0;
+  auto load = [&](const Bytes& program) {
+    Loaded l(Request(), program);
+    ++runs;
+    if (l.loaded != 0) ++loaded;
+    // At most 256 codes are interpreted, each within its budget.
+    EXPECT_LE(l.renderer.StepsDone(), 256 * (CffFontRenderer::kMaxStepsPerGlyph + 1));
+  };
+  const Bytes original(cff.begin(), cff.end());
+  for (int i = 0; i < 150; ++i) {
+    Bytes damaged = original;
+    const int hits = 1 + static_cast<int>(next() % 8);
+    for (int h = 0; h < hits; ++h) {
+      const std::size_t at = next() % damaged.size();
+      switch (next() % 3) {
+        case 0:
+          damaged[at] = static_cast<std::uint8_t>(next());
+          break;
+        case 1:
+          std::fill(damaged.begin() + static_cast<long>(at),
+                    damaged.begin() + static_cast<long>(std::min(damaged.size(), at + 16)), 0xFF);
+          break;
+        default:
+          damaged[at] ^= 0x80;
+      }
+    }
+    load(damaged);
+  }
+  for (std::size_t cut = 0; cut < original.size(); cut += original.size() / 40 + 1) {
+    load(Bytes(original.begin(), original.begin() + static_cast<long>(cut)));
+  }
+  std::printf("damaged CFF programs: %d runs, %d loaded\n", runs, loaded);
+  EXPECT_GT(loaded, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every code names the one glyph that draws as much as its budget allows:
+// the font stops at its whole-font limits instead of keeping 256 copies.
+TEST(CffFontRenderer, WholeFontWorkIsBounded) {
+  WarningCollector warnings;
+  std::string lines;
+  for (int i = 0; i < 2000; ++i) lines += "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 rlineto ";
+  std::vector<Bytes> locals = {T2(lines + "-107 callsubr return")};
+  std::vector<std::string> names(255, "g");
+  Loaded l(Request(names), OneGlyph("-107 callsubr endchar", locals));
+  ASSERT_NE(l.loaded, 0);
+  std::int64_t items = 0;
+  int placed = 0;
+  for (int code = 1; code < 256; ++code) {
+    if (const Contour* c = l.renderer.GlyphOutline(code)) {
+      items += c->ItemCount();
+      ++placed;
+    }
+  }
+  EXPECT_LT(placed, 255);
+  EXPECT_LE(items, CffFontRenderer::kMaxOutlineItemsPerFont + CffFontRenderer::kMaxStepsPerGlyph);
+  EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
+}
+
+}  // namespace
+
+namespace {
+
+// The "Type1" engine on a PDF font whose descriptor carries a Type1C program.
+TEST(CffEngine, FactoryServesTypeOneCPrograms) {
+  struct Case {
+    const char* what;
+    const char* useEmbedded;  // null: missing
+    bool broken;              // no Private DICT
+    const char* expect;       // the description, "" for no renderer
+  } cases[] = {
+      {"settings missing", nullptr, false, "T1C: ftest"},
+      {"embedded on", "true", false, "T1C: ftest"},
+      {"embedded off, no substitutes", "false", false, ""},
+      {"an unusable program, no substitutes", "true", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GlobalSettings.Save(SectionFontSystem, KeyUseEmbeddedT1);
+    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
+    if (c.useEmbedded != nullptr)
+      GlobalSettings.SetText(SectionFontSystem, KeyUseEmbeddedT1, S(c.useEmbedded));
+    GlobalSettings.SetText(SectionFontSystem, KeyUseOwnT1, S("false"));
+    CffFont f;
+    f.charStrings = {T2("endchar"), T2("0 0 rmoveto 500 0 rlineto 0 500 rlineto endchar")};
+    f.charset = Charset0({34});  // A
+    f.noPrivate = c.broken;
+    const Bytes program = Build(f);
+    const std::string data(program.begin(), program.end());
+    pdftest::MemoryStream stream(pdftest::BuildPdf(
+        {{1, "<< /Type /Font /Subtype /Type1 /BaseFont /FTest /FontDescriptor 2 0 R >>"},
+         {2, "<< /Type /FontDescriptor /FontName /FTest /Flags 32 /FontFile3 3 0 R >>"},
+         {3, "<< /Subtype /Type1C /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                 "\nendstream"}},
+        ""));
+    PdfFile file(&stream, 0);
+    PdfDocument document(&file);
+    Ref<PdfObject> o(file.LoadObject(1));
+    ASSERT_TRUE(o && o->Kind() == kPdfKindFontDict);
+    String key;
+    Ref<FontRequest> request(MakeType1RequestFromPdf(
+        FontDescription(FontDescriptionKind::kPdfFontDict, static_cast<PdfFontDict*>(o.get())),
+        key));
+    ASSERT_TRUE(request);
+    const std::uint32_t countBefore = request->RefCount();
+    std::unique_ptr<FontRenderer> renderer(CreateType1Renderer(request.get(), nullptr));
+    EXPECT_EQ(request->RefCount(), countBefore);
+    if (std::string(c.expect).empty()) {
+      EXPECT_EQ(renderer, nullptr);
+    } else {
+      ASSERT_NE(renderer, nullptr);
+      String description;
+      renderer->GetDescription(description);
+      EXPECT_EQ(Ascii(&description), c.expect);
+      auto* cff = static_cast<CffFontRenderer*>(renderer.get());
+      EXPECT_EQ(Text(cff->GlyphOutline(65)), "L500,0 L500,500 Z");  // standard encoding: A
+    }
+    GlobalSettings.Restore(SectionFontSystem, KeyUseEmbeddedT1);
+    GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
+  }
 }
 
 }  // namespace

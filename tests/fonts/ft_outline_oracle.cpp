@@ -1,5 +1,7 @@
 #include "tests/fonts/ft_outline_oracle.h"
 
+#include <algorithm>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -99,6 +101,18 @@ Outline Normalise(const Outline& outline) {
     }
     if (!n.segments.empty()) out.push_back(n);
   }
+  // The order of subpaths does not change the shape (FreeType draws an
+  // accented glyph's accent first).
+  auto key = [](const Subpath& sp) {
+    std::vector<long> k = {sp.startX, sp.startY};
+    for (const Segment& s : sp.segments) {
+      k.push_back(s.curve ? 1 : 0);
+      for (int i = 0; i < 3; ++i) k.insert(k.end(), {s.x[i], s.y[i]});
+    }
+    return k;
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const Subpath& a, const Subpath& b) { return key(a) < key(b); });
   return out;
 }
 

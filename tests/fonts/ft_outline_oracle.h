@@ -34,7 +34,8 @@ Font LoadOutlines(const std::string& program);
 
 // Closes every subpath explicitly (a final line back to the start when the
 // last segment does not end there), drops zero-length lines and empty
-// subpaths: two outlines drawing the same shape then compare equal.
+// subpaths, and puts the subpaths in one order: two outlines drawing the same
+// shape then compare equal.
 Outline Normalise(const Outline& outline);
 
 }  // namespace ftoracle
