@@ -175,6 +175,7 @@ void TextPage::Clear() {
   for (int i = 0; i < lines_.Count(); ++i) delete lines_[i];
   lines_.Clear();
   chars_ = 0;
+  tallest_ = 0.0;
   capReported_ = false;
 }
 
@@ -229,15 +230,29 @@ void TextPage::AddString(const String& text, Matrix& tm, FontHandle* font) {
 
 void TextPage::AddChar(char16_t code, double x, double y, double h, double w, FontHandle* font) {
   if (code == kSpace) return;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(h) || !std::isfinite(w)) return;
   if (chars_ >= kMaxChars) {
     NoteCapLimit("its character limit");
     return;
   }
   const int n = lines_.Count();
-  for (int i = 0; i < n; ++i) {
+  // Only lines whose baseline lies within half the tallest line's height can
+  // take the character: the scan starts at the first of them.
+  const double reach = tallest_ / 2;
+  int lo = 0, hi = n;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (lines_[mid]->Baseline() < y - reach) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  for (int i = lo; i < n && !(lines_[i]->Baseline() > y + reach); ++i) {
     TextLine& line = *lines_[i];
     if (!line.AcceptsBaseline(y) || !line.AcceptsX(x)) continue;
     if (AddCodeToLine(code, x, y, h, w, font, line)) ++chars_;
+    if (line.Height() > tallest_) tallest_ = line.Height();
     if (line.WordCount() > 0 && line.Word(0).left < leftmostX_) leftmostX_ = line.Word(0).left;
     return;
   }
@@ -253,6 +268,7 @@ void TextPage::AddChar(char16_t code, double x, double y, double h, double w, Fo
     return;
   }
   ++chars_;
+  if (line->Height() > tallest_) tallest_ = line->Height();
   if (line->Word(0).left < leftmostX_) leftmostX_ = line->Word(0).left;
   InsertLine(line);
 }

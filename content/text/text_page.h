@@ -155,6 +155,7 @@ class TextPage {
   String searchPattern_;
   int searchMode_ = kAnywhereIgnoreCase;
   std::int32_t chars_ = 0;  // characters filed since the last Clear
+  double tallest_ = 0.0;    // the largest line height since the last Clear
   bool capReported_ = false;
 };
 

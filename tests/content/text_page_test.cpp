@@ -115,6 +115,11 @@ TEST(TextPageGeometry, LinesAndWordsFollowTheGaps) {
       {"too far back for the line",
        {{'a', 0, 50, 10, 10}, {'b', 20, 50, 10, 10}, {'c', 5, 50, 10, 10}},
        {"a b", "c"}},
+      // A tall line takes characters far from its baseline, before the
+      // short lines that follow it.
+      {"tall line reaches",
+       {{'a', 0, 500, 100, 10}, {'b', 500, 530, 10, 10}, {'c', 11, 545, 10, 5}},
+       {"ac", "b"}},
       // Spaces are never filed, whatever their geometry.
       {"space dropped",
        {{'a', 0, 50, 10, 10}, {' ', 10, 50, 10, 10}, {'b', 20, 50, 10, 10}},
@@ -270,6 +275,13 @@ TEST(TextPageCapture, LimitsBoundAHostilePage) {
   }
   EXPECT_EQ(page.LineCount(), TextPage::kMaxLines);
   EXPECT_TRUE(warnings.Has(WarningCode::kBudgetCap));
+  // Characters beyond the limit still find their lines, tall or short.
+  page.AddChar('b', 5, 100.0 * 17 + 4, 10, 5, font.handle.get());
+  page.AddChar('c', 0, 100.0 * 9000, 10, 5, font.handle.get());
+  page.AddChar('d', 0, std::nan(""), 10, 5, font.handle.get());
+  page.Finish();
+  EXPECT_EQ(page.LineCount(), TextPage::kMaxLines);
+  EXPECT_EQ(Narrow(page.Line(17).Text()), "ab");
   // Baselines stay sorted.
   for (int i = 1; i < page.LineCount(); ++i) {
     EXPECT_LT(page.Line(i - 1).Baseline(), page.Line(i).Baseline());
