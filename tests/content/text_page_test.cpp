@@ -10,6 +10,7 @@
 
 #include "content/text/glyph_decomposition.h"
 #include "content/text/text_page.h"
+#include "content/text/text_page_stream.h"
 #include "fonts/encoding/differences_list.h"
 #include "fonts/encoding/font_encoding.h"
 #include "fonts/font_manager.h"
@@ -19,6 +20,7 @@
 #include "fonts/glyph_unicode_map.h"
 #include "foundation/warnings.h"
 #include "tests/content/content_test_util.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -183,6 +185,34 @@ TEST(TextPageGeometry, LineSpacingAndClearKeepsTheCursor) {
   EXPECT_EQ(page.LineCount(), 0);
   EXPECT_EQ(page.SearchLine(), 1);
   EXPECT_DOUBLE_EQ(page.LeftmostX(), 0);
+}
+
+TEST(TextPageGeometry, StreamSeparatesParagraphsAndFileHoldsTheLines) {
+  TestFont font;
+  TextPage page;
+  AddText(page, font.handle.get(), "ab", 0, 20);
+  AddText(page, font.handle.get(), "cd", 0, 34);
+  AddText(page, font.handle.get(), "ef", 0, 60);   // further apart than the mean
+  AddText(page, font.handle.get(), "gh", 10, 70);  // indented
+  page.Finish();
+  TextPageStream stream(&page);
+  std::string read;
+  EXPECT_EQ(stream.AtEnd(), 0);
+  for (int c; (c = stream.GetChar()) >= 0;) read += static_cast<char>(c);
+  EXPECT_EQ(read, " ab cd\n\nef\n\ngh");
+  EXPECT_EQ(stream.Tell(), 8u);
+  EXPECT_NE(stream.AtEnd(), 0);
+  EXPECT_EQ(stream.GetChar(), -1);
+
+  const std::string path = testsupport::ScratchDir("text_page_file") + "/page.txt";
+  ASSERT_TRUE(WriteTextPageToFile(page, Wide(path)));
+  ASSERT_TRUE(WriteTextPageToFile(page, Wide(path)));  // replaced, not appended
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFileBytes(path, &bytes));
+  EXPECT_EQ(bytes, "ab\r\ncd\r\nef\r\ngh\r\n");
+  EXPECT_FALSE(WriteTextPageToFile(page, Wide(path + "/no/such/dir")));
+  TextPageStream empty(nullptr);
+  EXPECT_EQ(empty.GetChar(), -1);
 }
 
 // ---- strings shown through a renderer ----
