@@ -725,6 +725,10 @@ int main(int argc, char** argv) {
     return Usage();
   }
   WarningPrinter printer;
+  // Commands that run a page's content need the font engines.
+  if (command->run == Render || command->run == Text || command->run == Find) {
+    InitFontEngines(argv[0]);
+  }
   Probe probe;
   int status = Open(argv[first], password, &probe);
   wipe();
