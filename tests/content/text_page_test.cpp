@@ -18,6 +18,9 @@
 #include "fonts/font_renderer.h"
 #include "fonts/glyph_names.h"
 #include "fonts/glyph_unicode_map.h"
+#include "fonts/manager/font_engines.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 #include "foundation/warnings.h"
 #include "tests/content/content_test_util.h"
 #include "tests/support/test_support.h"
@@ -629,3 +632,78 @@ TEST(TextPageRender, MadeOnTheFirstRenderAndReused) {
 }
 
 }  // namespace
+
+#ifdef LUMENO_FONTS_DIR
+namespace {
+
+// Pages rendered with search on: the text operators hand their strings to
+// the page's text page, drawn through the substitute fonts.
+class TextPageEndToEnd : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    RegisterTrueTypeEngine();
+    std::string dir = std::string(LUMENO_FONTS_DIR) + "/";
+    InitType1Engine(Wide(dir));
+    InitEngineOnce();
+  }
+  void SetUp() override {
+    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
+    GlobalSettings.Save(SectionFunctionality, KeyEnableSearch);
+    GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, true);
+    GlobalSettings.SetBoolean(SectionFunctionality, KeyEnableSearch, true);
+  }
+  void TearDown() override {
+    GlobalSettings.Restore(SectionFunctionality, KeyEnableSearch);
+    GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
+    GlobalFontManager.FreeMemory(-1);
+  }
+  static std::string Pdf(const std::string& content) {
+    contenttest::PdfSpec spec;
+    spec.mediaBox = "[0 0 200 100]";
+    spec.resources = "<< /Font << /F1 5 0 R >> >>";
+    spec.extra = {
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+        "/Encoding /WinAnsiEncoding >>"};
+    spec.contents = {content};
+    return contenttest::BuildPdf(spec);
+  }
+};
+
+TEST_F(TextPageEndToEnd, RenderedTextIsCapturedAndFound) {
+  contenttest::MemoryDocument doc(
+      Pdf("BT /F1 20 Tf 10 60 Td (Hello brave) Tj 0 -30 Td [(Caf) 0 (\\351 ) -2000 (far)] TJ ET"));
+  ASSERT_TRUE(doc.Ok());
+  PdfPage* page = doc.Page(1);
+  ASSERT_NE(page, nullptr);
+  Canvas canvas(200, 100);
+  ASSERT_TRUE(contenttest::RenderFirstPage(doc, canvas));
+  TextPage* text = page->GetTextPage();
+  ASSERT_NE(text, nullptr);
+  // The TJ gap of 2000 thousandths at size 20 is 40 units: beyond 2 line
+  // heights, "far" starts a line of its own on the same baseline.
+  EXPECT_EQ(LineTexts(*text), (std::vector<std::string>{"Hello brave", "Cafe", "far"}));
+  EXPECT_DOUBLE_EQ(text->Line(0).Baseline(), 40);
+  EXPECT_DOUBLE_EQ(text->Line(0).Word(0).left, 10);
+  // Helvetica's widths: H e l l o.
+  EXPECT_NEAR(text->Line(0).Word(0).right, 10 + 20 * (0.722 + 0.556 + 0.222 * 2 + 0.556), 1e-6);
+
+  TextHit hit;
+  ASSERT_TRUE(text->FindFirst(Wide("CAFE"), hit, TextPage::kWholeWordIgnoreCase));
+  EXPECT_EQ(Narrow(hit.text), "Cafe");
+  EXPECT_DOUBLE_EQ(hit.y, 70);
+  // The font manager lets go of what only it holds; the hit keeps its font.
+  GlobalFontManager.FreeMemory(-1);
+  ASSERT_NE(hit.font.get(), nullptr);
+  EXPECT_NE(hit.font->renderer, nullptr);
+
+  // With search off a new render leaves the page empty but keeps the cursor.
+  GlobalSettings.SetBoolean(SectionFunctionality, KeyEnableSearch, false);
+  ASSERT_TRUE(contenttest::RenderFirstPage(doc, canvas));
+  EXPECT_EQ(page->GetTextPage(), text);
+  EXPECT_EQ(text->LineCount(), 0);
+  EXPECT_EQ(text->SearchLine(), 1);
+  page->Release();
+}
+
+}  // namespace
+#endif
