@@ -31,6 +31,17 @@
 //                             page PAGE (from 1) at DPI (96 by default): its
 //                             visible box with /Rotate applied, on white, as
 //                             PNG, or as PPM when OUT ends in ".ppm"
+//   pdfprobe FILE text PAGE   the text the page shows, captured as the viewer
+//                             does (at 72 dpi: points from the top left of the
+//                             visible box, y down): per line "line BASELINE
+//                             HEIGHT TEXT", then per word "  word X1 Y1 X2 Y2
+//                             WORD" (the box from the baseline and the text
+//                             height)
+//   pdfprobe FILE find PAGE WORD [MODE]
+//                             each hit of WORD (UTF-8) on the page as "hit X1
+//                             Y1 X2 Y2 TEXT"; MODE 0 (default) anywhere, case
+//                             ignored, 1 anywhere, 2 whole words, 3 whole
+//                             words with case kept
 //
 // --set GROUP:KEY=VALUE (repeatable, before FILE) overrides one engine
 // setting after the viewer's default presets: true, false, a number or a text.
@@ -65,18 +76,19 @@
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/document/pdf_destination.h"
 #include "pdf/document/pdf_document.h"
-#include "pdf/syntax/pdf_file.h"
-#include "pdf/syntax/pdf_names.h"
-#include "pdf/syntax/pdf_object.h"
 #include "pdf/document/pdf_outline.h"
 #include "pdf/document/pdf_page.h"
 #include "pdf/security/pdf_security.h"
+#include "pdf/security/secure_wipe.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_object.h"
 #include "pdf/syntax/pdf_stream.h"
 #include "pdf/syntax/pdf_typed.h"
 #include "pdf/syntax/pdf_visited.h"
-#include "pdf/security/secure_wipe.h"
 #include "platform/win_path.h"
 #include "tools/pdfprobe_render.h"
+#include "tools/pdfprobe_text.h"
 
 namespace {
 
@@ -614,11 +626,22 @@ int AppDataSet(Probe& probe, char** args) {
 
 int Render(Probe& probe, char** args);
 
+int Text(Probe& probe, char** args) {
+  if (int status = RequireDocument(probe); status != 0) return status;
+  return TextCommand(probe.document, args);
+}
+
+int Find(Probe& probe, char** args) {
+  if (int status = RequireDocument(probe); status != 0) return status;
+  return FindCommand(probe.document, args);
+}
+
 struct Command {
   const char* name;
   int arguments;
   const char* usage;
   int (*run)(Probe& probe, char** args);
+  int optional = 0;  // arguments that may follow the required ones
 };
 
 const Command kCommands[] = {
@@ -632,6 +655,8 @@ const Command kCommands[] = {
     {"appdata", 0, "appdata", AppData},
     {"appdata-set", 3, "appdata-set GROUP NAME VALUE", AppDataSet},
     {"render", 2, "render PAGE [DPI] OUT", Render},
+    {"text", 1, "text PAGE", Text},
+    {"find", 2, "find PAGE WORD [MODE]", Find, 1},
 };
 
 // The argument count of the render command: its DPI is optional.
@@ -690,13 +715,20 @@ int main(int argc, char** argv) {
   } else if (command != nullptr && command->run == Render) {
     RenderArgumentCount = 2;
   }
-  if (command == nullptr || argc != first + 2 + (command->run == Render ? RenderArgumentCount
-                                                                         : command->arguments)) {
+  const int given = argc - (first + 2);
+  const int required = command == nullptr       ? 0
+                       : command->run == Render ? RenderArgumentCount
+                                                : command->arguments;
+  if (command == nullptr || given < required ||
+      given > required + (command->run == Render ? 0 : command->optional)) {
     wipe();
     return Usage();
   }
   WarningPrinter printer;
-  if (command->run == Render) InitFontEngines(argv[0]);
+  // Commands that run a page's content need the font engines.
+  if (command->run == Render || command->run == Text || command->run == Find) {
+    InitFontEngines(argv[0]);
+  }
   Probe probe;
   int status = Open(argv[first], password, &probe);
   wipe();

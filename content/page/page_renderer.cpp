@@ -10,6 +10,7 @@
 #include "content/interpreter/operators.h"
 #include "content/page/contents_stream.h"
 #include "content/page/progress.h"
+#include "content/text/text_page.h"
 #include "content/text/type3_font.h"
 #include "device/device_color.h"
 #include "device/device_math.h"
@@ -72,6 +73,7 @@ int InitEngineOnce() {
   RegisterType3Engine();
   FillOperatorTables();
   PdfFunction::RegisterWithParser();
+  RegisterTextPageDeleter();
   engineReady = true;
   return -1;
 }
@@ -365,7 +367,18 @@ void RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix, ProgressCal
   ContentsStream contents(page.Get(&kNameContents));
   if (!contents.IsActive()) return;
   in.contents = &contents;
+  // The page keeps its text page from render to render.
+  TextPage* text = page.GetTextPage();
+  if (text == nullptr) {
+    text = new TextPage;
+    if (text != nullptr) page.SetTextPage(text);
+  } else {
+    text->Clear();
+  }
+  in.textPage = text;
+  if (text != nullptr) text->Begin();
   PdfContent::Run(page.Resources(), in, tableSet);
+  if (text != nullptr) text->Finish();
   in.contents = nullptr;
   DetachStateFonts(in);
 
