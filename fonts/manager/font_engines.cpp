@@ -4,6 +4,7 @@
 #include "fonts/font_names.h"
 #include "fonts/font_request.h"
 #include "fonts/manager/font_source_handlers.h"
+#include "fonts/truetype/truetype_font_renderer.h"
 
 int RegisterTrueTypeEngine() {
   GlobalFontManager.RegisterEngine(kFontEngineTrueType, &CreateTrueTypeRenderer,
@@ -31,8 +32,7 @@ void RegisterPdfFontHandlers() {
 }
 
 FontRenderer* CreateTrueTypeRenderer(FontRequest* request, GDC* device) {
-  if (request == nullptr || request->Kind() != FontRequest::kTrueType) return nullptr;
-  return nullptr;
+  return CreateTrueTypeFontRenderer(request, device);
 }
 
 FontRenderer* CreateType1Renderer(FontRequest* request, GDC* device) {

@@ -450,6 +450,21 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
   return TRUE;
 }
 
+DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD flags) {
+  if (count < 0 || (count > 0 && (!text || !indices))) return GDI_ERROR;
+  std::lock_guard<std::mutex> lock(ServiceLock());
+  auto* dc = gdi::LookupAs<gdi::DcObject>(hdc);
+  if (!dc) return GDI_ERROR;
+  FontImpl* font = SelectedFont(dc);
+  if (!font) return GDI_ERROR;
+  const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+  for (int i = 0; i < count; ++i) {
+    const FT_UInt g = font->file->GlyphIndex(text[i]);
+    indices[i] = g == 0 || g > 0xFFFE ? missing : WORD(g);
+  }
+  return DWORD(count);
+}
+
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {
   return GetTextExtentExPointW(hdc, text, count, 0, nullptr, nullptr, size);
 }
