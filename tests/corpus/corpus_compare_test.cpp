@@ -9,7 +9,7 @@
 //   LUMENO_CORPUS_PAGES   pages per file, from the first (default 6; 0 = all)
 //   LUMENO_CORPUS_SET     settings for pdfprobe, GROUP:KEY=VALUE separated by ';'
 //   LUMENO_CORPUS_TABLE_OUT  a folder that receives, per file, the rows of the
-//                         failing pages in the table's form (tests/corpus/corpus_table.sh
+//                         failing pages in the table's form (tests/corpus/corpus_table.py
 //                         gathers them into a fresh table)
 //   LUMENO_CORPUS_STRICT  1: a listed page that passes fails the test
 #include <gtest/gtest.h>
