@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the current table of corpus pages that do not match pdftoppm.
 
-  tests/corpus/corpus_table.py [--build DIR] [--hints] > tests/corpus/corpus_failures.txt
+  tests/corpus/corpus_table.py [--build DIR] [--hints] [--jobs N] > tests/corpus/corpus_failures.txt
 
 Runs the whole-corpus comparison (build/ci/tests/corpus/test_corpus by
 default) and prints its rows in the form of corpus_failures.txt: causes
@@ -25,10 +25,36 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
 
+# User passwords of the corpus files that need one (as the test has them).
+PASSWORDS = {
+    "pdfium__encrypted_hello_world_r2.pdf": "h\xf4tel",
+    "pdfminer__rc4-40.pdf": "baz",
+    "qpdf__enc-R2_V1_U-view_O-master.pdf": "view",
+    "qpdf__enc-R3_V2_U-view_O-master.pdf": "view",
+    "qpdf__encrypted-40-bit-R3.pdf": "623",
+}
+
+
+def run(argv):
+    """Output of a command as text; bytes arguments go as they are."""
+    return subprocess.run(argv, capture_output=True).stdout.decode("latin-1")
+
+
+def columns(table):
+    """Rows of a pdffonts table as lists of fields, cut where its dashes are."""
+    lines = table.splitlines()
+    if len(lines) < 2:
+        return []
+    spans = [(m.start(), m.end()) for m in re.finditer(r"-+", lines[1])]
+    return [[line[a:b + 1].strip() for a, b in spans] for line in lines[2:]]
+
+
 def page_features(corpus, name, page):
     path = os.path.join(corpus, name)
-    info = subprocess.run(["mutool", "info", path, str(page)], capture_output=True, text=True,
-                          errors="replace").stdout
+    password = PASSWORDS.get(name)
+    # mutool takes the password as UTF-8 and converts it; pdftoppm's tools take raw bytes.
+    mutool_pw = ["-p", password] if password else []
+    info = run(["mutool", "info"] + mutool_pw + [path, str(page)])
     found, section = [], None
     fonts, images, shadings = set(), set(), set()
     for line in info.splitlines():
@@ -52,22 +78,19 @@ def page_features(corpus, name, page):
         elif section == "Patterns":
             found.append("patterns")
     if fonts:
-        embedded = subprocess.run(["pdffonts", "-f", str(page), "-l", str(page), path],
-                                  capture_output=True, text=True, errors="replace").stdout
+        upw = ["-upw", password.encode("latin-1")] if password else []
         kinds = set()
-        for line in embedded.splitlines()[2:]:
-            fields = line.split()
-            if len(fields) >= 7:
-                kinds.add("%s%s" % (" ".join(fields[1:-6]) if len(fields) > 7 else fields[1],
-                                    "" if fields[-5] == "yes" else " not embedded"))
+        for fields in columns(run(["pdffonts", "-f", str(page), "-l", str(page)] + upw + [path])):
+            if len(fields) >= 4:
+                kinds.add(fields[1] + ("" if fields[3] == "yes" else " not embedded"))
         found.insert(0, "fonts: " + ", ".join(sorted(kinds or fonts)))
     if images:
         found.append("images: " + ", ".join(sorted(images)))
     if shadings:
         found.append("shadings: " + ", ".join(sorted(shadings)))
-    with open(path, "rb") as f:
-        data = f.read()
-    if re.search(rb"/SMask\s*[^/N\s]|/ca\s+0?\.\d|/CA\s+0?\.\d|/BM\s*/(?!Normal)", data):
+    objects = run(["mutool", "show"] + mutool_pw + [path, "grep"])
+    if re.search(r"/SMask\s*[^/N\s]|/SMask/(?!None)|/ca\s*0?\.\d|/CA\s*0?\.\d|/BM\s*/(?!Normal)",
+                 objects):
         found.append("transparency in the file")
     return "; ".join(dict.fromkeys(found))
 
@@ -76,6 +99,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "ci"))
     parser.add_argument("--hints", action="store_true")
+    parser.add_argument("--jobs", type=int, default=2, help="test shards run at once")
     args = parser.parse_args()
     corpus = os.environ.get("LUMENO_CORPUS", "/work/shared/corpus")
     program = os.path.join(args.build, "tests", "corpus", "test_corpus")
@@ -86,8 +110,14 @@ def main():
         env = dict(os.environ, LUMENO_CORPUS=corpus, LUMENO_BUILD_DIR=args.build,
                    LUMENO_CORPUS_TABLE_OUT=out)
         env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-        subprocess.run([program, "--gtest_brief=1"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        jobs = max(1, args.jobs)
+        shards = [subprocess.Popen([program, "--gtest_brief=1"],
+                                   env=dict(env, GTEST_TOTAL_SHARDS=str(jobs),
+                                            GTEST_SHARD_INDEX=str(i)),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                  for i in range(jobs)]
+        for shard in shards:
+            shard.wait()
         rows = []
         for part in glob.glob(os.path.join(out, "*.txt")):
             with open(part) as f:
