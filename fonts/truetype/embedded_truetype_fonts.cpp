@@ -10,8 +10,6 @@
 #include "pdf/syntax/pdf_stream.h"
 #include "platform/win_font.h"
 
-EmbeddedTrueTypeFonts EmbeddedTrueTypePrograms;
-
 namespace {
 
 constexpr int kNameDigestBytes = 12;

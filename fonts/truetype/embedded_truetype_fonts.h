@@ -57,5 +57,6 @@ class EmbeddedTrueTypeFonts {
   std::int64_t removals_ = 0;
 };
 
-// The one table of the program.
+// The one table of the program (defined with the font globals, so that it
+// outlives the font manager and its renderers).
 extern EmbeddedTrueTypeFonts EmbeddedTrueTypePrograms;

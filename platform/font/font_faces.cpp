@@ -70,9 +70,11 @@ constexpr unsigned long kCodePageSymbol = 1ul << 31;
 constexpr FT_UShort kNameFamily = 1;
 constexpr FT_UShort kLangEnglishUs = 0x409;
 
+// Never destroyed: fonts released by other objects' destructors at exit
+// still find it.
 std::vector<FacePtr>& Table() {
-  static std::vector<FacePtr> table;
-  return table;
+  static auto* table = new std::vector<FacePtr>;
+  return *table;
 }
 
 bool g_scanned = false;

@@ -62,8 +62,8 @@ struct FontImpl : gdi::FontObject {
 
 HANDLE g_nextMemoryHandle = reinterpret_cast<HANDLE>(std::uintptr_t(0x4600));
 std::unordered_map<std::string, int>& InstalledPaths() {
-  static std::unordered_map<std::string, int> paths;
-  return paths;
+  static auto* paths = new std::unordered_map<std::string, int>;
+  return *paths;
 }
 
 // The face a font description realises with: its family by name, else a

@@ -81,33 +81,31 @@ const std::vector<Known>& KnownDifferences() {
   static const char* kStrokeFilled =
       "stroked text is filled: glyphs are drawn as filled outlines in every painting mode";
   static const char* kNoTextClip = "text never clips: the band painted after the text is whole";
-  static const char* kNoTrueType =
-      "no TrueType renderer yet: the Normal preset draws fonts without a program and "
-      "embedded TrueType through it";
+  static const char* kOtherAngles =
+      "text at angles other than the quarter turns, and sheared text, is drawn glyph by glyph "
+      "unrotated in an italic face on the TrueType road";
+  static const char* kNoHorizontalScale =
+      "horizontal scaling moves the glyphs of the TrueType road but leaves their shapes";
+  static const char* kFaceAdvances =
+      "without /Widths the symbol faces advance by their own widths, which differ from the "
+      "standard metrics for some glyphs";
   static const std::vector<Known> known = {
       {"render_modes", 2, Preset::kHigh, kStrokeFilled},
       {"render_modes", 5, Preset::kHigh, kNoTextClip},
       {"render_modes", 6, Preset::kHigh, kNoTextClip},
       {"render_modes", 7, Preset::kHigh, kNoTextClip},
       {"render_modes", 2, Preset::kNormal, kStrokeFilled},
+      {"render_modes", 3, Preset::kNormal, kStrokeFilled},
       {"render_modes", 5, Preset::kNormal, kNoTextClip},
       {"render_modes", 6, Preset::kNormal, kNoTextClip},
       {"render_modes", 7, Preset::kNormal, kNoTextClip},
-      // The High preset routes only fonts without a program to the substitutes;
-      // an embedded TrueType font is drawn by the TrueType renderer at every preset.
-      {"truetype_liberation", 0, Preset::kHigh, kNoTrueType},
-      {"standard14", 0, Preset::kNormal, kNoTrueType},
-      {"standard14_widths", 0, Preset::kNormal, kNoTrueType},
-      {"sizes", 0, Preset::kNormal, kNoTrueType},
-      {"rotated_text", 0, Preset::kNormal, kNoTrueType},
-      {"spacing", 0, Preset::kNormal, kNoTrueType},
-      {"render_modes", 1, Preset::kNormal, kNoTrueType},
-      {"render_modes", 3, Preset::kNormal, kNoTrueType},
-      {"render_modes", 4, Preset::kNormal, kNoTrueType},
-      {"render_modes", 8, Preset::kNormal, kNoTrueType},
-      {"symbol_dingbats", 0, Preset::kNormal, kNoTrueType},
-      {"winansi", 0, Preset::kNormal, kNoTrueType},
-      {"truetype_liberation", 0, Preset::kNormal, kNoTrueType},
+      {"rotated_text", 0, Preset::kNormal, kOtherAngles},
+      // Every page holds a line turned by 30 degrees; an embedded TrueType
+      // font takes the TrueType road at every preset.
+      {"truetype_liberation", 0, Preset::kHigh, kOtherAngles},
+      {"truetype_liberation", 0, Preset::kNormal, kOtherAngles},
+      {"symbol_dingbats", 0, Preset::kNormal, kFaceAdvances},
+      {"spacing", 0, Preset::kNormal, kNoHorizontalScale},
   };
   return known;
 }
