@@ -7,10 +7,13 @@ time and the peak resident memory (GNU time's %M) of each program, our ratios to
 the geometric means of the ratios over all pages.
 
   bench/render_compare.py [--dpi 96] [--repeats 5] [--pdfprobe PATH]
-                          [--format png|ppm] [--set GROUP:KEY=VALUE]... FILE[:PAGES]...
+                          [--format png|ppm] [--set GROUP:KEY=VALUE]...
+                          [--preset high|normal] FILE[:PAGES]...
 
 PAGES is a page number, a range (2-5), a list of those (1,3,7-9) or "all";
-the default is page 1. Build pdfprobe without sanitizers for figures that
+the default is page 1. --set passes a setting to pdfprobe; --preset high
+stands for --set FontSystem:UseOwnT1=true (fonts without a program drawn by
+our own substitutes), normal for the default settings. Build pdfprobe without sanitizers for figures that
 mean something (cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release).
 """
 
@@ -80,8 +83,10 @@ def run_measured(argv, scratch):
 def commands(tool, pdf, page, dpi, fmt, out_dir, pdfprobe, settings=()):
     out = os.path.join(out_dir, "%s.%s" % (tool, fmt))
     if tool == "pdfprobe":
-        sets = [arg for s in settings for arg in ("--set", s)]
-        return [pdfprobe] + sets + [pdf, "render", str(page), str(dpi), out]
+        argv = [pdfprobe]
+        for setting in settings:
+            argv += ["--set", setting]
+        return argv + [pdf, "render", str(page), str(dpi), out]
     if tool == "pdftoppm":
         argv = ["pdftoppm", "-cropbox", "-r", str(dpi), "-f", str(page), "-l", str(page),
                 "-singlefile"]
@@ -110,13 +115,17 @@ def main():
     parser.add_argument("--format", choices=("png", "ppm"), default="png")
     parser.add_argument("--set", action="append", default=[], metavar="GROUP:KEY=VALUE",
                         help="a setting for pdfprobe (Quality:ImageShowMode=2 draws images)")
+    parser.add_argument("--preset", choices=("high", "normal"), default="normal")
     args = parser.parse_args()
+    settings = list(args.set)
+    if args.preset == "high":
+        settings.insert(0, "FontSystem:UseOwnT1=true")
 
     for tool in ("pdftoppm", "mutool", "pdfinfo", TIME):
         if shutil.which(tool) is None:
             sys.exit("%s is not installed (scripts/setup installs it)" % tool)
-    print("pdfprobe: %s; %d dpi, %s, median of %d runs" % (args.pdfprobe, args.dpi, args.format,
-                                                           args.repeats))
+    print("pdfprobe: %s; %d dpi, %s, median of %d runs; settings: %s" % (
+        args.pdfprobe, args.dpi, args.format, args.repeats, " ".join(settings) or "defaults"))
     header = "%-40s %9s %9s %9s %8s %8s %8s %7s %7s" % (
         "page", "ours ms", "ppm ms", "mu ms", "ours MB", "ppm MB", "mu MB", "t/mu", "m/mu")
     print(header)
@@ -130,7 +139,7 @@ def main():
                 times, peaks, failed = {}, {}, []
                 for tool in TOOLS:
                     argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe,
-                                    args.set)
+                                    settings)
                     runs = [run_measured(argv, scratch) for _ in range(max(1, args.repeats))]
                     if any(status != 0 for _, _, status in runs):
                         failed.append(tool)

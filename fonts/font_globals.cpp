@@ -14,11 +14,14 @@
 #include "fonts/glyph_names.h"
 #include "fonts/glyph_unicode_map.h"
 #include "fonts/pdf/pdf_font_dict.h"
+#include "fonts/truetype/embedded_truetype_fonts.h"
 
 #define LUMENO_NAME(text) String::kBorrow, u##text
 
-// 1. The table of embedded TrueType font files.
+// 1. The table of embedded TrueType font files, and of the embedded TrueType
+// programs installed in the platform's font service.
 EmbeddedFontFileTable EmbeddedTrueTypeFiles;
+EmbeddedTrueTypeFonts EmbeddedTrueTypePrograms;
 
 // 2. Names: engines, source kinds, encodings, style and weight words.
 constinit const String kFontEngineTrueType(LUMENO_NAME("TrueType"));

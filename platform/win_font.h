@@ -133,6 +133,12 @@ int GetTextFaceW(HDC hdc, int size, LPWSTR name);
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit, int* dx,
                            SIZE* size);
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size);
+// Glyph indices of the selected font for the units; with
+// GGI_MARK_NONEXISTING_GLYPHS a unit the face lacks gets 0xFFFF, else 0.
+// Answers the count converted, GDI_ERROR on failure.
+constexpr DWORD GGI_MARK_NONEXISTING_GLYPHS = 0x0001;
+constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
+DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD flags);
 // Draws the text with (x, y) at the top left of the first character cell,
 // in the text colour; the background too when the mode is OPAQUE. `dx` gives
 // the advance of each unit instead of the font's.

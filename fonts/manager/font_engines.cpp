@@ -13,6 +13,7 @@
 #include "foundation/settings_store.h"
 #include "foundation/warnings.h"
 #include "pdf/syntax/pdf_stream.h"
+#include "fonts/truetype/truetype_font_renderer.h"
 
 int RegisterTrueTypeEngine() {
   GlobalFontManager.RegisterEngine(kFontEngineTrueType, &CreateTrueTypeRenderer,
@@ -40,8 +41,7 @@ void RegisterPdfFontHandlers() {
 }
 
 FontRenderer* CreateTrueTypeRenderer(FontRequest* request, GDC* device) {
-  if (request == nullptr || request->Kind() != FontRequest::kTrueType) return nullptr;
-  return nullptr;
+  return CreateTrueTypeFontRenderer(request, device);
 }
 
 namespace {

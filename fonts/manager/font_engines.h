@@ -27,9 +27,8 @@ int InitType1Engine(const String& fontsDirectory);
 // ("Type1", "PDF"). Part of the page engine's set-up.
 void RegisterPdfFontHandlers();
 
-// The factory of engine "TrueType". It stands in until the platform's font
-// service renders TrueType text: every request is answered null, so TrueType
-// fonts go to the fallback pass (the substitute outlines).
+// The factory of engine "TrueType": the platform's font service draws; null
+// for other request kinds and when no face serves the request.
 FontRenderer* CreateTrueTypeRenderer(FontRequest* request, GDC* device);
 
 // The factory of engine "Type1": only Type 1 requests. "FontSystem"/

@@ -70,9 +70,11 @@ constexpr unsigned long kCodePageSymbol = 1ul << 31;
 constexpr FT_UShort kNameFamily = 1;
 constexpr FT_UShort kLangEnglishUs = 0x409;
 
+// Never destroyed: fonts released by other objects' destructors at exit
+// still find it.
 std::vector<FacePtr>& Table() {
-  static std::vector<FacePtr> table;
-  return table;
+  static auto* table = new std::vector<FacePtr>;
+  return *table;
 }
 
 bool g_scanned = false;
@@ -245,6 +247,11 @@ FT_UInt FaceFile::GlyphIndex(char32_t c) {
     char32_t raw = (c >= 0xF000 && c <= 0xF0FF) ? c - 0xF000 : c;
     if (raw < 0x100) return FT_Get_Char_Index(face, raw);
   }
+  // A program without any character table (subsets from documents): codes
+  // are glyph indices.
+  if (!unicode && !symbol && !mac && face->num_charmaps == 0 && c < 0x100 &&
+      FT_Long(c) < face->num_glyphs)
+    return FT_UInt(c);
   return 0;
 }
 
@@ -356,7 +363,9 @@ bool DescribeFace(FT_Face face, FaceInfo* info) {
   if (!face || !(face->face_flags & FT_FACE_FLAG_SCALABLE) || face->units_per_EM == 0) return false;
   info->sfnt = (face->face_flags & FT_FACE_FLAG_SFNT) != 0;
   info->family = info->sfnt ? WindowsFamily(face) : (face->family_name ? face->family_name : "");
-  if (info->family.empty()) return false;
+  // Subset programs from documents may carry no names; they are installed
+  // under a name of the caller's.
+  if (info->family.empty()) info->family = "Unnamed";
   info->key = NormaliseName(info->family);
   info->unitsPerEm = face->units_per_EM;
   info->italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;

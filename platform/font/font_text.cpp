@@ -62,8 +62,8 @@ struct FontImpl : gdi::FontObject {
 
 HANDLE g_nextMemoryHandle = reinterpret_cast<HANDLE>(std::uintptr_t(0x4600));
 std::unordered_map<std::string, int>& InstalledPaths() {
-  static std::unordered_map<std::string, int> paths;
-  return paths;
+  static auto* paths = new std::unordered_map<std::string, int>;
+  return *paths;
 }
 
 // The face a font description realises with: its family by name, else a
@@ -448,6 +448,21 @@ BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int*
     size->cy = font->metrics.tmHeight;
   }
   return TRUE;
+}
+
+DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD flags) {
+  if (count < 0 || (count > 0 && (!text || !indices))) return GDI_ERROR;
+  std::lock_guard<std::mutex> lock(ServiceLock());
+  auto* dc = gdi::LookupAs<gdi::DcObject>(hdc);
+  if (!dc) return GDI_ERROR;
+  FontImpl* font = SelectedFont(dc);
+  if (!font) return GDI_ERROR;
+  const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
+  for (int i = 0; i < count; ++i) {
+    const FT_UInt g = font->file->GlyphIndex(text[i]);
+    indices[i] = g == 0 || g > 0xFFFE ? missing : WORD(g);
+  }
+  return DWORD(count);
 }
 
 BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size) {

@@ -364,11 +364,20 @@ TEST_F(SubstituteText, HelveticaWithoutProgramDrawsWhereTheTextIs) {
   }
 }
 
-TEST_F(SubstituteText, WithoutOwnType1FontsNothingServesAndAWarningSaysSo) {
+TEST_F(SubstituteText, WithoutOwnType1FontsThePlatformFaceDraws) {
+  // The Normal preset: the TrueType engine serves Helvetica with a
+  // metric-compatible system face, in the same place.
   GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, false);
   WarningCollector warnings;
-  EXPECT_TRUE(Render("BT /F1 24 Tf 10 40 Td (Hello) Tj ET").empty());
-  EXPECT_TRUE(warnings.Has(WarningCode::kFontFallback));
+  const auto ink = Render("BT /F1 24 Tf 10 40 Td (Hello) Tj ET");
+  ASSERT_GT(ink.size(), 100u);
+  for (const auto& [x, y] : ink) {
+    EXPECT_GE(x, 10);
+    EXPECT_LT(x, 10 + 70);
+    EXPECT_GE(y, 60 - 20);
+    EXPECT_LE(y, 61);
+  }
+  EXPECT_FALSE(warnings.Has(WarningCode::kFontFallback));
 }
 
 TEST_F(SubstituteText, InvisibleModesDrawNothing) {

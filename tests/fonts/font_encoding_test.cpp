@@ -11,6 +11,7 @@
 #include "fonts/encoding/differences_list.h"
 #include "fonts/font_manager.h"
 #include "fonts/font_names.h"
+#include "fonts/font_renderer.h"
 #include "fonts/font_request.h"
 #include "fonts/glyph_unicode_map.h"
 #include "fonts/manager/font_engines.h"
@@ -269,14 +270,22 @@ TEST(FontEngineRegistration, StartUpOrderAndPriorities) {
   EXPECT_EQ(m.GetSourceHandler(kFontEngineTrueType, kFontSourcePdf), &MakeTrueTypeRequestFromPdf);
   EXPECT_EQ(m.GetSourceHandler(kFontEngineType1, kFontSourcePdf), &MakeType1RequestFromPdf);
 
-  // The stand-in engines make nothing yet: a "Standard" font is not found,
-  // and nothing is left behind.
+  // Without "UseOwnT1" the Type 1 engine makes nothing for a font without a
+  // program: the fallback pass reaches the TrueType engine, which serves it
+  // with a metric-compatible system face. Nothing is left behind.
   Ref<StandardFontDescription> d(new StandardFontDescription);
   d->name.AssignWStr(u"Helvetica");
   Ref<FontHandle> h(m.FindFont(kFontEngineType1, kFontSourceStandard,
                                FontDescription(FontDescriptionKind::kStandard, d.get()), nullptr,
                                true));
-  EXPECT_FALSE(h);
+  ASSERT_TRUE(h);
+  ASSERT_NE(h->renderer, nullptr);
+  String description;
+  h->renderer->GetDescription(description);
+  EXPECT_EQ(description.Find(u"TrueType: Helvetica", 0, 19), 0);
+  EXPECT_EQ(m.FontCount(), 1);
+  h.reset();
+  m.FreeMemory(-1);
   EXPECT_EQ(m.FontCount(), 0);
 
   // Factories refuse requests of another kind.

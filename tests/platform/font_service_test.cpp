@@ -434,6 +434,25 @@ TEST(FontServiceTest, FontFromMemoryWithOnlyASymbolTable) {
   EXPECT_EQ(symbolic->Mask(RGB(255, 255, 255)), reference->Mask(RGB(255, 255, 255)));
   EXPECT_NE(symbolic->Mask(RGB(255, 255, 255)).find('#'), std::string::npos);
 
+  // Glyph indices tell which characters a face has: the symbol table answers
+  // for codes, not for other characters.
+  for (const char* face : {"LumenoTestSymbolic", "Liberation Sans"}) {
+    SCOPED_TRACE(face);
+    auto dib = std::make_unique<gditest::Dib>(8, 8, 8);
+    Selected s(dib->dc(), Logfont(face, -36));
+    WORD marked[3] = {}, plain[3] = {};
+    const char16_t text[] = u"A\u201C\uE999";
+    EXPECT_EQ(GetGlyphIndicesW(dib->dc(), text, 3, marked, GGI_MARK_NONEXISTING_GLYPHS), 3u);
+    EXPECT_EQ(GetGlyphIndicesW(dib->dc(), text, 3, plain, 0), 3u);
+    const bool symbolicFace = face[0] == 'L' && face[1] == 'u';
+    EXPECT_NE(marked[0], 0xFFFF);
+    EXPECT_EQ(marked[1] == 0xFFFF, symbolicFace);
+    EXPECT_EQ(marked[2], 0xFFFF);
+    EXPECT_EQ(plain[2], 0);
+    EXPECT_EQ(GetGlyphIndicesW(dib->dc(), nullptr, 3, marked, 0), GDI_ERROR);
+  }
+  EXPECT_EQ(GetGlyphIndicesW(nullptr, u"A", 1, nullptr, 0), GDI_ERROR);
+
   EXPECT_TRUE(RemoveFontMemoryResource(installed));
   EXPECT_FALSE(RemoveFontMemoryResource(installed));
   EXPECT_TRUE(Enumerate("LumenoTestSymbolic").empty());

@@ -159,7 +159,8 @@ TEST_F(PdfProbeRender, RotationTurnsThePicture) {
 namespace {
 
 // Helvetica without a program draws through the substitute outlines once
-// "UseOwnT1" is on, as the High preset has it; without it nothing serves.
+// "UseOwnT1" is on, as the High preset has it; without it the platform's
+// metric-compatible face draws it in the same box.
 TEST(PdfProbeRenderText, SubstituteFontsDrawWithOwnType1Fonts) {
   const std::string scratch = testsupport::ScratchDir("pdfprobe_render_text");
   const std::string file = scratch + "/text.pdf";
@@ -190,7 +191,8 @@ TEST(PdfProbeRenderText, SubstituteFontsDrawWithOwnType1Fonts) {
   EXPECT_GT(on.first, 200);
   EXPECT_EQ(on.second, 0);
   const auto off = inked("--set Mode:DrawAnnotBorders=false");
-  EXPECT_EQ(off.first, 0);
+  EXPECT_GT(off.first, 200);
+  EXPECT_EQ(off.second, 0);
 }
 
 }  // namespace
