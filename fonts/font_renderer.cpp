@@ -193,8 +193,10 @@ void FontRenderer::SetSizeFromPixels(double pixels) {
 }
 
 double FontRenderer::GlyphWidth(char16_t code) {
+  // Tz scales every width, also one the font's widths do not list (a
+  // substitute without /Widths measures all of its glyphs that way).
   if (code < widths_.Count()) return widths_[code] * ScaleFactor();
-  return WidthOfUnlistedGlyph(code);
+  return WidthOfUnlistedGlyph(code) * ScaleFactor();
 }
 
 int FontRenderer::GlyphPixelWidth(char16_t code) {

@@ -696,6 +696,7 @@ int main(int argc, char** argv) {
     return Usage();
   }
   WarningPrinter printer;
+  if (command->run == Render) InitFontEngines(argv[0]);
   Probe probe;
   int status = Open(argv[first], password, &probe);
   wipe();

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "content/page/page_bitmap.h"
 #include "content/page/page_renderer.h"
+#include "fonts/manager/font_engines.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "pdf/document/pdf_document.h"
@@ -141,6 +143,17 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 }  // namespace
+
+void InitFontEngines(const char* argv0) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (error || program.empty())
+    program = fs::absolute(fs::path(argv0 != nullptr ? argv0 : ""), error);
+  const std::string directory = (program.parent_path() / "fonts").string() + "/";
+  RegisterTrueTypeEngine();
+  InitType1Engine(Ascii(directory));
+}
 
 void ApplyDefaultEngineSettings() {
   // Display quality Normal on a display of more than 4 bits per pixel.

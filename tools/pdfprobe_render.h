@@ -14,3 +14,7 @@ bool ApplySettingOverride(const char* assignment);
 // render PAGE [DPI] OUT: the page as PNG, or PPM when OUT ends in ".ppm".
 // 0 done, 1 bad arguments (with a message), 2 the picture cannot be written.
 int RenderCommand(PdfDocument* document, int count, char** args);
+
+// Registers the font engines as the program entry does, with the substitute
+// fonts from "fonts/" beside the program.
+void InitFontEngines(const char* argv0);

@@ -26,5 +26,7 @@ int FontResourceMap::Put(PdfObject* name, FontHandle* handle) {
 }
 
 FontRenderer* FontHandleRenderer(FontHandle* handle) {
-  return handle != nullptr ? handle->renderer : nullptr;
+  if (handle == nullptr) return nullptr;
+  if (handle->renderer == nullptr) GlobalFontManager.ReloadFont(handle);
+  return handle->renderer;
 }

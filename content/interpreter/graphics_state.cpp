@@ -38,3 +38,30 @@ void GraphicsState::DropPath() {
   path = nullptr;
   clipRule = kClipNone;
 }
+
+TextState::TextState(const TextState& source)
+    : wordSpacing(source.wordSpacing),
+      charSpacing(source.charSpacing),
+      leading(source.leading),
+      horizontalScaling(source.horizontalScaling),
+      rise(source.rise),
+      renderMode(source.renderMode),
+      fontSize(source.fontSize),
+      textMatrix(source.textMatrix),
+      lineMatrix(source.lineMatrix),
+      font(source.font.Copy()) {}
+
+TextState& TextState::operator=(const TextState& source) {
+  if (this == &source) return *this;
+  wordSpacing = source.wordSpacing;
+  charSpacing = source.charSpacing;
+  leading = source.leading;
+  horizontalScaling = source.horizontalScaling;
+  rise = source.rise;
+  renderMode = source.renderMode;
+  fontSize = source.fontSize;
+  textMatrix = source.textMatrix;
+  lineMatrix = source.lineMatrix;
+  font = source.font.Copy();
+  return *this;
+}

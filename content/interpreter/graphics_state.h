@@ -6,13 +6,14 @@
 
 #include <cstdint>
 
+#include "fonts/font_manager.h"
 #include "foundation/heap_handle.h"
 #include "foundation/matrix.h"
+#include "foundation/ref.h"
 #include "foundation/vector.h"
 
 class ColorSpace;
 class DeviceColor;
-class FontHandle;
 class Path;
 
 // Pending clip rules.
@@ -55,8 +56,9 @@ class TextState {
   LUMENO_DEFAULT_HEAP_OPERATORS
 
   TextState() = default;
-  TextState(const TextState& source) = default;
-  TextState& operator=(const TextState&) = default;
+  // A copy for "q": the copy holds a reference of its own on the font.
+  TextState(const TextState& source);
+  TextState& operator=(const TextState& source);
   virtual ~TextState() = default;
 
   double wordSpacing = 0.0;
@@ -68,5 +70,7 @@ class TextState {
   double fontSize = 0.0;
   Matrix textMatrix;
   Matrix lineMatrix;
-  FontHandle* font = nullptr;  // borrowed
+  // One reference: a form's font left in the page's state, or fonts released
+  // under memory pressure while a run goes on, never leave it dangling.
+  Ref<FontHandle> font;
 };

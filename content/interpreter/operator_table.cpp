@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "content/interpreter/operators.h"
+#include "content/text/text_object_operators.h"
 #include "pdf/syntax/pdf_object.h"
 
 namespace {
@@ -176,6 +177,26 @@ constexpr Assignment kTextOperators[] = {
     {kOp_ET, OpEndTextOrImage},
 };
 
+// The text-capture state: text state and positioning as in a text object,
+// strings always handed to the text page; no graphics.
+constexpr Assignment kTextCaptureOperators[] = {
+    {kOp_Tc, OpSetCharSpacing},
+    {kOp_Tf, OpSetFont},
+    {kOp_TL, OpSetLeading},
+    {kOp_Ts, OpSetRise},
+    {kOp_Tw, OpSetWordSpacing},
+    {kOp_Tz, OpSetHorizontalScaling},
+    {kOp_Td, OpMoveText},
+    {kOp_TD, OpMoveTextSetLeading},
+    {kOp_Tm, OpSetTextMatrix},
+    {kOp_TStar, OpNextLine},
+    {kOp_Tj, OpShowTextCapture},
+    {kOp_TJ, OpShowTextArrayCapture},
+    {kOp_Quote, OpNextLineShowTextCapture},
+    {kOp_DoubleQuote, OpSetSpacingShowTextCapture},
+    {kOp_BT, OpBeginTextCapture},
+};
+
 template <std::size_t N>
 void PutAll(OperatorTable* table, const Assignment (&list)[N]) {
   for (const Assignment& a : list) table->Put(a.code, a.handler);
@@ -209,6 +230,9 @@ OperatorTable* OperatorTable::Build(OperatorTable* table, int state, bool withou
     case kStateInlineImage:
       table->Put(kOp_ID, OpImageData);
       table->Put(kOp_EI, OpEndTextOrImage);
+      break;
+    case kStateTextCapture:
+      PutAll(table, kTextCaptureOperators);
       break;
     default:
       break;

@@ -61,8 +61,7 @@ int OpBeginImage(ContentInterpreter& in);
 int OpImageData(ContentInterpreter& in);
 int OpEndTextOrImage(ContentInterpreter& in);
 
-// Text objects. Only BT and ET act so far; the others keep their place in the
-// tables for the text engine.
+// Text objects (content/text/text_object_operators.h has the capture variants).
 int OpBeginText(ContentInterpreter& in);
 int OpSetCharSpacing(ContentInterpreter& in);
 int OpSetFont(ContentInterpreter& in);

@@ -10,11 +10,13 @@
 #include "content/interpreter/operators.h"
 #include "content/page/contents_stream.h"
 #include "content/page/progress.h"
+#include "content/text/type3_font.h"
 #include "device/device_color.h"
 #include "device/device_math.h"
 #include "device/gdc.h"
 #include "device/path.h"
 #include "fonts/font_renderer.h"
+#include "fonts/manager/font_engines.h"
 #include "foundation/ref.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
@@ -42,16 +44,32 @@ void BindFonts(FontResourceMap* map, ContentInterpreter& in, bool attach) {
     if (renderer == nullptr) continue;
     if (attach) {
       renderer->AttachDevice(in.device, &in);
+    } else {
+      renderer->DetachDevice();
     }
   }
+}
+
+// The fonts the text states still hold (the current one and the saved ones)
+// are let go of the device when the page is done: the font manager keeps
+// their renderers, and the device goes.
+void DetachStateFonts(ContentInterpreter& in) {
+  auto detach = [](const TextState* t) {
+    if (t == nullptr || !t->font) return;
+    if (FontRenderer* r = t->font->renderer) r->DetachDevice();
+  };
+  detach(in.text);
+  for (int i = 0; i < in.textStack.Count(); ++i) detach(in.textStack.Peek(i));
 }
 
 }  // namespace
 
 int InitEngineOnce() {
   if (engineReady) return 0;
-  // The font engines of PDF files are registered by the font manager's own
-  // set-up; here the operator tables are filled.
+  // The program entry has registered the "Type1" and "TrueType" engines
+  // with their "Standard" handlers; the fonts of PDF files come in here.
+  RegisterPdfFontHandlers();
+  RegisterType3Engine();
   FillOperatorTables();
   PdfFunction::RegisterWithParser();
   engineReady = true;
@@ -109,6 +127,7 @@ void PdfContent::Run(PdfResources& holder, ContentInterpreter& in,
   }
 
   in.resources = savedResources;
+  BindFonts(in.runFonts, in, false);
   delete in.runFonts;
   in.runFonts = savedFonts;
   BindFonts(savedFonts, in, true);
@@ -348,6 +367,7 @@ void RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix, ProgressCal
   in.contents = &contents;
   PdfContent::Run(page.Resources(), in, tableSet);
   in.contents = nullptr;
+  DetachStateFonts(in);
 
   if (device != nullptr && GlobalSettings.GetFlag(SectionMode, KeyDrawAnnotBorders, true)) {
     DrawLinkBorders(page, *device, *matrix);

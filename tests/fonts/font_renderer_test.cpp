@@ -261,6 +261,21 @@ TEST(FontRenderer, WidthsAndPixelMeasures) {
   EXPECT_NEAR(r.GlyphWidth(u'a'), 0.25, 1e-12);
 }
 
+// A glyph measured from its outline takes the horizontal scaling as a listed
+// width does, so that text without /Widths keeps together under Tz.
+TEST(FontRenderer, UnlistedWidthsAreScaledLikeListedOnes) {
+  struct Measuring : FontRenderer {
+    double WidthOfUnlistedGlyph(char16_t) override { return 0.6; }
+  } r;
+  EXPECT_NEAR(r.GlyphWidth(u'x'), 0.6, 1e-12);
+  r.SetHorizontalScaling(50);
+  EXPECT_NEAR(r.GlyphWidth(u'x'), 0.3, 1e-12);
+  r.SetFontSize(10);
+  r.SetCharSpacing(2);
+  r.ShowGlyph(u'x');
+  EXPECT_NEAR(r.TextMatrix()->e, 3.0 + 1.0, 1e-12);
+}
+
 TEST(FontRenderer, EmptyStringDrawsAndMovesNothing) {
   FillRecorder device;
   FontRenderer r(nullptr, &device);

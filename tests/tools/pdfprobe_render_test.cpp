@@ -155,3 +155,42 @@ TEST_F(PdfProbeRender, RotationTurnsThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Helvetica without a program draws through the substitute outlines once
+// "UseOwnT1" is on, as the High preset has it; without it nothing serves.
+TEST(PdfProbeRenderText, SubstituteFontsDrawWithOwnType1Fonts) {
+  const std::string scratch = testsupport::ScratchDir("pdfprobe_render_text");
+  const std::string file = scratch + "/text.pdf";
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      file, OnePage("BT /F1 40 Tf 10 30 Td (Hi) Tj ET",
+                    "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+                    "/BaseFont /Helvetica >> >> >>")));
+  auto inked = [&](const std::string& settings) {
+    const std::string out = scratch + "/t.ppm";
+    Ran r = testsupport::RunCaptured(
+        Quote(PDFPROBE_PATH) + " " + settings + " " + Quote(file) + " render 1 72 " + Quote(out),
+        scratch);
+    EXPECT_TRUE(r.status == 0 || r.status == 6) << r.err;
+    Ppm ppm;
+    int ink = 0, outside = 0;
+    if (!ReadPpm(out, &ppm)) return std::make_pair(-1, -1);
+    for (int y = 0; y < ppm.height; ++y) {
+      for (int x = 0; x < ppm.width; ++x) {
+        if (ppm.At(x, y) == 0xFFFFFFu) continue;
+        // The text's box: x 10..60, baseline at y = 70, cap height about 29.
+        const bool inBox = x >= 10 && x < 60 && y >= 38 && y <= 71;
+        ++(inBox ? ink : outside);
+      }
+    }
+    return std::make_pair(ink, outside);
+  };
+  const auto on = inked("--set FontSystem:UseOwnT1=true --set Mode:DrawAnnotBorders=false");
+  EXPECT_GT(on.first, 200);
+  EXPECT_EQ(on.second, 0);
+  const auto off = inked("--set Mode:DrawAnnotBorders=false");
+  EXPECT_EQ(off.first, 0);
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The text operators of the text-capture state, which hand every shown
+// string to the text page whatever the capture flag says, and a way to watch
+// what the showing operators hand to the text page.
+#pragma once
+
+#include "foundation/matrix.h"
+
+class ContentInterpreter;
+class FontHandle;
+class String;
+
+int OpBeginTextCapture(ContentInterpreter& in);
+int OpShowTextCapture(ContentInterpreter& in);
+int OpShowTextArrayCapture(ContentInterpreter& in);
+int OpNextLineShowTextCapture(ContentInterpreter& in);
+int OpSetSpacingShowTextCapture(ContentInterpreter& in);
+
+// Called with each captured string and the renderer's text matrix at its
+// start, before the text page gets it; null: nobody watches.
+using TextCaptureObserver = void (*)(const String& codes, const Matrix& textMatrix,
+                                     FontHandle* font);
+void SetTextCaptureObserver(TextCaptureObserver observer);
