@@ -136,13 +136,17 @@ def main():
         for item in args.pages:
             path, _, pages_text = item.partition(":")
             for page in parse_pages(pages_text or "1", path):
-                times, peaks, failed = {}, {}, []
+                times, peaks, failed, warned = {}, {}, [], []
                 for tool in TOOLS:
                     argv = commands(tool, path, page, args.dpi, args.format, scratch, args.pdfprobe,
                                     settings)
                     runs = [run_measured(argv, scratch) for _ in range(max(1, args.repeats))]
-                    if any(status != 0 for _, _, status in runs):
+                    # pdfprobe exits 6 when it drew the page with warnings.
+                    ok = (0, 6) if tool == "pdfprobe" else (0,)
+                    if any(status not in ok for _, _, status in runs):
                         failed.append(tool)
+                    elif any(status != 0 for _, _, status in runs):
+                        warned.append(tool)
                     times[tool] = statistics.median(s for s, _, _ in runs) * 1000
                     peaks[tool] = max(kb for _, kb, _ in runs) / 1024
                 t_ratio = times["pdfprobe"] / times["mutool"] if times["mutool"] else float("nan")
@@ -152,6 +156,7 @@ def main():
                     memory_ratios.append(m_ratio)
                 name = "%s:%d" % (os.path.basename(path), page)
                 note = "  failed: " + ",".join(failed) if failed else ""
+                note += "  warned: " + ",".join(warned) if warned else ""
                 print("%-40s %9.1f %9.1f %9.1f %8.1f %8.1f %8.1f %7.2f %7.2f%s" % (
                     name[-40:], times["pdfprobe"], times["pdftoppm"], times["mutool"],
                     peaks["pdfprobe"], peaks["pdftoppm"], peaks["mutool"], t_ratio, m_ratio, note))

@@ -138,12 +138,19 @@ def standard14_widths(pdf):
 
 
 def sizes(pdf):
+    """Helvetica and Times from 5 to 40 points; a third page has text under
+    6 pixels at 96 dpi (4.5 points), which our renderer draws as grey boxes."""
     for base in ("Helvetica", "Times-Roman"):
         ops, y = "", 290
-        for size in (4, 6, 8, 10, 13, 18, 26, 40):
+        for size in (5, 6, 8, 10, 13, 18, 26, 40):
             y -= size * 1.15 + 2
             ops += line(0, size, 8, y, "Size %s: Rag Jew" % fmt(size))
         pdf.page(ops, media=(0, 0, 330, 300), resources=resources(pdf, [base]))
+    ops, y = "", 290
+    for size in (2, 3, 4, 4.4):
+        y -= 12
+        ops += line(0, size, 8, y, "Tiny text of %s points, Rag Jew" % fmt(size))
+    pdf.page(ops, media=(0, 0, 330, 300), resources=resources(pdf, ["Helvetica"]))
 
 
 def rotated_content():

@@ -52,8 +52,9 @@ const std::vector<TextPage>& Pages() {
   static const std::vector<TextPage> pages = {
       {"standard14", 1, 300, 245, 0, "the standard 14 fonts, not embedded, no /Widths"},
       {"standard14_widths", 1, 300, 245, 0, "the standard 14 with /Widths"},
-      {"sizes", 1, 330, 300, 0, "Helvetica from 4 to 40 points"},
-      {"sizes", 2, 330, 300, 0, "Times-Roman from 4 to 40 points"},
+      {"sizes", 1, 330, 300, 0, "Helvetica from 5 to 40 points"},
+      {"sizes", 2, 330, 300, 0, "Times-Roman from 5 to 40 points"},
+      {"sizes", 3, 330, 300, 0, "Helvetica from 2 to 4.4 points, under 6 pixels"},
       {"rotated_text", 1, 280, 200, 0, "text matrices turned, sheared and scaled"},
       {"rotated_text", 2, 280, 200, 90, "the same on a page turned by /Rotate 90"},
       {"rotated_text", 3, 280, 200, 180, "/Rotate 180"},
@@ -69,6 +70,8 @@ const std::vector<TextPage>& Pages() {
       {"render_modes", 8, 260, 90, 0, "render mode 7, clip only"},
       {"symbol_dingbats", 1, 340, 300, 0, "Symbol and ZapfDingbats, built-in encodings"},
       {"winansi", 1, 320, 175, 0, "WinAnsi quotes, dashes and bullets (codes 128-159)"},
+      // Liberation Sans has Nimbus Sans's metrics and nearly its shapes: where the
+      // embedded program is not used and the substitute stands in, these pass too.
       {"truetype_liberation", 1, 300, 190, 0, "embedded Liberation Sans (/FontFile2)"},
       {"truetype_liberation", 2, 300, 190, 90, "embedded TrueType, /Rotate 90"},
       {"truetype_liberation", 3, 300, 190, 180, "embedded TrueType, /Rotate 180"},
@@ -89,6 +92,8 @@ const std::vector<Known>& KnownDifferences() {
   static const char* kFaceAdvances =
       "without /Widths the symbol faces advance by their own widths, which differ from the "
       "standard metrics for some glyphs";
+  static const char* kGreeked =
+      "text under 6 device pixels high is drawn as a grey box (greeking), pdftoppm draws glyphs";
   static const std::vector<Known> known = {
       {"render_modes", 2, Preset::kHigh, kStrokeFilled},
       {"render_modes", 5, Preset::kHigh, kNoTextClip},
@@ -106,6 +111,8 @@ const std::vector<Known>& KnownDifferences() {
       {"truetype_liberation", 0, Preset::kNormal, kOtherAngles},
       {"symbol_dingbats", 0, Preset::kNormal, kFaceAdvances},
       {"spacing", 0, Preset::kNormal, kNoHorizontalScale},
+      {"sizes", 3, Preset::kHigh, kGreeked},
+      {"sizes", 3, Preset::kNormal, kGreeked},
   };
   return known;
 }
@@ -197,7 +204,10 @@ TEST_P(TextRenderCompare, MatchesPdftoppm) {
   if (c.preset == Preset::kHigh) settings.push_back("FontSystem:UseOwnT1=true");
   Ran ran = testsupport::RenderWithPdfprobe(FixturePath(p), p.page, kDpi, oursPath, scratch,
                                             settings, PDFPROBE_PATH);
-  ASSERT_EQ(ran.status, 0) << "pdfprobe render " << name << ": " << ran.err;
+  // Exit status 6: drawn, with warnings (a font that could not be had, say),
+  // which count among the page's faults.
+  ASSERT_TRUE(ran.status == 0 || ran.status == 6)
+      << "pdfprobe render " << name << " exited " << ran.status << ": " << ran.err;
   RgbImage ours, reference, diff;
   std::string error;
   ASSERT_TRUE(testsupport::LoadImage(oursPath, &ours, &error)) << error;
@@ -219,9 +229,11 @@ TEST_P(TextRenderCompare, MatchesPdftoppm) {
   testsupport::SaveImage(diffPath, diff);
   std::printf("%s against pdftoppm: %s\n", name.c_str(), r.Figures().c_str());
   std::string faults;
+  if (ran.status != 0) faults = "pdfprobe warned: " + ran.err.substr(0, ran.err.find('\n'));
   if (ours.width != w || ours.height != h) {
-    faults = "pdfprobe: " + std::to_string(ours.width) + "x" + std::to_string(ours.height) +
-             " pixels, expected " + std::to_string(w) + "x" + std::to_string(h);
+    faults += (faults.empty() ? "" : "\n") + std::string("pdfprobe: ") +
+              std::to_string(ours.width) + "x" + std::to_string(ours.height) +
+              " pixels, expected " + std::to_string(w) + "x" + std::to_string(h);
   }
   if (!r.same) {
     faults += (faults.empty() ? "" : "\n") + r.reason + "\n  " + r.Figures() +
