@@ -12,6 +12,7 @@
 
 #include "content/graphics/font_resource_map.h"
 #include "content/interpreter/content_interpreter.h"
+#include "content/interpreter/operator_table.h"
 #include "content/interpreter/operators.h"
 #include "content/text/text_object_operators.h"
 #include "fonts/font_manager.h"
@@ -378,6 +379,39 @@ TEST_F(SubstituteText, WithoutOwnType1FontsThePlatformFaceDraws) {
     EXPECT_LE(y, 61);
   }
   EXPECT_FALSE(warnings.Has(WarningCode::kFontFallback));
+}
+
+// An ExtGState's /Font names the font dictionary itself, with its size.
+TEST_F(SubstituteText, ExtGStateFontSelectsTheFont) {
+  PdfSpec spec;
+  spec.mediaBox = "[0 0 200 100]";
+  spec.resources = "<< /Font << /F1 5 0 R >> /ExtGState << /G << /Font [5 0 R 24] >> >> >>";
+  spec.extra = FontObjects();
+  spec.contents = {"/G gs BT 10 40 Td (Hello) Tj ET"};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  Canvas canvas(200, 100);
+  ASSERT_TRUE(RenderFirstPage(doc, canvas));
+  EXPECT_GT(canvas.Inked().size(), 100u);
+}
+
+TEST(TextCaptureTable, HoldsTheTextOperatorsAndNoGraphics) {
+  InitEngineOnce();
+  OperatorTable table;
+  OperatorTable::Build(&table, kStateTextCapture, false);
+  auto has = [&](const char16_t* op) {
+    std::int32_t n = 0;
+    while (op[n] != 0) ++n;
+    return table.Get(OperatorCodeOf(op, n)) != nullptr;
+  };
+  for (const char16_t* op : {u"Tc", u"Tf", u"TL", u"Ts", u"Tw", u"Tz", u"Td", u"TD", u"Tm", u"T*",
+                             u"Tj", u"TJ", u"'", u"\"", u"BT"}) {
+    EXPECT_TRUE(has(op));
+  }
+  for (const char16_t* op : {u"Tr", u"ET", u"re", u"f", u"q", u"rg", u"Do"}) {
+    EXPECT_FALSE(has(op));
+  }
+  EXPECT_EQ(table.Get(OperatorCodeOf(u"Tj", 2)), &OpShowTextCapture);
 }
 
 TEST_F(SubstituteText, InvisibleModesDrawNothing) {
