@@ -13,6 +13,7 @@ fontconfig or at the Debian path; without it that file is not written.
 Streams are left uncompressed so that a failing page can be read as it stands.
 """
 
+import math
 import os
 import struct
 import subprocess
@@ -153,24 +154,32 @@ def sizes(pdf):
     pdf.page(ops, media=(0, 0, 330, 300), resources=resources(pdf, ["Helvetica"]))
 
 
+def turned(angle, x, y, font, size, text):
+    c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
+    return "BT /F%d %s Tf %s %s %s %s %s %s Tm %s Tj ET\n" % (
+        font, fmt(size), fmt(c), fmt(s), fmt(-s), fmt(c), fmt(x), fmt(y), pdf_string(text))
+
+
 def rotated_content():
+    """Text turned by quarter turns of the text matrix."""
     ops = line(0, 12, 10, 180, "Upright line, Helvetica 12")
     ops += line(1, 14, 10, 160, "Times 14 points")
-    for angle, x, y in ((30, 20, 40), (90, 190, 20), (180, 180, 130), (270, 250, 150),
-                        (-20, 60, 120)):
-        import math
-        c, s = math.cos(math.radians(angle)), math.sin(math.radians(angle))
-        ops += "BT /F0 11 Tf %s %s %s %s %s %s Tm %s Tj ET\n" % (
-            fmt(c), fmt(s), fmt(-s), fmt(c), fmt(x), fmt(y), pdf_string("Turned %d" % angle))
-    # A shear and an unequal scale.
-    ops += "BT /F1 10 Tf 1.6 0 0.4 0.9 110 70 Tm (Sheared, wide) Tj ET\n"
+    for angle, x, y in ((90, 190, 20), (180, 180, 130), (270, 250, 150)):
+        ops += turned(angle, x, y, 0, 11, "Turned %d" % angle)
     return ops
 
 
 def rotated_text(pdf):
+    """The quarter turns on pages turned by each /Rotate; a fifth page has
+    other angles, a shear and an unequal scale."""
     res = resources(pdf, ["Helvetica", "Times-Roman"])
     for rotate in (0, 90, 180, 270):
         pdf.page(rotated_content(), media=(0, 0, 280, 200), rotate=rotate, resources=res)
+    ops = ""
+    for angle, x, y in ((30, 20, 40), (-20, 60, 150), (135, 200, 120)):
+        ops += turned(angle, x, y, 0, 11, "Turned %d" % angle)
+    ops += "BT /F1 10 Tf 1.6 0 0.4 0.9 110 70 Tm (Sheared, wide) Tj ET\n"
+    pdf.page(ops, media=(0, 0, 280, 200), resources=res)
 
 
 def spacing(pdf):
@@ -319,7 +328,7 @@ def truetype_liberation(pdf, path):
     ops += line(0, 12, 10, 150, WINANSI_TEXT)
     ops += line(0, 20, 10, 120, "\u201cBig\u201d \u2013 \u2014 \u2022 AVWA")
     ops += line(0, 9, 10, 100, "Small 9 points: the quick brown fox \u2019s tail")
-    ops += "BT /F0 11 Tf 0.866 0.5 -0.5 0.866 150 20 Tm (Turned 30 \\223ok\\224) Tj ET\n"
+    ops += turned(90, 285, 20, 0, 11, "Up \u201cturned\u201d \u2013 90")
     for rotate in (0, 90, 180, 270):
         pdf.page(ops, media=(0, 0, 300, 190), rotate=rotate, resources=res)
 

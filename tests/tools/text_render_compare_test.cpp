@@ -55,10 +55,11 @@ const std::vector<TextPage>& Pages() {
       {"sizes", 1, 330, 300, 0, "Helvetica from 5 to 40 points"},
       {"sizes", 2, 330, 300, 0, "Times-Roman from 5 to 40 points"},
       {"sizes", 3, 330, 300, 0, "Helvetica from 2 to 4.4 points, under 6 pixels"},
-      {"rotated_text", 1, 280, 200, 0, "text matrices turned, sheared and scaled"},
+      {"rotated_text", 1, 280, 200, 0, "text matrices turned by quarter turns"},
       {"rotated_text", 2, 280, 200, 90, "the same on a page turned by /Rotate 90"},
       {"rotated_text", 3, 280, 200, 180, "/Rotate 180"},
       {"rotated_text", 4, 280, 200, 270, "/Rotate 270"},
+      {"rotated_text", 5, 280, 200, 0, "other angles, a shear and an unequal scale"},
       {"spacing", 1, 300, 300, 0, "Tc, Tw, Tz, TJ, Ts, TL, ' and \""},
       {"render_modes", 1, 260, 90, 0, "render mode 0, fill"},
       {"render_modes", 2, 260, 90, 0, "render mode 1, stroke"},
@@ -76,6 +77,7 @@ const std::vector<TextPage>& Pages() {
       {"truetype_liberation", 2, 300, 190, 90, "embedded TrueType, /Rotate 90"},
       {"truetype_liberation", 3, 300, 190, 180, "embedded TrueType, /Rotate 180"},
       {"truetype_liberation", 4, 300, 190, 270, "embedded TrueType, /Rotate 270"},
+      // (Each page has one line turned by a quarter turn of the text matrix too.)
   };
   return pages;
 }
