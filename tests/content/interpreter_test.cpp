@@ -402,7 +402,7 @@ TEST(ColorOperators, DeviceSpaces) {
       {"/DeviceGray cs 1 scn", kWhite},
       {"1 0 0 rg 0 0 k", kRed},              // k with too few operands changes nothing
       {"1 0 0 rg /Pattern cs 1 scn", kRed},  // no pattern space: colour kept
-      {"0 0 1 rg /DeviceRGB cs 1 0 sc", kBlue},
+      {"0 0 1 rg /DeviceRGB cs 1 0 sc", kBlack},  // cs starts black; too few operands
   };
   for (const Case& c : cases) {
     ContentRig rig;

@@ -315,6 +315,65 @@ def contents_array(pdf):
     ])
 
 
+def swatch_page(pdf, swatches, strokes, resources):
+    """Filled swatches in rows of five and stroked bars below them."""
+    body = []
+    for i, colour in enumerate(swatches):
+        x = 10 + (i % 5) * 37
+        y = 85 + (1 - i // 5) * 32
+        body.append("%s %d %d 30 26 re f" % (colour, x, y))
+    for i, colour in enumerate(strokes):
+        body.append("%s 5 w %d 20 m %d 70 l S" % (colour, 20 + i * 35, 35 + i * 35))
+    pdf.page(ROUND + "\n".join(body) + "\n", resources=resources)
+
+
+def indexed_colours(pdf):
+    # The same palette from a string and from a stream (longer than hival
+    # needs); a bare cs paints index 0.
+    palette = "FF0000 00A000 2040FF FFC000 808080"
+    lookup = pdf.stream(bytes.fromhex(palette.replace(" ", "")) + b"\x11\x22\x33")
+    spaces = ("<< /ColorSpace << /IxS [/Indexed /DeviceRGB 4 <%s>] "
+              "/IxT [/Indexed /DeviceRGB 4 %d 0 R] >> >>" % (palette, lookup))
+    swatches = ["/IxS cs 0 sc", "/IxS cs 1 sc", "/IxS cs 2 scn", "/IxS cs 3 sc", "/IxS cs 4 sc",
+                "/IxT cs 4 sc", "/IxT cs 3 sc", "/IxT cs 2 sc", "/IxT cs 1 scn", "/IxT cs"]
+    strokes = ["/IxS CS 2 SC", "/IxT CS 3 SCN", "/IxT CS 1 SC"]
+    swatch_page(pdf, swatches, strokes, spaces)
+
+
+def tint_colours(pdf):
+    # Separation and DeviceN through type 2 and type 4 tint transforms into RGB.
+    # The inks have names of their own: a renderer may paint process colour
+    # names (/Cyan, /Magenta) directly.
+    calc = pdf.stream("{ dup 0.8 mul 1 exch sub exch 0.3 mul 1 exch sub 1 }",
+                      "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]")
+    two = pdf.stream("{ 1 index 1 exch sub exch 1 exch sub 3 -1 roll 0.5 mul 1 exch sub }",
+                     "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]")
+    spaces = ("<< /ColorSpace << "
+              "/Red [/Separation /Red /DeviceRGB << /FunctionType 2 /Domain [0 1] "
+              "/C0 [1 1 1] /C1 [0.9 0.1 0.1] /N 1 >>] "
+              "/Teal [/Separation /Teal /DeviceRGB %d 0 R] "
+              "/Duo [/DeviceN [/InkA /InkB] /DeviceRGB %d 0 R] >> >>" % (calc, two))
+    swatches = ["/Red cs 1 sc", "/Red cs 0.5 sc", "/Red cs 0.2 scn", "/Teal cs 1 sc",
+                "/Teal cs 0.4 sc", "/Duo cs 1 0 sc", "/Duo cs 0 1 sc", "/Duo cs 0.5 0.5 scn",
+                "/Duo cs 1 1 sc", "/Red cs"]
+    strokes = ["/Red CS 0.7 SC", "/Teal CS 0.6 SCN", "/Duo CS 0.3 0.8 SC"]
+    swatch_page(pdf, swatches, strokes, spaces)
+
+
+def icc_colours(pdf):
+    # ICC-based spaces through their alternates: the profile data is not a
+    # profile, so the references fall back to the alternate too.
+    rgb = pdf.stream("not a profile", "/N 3 /Alternate /DeviceRGB")
+    grey = pdf.stream("not a profile", "/N 1")
+    spaces = ("<< /ColorSpace << /RGB [/ICCBased %d 0 R] /Grey [/ICCBased %d 0 R] "
+              "/IxICC [/Indexed [/ICCBased %d 0 R] 1 <FF8000 0080FF>] >> >>" % (rgb, grey, rgb))
+    swatches = ["/RGB cs 1 0 0 sc", "/RGB cs 0.2 0.6 0.3 scn", "/RGB cs 0 0 1 sc", "/Grey cs 0.3 sc",
+                "/Grey cs 0.8 scn", "/IxICC cs 0 sc", "/IxICC cs 1 sc", "/RGB cs", "/Grey cs 1 sc",
+                "/RGB cs 0.9 0.9 0.2 sc"]
+    strokes = ["/RGB CS 0.5 0 0.5 SC", "/Grey CS 0.5 SC", "/IxICC CS 1 SC"]
+    swatch_page(pdf, swatches, strokes, spaces)
+
+
 FIXTURES = {
     "paths": paths,
     "line_widths": line_widths,
@@ -329,6 +388,9 @@ FIXTURES = {
     "rotations": rotations,
     "crop_box": crop_box,
     "contents_array": contents_array,
+    "indexed_colours": indexed_colours,
+    "tint_colours": tint_colours,
+    "icc_colours": icc_colours,
 }
 
 
@@ -353,6 +415,9 @@ FAULTS = {
     "nesting_re_rounded_in_user_space": ("nesting", [("17.4 5.45 1.4 2.45 re", "17 5 1 2 re")]),
     "nesting_scaled_units_lost": ("nesting", [("210 0 m 360 0 l", "210 0 m")]),
     "contents_array_operands_lost": ("contents_array", [("40 re f q", "q")]),
+    "tint_colours_tint_ignored": ("tint_colours", [("/Red cs 0.5 sc", "/Red cs 1 sc"),
+                                                    ("/Red cs 0.2 scn", "/Red cs 1 scn")]),
+    "indexed_colours_index_off_by_one": ("indexed_colours", [("/IxS cs 1 sc", "/IxS cs 2 sc")]),
 }
 
 

@@ -29,9 +29,9 @@ struct FixturePage {
   const char* file;  // in the vector fixture folder, without ".pdf"
   int page;
   int dpi;
-  double width, height;    // the crop box in points, before /Rotate
+  double width, height;  // the crop box in points, before /Rotate
   int rotate;
-  unsigned references;     // which renderers ours must match
+  unsigned references;  // which renderers ours must match
   std::vector<std::string> settings;
   const char* note;
   // A fault of ours this page shows today: its mismatch skips the test with
@@ -76,6 +76,11 @@ std::vector<FixturePage> Pages() {
       {"crop_box", 2, 96, 220.5, 170.3, 90, both, exact, "crop box and /Rotate 90"},
       {"crop_box", 1, 72, 220.5, 170.3, 0, both, exact, "crop box at 72 dpi"},
       {"contents_array", 1, 96, 200, 150, 0, both, exact, "operands across stream boundaries"},
+      {"indexed_colours", 1, 96, 200, 150, 0, both, exact,
+       "indexed palettes from a string and a stream"},
+      {"tint_colours", 1, 96, 200, 150, 0, both, exact,
+       "separation and DeviceN through type 2 and calculator tint transforms"},
+      {"icc_colours", 1, 96, 200, 150, 0, both, exact, "ICC-based spaces through their alternates"},
   };
 }
 
@@ -226,8 +231,8 @@ TEST_P(FaultyTwin, IsCaught) {
   const std::string dir = LUMENO_VECTOR_FIXTURE_DIR;
   const std::string twinPng = RenderDir() + "/fault_" + t.twin + ".png";
   const std::string basePng = RenderDir() + "/fault_" + t.twin + "_fixture.png";
-  Ran a = testsupport::RenderWithPdftoppm(dir + "/faults/" + t.twin + ".pdf", 1, 96, twinPng,
-                                          scratch);
+  Ran a =
+      testsupport::RenderWithPdftoppm(dir + "/faults/" + t.twin + ".pdf", 1, 96, twinPng, scratch);
   Ran b = testsupport::RenderWithPdftoppm(dir + "/" + t.fixture + ".pdf", 1, 96, basePng, scratch);
   ASSERT_EQ(a.status, 0) << a.err;
   ASSERT_EQ(b.status, 0) << b.err;
@@ -253,7 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Twin{"device_colours_channels_swapped", "device_colours"},
                       Twin{"nesting_re_rounded_in_user_space", "nesting"},
                       Twin{"nesting_scaled_units_lost", "nesting"},
-                      Twin{"contents_array_operands_lost", "contents_array"}),
+                      Twin{"contents_array_operands_lost", "contents_array"},
+                      Twin{"tint_colours_tint_ignored", "tint_colours"},
+                      Twin{"indexed_colours_index_off_by_one", "indexed_colours"}),
     [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.twin); });
 
 INSTANTIATE_TEST_SUITE_P(VectorFixtures, RenderCompare, ::testing::ValuesIn(Pages()),
