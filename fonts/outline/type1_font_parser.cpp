@@ -15,7 +15,9 @@ int HexValue(int c) {
   return -1;
 }
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
+}
 
 std::uint16_t NextKey(int cipher, std::uint16_t key) {
   return static_cast<std::uint16_t>((cipher + key) * 52845u + 22719u);

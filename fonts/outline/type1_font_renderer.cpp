@@ -54,7 +54,9 @@ std::int32_t Clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
-bool IsSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0; }
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == 0;
+}
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 std::uint16_t NextKey(int cipher, std::uint16_t key) {
@@ -76,7 +78,8 @@ bool ReadInteger(InputStream& in, std::int32_t& value) {
   if (c < 0) return false;
   const bool negative = c == '-';
   std::int64_t v = IsDigit(c) ? c - '0' : 0;
-  while ((c = in.GetChar()) >= 0 && IsDigit(c)) v = std::min<std::int64_t>(v * 10 + (c - '0'), INT_MAX);
+  while ((c = in.GetChar()) >= 0 && IsDigit(c))
+    v = std::min<std::int64_t>(v * 10 + (c - '0'), INT_MAX);
   value = static_cast<std::int32_t>(negative ? -v : v);
   return true;
 }
@@ -319,7 +322,8 @@ bool Type1FontRenderer::ReadCharStringBytes(Type1FontParser& in, std::int32_t le
   out.clear();
   if (length <= 0) return true;
   // A length beyond the data cannot be met: nothing is reserved for it.
-  const std::uint32_t reserve = std::min<std::uint32_t>(static_cast<std::uint32_t>(length), in.Remaining());
+  const std::uint32_t reserve =
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(length), in.Remaining());
   out.reserve(reserve);
   for (std::int32_t i = 0; i < length; ++i) {
     const int c = in.GetChar();
@@ -505,7 +509,8 @@ int Type1FontRenderer::InterpretCharString(const String& charstring, int& positi
                                            Contour& outline, int ox, int oy) {
   Bytes cs;
   cs.reserve(static_cast<std::size_t>(charstring.CharCount()));
-  for (int i = 0; i < charstring.CharCount(); ++i) cs.push_back(static_cast<char>(charstring[i] & 0xFF));
+  for (int i = 0; i < charstring.CharCount(); ++i)
+    cs.push_back(static_cast<char>(charstring[i] & 0xFF));
   stepsLeft_ = kMaxGlyphSteps;
   damaged_ = false;
   usedDivision_ = false;
@@ -539,8 +544,7 @@ int Type1FontRenderer::EndFlex(Contour& outline) {
   return kFinished;
 }
 
-int Type1FontRenderer::Interpret(const Bytes& cs, int& pos, Contour& c, int ox, int oy,
-                                 int depth) {
+int Type1FontRenderer::Interpret(const Bytes& cs, int& pos, Contour& c, int ox, int oy, int depth) {
   const int length = static_cast<int>(cs.size());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(cs.data());
   std::int32_t v[6];
@@ -572,7 +576,8 @@ int Type1FontRenderer::Interpret(const Bytes& cs, int& pos, Contour& c, int ox, 
           damaged_ = true;
           return kFailed;
         }
-        number = static_cast<std::int32_t>(std::uint32_t{bytes[pos]} << 24 | std::uint32_t{bytes[pos + 1]} << 16 |
+        number = static_cast<std::int32_t>(std::uint32_t{bytes[pos]} << 24 |
+                                           std::uint32_t{bytes[pos + 1]} << 16 |
                                            std::uint32_t{bytes[pos + 2]} << 8 | bytes[pos + 3]);
         pos += 4;
       }

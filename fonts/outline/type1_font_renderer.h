@@ -60,9 +60,7 @@ class Type1FontRenderer : public OutlineFontRenderer {
   int GlyphsDamaged() const { return glyphsDamaged_; }
   // Whether the outline of the code came through a division (its points may
   // have lost fractions).
-  bool CodeUsedDivision(int code) const {
-    return code >= 0 && code < 256 && divisionCodes_[code];
-  }
+  bool CodeUsedDivision(int code) const { return code >= 0 && code < 256 && divisionCodes_[code]; }
   const double* OutlineMatrix() const { return outlineMatrix_; }
 
  private:

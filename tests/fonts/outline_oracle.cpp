@@ -164,8 +164,11 @@ std::string Describe(const std::vector<Subpath>& subpaths) {
   for (const Subpath& s : subpaths) {
     out << "M" << s.startX << "," << s.startY;
     for (const Segment& g : s.segments) {
-      if (g.curve) out << " C" << g.x1 << "," << g.y1 << " " << g.x2 << "," << g.y2 << " " << g.x << "," << g.y;
-      else out << " L" << g.x << "," << g.y;
+      if (g.curve)
+        out << " C" << g.x1 << "," << g.y1 << " " << g.x2 << "," << g.y2 << " " << g.x << ","
+            << g.y;
+      else
+        out << " L" << g.x << "," << g.y;
     }
     out << " Z\n";
   }

@@ -80,8 +80,10 @@ void CompareProgram(const std::string& bytes, const std::string& what, Tally& ta
         ++tally.near;
       } else {
         ++tally.differ;
-        ADD_FAILURE() << what << " glyph " << want[g].name << " distance " << distance << "\nours:\n"
-                      << oo::Describe(got) << "FreeType:\n" << oo::Describe(want[g].subpaths);
+        ADD_FAILURE() << what << " glyph " << want[g].name << " distance " << distance
+                      << "\nours:\n"
+                      << oo::Describe(got) << "FreeType:\n"
+                      << oo::Describe(want[g].subpaths);
       }
       // A width given as a quotient loses its fraction.
       EXPECT_NEAR(outline->advanceX, want[g].advance, renderer.CodeUsedDivision(code) ? 1 : 0)
@@ -105,7 +107,8 @@ TEST(Type1Corpus, EmbeddedProgramsMatchFreeType) {
       if (!o || o->Kind() != kPdfKindFontDict) continue;
       String key;
       Ref<FontRequest> r(MakeType1RequestFromPdf(
-          FontDescription(FontDescriptionKind::kPdfFontDict, static_cast<PdfFontDict*>(o.get())), key));
+          FontDescription(FontDescriptionKind::kPdfFontDict, static_cast<PdfFontDict*>(o.get())),
+          key));
       if (!r || r->Kind() != FontRequest::kType1) continue;
       auto* type1 = static_cast<Type1FontRequest*>(r.get());
       if (type1->embeddedStream == nullptr || type1->compactProgram) continue;

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
-#include <memory>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,15 +20,15 @@
 #include "fonts/encoding/differences_list.h"
 #include "fonts/font_request.h"
 #include "fonts/manager/font_engines.h"
+#include "fonts/manager/font_source_handlers.h"
 #include "fonts/outline/type1_font_parser.h"
 #include "fonts/outline/type1_font_renderer.h"
+#include "fonts/pdf/pdf_font_dict.h"
 #include "foundation/ref.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "foundation/string_input_stream.h"
 #include "foundation/warnings.h"
-#include "fonts/manager/font_source_handlers.h"
-#include "fonts/pdf/pdf_font_dict.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_typed.h"
@@ -62,8 +62,8 @@ const Tok kHstem = Tok::Op(1), kVMoveTo = Tok::Op(4), kRLineTo = Tok::Op(5), kHL
           kVLineTo = Tok::Op(7), kRRCurveTo = Tok::Op(8), kClosePath = Tok::Op(9),
           kCallSubr = Tok::Op(10), kReturn = Tok::Op(11), kHsbw = Tok::Op(13),
           kEndChar = Tok::Op(14), kRMoveTo = Tok::Op(21), kHMoveTo = Tok::Op(22),
-          kSeac = Tok::Esc(6), kSbw = Tok::Esc(7), kDiv = Tok::Esc(12),
-          kCallOther = Tok::Esc(16), kPop = Tok::Esc(17), kSetCurrentPoint = Tok::Esc(33);
+          kSeac = Tok::Esc(6), kSbw = Tok::Esc(7), kDiv = Tok::Esc(12), kCallOther = Tok::Esc(16),
+          kPop = Tok::Esc(17), kSetCurrentPoint = Tok::Esc(33);
 
 std::string CS(std::initializer_list<Tok> toks) {
   std::string out;
@@ -128,30 +128,36 @@ struct Program {
   std::vector<std::string> subrs = FlexSubrs();
   std::string subrCount;  // empty: the number of subroutines
   std::vector<std::pair<std::string, std::string>> glyphs;
-  std::string charCount;  // empty: the number of glyphs
+  std::string charCount;       // empty: the number of glyphs
   std::string lengthOverride;  // a length written for every charstring
 
   std::string Clear() const {
     return "%!PS-AdobeFont-1.0: Test 001\n12 dict begin\n/FontName /Test def\n/PaintType 0 def\n"
-           "/FontMatrix " + matrix + " readonly def\n/FontBBox {0 -200 1000 900} readonly def\n"
-           "/Encoding " + encoding + "\ncurrentfile eexec" + eexecEnd;
+           "/FontMatrix " +
+           matrix +
+           " readonly def\n/FontBBox {0 -200 1000 900} readonly def\n"
+           "/Encoding " +
+           encoding + "\ncurrentfile eexec" + eexecEnd;
   }
   std::string Private() const {
-    std::string p = "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}"
-                    "executeonly def\n/ND{noaccess def}executeonly def\n";
+    std::string p =
+        "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}"
+        "executeonly def\n/ND{noaccess def}executeonly def\n";
     if (writeLenIV) p += "/lenIV " + std::to_string(lenIV) + " def\n";
     p += "/Subrs " + (subrCount.empty() ? std::to_string(subrs.size()) : subrCount) + " array\n";
     for (std::size_t i = 0; i < subrs.size(); ++i) {
       const std::string e = Encrypt(subrs[i], 4330, lenIV < 0 ? -1 : lenIV);
       const std::string bytes = lenIV < 0 ? subrs[i] : e;
-      p += "dup " + std::to_string(i) + " " + std::to_string(bytes.size()) + " RD " + bytes + " NP\n";
+      p += "dup " + std::to_string(i) + " " + std::to_string(bytes.size()) + " RD " + bytes +
+           " NP\n";
     }
-    p += "ND\n2 index /CharStrings " + (charCount.empty() ? std::to_string(glyphs.size()) : charCount) +
-         " dict dup begin\n";
+    p += "ND\n2 index /CharStrings " +
+         (charCount.empty() ? std::to_string(glyphs.size()) : charCount) + " dict dup begin\n";
     for (const auto& [name, cs] : glyphs) {
       const std::string bytes = lenIV < 0 ? cs : Encrypt(cs, 4330, lenIV);
-      p += "/" + name + " " + (lengthOverride.empty() ? std::to_string(bytes.size()) : lengthOverride) +
-           " RD " + bytes + " ND\n";
+      p += "/" + name + " " +
+           (lengthOverride.empty() ? std::to_string(bytes.size()) : lengthOverride) + " RD " +
+           bytes + " ND\n";
     }
     p += "end\nend\nreadonly put\nnoaccess put\ndup/FontName get exch definefont pop\n"
          "mark currentfile closefile\n";
@@ -244,9 +250,9 @@ std::vector<oo::Subpath> Square(int x0 = 100, int width = 300) {
 // FreeType's glyphs of a program written to a file; empty when it cannot
 // read it.
 std::vector<oo::Glyph> FreeTypeOf(const std::string& bytes, const char* suffix) {
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("lumeno_t1_" + std::to_string(::getpid()) + suffix))
-          .string();
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lumeno_t1_" + std::to_string(::getpid()) + suffix))
+                               .string();
   std::ofstream(path, std::ios::binary) << bytes;
   std::vector<oo::Glyph> glyphs;
   std::string error;
@@ -273,7 +279,8 @@ TEST(Type1Program, EveryFormReadsTheSameOutline) {
       {"segmented, CR LF", crlf.Segmented()},
       {"plain, LF", with([](Program& p) { p.eexecEnd = "\n"; }).Plain()},
       {"plain, CR", with([](Program& p) { p.eexecEnd = "\r"; }).Plain()},
-      {"segmented, CR at the segment's end", with([](Program& p) { p.eexecEnd = "\r"; }).Segmented()},
+      {"segmented, CR at the segment's end",
+       with([](Program& p) { p.eexecEnd = "\r"; }).Segmented()},
       {"hexadecimal eexec", with([](Program& p) { p.hex = true; }).Plain()},
       {"hexadecimal eexec, segmented", with([](Program& p) { p.hex = true; }).Segmented()},
       {"lenIV -1", with([](Program& p) { p.lenIV = -1; }).Plain()},
@@ -299,7 +306,8 @@ TEST(Type1Program, ParserDropsSegmentHeadersAndDecryptsFromTheRightByte) {
     std::string clear;
     // Up to "eexec", as the keyword scanner stops there.
     const std::size_t upToEexec = p.Clear().size() - p.eexecEnd.size();
-    for (std::size_t i = 0; i < upToEexec; ++i) clear.push_back(static_cast<char>(parser.GetChar()));
+    for (std::size_t i = 0; i < upToEexec; ++i)
+      clear.push_back(static_cast<char>(parser.GetChar()));
     EXPECT_EQ(clear, p.Clear().substr(0, upToEexec));
     parser.StartDecryption();
     // The four random bytes, then the private part as written.
@@ -315,9 +323,9 @@ TEST(Type1Program, FontMatrixScalesOutlines) {
     const char* matrix;
     int x0, width, advance;
   };
-  for (const Case& c : {Case{"[0.001 0 0 0.001 0 0]", 100, 300, 500},
-                        Case{"[0.002 0 0 0.001 0 0]", 200, 600, 1000},
-                        Case{"[0.0005 0.0 0.0 0.001 0.0 0.0 ]", 50, 150, 250}}) {
+  for (const Case& c :
+       {Case{"[0.001 0 0 0.001 0 0]", 100, 300, 500}, Case{"[0.002 0 0 0.001 0 0]", 200, 600, 1000},
+        Case{"[0.0005 0.0 0.0 0.001 0.0 0.0 ]", 50, 150, 250}}) {
     SCOPED_TRACE(c.matrix);
     Program p = Basic();
     p.matrix = c.matrix;
@@ -330,8 +338,9 @@ TEST(Type1Program, FontMatrixScalesOutlines) {
 
 TEST(Type1Program, EncodingsOfProgramAndRequest) {
   Program custom = Basic();
-  custom.encoding = "256 array\n0 1 255 {1 index exch /.notdef put} for\n"
-                    "dup 33 /A put\ndup 300 /acute put\ndup 34 /acute put\nreadonly def";
+  custom.encoding =
+      "256 array\n0 1 255 {1 index exch /.notdef put} for\n"
+      "dup 33 /A put\ndup 300 /acute put\ndup 34 /acute put\nreadonly def";
   struct Case {
     const char* what;
     std::string bytes;
@@ -359,7 +368,8 @@ TEST(Type1Program, EncodingsOfProgramAndRequest) {
 // Flex of seven points, and the glyphs whose flex is short.
 std::string FlexGlyph(int points) {
   std::vector<Tok> t = {0, 600, kHsbw, 500, 0, kRMoveTo, 200, kVLineTo, 1, kCallSubr};
-  const int moves[7][2] = {{-200, 0}, {100, 10}, {-50, 0}, {-50, -10}, {-50, 0}, {-50, 10}, {-50, -10}};
+  const int moves[7][2] = {{-200, 0}, {100, 10}, {-50, 0},  {-50, -10},
+                           {-50, 0},  {-50, 10}, {-50, -10}};
   for (int i = 0; i < points; ++i) {
     t.insert(t.end(), {moves[i][0], moves[i][1], kRMoveTo, 2, kCallSubr});
   }
@@ -407,8 +417,8 @@ TEST(Type1Program, SeacFlexAndSideBearingsAsFreeTypeReadsThem) {
       {"j", CS({-40, 300, kHsbw, 0, -150, kRMoveTo, 100, 0, kRLineTo, 0, 700, kRLineTo, -100, 0,
                 kRLineTo, kClosePath, kEndChar})},
       {"F", FlexGlyph(7)},
-      {"f", CS({20, 400, kHsbw, 0, 10, kRMoveTo, 100, kHLineTo, 1000, 10, kDiv, kVLineTo, kClosePath,
-                kEndChar})},
+      {"f", CS({20, 400, kHsbw, 0, 10, kRMoveTo, 100, kHLineTo, 1000, 10, kDiv, kVLineTo,
+                kClosePath, kEndChar})},
   };
   const std::string bytes = p.Segmented();
   Loaded l = Load(bytes, "WinAnsiEncoding", {{1, "/Aacute"}, {2, "/Agrave"}, {3, "/F"}});
@@ -417,15 +427,16 @@ TEST(Type1Program, SeacFlexAndSideBearingsAsFreeTypeReadsThem) {
   const std::vector<oo::Glyph> want = FreeTypeOf(bytes, ".pfb");
   if (want.empty()) GTEST_SKIP() << "FreeType does not read the test program";
   const std::vector<std::pair<std::string, int>> codes = {
-      {"A", 'A'}, {"acute", 0xB4}, {"grave", '`'}, {"Aacute", 0xC1}, {"Aacute", 1},
-      {"Agrave", 0xC0}, {"Agrave", 2}, {"j", 'j'}, {"F", 3}, {"f", 'f'}};
+      {"A", 'A'},       {"acute", 0xB4}, {"grave", '`'}, {"Aacute", 0xC1}, {"Aacute", 1},
+      {"Agrave", 0xC0}, {"Agrave", 2},   {"j", 'j'},     {"F", 3},         {"f", 'f'}};
   for (const auto& [name, code] : codes) {
     SCOPED_TRACE(name + " at " + std::to_string(code));
     const oo::Glyph* g = nullptr;
     for (const auto& w : want) g = w.name == name ? &w : g;
     ASSERT_NE(g, nullptr);
     const auto got = Outline(l, code);
-    EXPECT_EQ(got, g->subpaths) << "ours:\n" << oo::Describe(got) << "FreeType:\n"
+    EXPECT_EQ(got, g->subpaths) << "ours:\n"
+                                << oo::Describe(got) << "FreeType:\n"
                                 << oo::Describe(g->subpaths);
     EXPECT_EQ(l.renderer->GlyphOutline(code)->advanceX, g->advance);
   }
@@ -471,24 +482,36 @@ std::vector<Hostile> HostileCases() {
     p.subrs.push_back(CS({1, 1, kRLineTo, kReturn}));
     out.push_back({"subroutine fan-out", p, true, 1});
   }
-  out.push_back({"subr number past /Subrs", WithGlyph("B", CS({0, 500, kHsbw, 999, kCallSubr, kEndChar})), true, 1});
-  out.push_back({"negative subr number", WithGlyph("B", CS({0, 500, kHsbw, -1, kCallSubr, kEndChar})), true, 1});
+  out.push_back({"subr number past /Subrs",
+                 WithGlyph("B", CS({0, 500, kHsbw, 999, kCallSubr, kEndChar})), true, 1});
+  out.push_back({"negative subr number",
+                 WithGlyph("B", CS({0, 500, kHsbw, -1, kCallSubr, kEndChar})), true, 1});
   {
     Program p = WithGlyph("B", CS({0, 500, kHsbw, 9, kCallSubr, kEndChar}));
     p.subrCount = "12";  // entries 4..11 absent
     out.push_back({"absent subr entry", p, true, 1});
   }
   out.push_back({"callsubr without operand", WithGlyph("B", CS({kCallSubr, kEndChar})), true, 1});
-  out.push_back({"rlineto with one operand", WithGlyph("B", CS({0, 500, kHsbw, 10, kRLineTo, kEndChar})), true, 1});
-  out.push_back({"seac with two operands", WithGlyph("B", CS({0, 500, kHsbw, 65, 194, kSeac})), true, 1});
-  out.push_back({"seac codes outside 0..255", WithGlyph("B", CS({0, 500, kHsbw, 0, 0, 0, 65, 700, kSeac})), true, 1});
-  out.push_back({"seac negative code", WithGlyph("B", CS({0, 500, kHsbw, 0, 0, 0, -1, 194, kSeac})), true, 1});
-  out.push_back({"division by zero", WithGlyph("B", CS({0, 500, kHsbw, 10, 0, kDiv, 0, kRMoveTo, kEndChar})), true, 1});
-  out.push_back({"INT_MIN / -1", WithGlyph("B", CS({0, 500, kHsbw, INT_MIN, -1, kDiv, 0, kRLineTo, kEndChar})), true, 0});
-  out.push_back({"number cut at the end", WithGlyph("B", CS({0, 500, kHsbw}) + "\xff\x01"), true, 1});
+  out.push_back({"rlineto with one operand",
+                 WithGlyph("B", CS({0, 500, kHsbw, 10, kRLineTo, kEndChar})), true, 1});
+  out.push_back(
+      {"seac with two operands", WithGlyph("B", CS({0, 500, kHsbw, 65, 194, kSeac})), true, 1});
+  out.push_back({"seac codes outside 0..255",
+                 WithGlyph("B", CS({0, 500, kHsbw, 0, 0, 0, 65, 700, kSeac})), true, 1});
+  out.push_back({"seac negative code", WithGlyph("B", CS({0, 500, kHsbw, 0, 0, 0, -1, 194, kSeac})),
+                 true, 1});
+  out.push_back({"division by zero",
+                 WithGlyph("B", CS({0, 500, kHsbw, 10, 0, kDiv, 0, kRMoveTo, kEndChar})), true, 1});
+  out.push_back({"INT_MIN / -1",
+                 WithGlyph("B", CS({0, 500, kHsbw, INT_MIN, -1, kDiv, 0, kRLineTo, kEndChar})),
+                 true, 0});
+  out.push_back(
+      {"number cut at the end", WithGlyph("B", CS({0, 500, kHsbw}) + "\xff\x01"), true, 1});
   out.push_back({"escape at the end", WithGlyph("B", CS({0, 500, kHsbw}) + "\x0c"), true, 1});
-  out.push_back({"flex point outside flex", WithGlyph("B", CS({0, 500, kHsbw, 1, 1, 2, kCallSubr, kEndChar})), true, 1});
-  out.push_back({"flex end without start", WithGlyph("B", CS({0, 500, kHsbw, 0, 0, 0, kCallSubr, kEndChar})), true, 1});
+  out.push_back({"flex point outside flex",
+                 WithGlyph("B", CS({0, 500, kHsbw, 1, 1, 2, kCallSubr, kEndChar})), true, 1});
+  out.push_back({"flex end without start",
+                 WithGlyph("B", CS({0, 500, kHsbw, 0, 0, 0, kCallSubr, kEndChar})), true, 1});
   {
     std::string many;
     for (int i = 0; i < 200; ++i) many += CS({1});
@@ -540,8 +563,8 @@ TEST(Type1Program, HostileProgramsAreBoundedAndFailSoftly) {
     EXPECT_EQ(l.result != 0, h.loads);
     EXPECT_EQ(l.renderer->GlyphsDamaged(), h.damaged);
     // Work: a bounded number of steps per glyph built.
-    EXPECT_LE(l.renderer->StepsTaken(),
-              std::int64_t{Type1FontRenderer::kMaxGlyphSteps + 1} * (l.renderer->GlyphsBuilt() + 1));
+    EXPECT_LE(l.renderer->StepsTaken(), std::int64_t{Type1FontRenderer::kMaxGlyphSteps + 1} *
+                                            (l.renderer->GlyphsBuilt() + 1));
     if (!h.loads || h.damaged > 0) EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
     if (h.loads && h.damaged == 0 && std::string(h.what) != "lenIV beyond the charstrings") {
       EXPECT_EQ(Outline(l, 'A'), Square());
@@ -591,7 +614,8 @@ TEST(Type1Program, ScrambledProgramsLoadOrFailWithinBounds) {
     // Change charstring bytes before encryption, or the program text.
     auto& target = round % 3 == 0 ? p.subrs[next() % p.subrs.size()]
                                   : p.glyphs[next() % p.glyphs.size()].second;
-    for (int k = 0; k < 3 && !target.empty(); ++k) target[next() % target.size()] = static_cast<char>(next());
+    for (int k = 0; k < 3 && !target.empty(); ++k)
+      target[next() % target.size()] = static_cast<char>(next());
     std::string bytes = round % 2 == 0 ? p.Plain() : p.Segmented();
     if (round % 5 == 0) bytes[next() % bytes.size()] = static_cast<char>(next());
     Loaded l = Load(bytes, "WinAnsiEncoding", {{1, "/Aacute"}});
@@ -632,13 +656,15 @@ TEST(Type1Program, InterpretCharStringAnswersSeacWithoutTouchingTheCharstring) {
   const String cs = S(bytes);
   Contour c;
   int position = 0;
-  EXPECT_EQ(l.renderer->InterpretCharString(cs, position, c, 0, 0), Type1FontRenderer::kStoppedAtSeac);
+  EXPECT_EQ(l.renderer->InterpretCharString(cs, position, c, 0, 0),
+            Type1FontRenderer::kStoppedAtSeac);
   EXPECT_EQ(position, -1);
   EXPECT_EQ(cs, S(bytes));
   position = 0;
   const String square = S(CS({0, 500, kHsbw, 0, 0, kRMoveTo, 10, kHLineTo, 10, kVLineTo}));
   Contour d;
-  EXPECT_EQ(l.renderer->InterpretCharString(square, position, d, 0, 0), Type1FontRenderer::kFinished);
+  EXPECT_EQ(l.renderer->InterpretCharString(square, position, d, 0, 0),
+            Type1FontRenderer::kFinished);
   EXPECT_TRUE(d.EndsWithClose());  // the end of the charstring closes the subpath
 }
 
@@ -660,18 +686,14 @@ struct FactoryCase {
   const char* what;
   const char* useEmbedded;  // null: missing
   const char* useOwn;
-  bool integerSettings;     // 1 and 0 instead of the words
+  bool integerSettings;  // 1 and 0 instead of the words
   bool brokenProgram;
   const char* expect;  // the description; "" for none, "substitute" for any substitute's
 };
 
 TEST(Type1Engine, FactoryChoosesByTheSettings) {
-  const bool haveSubstitutes =
 #ifdef LUMENO_FONTS_DIR
-      true;
   LoadType1FontDatabase(S(std::string(LUMENO_FONTS_DIR) + "/"));
-#else
-      false;
 #endif
   Program hex = Basic();
   hex.hex = true;
@@ -692,7 +714,6 @@ TEST(Type1Engine, FactoryChoosesByTheSettings) {
   };
   for (const FactoryCase& c : cases) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.expect) == "substitute" && !haveSubstitutes) continue;
     GlobalSettings.Save(SectionFontSystem, KeyUseEmbeddedT1);
     GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
     auto set = [&c](const String& key, const char* value) {
@@ -714,13 +735,21 @@ TEST(Type1Engine, FactoryChoosesByTheSettings) {
     ASSERT_TRUE(o && o->Kind() == kPdfKindFontDict);
     String key;
     Ref<FontRequest> request(MakeType1RequestFromPdf(
-        FontDescription(FontDescriptionKind::kPdfFontDict, static_cast<PdfFontDict*>(o.get())), key));
+        FontDescription(FontDescriptionKind::kPdfFontDict, static_cast<PdfFontDict*>(o.get())),
+        key));
     ASSERT_TRUE(request);
     const std::uint32_t countBefore = request->RefCount();
     WarningCollector warnings;
     std::unique_ptr<FontRenderer> renderer(CreateType1Renderer(request.get(), nullptr));
     EXPECT_EQ(request->RefCount(), countBefore);  // held only while the factory works
-    const std::string expect = c.expect;
+    std::string expect = c.expect;
+    if (expect == "substitute") {
+      // What the database serves depends on which fonts directory it read
+      // first in this process: the substitute branch itself is the measure.
+      std::unique_ptr<FontRenderer> direct(
+          CreateType1SubstituteRenderer(static_cast<Type1FontRequest*>(request.get()), nullptr));
+      if (direct == nullptr) expect.clear();
+    }
     if (expect.empty()) {
       EXPECT_EQ(renderer, nullptr);
     } else {

@@ -78,12 +78,14 @@ TEST_P(UrwType1, EveryGlyphMatchesFreeType) {
       EXPECT_EQ(outline->advanceX, want[g].advance);
       const std::vector<oo::Subpath> got = oo::FromContour(*outline);
       const int distance = oo::Distance(got, want[g].subpaths);
-      ASSERT_GE(distance, 0) << "ours:\n" << oo::Describe(got) << "FreeType:\n"
+      ASSERT_GE(distance, 0) << "ours:\n"
+                             << oo::Describe(got) << "FreeType:\n"
                              << oo::Describe(want[g].subpaths);
       if (renderer.CodeUsedDivision(code)) {
         EXPECT_LE(distance, 1);
       } else {
-        EXPECT_EQ(distance, 0) << "ours:\n" << oo::Describe(got) << "FreeType:\n"
+        EXPECT_EQ(distance, 0) << "ours:\n"
+                               << oo::Describe(got) << "FreeType:\n"
                                << oo::Describe(want[g].subpaths);
       }
       ++compared;
@@ -96,13 +98,12 @@ TEST_P(UrwType1, EveryGlyphMatchesFreeType) {
   RecordProperty("exact", exact);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faces, UrwType1, ::testing::ValuesIn(Faces()),
-                         [](const auto& info) {
-                           std::string n = info.param;
-                           for (char& c : n) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Faces, UrwType1, ::testing::ValuesIn(Faces()), [](const auto& info) {
+  std::string n = info.param;
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+});
 
 }  // namespace
