@@ -203,7 +203,7 @@ TEST_P(Type1Render, MatchesPdftoppm) {
 }
 
 // Without the embedded programs (and without substitutes) the fixture's text
-// is missing, and the comparison says so.
+// falls to other faces through the TrueType road, and the comparison says so.
 TEST(Type1Render, FixtureWithoutItsProgramsDoesNotMatch) {
   if (!testsupport::HaveProgram("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
   if (!testsupport::PdfprobeCanRender(PDFPROBE_PATH)) GTEST_SKIP() << "pdfprobe cannot render";
@@ -222,7 +222,6 @@ TEST(Type1Render, FixtureWithoutItsProgramsDoesNotMatch) {
   ASSERT_TRUE(testsupport::LoadImage(theirs, &reference, &error)) << error;
   ImageComparison r = CompareImages(mine, reference, testsupport::CompareLimits());
   EXPECT_FALSE(r.same) << r.Figures();
-  EXPECT_GT(r.missingInkTiles, 10) << r.Figures();
 }
 
 INSTANTIATE_TEST_SUITE_P(Type1Text, Type1Render, ::testing::ValuesIn(Pages()),
