@@ -158,6 +158,14 @@ constexpr Assignment kPaintOperators[] = {
     {kOp_WStar, OpClipEvenOdd},
 };
 
+// Text-state operators, which PDF also allows between text objects (files set
+// the font once before their first BT).
+constexpr Assignment kTextStateOperators[] = {
+    {kOp_Tc, OpSetCharSpacing}, {kOp_Tf, OpSetFont},         {kOp_TL, OpSetLeading},
+    {kOp_Tr, OpSetRenderMode},  {kOp_Ts, OpSetRise},         {kOp_Tw, OpSetWordSpacing},
+    {kOp_Tz, OpSetHorizontalScaling},
+};
+
 constexpr Assignment kTextOperators[] = {
     {kOp_Tc, OpSetCharSpacing},
     {kOp_Tf, OpSetFont},
@@ -213,7 +221,10 @@ OperatorTable* OperatorTable::Build(OperatorTable* table, int state, bool withou
       PutAll(table, kConstructionOperators);
       PutAll(table, kPageOperators);
       table->Put(kOp_PS, ReturnZero);
-      if (!withoutText) table->Put(kOp_BT, OpBeginText);
+      if (!withoutText) {
+        PutAll(table, kTextStateOperators);
+        table->Put(kOp_BT, OpBeginText);
+      }
       break;
     case kStateTextObject:
       PutAll(table, kStateOperators);

@@ -58,6 +58,11 @@ TEST(OperatorTables, OperatorsPerState) {
       {kStatePage, "rg", true},
       {kStatePage, "gs", true},
       {kStatePage, "PS", true},
+      // Text state may be set between text objects; showing text may not.
+      {kStatePage, "Tf", true},
+      {kStatePage, "Tz", true},
+      {kStatePage, "Tj", false},
+      {kStatePage, "Td", false},
       // Inside text objects real files also save states, draw paths and forms.
       {kStateTextObject, "Tj", true},
       {kStateTextObject, "ET", true},
@@ -96,7 +101,7 @@ TEST(OperatorTables, OperatorsPerState) {
   EXPECT_EQ(TextlessOperatorTableSet.Get(kStatePage)->Get(kOp_BT), nullptr);
   EXPECT_EQ(TextlessOperatorTableSet.Get(kStateTextObject), nullptr);
   EXPECT_EQ(FullOperatorTableSet.Get(kStateTextCapture), nullptr);
-  EXPECT_EQ(PageOperatorTable.Count(), 40);
+  EXPECT_EQ(PageOperatorTable.Count(), 47);
   EXPECT_EQ(TextlessPageOperatorTable.Count(), 39);
   EXPECT_EQ(PathOperatorTable.Count(), 31);
   EXPECT_EQ(InlineImageOperatorTable.Count(), 2);

@@ -381,6 +381,15 @@ TEST_F(SubstituteText, WithoutOwnType1FontsThePlatformFaceDraws) {
   EXPECT_FALSE(warnings.Has(WarningCode::kFontFallback));
 }
 
+// Text state set between text objects holds for the next one, as in files
+// that choose their font once before the first BT.
+TEST_F(SubstituteText, TextStateSetBeforeTheTextObjectHolds) {
+  const auto before = Render("/F1 24 Tf 50 Tz BT 10 40 Td (Hello) Tj ET");
+  const auto inside = Render("BT /F1 24 Tf 50 Tz 10 40 Td (Hello) Tj ET");
+  ASSERT_GT(before.size(), 100u);
+  EXPECT_EQ(before, inside);
+}
+
 // An ExtGState's /Font names the font dictionary itself, with its size.
 TEST_F(SubstituteText, ExtGStateFontSelectsTheFont) {
   PdfSpec spec;
