@@ -1,5 +1,7 @@
 #include "tests/content/content_test_util.h"
 
+#include "tests/support/test_support.h"
+
 #include <cstdio>
 
 #include "content/page/page_bitmap.h"
@@ -29,22 +31,7 @@ std::string BuildPdf(const PdfSpec& spec) {
                       "\nendstream");
   }
   for (const std::string& e : spec.extra) objects.push_back(e);
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (std::size_t o : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return testsupport::PdfFromObjects(objects);
 }
 
 MemoryDocument::MemoryDocument(std::string bytes) : bytes_(std::move(bytes)) {

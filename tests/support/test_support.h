@@ -10,6 +10,10 @@ namespace testsupport {
 
 // Directory holding the shared corpus of real PDF files, or "" when this
 // checkout has none (tests that need it skip).
+// A PDF file from its objects (numbered from 1 in order, object 1 the
+// catalog) with a correct cross-reference table.
+std::string PdfFromObjects(const std::vector<std::string>& objects);
+
 std::string CorpusDir();
 
 // Full path of a corpus file, or "" when the corpus is missing.

@@ -31,22 +31,7 @@ constexpr const char* kUrwDir = "/usr/share/fonts/type1/urw-base35";
 // A PDF from its objects (1-based, in order), with a correct cross-reference
 // table; object 1 is the catalog.
 std::string BuildPdf(const std::vector<std::string>& objects) {
-  std::string out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (std::size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof(line), "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return testsupport::PdfFromObjects(objects);
 }
 
 std::string StreamObject(const std::string& extra, const std::string& data) {

@@ -37,22 +37,7 @@ std::string Type3Page() {
       Stream("1000 0 0 0 750 750 d1 0 0 m 750 0 l 375 750 l f"),
       Stream("800 0 d0 1 0 0 rg 100 100 600 600 re f 0 0 1 rg 250 250 300 300 re f"),
   };
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  char line[32];
-  for (std::size_t o : offsets) {
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return testsupport::PdfFromObjects(objects);
 }
 
 TEST(Type3Render, DrawnGlyphsMatchPdftoppm) {
