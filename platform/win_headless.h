@@ -24,8 +24,14 @@ class HeadlessBackend : public Backend {
 
   // When nothing is pending: the next script step runs; with no step left the
   // clock jumps to the next timer; with no timer either the wait is reported
-  // as a deadlock (GetMessageW then answers WM_QUIT).
+  // as a deadlock (GetMessageW then answers WM_QUIT). A periodic timer alone
+  // would keep a finished program waiting for ever, so after TimerWaitLimit()
+  // such clock jumps in a row (no script step between them) the wait is
+  // reported as a deadlock too.
   bool Wait(bool hasTimer, DWORD nextTimerDue) override;
+  static constexpr int kDefaultTimerWaitLimit = 1000;
+  void SetTimerWaitLimit(int limit) { timerWaitLimit_ = limit; }
+  int TimerWaitLimit() const { return timerWaitLimit_; }
   void AddStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
   std::size_t PendingSteps() const { return steps_.size(); }
   int Deadlocks() const { return deadlocks_; }
@@ -82,6 +88,8 @@ class HeadlessBackend : public Backend {
   std::deque<std::function<void()>> steps_;
   int deadlocks_ = 0;
   int waits_ = 0;
+  int timerWaitLimit_ = kDefaultTimerWaitLimit;
+  int timerOnlyWaits_ = 0;
   std::deque<int> answers_;
   std::vector<MessageBoxRecord> log_;
   std::vector<UINT> beeps_;

@@ -5,15 +5,17 @@ namespace winhost {
 bool HeadlessBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
   ++waits_;
   if (!steps_.empty()) {
+    timerOnlyWaits_ = 0;
     std::function<void()> step = std::move(steps_.front());
     steps_.pop_front();
     step();
     return true;
   }
-  if (hasTimer) {
+  if (hasTimer && ++timerOnlyWaits_ <= timerWaitLimit_) {
     if (static_cast<std::int32_t>(nextTimerDue - now_) > 0) now_ = nextTimerDue;
     return true;
   }
+  timerOnlyWaits_ = 0;
   ++deadlocks_;
   return false;
 }

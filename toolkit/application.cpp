@@ -1,0 +1,349 @@
+#include "toolkit/application.h"
+
+#include "fonts/font_names.h"
+#include "foundation/registry_codec.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+#include "toolkit/gui_fonts.h"
+#include "toolkit/scheme.h"
+#include "toolkit/window.h"
+
+namespace {
+
+GApplication* g_application = nullptr;
+
+constexpr char16_t kOpenKeyFailed[] = u"Can't open key";
+
+// The wait cursor shows from the start; the program shows the arrow when the
+// user can work, and at exit the arrow comes back.
+struct WaitCursor {
+  WaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_WAIT)); }
+  ~WaitCursor() { SetCursor(LoadCursorW(nullptr, IDC_ARROW)); }
+};
+WaitCursor g_waitCursor;
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYDOWN && message <= WM_CHAR) || message == WM_MOUSEMOVE ||
+         (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK);
+}
+
+}  // namespace
+
+GApplication* GetApplication() { return g_application; }
+void SetApplication(GApplication* application) { g_application = application; }
+
+int ShowWaitCursor() {
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+  return 1;
+}
+
+int ShowArrowCursor() {
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  return 1;
+}
+
+int Beep() { return MessageBeep(0xFFFFFFFF); }
+
+int GAbstractApplication::AttachDispatcher(Dispatcher* dispatcher) {
+  if (dispatcher == nullptr) return kStatusInvalid;
+  dispatcher->AttachModalStack(modalStack_, blocker_);
+  return 1;
+}
+
+GApplication::GApplication() {
+  modalStack_ = new GModalWindowStack;
+  blocker_ = new GMessageBlocker;
+  if (Dispatcher* dispatcher = GetDispatcher()) AttachDispatcher(dispatcher);
+  if (g_application == nullptr) g_application = this;
+}
+
+GApplication::~GApplication() {
+  GWindow* main = mainWindow_;
+  mainWindow_ = nullptr;
+  delete main;
+  if (Dispatcher* dispatcher = GetDispatcher()) {
+    if (dispatcher->ModalStack() == modalStack_) dispatcher->AttachModalStack(nullptr, nullptr);
+  }
+  delete modalStack_;
+  delete blocker_;
+  modalStack_ = nullptr;
+  blocker_ = nullptr;
+  if (uiFont_ != nullptr) uiFont_->Release();
+  uiFont_ = nullptr;
+  if (settingsKey_ != nullptr) RegCloseKey(settingsKey_);
+  settingsKey_ = nullptr;
+  // From here on the window procedure does default processing only.
+  SetDispatcher(nullptr);
+  if (g_application == this) g_application = nullptr;
+}
+
+int GApplication::Init(HINSTANCE instance) {
+  if (initialised_ || instance_ != nullptr || mainWindow_ != nullptr || GetDispatcher() == nullptr)
+    return kStatusNotReady;
+  initialised_ = true;
+  instance_ = instance;
+  if (RegisterGuiFonts() == 0) return kStatusNotReady;
+  DWORD disposition = 0;
+  const LONG error = RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, 0, nullptr,
+                                     &settingsKey_, &disposition);
+  if (error != ERROR_SUCCESS) {
+    settingsKey_ = nullptr;
+    String caption;
+    caption.SetInt(error);
+    MessageBoxW(nullptr, kOpenKeyFailed, caption.Text(), MB_OK);
+  }
+  uiFontFace_.AssignWStr(u"Tahoma");
+  uiFontKind_.Assign(kFontEngineTrueType);
+  uiFontItalic_ = 0;
+  uiFontWeight_ = 400;
+  uiFontGlyphCache_ = 0;
+  uiFontAaSize_ = 4;
+  uiFontAaType_ = 2;
+  uiFont_ = CreateUiFont(nullptr);
+  FillSystemColors();
+  GSystemScheme scheme;
+  StoreDefaultMetrics(scheme);
+  return 1;
+}
+
+int GApplication::Exit() {
+  if (uiFont_ != nullptr) uiFont_->Release();
+  uiFont_ = nullptr;
+  if (settingsKey_ != nullptr) RegCloseKey(settingsKey_);
+  settingsKey_ = nullptr;
+  return 1;
+}
+
+FontHandle* GApplication::CreateUiFont(GDC* device) {
+  auto* description =
+      new GuiFontDescription(uiFontFace_, kEncodingWinAnsi, uiFontWeight_, uiFontItalic_ != 0, false);
+  if (description == nullptr) return nullptr;
+  // Font-system settings for the duration of the call only.
+  const String* keys[] = {&KeyUseTTCache, &KeyCalculateTTExactWidth, &KeyAASize, &KeyAAType};
+  for (const String* key : keys) GlobalSettings.Save(SectionFontSystem, *key);
+  GlobalSettings.SetBoolean(SectionFontSystem, KeyUseTTCache, uiFontGlyphCache_ != 0);
+  GlobalSettings.SetBoolean(SectionFontSystem, KeyCalculateTTExactWidth, false);
+  GlobalSettings.SetInteger(SectionFontSystem, KeyAASize, uiFontAaSize_);
+  GlobalSettings.SetInteger(SectionFontSystem, KeyAAType, uiFontAaType_);
+  FontHandle* handle = GlobalFontManager.FindFont(uiFontKind_, GuiSourceKind,
+                                                  description->AsDescription(), device, true);
+  description->Release();
+  const String* restoreOrder[] = {&KeyUseTTCache, &KeyAASize, &KeyAAType,
+                                  &KeyCalculateTTExactWidth};
+  for (const String* key : restoreOrder) GlobalSettings.Restore(SectionFontSystem, *key);
+  return handle;
+}
+
+int GApplication::WriteRegistryString(const String& name, const String& text) {
+  if (settingsKey_ == nullptr) return 0;
+  String encoded(text);
+  if (EncodeRegistryText(encoded) == 0) return 0;
+  const LONG error =
+      RegSetValueExW(settingsKey_, name.Text(), 0, REG_SZ,
+                     reinterpret_cast<const BYTE*>(encoded.Text()),
+                     static_cast<DWORD>(encoded.Length()) * sizeof(char16_t));
+  return error == ERROR_SUCCESS ? 1 : 0;
+}
+
+int GApplication::ReadRegistryString(const String& name, String& out) {
+  out.AssignWStr(u"");
+  if (settingsKey_ == nullptr) return 0;
+  // The whole value, whatever its size: the codec makes four symbols of
+  // every unit, so a fixed buffer would lose long paths.
+  DWORD type = 0;
+  DWORD size = 0;
+  if (RegQueryValueExW(settingsKey_, name.Text(), nullptr, &type, nullptr, &size) !=
+          ERROR_SUCCESS ||
+      type != REG_SZ || size > kMaxRegistryValueBytes)
+    return 0;
+  const auto units = static_cast<std::int32_t>(size / sizeof(char16_t));
+  String buffer;
+  if (!buffer.SetLength(units + 1)) return 0;
+  DWORD got = static_cast<DWORD>(units) * sizeof(char16_t);
+  if (units > 0 &&
+      RegQueryValueExW(settingsKey_, name.Text(), nullptr, &type,
+                       reinterpret_cast<BYTE*>(buffer.Data()), &got) != ERROR_SUCCESS)
+    return 0;
+  buffer.Data()[units] = 0;
+  String text;
+  text.AssignWStr(buffer.Text());
+  // A value the codec did not write (foreign symbols, a broken group) is
+  // damaged: it counts as missing rather than as some other text.
+  String decoded(text);
+  if (DecodeRegistryText(decoded) == 0) return 0;
+  String check(decoded);
+  if (EncodeRegistryText(check) == 0 || StringEquals(check, text) == 0) return 0;
+  out.Assign(decoded);
+  return -1;
+}
+
+int GApplication::SetCommandLineFile(const String& text) {
+  commandLineFile_.Assign(text);
+  return 1;
+}
+
+int GApplication::SetMainWindow(GWindow* window) {
+  if (window == nullptr) return kStatusInvalid;
+  if (mainWindow_ != nullptr) return 0;
+  timer_ = SetTimer(window->Handle(), kTimerId, kTimerInterval, nullptr);
+  if (timer_ == 0) return 0;
+  mainWindow_ = window;
+  return 1;
+}
+
+int GApplication::Run() {
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) {
+    DispatchMessageW(&msg);
+    if (TranslateFlag != 0) TranslateMessage(&msg);
+  }
+  Exit();
+  if (timer_ != 0 && mainWindow_ != nullptr) KillTimer(mainWindow_->Handle(), kTimerId);
+  timer_ = 0;
+  return static_cast<int>(msg.wParam);
+}
+
+int GApplication::Quit() {
+  ShowWaitCursor();
+  PostQuitMessage(0);
+  return 1;
+}
+
+int GApplication::RunModal(GWindow* window) {
+  if (window == nullptr || modalStack_ == nullptr) return kStatusInvalid;
+  bool pushed = false;
+  if (window->IsModal() != 0) {
+    if (window->Handle() == nullptr) return 0;
+    if (modalStack_->Push(window->Handle()) != 1) return 0;
+    pushed = true;
+    if (window->Show(-1) != 1) {
+      modalStack_->Pop();
+      return 0;
+    }
+  } else if (window->Show(-1) != 1) {
+    return 0;
+  }
+  MSG msg;
+  do {
+    if (!GetMessageW(&msg, nullptr, 0, 0)) break;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  } while (window->IsModalLoopRunning() == 1);
+  // Left by WM_QUIT: the outer loop must end as well.
+  if (window->IsModalLoopRunning() == 1) PostQuitMessage(static_cast<int>(msg.wParam));
+  window->Show(0);
+  if (pushed) modalStack_->Pop();
+  return 1;
+}
+
+int GApplication::PumpMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Not ours to take: the loop outside ends on it.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (IsInputMessage(msg.message)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 1;
+}
+
+int GApplication::CreateWindow(GWindow* window) {
+  if (window == nullptr) return 0;
+  String className;
+  window->GetClassName(className);
+  String title(window->Title());
+  if (window->GetClassAtom() == 0) {
+    WNDCLASSW wc = {};
+    wc.style = window->ClassStyle();
+    wc.lpfnWndProc = WindowProcedure;
+    wc.hInstance = instance_;
+    wc.hIcon = window->Icon();
+    wc.hbrBackground = window->BackgroundBrush();
+    wc.lpszClassName = className.Text();
+    const ATOM atom = RegisterClassW(&wc);
+    if (atom == 0) return 0;
+    window->SetClassAtom(atom);
+  }
+  GWindow* parent = window->Parent();
+  Rect r;
+  window->GetCreationRect(&r);
+  HWND handle = CreateWindowExW(window->ExStyle(), className.Text(), title.Text(), window->Style(),
+                                r.x, r.y, r.width, r.height,
+                                parent != nullptr ? parent->Handle() : nullptr, nullptr, instance_,
+                                nullptr);
+  if (handle == nullptr) return 0;
+  window->SetHandle(handle);
+  // A step that fails after the platform window exists leaves no orphan.
+  auto abandon = [&](int answer) {
+    if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->Unregister(handle);
+    window->MarkAlive(false);
+    ::DestroyWindow(handle);
+    window->SetHandle(nullptr);
+    return answer;
+  };
+  if (parent != nullptr) {
+    const int added = parent->AddChild(window);
+    if (added != 1) return abandon(added);
+  }
+  Dispatcher* dispatcher = GetDispatcher();
+  if (dispatcher == nullptr) return abandon(kStatusNotReady);
+  window->MarkAlive(true);
+  const int registered = dispatcher->Register(handle, window);
+  if (registered != 1) return abandon(registered);
+  window->OnCreated();
+  window->Create(nullptr);
+  if ((window->Style() & WS_VISIBLE) != 0) {
+    window->Show(-1);
+    window->Update();
+  }
+  return 1;
+}
+
+int GApplication::DestroyWindow(GWindow* window) {
+  if (window == nullptr) return kStatusInvalid;
+  HWND handle = window->Handle();
+  if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->Unregister(handle);
+  window->MarkAlive(false);
+  if (handle != nullptr && ::DestroyWindow(handle)) window->SetHandle(nullptr);
+  return 1;
+}
+
+int GApplication::BlockMessage(UINT message) {
+  return blocker_ != nullptr ? blocker_->Add(message) : kStatusInvalid;
+}
+
+int GApplication::IsMessageBlocked(UINT message) {
+  return blocker_ != nullptr ? blocker_->Contains(message) : kStatusInvalid;
+}
+
+int GApplication::UnblockMessage(UINT message) {
+  if (blocker_ == nullptr) return kStatusInvalid;
+  const int answer = blocker_->Remove(message);
+  // Paints held back meanwhile come now.
+  if (message == WM_PAINT) {
+    if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->ReofferSwallowedPaints();
+  }
+  return answer;
+}
+
+int GApplication::SendOrBroadcast(GMessageTarget* target, UINT message, WPARAM wparam,
+                                  LPARAM lparam) {
+  Dispatcher* dispatcher = GetDispatcher();
+  return dispatcher != nullptr ? dispatcher->SendOrBroadcast(target, message, wparam, lparam)
+                               : kStatusInvalid;
+}
+
+int GApplication::PostDelayed(GMessageTarget* target, UINT message, WPARAM wparam, LPARAM lparam,
+                              DWORD delay) {
+  Dispatcher* dispatcher = GetDispatcher();
+  return dispatcher != nullptr ? dispatcher->Post(target, message, wparam, lparam, delay)
+                               : kStatusInvalid;
+}
+
+int GApplication::PostMessage(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
+  return PostMessageW(handle, message, wparam, lparam) ? 1 : 0;
+}
