@@ -39,6 +39,9 @@ class SdlBackend : public Backend {
   void PushMouse(int kind, int x, int y);  // 0 down, 1 move, 2 up
   void PushTap(int x, int y);
   void PushKey(int virtualKey, const std::u16string& text = std::u16string());
+  // A key held down (a modifier) and let go, each on its own.
+  void PushKeyDown(int virtualKey);
+  void PushKeyUp(int virtualKey);
   // Answers for message boxes instead of asking the user (tests).
   void ScriptMessageBoxAnswer(int answer) { answers_.push_back(answer); }
   // What the host window shows now: width x height pixels 0x00RRGGBB.

@@ -368,4 +368,22 @@ void SdlBackend::PushKey(int vk, const std::u16string& text) {
   SDL_PushEvent(&e);
 }
 
+void SdlBackend::PushKeyDown(int vk) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(impl_->window);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = ToSdlKey(vk);
+  SDL_PushEvent(&e);
+}
+
+void SdlBackend::PushKeyUp(int vk) {
+  SDL_Event e = {};
+  e.type = SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(impl_->window);
+  e.key.state = SDL_RELEASED;
+  e.key.keysym.sym = ToSdlKey(vk);
+  SDL_PushEvent(&e);
+}
+
 }  // namespace winhost

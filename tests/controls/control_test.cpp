@@ -7,6 +7,7 @@
 #include <string>
 
 #include "controls/control.h"
+#include "controls/element.h"
 #include "controls/window_class_names.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/probe_window.h"
@@ -184,6 +185,55 @@ TEST_F(ControlTest, EraseBackgroundWithoutADrawingAnswersZero) {
   auto parent = Parent();
   GControl c(2, 2, 6, 4, parent.get(), 0, 0, -1, 0);
   EXPECT_EQ(c.EraseBackground(), 0);  // the device is not attached
+}
+
+}  // namespace
+
+namespace {
+
+// An application whose font of the user interface cannot be made.
+class NoFontApplication : public GApplication {
+ public:
+  FontHandle* CreateUiFont(GDC*) override { return nullptr; }
+};
+
+// A control showing a caption in the application's font.
+class Captioned : public GControl {
+ public:
+  Captioned(GWindow* parent) : GControl(2, 2, 60, 20, parent, RGB(0, 0, 0), 0, -1, 0) {}
+  int Paint() override {
+    GTextElement caption(String(u"Caption", -1, 0), GetApplication()->GetUiFont(), 0);
+    caption.SetBackgroundColor(RGB(255, 255, 255));
+    caption.SetSize(Rect{0, 0, 50, 14});
+    measured = caption.Measure(Device(), nullptr);
+    drawn = caption.Draw(Point(2, 2), Device());
+    ++paints;
+    return 1;
+  }
+  int measured = 7, drawn = 7, paints = 0;
+};
+
+class NoUiFontTest : public tktest::ToolkitTest {
+ protected:
+  GApplication* MakeApplication() override { return new NoFontApplication; }
+};
+
+TEST_F(NoUiFontTest, TextIsLeftOutAndNothingBreaks) {
+  EXPECT_EQ(App().GetUiFont(), nullptr);
+  auto parent = std::make_unique<ProbeWindow>("parent", nullptr, nullptr, Rect{0, 26, 100, 60});
+  ASSERT_EQ(App().CreateWindow(parent.get()), 1);
+  Captioned c(parent.get());
+  ASSERT_EQ(App().CreateWindow(&c), 1);
+  Flush();
+  EXPECT_GE(c.paints, 1);
+  EXPECT_EQ(c.measured, 0);
+  EXPECT_EQ(c.drawn, 0);
+  // Only the control's face: no text box, no glyphs.
+  std::int32_t face = 0;
+  ASSERT_EQ(DefaultScheme.Get(scheme_index::kBtnFace, &face), 1);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x)
+      ASSERT_EQ(Host().PixelAt(2 + x, 28 + y), tktest::ScreenColor(static_cast<COLORREF>(face)));
 }
 
 }  // namespace
