@@ -4,6 +4,7 @@
 
 #include "platform/win_font.h"
 #include "tests/support/test_support.h"
+#include "toolkit/scheme.h"
 
 namespace tktest {
 
@@ -39,6 +40,9 @@ void ToolkitTest::SetUp() {
   ASSERT_TRUE(InstallFixedUiFaces()) << "fonts-dejavu-core is needed (scripts/setup)";
   ASSERT_EQ(GetDispatcher(), nullptr) << "a dispatcher left over by another test";
   ASSERT_EQ(GetApplication(), nullptr) << "an application left over by another test";
+  // The scheme table is process-wide: every test starts from an empty one,
+  // which the application's Init fills.
+  GScheme::ResetTable();
   dispatcher_ = new Dispatcher;
   ASSERT_EQ(GetDispatcher(), dispatcher_);
   app_ = MakeApplication();
