@@ -29,10 +29,10 @@ class BuiltinImageTable {
       } else {
         // A JPEG picture: data_ holds the file, its decoder comes on demand.
         const int j = JpegSlot(i);
-        if (j == 0) data_[i].SetBuffer(builtin_image_data::kSplashJpeg,
-                                       builtin_image_data::kSplashJpegSize);
-        if (j == 1) data_[i].SetBuffer(builtin_image_data::kLogoJpeg,
-                                       builtin_image_data::kLogoJpegSize);
+        if (j == 0)
+          data_[i].SetBuffer(builtin_image_data::kSplashJpeg, builtin_image_data::kSplashJpegSize);
+        if (j == 1)
+          data_[i].SetBuffer(builtin_image_data::kLogoJpeg, builtin_image_data::kLogoJpegSize);
         pair.data = nullptr;
       }
     }

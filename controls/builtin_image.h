@@ -56,8 +56,8 @@ struct BuiltinImage : StreamPair {
   static constexpr int kToolsMenuDisabled = 30;
   static constexpr int kBookmark = 31;  // not drawn by anything
   static constexpr int kOptionsMenuDisabled = 32;
-  static constexpr int kPage = 33;  // not drawn by anything
-  static constexpr int kFind = 34;  // not drawn by anything
+  static constexpr int kPage = 33;          // not drawn by anything
+  static constexpr int kFind = 34;          // not drawn by anything
   static constexpr int kFontTrueType = 35;  // 13 x 13, font list
   static constexpr int kFontType1 = 36;
   static constexpr int kFontCff = 37;

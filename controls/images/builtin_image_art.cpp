@@ -24,6 +24,7 @@ constexpr Rgb kFace = {192, 192, 192};
 
 // The palette. Throwing stops constant evaluation: an unknown letter is a
 // compile error.
+// clang-format off
 constexpr Rgb Colour(char c) {
   switch (c) {
     case '.': return kFace;
@@ -44,6 +45,7 @@ constexpr Rgb Colour(char c) {
     default: throw "unknown colour letter";
   }
 }
+// clang-format on
 
 template <std::size_t H, std::size_t N>
 constexpr std::array<std::uint8_t, H*(N - 1) * 3> Paint(const char (&rows)[H][N]) {
@@ -63,9 +65,11 @@ constexpr std::array<std::uint8_t, H*(N - 1) * 3> Paint(const char (&rows)[H][N]
 
 // The disabled look of a W x H picture: every pixel darker than the face is a
 // stroke; strokes turn grey over a white copy shifted one pixel down and
-// right, everything else becomes face.
+// right; white stays white (the paper of a page, the letter on a disc) and
+// everything else becomes face.
 template <std::size_t W, std::size_t H>
-constexpr std::array<std::uint8_t, W * H * 3> Greyed(const std::array<std::uint8_t, W * H * 3>& in) {
+constexpr std::array<std::uint8_t, W * H * 3> Greyed(
+    const std::array<std::uint8_t, W * H * 3>& in) {
   auto stroke = [&](std::size_t x, std::size_t y) {
     const std::size_t i = (y * W + x) * 3;
     return in[i] * 30 + in[i + 1] * 59 + in[i + 2] * 11 < 100 * 150;
@@ -74,12 +78,13 @@ constexpr std::array<std::uint8_t, W * H * 3> Greyed(const std::array<std::uint8
   for (std::size_t y = 0; y < H; ++y) {
     for (std::size_t x = 0; x < W; ++x) {
       Rgb c = kFace;
+      const std::size_t i = (y * W + x) * 3;
       if (stroke(x, y)) {
         c = Colour('D');
-      } else if (x > 0 && y > 0 && stroke(x - 1, y - 1)) {
+      } else if ((in[i] & in[i + 1] & in[i + 2]) == 255 ||
+                 (x > 0 && y > 0 && stroke(x - 1, y - 1))) {
         c = Colour('W');
       }
-      const std::size_t i = (y * W + x) * 3;
       out[i] = c.r;
       out[i + 1] = c.g;
       out[i + 2] = c.b;
@@ -87,6 +92,9 @@ constexpr std::array<std::uint8_t, W * H * 3> Greyed(const std::array<std::uint8
   }
   return out;
 }
+
+// The pictures, one string per row. clang-format would join the rows.
+// clang-format off
 
 // --- scroll-bar arrows (10 x 10) ---------------------------------------------
 
@@ -199,27 +207,28 @@ constexpr char kCloseArt[10][11] = {
 
 // --- scroll arrows of the tab strip (10 x 10) -------------------------------
 
+// Smaller than the scroll-bar arrows, so that the two kinds are told apart.
 constexpr char kTabForwardArt[10][11] = {
     "..........",
     "..........",
-    "...K..K...",
-    "...KK.KK..",
-    "...KKKKKK.",
-    "...KKKKKK.",
-    "...KK.KK..",
-    "...K..K...",
+    "....K.....",
+    "....KK....",
+    "....KKK...",
+    "....KKK...",
+    "....KK....",
+    "....K.....",
     "..........",
     "..........",
 };
 constexpr char kTabBackArt[10][11] = {
     "..........",
     "..........",
-    "...K..K...",
-    "..KK.KK...",
-    ".KKKKKK...",
-    ".KKKKKK...",
-    "..KK.KK...",
-    "...K..K...",
+    ".....K....",
+    "....KK....",
+    "...KKK....",
+    "...KKK....",
+    "....KK....",
+    ".....K....",
     "..........",
     "..........",
 };
@@ -398,10 +407,10 @@ constexpr char kFindArt[10][11] = {
     "..........",
 };
 
-// --- font kinds in the font list (13 x 13) ----------------------------------
+// --- font kinds in the white font list (13 x 13) ----------------------------
 
 constexpr char kTrueTypeArt[13][14] = {
-    ".BBBBBBBBBBB.",
+    "WBBBBBBBBBBBW",
     "BBBBBBBBBBBBB",
     "BBBBBBBBBBBBB",
     "BWWWWWBWWWWWB",
@@ -413,10 +422,10 @@ constexpr char kTrueTypeArt[13][14] = {
     "BBBWBBBBBWBBB",
     "BBBBBBBBBBBBB",
     "BBBBBBBBBBBBB",
-    ".BBBBBBBBBBB.",
+    "WBBBBBBBBBBBW",
 };
 constexpr char kType1Art[13][14] = {
-    ".RRRRRRRRRRR.",
+    "WRRRRRRRRRRRW",
     "RRRRRRRRRRRRR",
     "RRRRRRRRRRRRR",
     "RWWWWWRRRWRRR",
@@ -428,10 +437,10 @@ constexpr char kType1Art[13][14] = {
     "RRRWRRRRWWWRR",
     "RRRRRRRRRRRRR",
     "RRRRRRRRRRRRR",
-    ".RRRRRRRRRRR.",
+    "WRRRRRRRRRRRW",
 };
 constexpr char kCffArt[13][14] = {
-    ".GGGGGGGGGGG.",
+    "WGGGGGGGGGGGW",
     "GGGGGGGGGGGGG",
     "GGGGGGGGGGGGG",
     "GGWWWGGWWWWWG",
@@ -443,10 +452,10 @@ constexpr char kCffArt[13][14] = {
     "GGWWWGGWGGGGG",
     "GGGGGGGGGGGGG",
     "GGGGGGGGGGGGG",
-    ".GGGGGGGGGGG.",
+    "WGGGGGGGGGGGW",
 };
 constexpr char kType3Art[13][14] = {
-    ".PPPPPPPPPPP.",
+    "WPPPPPPPPPPPW",
     "PPPPPPPPPPPPP",
     "PPPPPPPPPPPPP",
     "PWWWWWPWWWWPP",
@@ -458,8 +467,10 @@ constexpr char kType3Art[13][14] = {
     "PPPWPPPWWWWPP",
     "PPPPPPPPPPPPP",
     "PPPPPPPPPPPPP",
-    ".PPPPPPPPPPP.",
+    "WPPPPPPPPPPPW",
 };
+
+// clang-format on
 
 constexpr auto kArrowUp = Paint(kArrowUpArt);
 constexpr auto kArrowDown = Paint(kArrowDownArt);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kScale = 4;
-constexpr int kCell = 90;  // the largest small picture (15) x 4 plus room
+constexpr int kCell = 90;     // the largest small picture (15) x 4 plus room
 constexpr int kColumns = 13;  // three rows of 13; the splash and the logo below
 constexpr int kLabelHeight = 14;
 constexpr std::uint8_t kGround = 96;
@@ -63,6 +63,29 @@ class Sheet {
     }
   }
 
+  // A toolbar button at its real size: a 16 x 15 face with a raised bevel and
+  // the picture in the middle, as the document view shows it.
+  void Button(const ImageRenderer& image, int x0, int y0) {
+    constexpr int kW = 16, kH = 15;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        std::uint8_t v = 192;
+        if (x == kW - 1 || y == kH - 1)
+          v = 0;
+        else if (x == kW - 2 || y == kH - 2)
+          v = 128;
+        else if (x == 0 || y == 0)
+          v = 255;
+        Set(x0 + x, y0 + y, v, v, v);
+      }
+    const int ox = x0 + (kW - image.DibWidth()) / 2, oy = y0 + (kH - image.DibHeight()) / 2;
+    for (int y = 0; y < image.DibHeight(); ++y)
+      for (int x = 0; x < image.DibWidth(); ++x) {
+        const COLORREF c = image.DibPixel(x, y);
+        Set(ox + x, oy + y, GetRValue(c), GetGValue(c), GetBValue(c));
+      }
+  }
+
   bool Write(const std::string& path) const {
     return testsupport::WritePng(path, width_, height_, rgb_.data());
   }
@@ -98,6 +121,19 @@ TEST(BuiltinImageSheet, AllPicturesEnlargedOnOneSheet) {
     sheet.Label(i, x, y - kLabelHeight);
     sheet.Put(image, x, y);
     origins.emplace_back(x, y);
+  }
+  // The view's toolbar at real size, in its order: File, Info, Options,
+  // Tools, Help, Pane, First, Previous, Next, Last, Zoom and the close button;
+  // below it the same buttons with their second pictures.
+  const int toolbar[][2] = {{15, -1}, {13, 14}, {18, 32}, {29, 30}, {12, -1}, {16, 17},
+                            {19, 20}, {25, 26}, {23, 24}, {21, 22}, {27, 28}, {7, -1}};
+  for (int row = 0; row < 2; ++row) {
+    for (int b = 0; b < 12; ++b) {
+      const int index = toolbar[b][row] >= 0 ? toolbar[b][row] : toolbar[b][0];
+      ImageRenderer image;
+      ASSERT_EQ(image.LoadFrom(GetBuiltinImage(index)), -1);
+      sheet.Button(image, width - 8 - 12 * 16 + b * 16, bigTop + kLabelHeight + 200 + row * 20);
+    }
   }
   const std::string path = testsupport::PicturePath("builtin_images");
   ASSERT_TRUE(sheet.Write(path));

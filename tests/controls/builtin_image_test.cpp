@@ -157,8 +157,8 @@ TEST(BuiltinImage, CutOrBrokenStreamsGiveNoPicture) {
     EXPECT_EQ(again.LoadFrom(&good), -1);
   }
   const builtin_image_data::Source& arrow = builtin_image_data::kSources[BuiltinImage::kArrowUp];
-  for (const char* text : {"10,-10,3,8>", "-10,10,3,8>", "10,10,-3,8>", "10,10,3,-8>",
-                           "10;10;3;8>", "", "10,10"}) {
+  for (const char* text :
+       {"10,-10,3,8>", "-10,10,3,8>", "10,10,-3,8>", "10,10,3,-8>", "10;10;3;8>", "", "10,10"}) {
     SCOPED_TRACE(text);
     MemoryStream header(text, static_cast<std::uint32_t>(std::strlen(text)));
     MemoryStream rows(arrow.rows, arrow.rowsSize);
@@ -173,8 +173,8 @@ TEST(BuiltinImage, CutOrBrokenStreamsGiveNoPicture) {
   EXPECT_EQ(image.LoadFrom(&noData), 0);
   for (int i : {BuiltinImage::kSplash, BuiltinImage::kLogo}) {
     SCOPED_TRACE(i);
-    const unsigned char* bytes =
-        i == BuiltinImage::kSplash ? builtin_image_data::kSplashJpeg : builtin_image_data::kLogoJpeg;
+    const unsigned char* bytes = i == BuiltinImage::kSplash ? builtin_image_data::kSplashJpeg
+                                                            : builtin_image_data::kLogoJpeg;
     const std::uint32_t size = i == BuiltinImage::kSplash ? builtin_image_data::kSplashJpegSize
                                                           : builtin_image_data::kLogoJpegSize;
     MemoryStream header(builtin_image_data::kSources[i].header,
@@ -206,8 +206,8 @@ TEST(BuiltinImage, TheJpegPicturesAreBaselineJfifOfTheirSizes) {
     SCOPED_TRACE(k.file);
     const std::string bytes(reinterpret_cast<const char*>(k.bytes), k.size);
     std::string onDisk;
-    ASSERT_TRUE(testsupport::ReadFileBytes(
-        testsupport::SourceDir() + "/controls/images/" + k.file, &onDisk));
+    ASSERT_TRUE(testsupport::ReadFileBytes(testsupport::SourceDir() + "/controls/images/" + k.file,
+                                           &onDisk));
     EXPECT_EQ(bytes, onDisk);
     ASSERT_GT(bytes.size(), 20u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xD8\xFF\xE0", 4));
@@ -262,7 +262,8 @@ Ink InkOf(int index, int threshold = 100) {
   for (int y = 0; y < ink.height; ++y)
     for (int x = 0; x < ink.width; ++x) {
       const COLORREF c = image.DibPixel(x, y);
-      ink.dark.push_back(GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 < 100 * threshold);
+      ink.dark.push_back(GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 <
+                         100 * threshold);
     }
   return ink;
 }
