@@ -222,6 +222,18 @@ long DctDecodeStream::MemoryBudget() const {
   return state_->cinfo.mem->max_memory_to_use;
 }
 
+std::int16_t DctDecodeStream::Rewind() {
+  if (started_ != 0 && !failed_ && (delivered_ != 0 || pushedBack_ != 0)) {
+    jpeg_abort_decompress(&state_->cinfo);
+    started_ = 0;
+    pushedBack_ = 0;
+    rowIndex_ = 0;
+    rowsFetched_ = 0;
+    column_ = 0;
+  }
+  return Start();
+}
+
 std::int16_t DctDecodeStream::Start() {
   if (started_ != 0) return -1;
   if (failed_ || state_ == nullptr || !state_->created) return 0;

@@ -22,8 +22,10 @@ class DctDecodeStream : public ImageDecodeStream {
   DctDecodeStream(InputStream* source, FilterParamMap* params, std::int16_t exactRead);
   ~DctDecodeStream() override;
 
-  // Start: -1 when started (now or before), 0 when the header was rejected.
-  std::int16_t Rewind() override { return Start(); }
+  // Back to the first row: a picture read partly (or with a byte pushed back)
+  // is dropped and decoded again from the start of the source; then Start.
+  std::int16_t Rewind() override;
+  // -1 when started (now or before), 0 when the header was rejected.
   std::int16_t Start();
   // Decodes and drops the rest of the picture, then finishes it.
   void Close() override { Finish(); }
