@@ -40,6 +40,9 @@ void DocumentController::CloseDocument() {
   GlobalFontManager.FreeMemory(-1);
   delete file_;
   file_ = nullptr;
+  // Objects of the file that held fonts (kept alive by each other until the
+  // file went) have let them go only now.
+  GlobalFontManager.FreeMemory(-1);
   delete stream_;
   stream_ = nullptr;
 }
@@ -222,8 +225,8 @@ int DocumentController::GetPageRect(Point& out) {
   if (currentPage_ == nullptr || !ReadPageBox(*currentPage_, &box)) return 0;
   const int turn = QuarterTurn(EffectiveRotation(*currentPage_, 0));
   const bool upright = turn == 0 || turn == 180;
-  out.x = RoundHalfAway(upright ? box.width : box.height);
-  out.y = RoundHalfAway(upright ? box.height : box.width);
+  out.x = RoundToPixel(upright ? box.width : box.height);
+  out.y = RoundToPixel(upright ? box.height : box.width);
   return 1;
 }
 

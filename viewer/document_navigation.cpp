@@ -208,7 +208,7 @@ int DocumentController::FollowDestination(PdfObject* object) {
     double xa, ya, xb, yb;
     m.Apply(d->Left(), d->Top(), &xa, &ya);
     m.Apply(d->Right(), d->Bottom(), &xb, &yb);
-    const Point corner(RoundHalfAway(std::fmin(xa, xb)), RoundHalfAway(std::fmin(ya, yb)));
+    const Point corner(RoundToPixel(std::fmin(xa, xb)), RoundToPixel(std::fmin(ya, yb)));
     if (corner.x != v.x || corner.y != v.y) {
       scroll_ = corner;
       positioned = true;
@@ -216,7 +216,7 @@ int DocumentController::FollowDestination(PdfObject* object) {
   } else if (Given(left) || Given(top)) {
     double x, y;
     m.Apply(Given(left) ? left : 0.0, Given(top) ? top : 0.0, &x, &y);
-    const Point p(RoundHalfAway(x), RoundHalfAway(y));
+    const Point p(RoundToPixel(x), RoundToPixel(y));
     if (!(Given(left) && Given(top) && p.x == v.x && p.y == v.y)) {
       scroll_ = Point(v.x, v.y);
       if (Given(left)) scroll_.x = p.x;

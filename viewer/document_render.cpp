@@ -188,8 +188,8 @@ int DocumentController::RenderTo(int n, double zoom, GDC* device) {
     // Fit by this page's own size, not the current page's.
     const int turn = QuarterTurn(EffectiveRotation(*page, 0));
     const bool upright = turn == 0 || turn == 180;
-    const double wp = RoundHalfAway(upright ? box.width : box.height);
-    const double hp = RoundHalfAway(upright ? box.height : box.width);
+    const double wp = RoundToPixel(upright ? box.width : box.height);
+    const double hp = RoundToPixel(upright ? box.height : box.width);
     const Point& size = device->GetSize();
     if (wp <= 0 || hp <= 0 || size.x <= 0 || size.y <= 0) return kDocumentFailed;
     zoom = std::fmin(size.x / wp, size.y / hp);

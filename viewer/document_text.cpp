@@ -164,7 +164,7 @@ int DocumentController::Find(const String& text, int mode) {
       }
       WordBox(hit, &box);
       AddHighlight(box);
-      const Point corner(RoundHalfAway(hit.x), RoundHalfAway(WordTop(hit)));
+      const Point corner(RoundToPixel(hit.x), RoundToPixel(WordTop(hit)));
       if (first) {
         scroll_ = corner;
         first = false;
@@ -222,8 +222,8 @@ int DocumentController::GetAnnotations(List<GAnnotationInfo*>& out) {
     double xa, ya, xb, yb;
     m.Apply(PdfNumber::Truncate(r->X1()), PdfNumber::Truncate(r->Y2()), &xa, &ya);
     m.Apply(PdfNumber::Truncate(r->X2()), PdfNumber::Truncate(r->Y1()), &xb, &yb);
-    const std::int32_t x1 = RoundHalfAway(xa), y1 = RoundHalfAway(ya);
-    const std::int32_t x2 = RoundHalfAway(xb), y2 = RoundHalfAway(yb);
+    const std::int32_t x1 = RoundToPixel(xa), y1 = RoundToPixel(ya);
+    const std::int32_t x2 = RoundToPixel(xb), y2 = RoundToPixel(yb);
     return Point(x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2);
   };
 

@@ -34,7 +34,7 @@ int QuarterTurn(int rotation) {
   return (r + 45) / 90 * 90 % 360;
 }
 
-std::int32_t RoundHalfAway(double v) {
+std::int32_t RoundToPixel(double v) {
   if (!(v == v)) return 0;
   const double r = v > 0 ? v + 0.5 : v - 0.5;
   if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();

@@ -33,7 +33,7 @@ int QuarterTurn(int rotation);
 
 // Rounds half away from zero to an integer, saturating at the 32-bit range
 // (0 for a value that is not a number).
-std::int32_t RoundHalfAway(double v);
+std::int32_t RoundToPixel(double v);
 
 // The page-to-bitmap matrix for the box turned by a quarter turn at a zoom
 // (pixels per point): the box lands exactly on a bitmap of the box's size
