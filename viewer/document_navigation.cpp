@@ -123,6 +123,10 @@ int DocumentController::FollowDestination(PdfObject* object) {
     target.reset(document_->PageNumberOf(pageEntry));
     targetNumber = document_->LastPageNumber();
     if (target == nullptr || targetNumber < 1) return 0;
+    // The number counts up a /Parent chain; only a page the tree leads to
+    // under that number is this document's (the page cache then holds it).
+    Ref<PdfPage> listed(document_->CachedPageAt(targetNumber));
+    if (listed.get() != target.get()) return 0;
   }
 
   // The target's size in points (0 without a box) and the visible area.
