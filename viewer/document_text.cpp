@@ -197,7 +197,7 @@ int DocumentController::SelectText(int x1, int y1, int x2, int y2) {
     Rect box;
     WordBox(*word, &box);
     // The record keeps the top of its box from here on.
-    word->y = box.y;
+    word->y = WordTop(*word);
     AddHighlight(box);
   }
   PaintHighlights(device);

@@ -267,6 +267,33 @@ TEST_F(InteractionTest, DestinationOnTheSamePage) {
   EXPECT_EQ(c.FollowAction(nullptr), 0);
 }
 
+// Fit, FitH and FitV divide by the target's size: a page without a box has
+// none, so no zoom comes of it, and the page itself cannot be shown.
+TEST_F(InteractionTest, FitToAPageWithoutABox) {
+  TestDocument d;
+  d.pages.push_back(TestPage{"[0 0 300 300]", "", ""});
+  d.pages.push_back(TestPage{"", "", ""});
+  for (const char* kind : {"/Fit", "/FitH 10", "/FitV 10", "/FitB", "/FitBH 10", "/FitBV 10"}) {
+    d.extra.push_back("[" + PageRef(1) + " " + kind + "]");
+  }
+  FakeView view;
+  DocumentController c;
+  c.SetView(&view);
+  ASSERT_EQ(c.Open(Wide(Fixture("fitnobox.pdf", d))), 1);
+  ASSERT_EQ(c.GoToPage(1, 0), 1);
+  const int first = viewertest::FirstExtraObject(2);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    PdfObject* dest = c.Document()->File()->LoadObject(first + i);
+    EXPECT_EQ(c.FollowDestination(dest), -1);
+    dest->Release();
+    EXPECT_EQ(c.LastRenderResult(), -7);
+    EXPECT_EQ(c.CurrentPage(), 1);
+    EXPECT_EQ(c.GetZoom(), 1.0);
+  }
+  EXPECT_EQ(Beeps(), 6);
+}
+
 TEST_F(InteractionTest, FollowingALinkThatCannotRenderRestoresThePage) {
   TestDocument d;
   const int first = viewertest::FirstExtraObject(2);
@@ -415,7 +442,8 @@ TEST_F(TextTest, SelectionGivesHelloWorld) {
   EXPECT_EQ(WrongPixels(), 0);
   EXPECT_EQ(calls, (std::vector<int>{-1}));
   // The found words keep the top of their box.
-  EXPECT_EQ(c_.FoundWordAt(0)->y, c_.HighlightAt(0)->y);
+  EXPECT_EQ(int(std::floor(c_.FoundWordAt(0)->y)), c_.HighlightAt(0)->y);
+  EXPECT_LT(c_.FoundWordAt(0)->y, 160);
   // An empty area selects nothing and leaves the selection's highlights.
   EXPECT_EQ(c_.SelectText(250, 5, 290, 20), -7);
   EXPECT_EQ(c_.HighlightCount(), 2);

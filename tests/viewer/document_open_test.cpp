@@ -130,6 +130,9 @@ TEST_F(OpenTest, Rc4FilesTable) {
       EXPECT_EQ(Utf8Of(c.GetErrorText()), "No such file");
       EXPECT_NE(c.IsEncrypted(), 0);
       EXPECT_EQ(c.GoToPage(1, 0), 0);
+      // Nothing of the file can be read before the password.
+      EXPECT_EQ(c.OpenBookmarkReader(), nullptr);
+      EXPECT_EQ(c.OpenBookmarkWriter(), nullptr);
       EXPECT_EQ(c.AuthenticateUser(wrong), 0);
       EXPECT_EQ(StateOf(c), "waiting");
       EXPECT_EQ(Utf8Of(c.GetErrorText()), "No such file");
@@ -357,6 +360,11 @@ std::vector<GeometryRow> GeometryRows() {
       {"rotate_minus_90", box, "/Rotate -90", turned, turned, r270,
        {{100, 200}, {100, 0}, {0, 200}, {0, 0}}},
       {"rotate_450", box, "/Rotate 450", turned, turned, r90, {{0, 0}, {0, 200}, {100, 0}, {100, 200}}},
+      // A turn that is no quarter turn counts as the nearest one, as pdfprobe
+      // draws it.
+      {"rotate_45", box, "/Rotate 45", turned, turned, r90, {{0, 0}, {0, 200}, {100, 0}, {100, 200}}},
+      {"rotate_30", box, "/Rotate 30", upright, upright, r0,
+       {{0, 100}, {200, 100}, {0, 0}, {200, 0}}},
       {"reversed_box", "[210 120 10 20]", "", upright, upright, r0,
        {{0, 100}, {200, 100}, {0, 0}, {200, 0}}},
       {"reversed_box_rotate_90", "[210 20 10 120]", "/Rotate 90", turned, turned, r90,

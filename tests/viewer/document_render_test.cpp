@@ -248,6 +248,8 @@ TEST_F(MemoryTest, HugePageAtFourHundredPercentFailsCleanly) {
   EXPECT_EQ(c_.CurrentPage(), 1);
   EXPECT_EQ(c_.GetZoom(), 4.0);
   EXPECT_EQ(c_.BitmapRect(), (Rect{0, 0, 800, 600}));
+  // No bitmap of that size can exist: nothing was freed for it.
+  EXPECT_TRUE(log_.empty());
 }
 
 // 14,400 points at 100% is beyond the platform's bitmaps while the probe
