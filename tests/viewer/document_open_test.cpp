@@ -1,5 +1,6 @@
 // Opening files, passwords, what an empty controller answers, the
 // information dictionary, the application data, and the page geometry.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
