@@ -1,0 +1,170 @@
+#include "tests/viewer/viewer_test_util.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+#include "platform/win_host.h"
+#include "viewer/engine_start.h"
+#include "viewer/platform_pending.h"
+#include "viewer/render_memory.h"
+
+namespace viewertest {
+
+String Wide(const std::string& text) {
+  std::u16string wide(text.begin(), text.end());
+  return String(wide.c_str(), -1, 0);
+}
+
+int PageObject(int i) { return 3 + 2 * i; }
+int FirstExtraObject(int pageCount) { return 3 + 2 * pageCount; }
+std::string PageRef(int i) { return std::to_string(PageObject(i)) + " 0 R"; }
+
+std::string Stream(const std::string& data, const std::string& dictExtra) {
+  return "<< /Length " + std::to_string(data.size()) + " " + dictExtra + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+std::string BuildPdf(const TestDocument& doc) {
+  std::vector<std::string> objects;
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R " + doc.catalogExtra + " >>");
+  std::string kids;
+  for (std::size_t i = 0; i < doc.pages.size(); ++i) kids += PageRef(int(i)) + " ";
+  objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " +
+                    std::to_string(doc.pages.size()) + " " + doc.pagesExtra + " >>");
+  for (std::size_t i = 0; i < doc.pages.size(); ++i) {
+    const TestPage& p = doc.pages[i];
+    std::string page = "<< /Type /Page /Parent 2 0 R ";
+    if (!p.mediaBox.empty()) page += "/MediaBox " + p.mediaBox + " ";
+    page += "/Contents " + std::to_string(PageObject(int(i)) + 1) + " 0 R " + p.extra + " >>";
+    objects.push_back(page);
+    objects.push_back(Stream(p.content));
+  }
+  for (const std::string& e : doc.extra) objects.push_back(e);
+  std::string pdf = testsupport::PdfFromObjects(objects);
+  if (!doc.trailerExtra.empty()) {
+    const std::string root = "/Root 1 0 R";
+    const std::size_t at = pdf.rfind(root);
+    pdf.insert(at + root.size(), " " + doc.trailerExtra);
+  }
+  return pdf;
+}
+
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/" + name;
+  EXPECT_TRUE(testsupport::WriteFileBytes(path, bytes)) << path;
+  return path;
+}
+
+String FontsDirectory() {
+#ifdef LUMENO_FONTS_DIR
+  return Wide(std::string(LUMENO_FONTS_DIR) + "/");
+#else
+  return Wide(testsupport::BuildDir() + "/tools/fonts/");
+#endif
+}
+
+testsupport::RgbImage Snapshot(HDC source, int width, int height) {
+  testsupport::RgbImage out;
+  if (width <= 0 || height <= 0) return out;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) {
+    DeleteDC(dc);
+    ADD_FAILURE() << "no snapshot bitmap of " << width << " x " << height;
+    return out;
+  }
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCCOPY);
+  out.width = width;
+  out.height = height;
+  out.rgb.resize(std::size_t(width) * height * 3);
+  const std::size_t stride = (std::size_t(width) * 3 + 3) & ~std::size_t{3};
+  const auto* p = static_cast<const std::uint8_t*>(bits);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = p + stride * y;
+    std::uint8_t* dst = out.At(0, y);
+    for (int x = 0; x < width; ++x) {
+      dst[3 * x] = row[3 * x + 2];
+      dst[3 * x + 1] = row[3 * x + 1];
+      dst[3 * x + 2] = row[3 * x];
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return out;
+}
+
+Difference Compare(const testsupport::RgbImage& a, const testsupport::RgbImage& b) {
+  Difference d;
+  if (a.width != b.width || a.height != b.height) {
+    d.count = -1;
+    return d;
+  }
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) {
+        if (d.count == 0) {
+          d.x = x;
+          d.y = y;
+        }
+        ++d.count;
+      }
+    }
+  }
+  return d;
+}
+
+namespace {
+
+// The settings the tests change, back to "missing" (the engine defaults
+// then put back what they set).
+void ResetSettings() {
+  GlobalSettings.Save(SectionInterface, KeyFlashLed);
+  GlobalSettings.Save(SectionQuality, KeyDeviceBitsPerPixel);
+  GlobalSettings.Save(SectionSystem, KeyFullApplicationRunName);
+  GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
+  GlobalSettings.Save(SectionFunctionality, KeyEnableSearch);
+  ApplyViewerEngineDefaults();
+}
+
+void ResetSeams() {
+  render_memory::FailProbes(0);
+  render_memory::SetLadderObserver(nullptr);
+  platform_pending::CurrentNotificationCalls() = platform_pending::DefaultNotificationCalls();
+}
+
+}  // namespace
+
+void ViewerTest::SetUpTestSuite() { StartDocumentEngine(FontsDirectory()); }
+
+void ViewerTest::SetUp() {
+  ASSERT_TRUE(winhost::Start(&backend_));
+  ResetSettings();
+  ResetSeams();
+}
+
+void ViewerTest::TearDown() {
+  ResetSeams();
+  ResetSettings();
+  winhost::Stop();
+}
+
+std::string ViewerTest::Scratch() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return testsupport::ScratchDir(std::string("viewer/") +
+                                 testsupport::IdentifierFrom(std::string(info->test_suite_name()) +
+                                                             "_" + info->name()));
+}
+
+}  // namespace viewertest
