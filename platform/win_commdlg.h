@@ -56,8 +56,9 @@ constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
 constexpr DWORD OFN_NOVALIDATE = 0x00000100;
 constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
 constexpr DWORD OFN_EXTENSIONDIFFERENT = 0x00000400;
-// Only existing folders and files can be chosen from the list; with this flag
-// a file that vanished meanwhile is reported and the list read again.
+// Only existing folders and files can be chosen: the list offers nothing
+// else, and a file that vanished meanwhile is reported and the list read
+// again. Both flags are accepted.
 constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
 constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 constexpr DWORD OFN_CREATEPROMPT = 0x00002000;
