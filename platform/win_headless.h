@@ -61,6 +61,20 @@ class HeadlessBackend : public Backend {
 
   HostClipboard* Clipboard() override { return &clipboard_; }
 
+  // The virtual UTC clock: it runs with the virtual tick clock from the time
+  // last set (2024-01-01 00:00:00 UTC at the start).
+  std::int64_t UtcMilliseconds() override;
+  void SetUtcMilliseconds(std::int64_t utc);
+  void SetSystemTime(const SYSTEMTIME& utc);
+  // Every call of the user notification functions, in order.
+  void Notification(const NotificationRecord& record) override { notifications_.push_back(record); }
+  const std::vector<NotificationRecord>& Notifications() const { return notifications_; }
+  // How often another copy asked to be raised; the host title last set.
+  void RaiseHostWindow() override { ++raises_; }
+  int Raises() const { return raises_; }
+  void SetHostTitle(const std::u16string& title) override { title_ = title; }
+  const std::u16string& HostTitle() const { return title_; }
+
   // The composed screen, 0x00RRGGBB, top row first.
   std::vector<std::uint32_t> Screen(int* width, int* height) const;
   std::uint32_t PixelAt(int x, int y) const;
@@ -96,6 +110,13 @@ class HeadlessBackend : public Backend {
   int keepAwake_ = 0;
   int cursorId_ = 0;
   MemoryClipboard clipboard_;
+  std::int64_t utcBase_ = kDefaultUtc;
+  DWORD utcTick_ = now_;
+  std::vector<NotificationRecord> notifications_;
+  int raises_ = 0;
+  std::u16string title_;
+
+  static constexpr std::int64_t kDefaultUtc = 1704067200000;  // 2024-01-01T00:00:00Z
 };
 
 }  // namespace winhost

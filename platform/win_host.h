@@ -12,17 +12,30 @@
 #include <functional>
 #include <string>
 
+#include "platform/win_notify.h"
 #include "platform/win_user.h"
 
 namespace winhost {
 
-// The one virtual device screen. The work area is the screen minus the task
-// bar (the device's bar is at the top).
+// The one virtual device screen: 240 x 320 portrait by default, 320 x 240
+// landscape with ScreenConfig::Landscape(). The work area is the screen minus
+// the task bar (the device's bar is at the top); left empty, Start makes it
+// so for the screen's size, and a work area reaching outside the screen is
+// cut to it.
+constexpr int kTaskBarHeight = 26;
 struct ScreenConfig {
   int width = 240;
   int height = 320;
-  RECT workArea = {0, 26, 240, 320};
+  RECT workArea = {0, 0, 0, 0};
   int dpi = 96;
+
+  static ScreenConfig Portrait() { return ScreenConfig(); }
+  static ScreenConfig Landscape() {
+    ScreenConfig c;
+    c.width = 320;
+    c.height = 240;
+    return c;
+  }
 };
 
 // Text on the host's clipboard, which the clipboard store mirrors.
@@ -35,6 +48,25 @@ struct MessageBoxRecord {
   std::u16string caption;
   UINT type = 0;
   int answer = 0;
+};
+
+// One call of the user notification functions (platform/win_notify.h).
+struct NotificationRecord {
+  enum class Kind { Set, HandleApp };
+  Kind kind = Kind::Set;
+  std::u16string application;
+  // Set: the handle given (null for a new one) and the handle answered.
+  HANDLE given = nullptr;
+  HANDLE handle = nullptr;
+  // Set: the start time (UTC, carried into range) and the record's fields.
+  SYSTEMTIME start = {};
+  DWORD actionFlags = 0;
+  std::u16string dialogTitle;
+  std::u16string dialogText;
+  std::u16string sound;
+  DWORD maxSound = 0;
+  // HandleApp: how many notifications of the application were still active.
+  int handled = 0;
 };
 
 class Backend {
@@ -61,6 +93,17 @@ class Backend {
   // A silent key event that counts as user activity.
   virtual void KeepAwake() {}
   virtual HostClipboard* Clipboard() { return nullptr; }
+  // The current time, UTC milliseconds since 1970; the host's clock unless the
+  // back end keeps a virtual one.
+  virtual std::int64_t UtcMilliseconds();
+  // A user notification was set or handled.
+  virtual void Notification(const NotificationRecord& record) {}
+  // Another copy of the program asked to be brought to the front: raise the
+  // host window.
+  virtual void RaiseHostWindow() {}
+  // The text of the program's main window changed: the host window's title
+  // follows it.
+  virtual void SetHostTitle(const std::u16string& title) {}
 };
 
 // Starts the layer over a back end (not owned; it must outlive Stop). A
@@ -100,6 +143,41 @@ int CurrentCursorId();
 
 // The answer of a message box nobody answers: its default button.
 int DefaultMessageBoxAnswer(UINT type);
+
+// UTC milliseconds since 1970 and the calendar, both ways. Fields out of
+// range are carried (the 32nd of January is the 1st of February); false for a
+// month outside 1 to 12, a day of 0 or a year before 1601 or after 30827.
+bool SystemTimeToUtc(const SYSTEMTIME& time, std::int64_t* milliseconds);
+void UtcToSystemTime(std::int64_t milliseconds, SYSTEMTIME* time);
+
+// The title the host window shows: the text of the program's main window,
+// which is its oldest top-level window without an owner. Empty when there is
+// none.
+std::u16string MainWindowTitle();
+
+// One running copy per user. With the peer channel on, the layer listens on a
+// socket of its own in a private per-user directory (made 0700, refused when
+// it belongs to someone else or others may enter it), and FindWindowW with a
+// class name also finds the top-level windows of that class in the other
+// running copies of the same user whose channel is on; every peer's user is
+// checked on each connection. The window found is a stand-in handle that
+// answers only three calls: SetForegroundWindow (the other copy activates its
+// window and raises its host window), PostMessageW of messages from WM_USER
+// up (delivered with their two numbers into the other copy's queue, to its
+// window of that class) and IsWindow. Off by default, so that tests running
+// side by side never see each other. Stop turns it off.
+// `directory` empty: DefaultPeerDirectory(). False when the directory cannot
+// be made private or the socket cannot listen.
+bool EnablePeerChannel(const std::string& directory = std::string());
+void DisablePeerChannel();
+bool PeerChannelEnabled();
+// $LUMENO_PEER_DIR when set, else $XDG_RUNTIME_DIR/lumeno when that directory
+// is the user's, else /tmp/lumeno-<uid>.
+std::string DefaultPeerDirectory();
+// Waits up to `timeoutMs` for a request of another copy and answers it; true
+// when one was answered. Message loops answer requests on their own; this
+// serves scripts of the headless back end that wait for another process.
+bool WaitForPeerRequest(int timeoutMs);
 
 // Writes 32-bit 0x00RRGGBB pixels as an RGB PNG file; false on a write error.
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,

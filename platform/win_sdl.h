@@ -33,6 +33,11 @@ class SdlBackend : public Backend {
   void SetCursorShape(int cursorId) override;
   int MessageBox(const MessageBoxRecord& request) override;
   HostClipboard* Clipboard() override;
+  void RaiseHostWindow() override;
+  // The host window's title: the main window's text, or the options' title
+  // while that is empty.
+  void SetHostTitle(const std::u16string& title) override;
+  std::string HostTitle() const;
 
   // Input pushed into SDL's own event queue, in virtual screen coordinates,
   // as the host would deliver it (tests and demos drive the window with it).

@@ -270,6 +270,17 @@ constexpr int VK_DOWN = 0x28;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F2 = 0x71;
+constexpr int VK_F3 = 0x72;
+constexpr int VK_F4 = 0x73;
+constexpr int VK_F5 = 0x74;
+constexpr int VK_F6 = 0x75;
+constexpr int VK_F7 = 0x76;
+constexpr int VK_F8 = 0x77;
+constexpr int VK_F9 = 0x78;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_F11 = 0x7A;
+constexpr int VK_F12 = 0x7B;
 constexpr int VK_F24 = 0x87;
 
 constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
@@ -481,3 +492,20 @@ BOOL MessageBeep(UINT type);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+
+// ---------------------------------------------------------------------------
+// The program itself
+
+// A resource number in place of a name.
+#define MAKEINTRESOURCEW(i) \
+  (reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+// The program carries no icon resources: always null with
+// ERROR_RESOURCE_NAME_NOT_FOUND; callers go on without an icon.
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+BOOL DestroyIcon(HICON icon);
+// The full path of the running program (from the kernel's link to its
+// executable, whatever the module handle). Answers the units copied without
+// the terminator; a buffer too small takes what fits, terminated, and the
+// answer is `size` with ERROR_INSUFFICIENT_BUFFER; 0 on failure.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);

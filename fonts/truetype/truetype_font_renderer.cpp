@@ -51,16 +51,18 @@ struct Alias {
   const char16_t* to;
 };
 // Names the PDF base fonts and the common producers use, to the names the
-// font service knows. Symbol and ZapfDingbats keep their own layout: the
-// service maps them to faces with the same character positions.
+// font service knows. The PostScript standard names stay themselves: the
+// service gives them the URW cuts every other reader uses, while the Windows
+// names take their own metric twins. Symbol and ZapfDingbats keep their own
+// layout: the service maps them to faces with the same character positions.
 constexpr Alias kAliases[] = {
     {u"timesnewroman", u"Times New Roman"},
-    {u"times", u"Times New Roman"},
-    {u"courier", u"Courier New"},
+    {u"times", u"Times"},
+    {u"courier", u"Courier"},
     {u"couriernew", u"Courier New"},
     {u"zapfdingbats", u"ZapfDingbats"},
     {u"symbol", u"Symbol"},
-    {u"helvetica", u"Arial"},
+    {u"helvetica", u"Helvetica"},
 };
 
 int RoundUpTo(int v, int step) { return (v + step - 1) / step * step; }

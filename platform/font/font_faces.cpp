@@ -37,13 +37,27 @@ const char* const kConfiguredDirs[] = {
 const char kUrwType1Dir[] = "/usr/share/fonts/type1/urw-base35";
 const char kUrwOpenTypeDir[] = "/usr/share/fonts/opentype/urw-base35";
 
-// Well-known names and the faces with the same metrics, best first.
+// The user interface's face lies outside fontconfig's directories: only these
+// files are taken from there, and only under their own name, so that page
+// text never falls on them by style.
+const char kWineFontDir[] = "/usr/share/wine/fonts";
+const char* const kWineFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf"};
+
+// Well-known names and the faces with the same metrics, best first. The
+// PostScript standard names take the URW cuts made for them; the Windows
+// names take Liberation, made for those.
 const char* const kSans[] = {"Liberation Sans", "Nimbus Sans", "DejaVu Sans", nullptr};
 const char* const kSerif[] = {"Liberation Serif", "Nimbus Roman", "DejaVu Serif", nullptr};
 const char* const kMono[] = {"Liberation Mono", "Nimbus Mono PS", "DejaVu Sans Mono", nullptr};
 const char* const kNarrow[] = {"Liberation Sans Narrow", "Nimbus Sans Narrow", nullptr};
+const char* const kPsSans[] = {"Nimbus Sans", "Liberation Sans", "DejaVu Sans", nullptr};
+const char* const kPsSerif[] = {"Nimbus Roman", "Liberation Serif", "DejaVu Serif", nullptr};
+const char* const kPsMono[] = {"Nimbus Mono PS", "Liberation Mono", "DejaVu Sans Mono", nullptr};
+const char* const kPsNarrow[] = {"Nimbus Sans Narrow", "Liberation Sans Narrow", nullptr};
 const char* const kSymbol[] = {"Standard Symbols PS", nullptr};
 const char* const kDingbats[] = {"D050000L", nullptr};
+// Tahoma's widths are nearest to Liberation Sans among the faces at hand.
+const char* const kTahoma[] = {"Tahoma", "Liberation Sans", "DejaVu Sans", nullptr};
 
 struct Mapping {
   const char* name;  // normalised
@@ -51,14 +65,15 @@ struct Mapping {
 };
 const Mapping kMappings[] = {
     {"arial", kSans},
-    {"helvetica", kSans},
+    {"helvetica", kPsSans},
     {"arialnarrow", kNarrow},
-    {"helveticanarrow", kNarrow},
+    {"helveticanarrow", kPsNarrow},
     {"timesnewroman", kSerif},
-    {"times", kSerif},
-    {"timesroman", kSerif},
+    {"times", kPsSerif},
+    {"timesroman", kPsSerif},
     {"couriernew", kMono},
-    {"courier", kMono},
+    {"courier", kPsMono},
+    {"tahoma", kTahoma},
     {"symbol", kSymbol},
     {"zapfdingbats", kDingbats},
     {"itczapfdingbats", kDingbats},
@@ -73,6 +88,13 @@ constexpr FT_UShort kLangEnglishUs = 0x409;
 // Never destroyed: fonts released by other objects' destructors at exit
 // still find it.
 std::vector<FacePtr>& Table() {
+  static auto* table = new std::vector<FacePtr>;
+  return *table;
+}
+
+// Faces that answer to their name only: enumerating every family does not
+// list them, so loose matching by style never picks them.
+std::vector<FacePtr>& NameOnlyTable() {
   static auto* table = new std::vector<FacePtr>;
   return *table;
 }
@@ -173,12 +195,26 @@ void EnsureScanned() {
   } else {
     ScanDirectory(kUrwType1Dir, Origin::Configured);
   }
+  for (const char* file : kWineFaceFiles) {
+    const std::string path = std::string(kWineFontDir) + "/" + file;
+    FT_Face face = nullptr;
+    if (!Library() || FT_New_Face(Library(), path.c_str(), 0, &face) != 0) continue;
+    auto info = std::make_shared<FaceInfo>();
+    info->path = path;
+    info->origin = Origin::Configured;
+    const bool ok = DescribeFace(face, info.get());
+    FT_Done_Face(face);
+    if (ok) NameOnlyTable().push_back(info);
+  }
 }
 
 std::vector<FacePtr> KnownByKey(const std::string& key) {
   std::vector<FacePtr> out;
   for (const FacePtr& f : Table())
     if (f->key == key) out.push_back(f);
+  if (out.empty())
+    for (const FacePtr& f : NameOnlyTable())
+      if (f->key == key) out.push_back(f);
   return out;
 }
 

@@ -212,9 +212,11 @@ HANDLE GetClipboardData(UINT format) {
     return it == state.otherFormats.end() ? nullptr : it->second;
   }
   if (!state.hasText) return nullptr;
+  // Both formats deliver the text whole: Unicode text read through CF_TEXT
+  // keeps its Greek, Cyrillic or CJK characters. Text placed as CF_TEXT was
+  // limited to Windows-1252 when it was placed.
   HLOCAL& block = format == CF_TEXT ? state.ansiBlock : state.unicodeBlock;
-  if (block == nullptr)
-    block = MakeTextBlock(format == CF_TEXT ? LimitToCodePage1252(state.text) : state.text);
+  if (block == nullptr) block = MakeTextBlock(state.text);
   return block;
 }
 

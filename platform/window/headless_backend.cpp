@@ -77,4 +77,18 @@ bool HeadlessBackend::SavePng(const std::string& path) const {
   return px && WritePng(path, px, w, h, w);
 }
 
+std::int64_t HeadlessBackend::UtcMilliseconds() {
+  return utcBase_ + static_cast<std::int64_t>(static_cast<DWORD>(now_ - utcTick_));
+}
+
+void HeadlessBackend::SetUtcMilliseconds(std::int64_t utc) {
+  utcBase_ = utc;
+  utcTick_ = now_;
+}
+
+void HeadlessBackend::SetSystemTime(const SYSTEMTIME& utc) {
+  std::int64_t ms = 0;
+  if (SystemTimeToUtc(utc, &ms)) SetUtcMilliseconds(ms);
+}
+
 }  // namespace winhost

@@ -66,6 +66,8 @@ std::u16string FromUtf8(const char* s) {
   return out;
 }
 
+constexpr int kPeerPollMs = 100;
+
 struct KeyPair {
   SDL_Keycode sdl;
   int vk;
@@ -221,6 +223,9 @@ bool SdlBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
     auto left = static_cast<std::int32_t>(nextTimerDue - Now());
     timeout = std::max<std::int32_t>(0, left);
   }
+  // Another copy's requests come through a socket SDL does not watch: look
+  // for them a few times a second.
+  if (PeerChannelEnabled() && (timeout < 0 || timeout > kPeerPollMs)) timeout = kPeerPollMs;
   SDL_Event e;
   if (timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout)) {
     Handle(&e);
@@ -318,6 +323,21 @@ int SdlBackend::MessageBox(const MessageBoxRecord& request) {
 }
 
 HostClipboard* SdlBackend::Clipboard() { return &impl_->clipboard; }
+
+void SdlBackend::RaiseHostWindow() {
+  SDL_RestoreWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+}
+
+void SdlBackend::SetHostTitle(const std::u16string& title) {
+  std::string t = title.empty() ? impl_->options.title : ToUtf8(title);
+  SDL_SetWindowTitle(impl_->window, t.c_str());
+}
+
+std::string SdlBackend::HostTitle() const {
+  const char* t = SDL_GetWindowTitle(impl_->window);
+  return t ? t : "";
+}
 
 void SdlBackend::PushMouse(int kind, int x, int y) {
   int s = impl_->options.scale;

@@ -2,7 +2,9 @@
 // system draws itself.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "platform/win_font.h"
 #include "platform/window/window_internal.h"
 
 namespace winsys {
@@ -69,7 +71,55 @@ void FillBox(Window* w, int left, int top, int right, int bottom, std::uint32_t 
     for (int x = left; x < right; ++x) Put(w, x, y, pixel);
 }
 
+// The caption's title: the window text in the caption font, vertically
+// centred, cut with "..." where it does not fit between `left` and `right`.
+void DrawCaptionText(Window* w, const RECT& bar, COLORREF ink) {
+  if (w->text.empty() || bar.right - bar.left <= 2 * kCaptionTextMargin) return;
+  HFONT font = CaptionFont();
+  if (!font) return;
+  HDC dc = gdi::CreateDeviceDC(gdi::DcType::Display, &w->surface, gdi::DisplayCaps());
+  if (!dc) return;
+  gdi::SetDcGeometry(dc, POINT{0, 0}, RECT{0, 0, w->Width(), w->Height()});
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, ink);
+  SetBkMode(dc, TRANSPARENT);
+  TEXTMETRICW tm = {};
+  GetTextMetricsW(dc, &tm);
+  const int room = bar.right - bar.left - 2 * kCaptionTextMargin;
+  std::u16string text = w->text;
+  int fit = 0;
+  SIZE size = {};
+  const int n = static_cast<int>(text.size());
+  GetTextExtentExPointW(dc, text.c_str(), n, room, &fit, nullptr, &size);
+  if (fit < n) {
+    // Cut so that the text and the dots fit together.
+    SIZE dots = {};
+    GetTextExtentPoint32W(dc, u"...", 3, &dots);
+    GetTextExtentExPointW(dc, text.c_str(), n, std::max(0, room - dots.cx), &fit, nullptr, &size);
+    text.resize(static_cast<std::size_t>(fit));
+    text += u"...";
+  }
+  const int y = bar.top + (bar.bottom - bar.top - tm.tmHeight) / 2;
+  ExtTextOutW(dc, bar.left + kCaptionTextMargin, y, ETO_CLIPPED, &bar, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
+  SelectObject(dc, old);
+  gdi::DestroyDeviceDC(dc);
+}
+
 }  // namespace
+
+HFONT CaptionFont() {
+  if (!g) return nullptr;
+  if (!g->captionFont) {
+    LOGFONTW lf = {};
+    lf.lfHeight = -kCaptionFontPixels;
+    lf.lfWeight = FW_BOLD;
+    const char16_t face[] = u"Tahoma";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    g->captionFont = CreateFontIndirectW(&lf);
+  }
+  return g->captionFont;
+}
 
 // True when raising w would not change the order of the top-level windows.
 bool IsAtTop(Window* w) {
@@ -202,6 +252,7 @@ void PaintNonClient(Window* w) {
       gdi::ColorToPixel(s, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
   FillBox(w, b, b, W - b, in.top, bar);
   int right = W - in.right;
+  const COLORREF inkColor = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
   int box = kCaptionHeight;
   if (w->style & WS_SYSMENU) {
     // The close box: a cross.
@@ -221,7 +272,9 @@ void PaintNonClient(Window* w) {
         if (kGlyphO[row] & (0x10 >> col)) Put(w, x0 + col, y0 + row, ink);
         if (kGlyphK[row] & (0x10 >> col)) Put(w, x0 + 6 + col, y0 + row, ink);
       }
+    right -= box;
   }
+  DrawCaptionText(w, RECT{b, b, right, in.top}, inkColor);
 }
 
 Window* HitTestChildren(Window* w, POINT pt, bool* nonClient) {

@@ -25,6 +25,9 @@ constexpr UINT kNoClientMove = 0x1000;
 constexpr int kDeadlockExitCode = 0x0DEAD;
 
 constexpr int kCaptionHeight = 24;
+// The caption's title: Tahoma bold at this em height, this far from the edges.
+constexpr int kCaptionFontPixels = 12;
+constexpr int kCaptionTextMargin = 4;
 constexpr UINT kDoubleClickTime = 500;
 constexpr int kDoubleClickSize = 8;
 constexpr UINT kMinimumTimerMs = 1;
@@ -69,6 +72,13 @@ struct Window {
 
   int Width() const { return rect.right - rect.left; }
   int Height() const { return rect.bottom - rect.top; }
+};
+
+// A window of another running copy of the program (FindWindowW through the
+// peer channel): where its copy listens and the class it was found by.
+struct PeerWindow {
+  std::string socketPath;
+  std::u16string className;
 };
 
 struct Timer {
@@ -137,6 +147,12 @@ struct State {
   gdi::Surface screen;
   std::vector<HDC> screenDcs;
   HBRUSH sysBrushes[32] = {};
+  HFONT captionFont = nullptr;
+  // Stand-in handles of other copies' windows.
+  std::unordered_map<std::uintptr_t, PeerWindow> peers;
+  // The host title last told to the back end.
+  std::u16string hostTitle;
+  bool hostTitleTold = false;
   winhost::MessageObserver observer;
 };
 
@@ -146,6 +162,8 @@ extern State* g;
 // Process-wide: class registrations outlive a restart of the layer (callers
 // keep their atoms), and window handles are never reused.
 std::vector<std::unique_ptr<WindowClass>>& Classes();
+HWND NewHandle();
+bool SameClassName(const std::u16string& a, LPCWSTR b);
 
 Window* Find(HWND hwnd);
 // Like Find, setting ERROR_INVALID_WINDOW_HANDLE when the handle is not live.
@@ -169,6 +187,8 @@ int ClientWidth(Window* w);
 int ClientHeight(Window* w);
 bool ResizeSurface(Window* w, int width, int height);
 void PaintNonClient(Window* w);
+// Made on first use, released when the layer stops; null without any face.
+HFONT CaptionFont();
 void NormalizeTopLevelOrder();
 std::vector<Window*>& SiblingsOf(Window* w);
 Window* HitTest(POINT screen, bool* nonClient);
@@ -189,6 +209,17 @@ Window* FindWindowToPaint(Window* root, HWND filter);
 // Queue.
 void PurgeMessagesOf(HWND hwnd);
 void RestoreHandedOutPaints();
+
+// The peer channel (peer_channel.cpp). PollPeers answers waiting requests of
+// other copies without blocking; the loops call it when they look for
+// messages.
+void PollPeers();
+bool IsPeerHandle(HWND hwnd);
+HWND FindPeerWindow(LPCWSTR className, LPCWSTR windowName);
+BOOL PostToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL RaisePeer(HWND hwnd);
+// Tells the back end the main window's title when it changed.
+void SyncHostTitle();
 
 DWORD Now();
 inline bool TickReached(DWORD now, DWORD due) { return static_cast<std::int32_t>(now - due) >= 0; }

@@ -17,7 +17,21 @@ std::uintptr_t g_nextHandle = 0x10000;
 ATOM g_nextAtom = 0xC000;
 // Remembered before the layer starts (a static initialiser may set a cursor).
 int g_cursorId = 32512;
-winhost::ScreenConfig g_config;
+// Sizes that make sense, and the work area of the screen when none was given.
+winhost::ScreenConfig Normalised(winhost::ScreenConfig c) {
+  if (c.width <= 0) c.width = 240;
+  if (c.height <= 0) c.height = 320;
+  RECT& wa = c.workArea;
+  wa.left = std::max<LONG>(wa.left, 0);
+  wa.top = std::max<LONG>(wa.top, 0);
+  wa.right = std::min<LONG>(wa.right, c.width);
+  wa.bottom = std::min<LONG>(wa.bottom, c.height);
+  if (wa.left >= wa.right || wa.top >= wa.bottom)
+    wa = RECT{0, std::min(winhost::kTaskBarHeight, c.height / 2), c.width, c.height};
+  return c;
+}
+
+winhost::ScreenConfig g_config = Normalised(winhost::ScreenConfig());
 
 bool SameName(const std::u16string& a, LPCWSTR b) {
   if (!b) return false;
@@ -131,6 +145,14 @@ void PlaceTopLevel(DWORD style, int* x, int* y, int* cx, int* cy) {
 
 }  // namespace
 
+bool SameClassName(const std::u16string& a, LPCWSTR b) { return SameName(a, b); }
+
+HWND NewHandle() {
+  HWND h = reinterpret_cast<HWND>(g_nextHandle);
+  g_nextHandle += 4;
+  return h;
+}
+
 std::vector<std::unique_ptr<WindowClass>>& Classes() {
   static auto* classes = new std::vector<std::unique_ptr<WindowClass>>();
   return *classes;
@@ -222,9 +244,7 @@ bool Start(Backend* backend, const ScreenConfig& config) {
   if (g) Stop();
   g = new State;
   g->backend = backend;
-  g->config = config;
-  if (g->config.width <= 0) g->config.width = 240;
-  if (g->config.height <= 0) g->config.height = 320;
+  g->config = Normalised(config);
   g_config = g->config;
   gdi::ConfigureDisplay(g->config.width, g->config.height, g->config.dpi);
   gdi::AllocateSurface(&g->screen, g->config.width, g->config.height, 32, 4, false);
@@ -235,11 +255,13 @@ bool Start(Backend* backend, const ScreenConfig& config) {
 
 void Stop() {
   if (!g) return;
+  DisablePeerChannel();
   State* s = g;
   platform_system::SetClipboardHost(nullptr);
   for (HDC dc : s->screenDcs) gdi::DestroyDeviceDC(dc);
   for (HBRUSH b : s->sysBrushes)
     if (b) DeleteObject(b);
+  if (s->captionFont) DeleteObject(s->captionFont);
   g = nullptr;
   // Windows first: their device contexts point into the layer.
   s->graveyard.clear();
@@ -330,8 +352,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   auto owned = std::make_unique<Window>();
   Window* w = owned.get();
-  w->handle = reinterpret_cast<HWND>(g_nextHandle);
-  g_nextHandle += 4;
+  w->handle = NewHandle();
   w->cls = cls;
   w->proc = cls->wc.lpfnWndProc;
   w->style = style & ~WS_VISIBLE;
@@ -451,6 +472,7 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   Window* w = Find(hwnd);
+  if (!w && IsPeerHandle(hwnd)) return TRUE;
   return w && !w->destroyed ? TRUE : FALSE;
 }
 
@@ -473,12 +495,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT r = {0, 0, ClientWidth(w), ClientHeight(w)};
       auto* dc = gdi::LookupAs<gdi::DcObject>(reinterpret_cast<HDC>(wParam));
       if (!dc) return 0;
+      // A class brush may name a system colour instead of a brush: its index
+      // plus one, or its index with the system-colour flag.
+      constexpr auto kFlag = static_cast<std::uintptr_t>(SYS_COLOR_INDEX_FLAG);
       if (index > 0 && index <= COLOR_INFOBK + 1) {
         gdi::FillSolid(dc, r, GetSysColor(static_cast<int>(index - 1)));
-      } else {
-        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+        return 1;
       }
-      return 1;
+      if ((index & ~std::uintptr_t(0xFF)) == kFlag) {
+        if ((index & 0xFF) > COLOR_INFOBK) return 0;
+        gdi::FillSolid(dc, r, GetSysColor(static_cast<int>(index & 0xFF)));
+        return 1;
+      }
+      return FillRect(reinterpret_cast<HDC>(wParam), &r, brush) ? 1 : 0;
     }
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -508,7 +537,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SETTEXT: {
       w->text = CopyText(reinterpret_cast<LPCWSTR>(lParam));
-      if (w->parent == nullptr) PaintNonClient(w);
+      if (w->parent == nullptr) {
+        PaintNonClient(w);
+        SyncHostTitle();
+      }
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -644,6 +676,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
     if (windowName && CopyText(windowName) != w->text) continue;
     return w->handle;
   }
+  // Another running copy's window, when the peer channel is on.
+  if (className && !IsAtom(className)) return FindPeerWindow(className, windowName);
   return nullptr;
 }
 

@@ -92,6 +92,15 @@ Window* FindWindowToPaint(Window* w, HWND filter) {
   return nullptr;
 }
 
+void SyncHostTitle() {
+  if (!g || !g->backend) return;
+  std::u16string title = winhost::MainWindowTitle();
+  if (g->hostTitleTold && title == g->hostTitle) return;
+  g->hostTitle = title;
+  g->hostTitleTold = true;
+  g->backend->SetHostTitle(title);
+}
+
 void RestoreHandedOutPaints() {
   for (Window* t : g->topLevels) ForEachWindow(t, [](Window* w) { w->paintHandedOut = false; });
 }
@@ -296,8 +305,17 @@ const std::uint32_t* ComposeScreen(int* width, int* height) {
   return reinterpret_cast<const std::uint32_t*>(g->screen.bits);
 }
 
+std::u16string MainWindowTitle() {
+  if (!g) return std::u16string();
+  // Windows are kept in the order they were made.
+  for (const auto& w : g->windows)
+    if (!w->parent && !w->owner && !w->destroying) return w->text;
+  return std::u16string();
+}
+
 void PresentScreen() {
   if (!g) return;
+  SyncHostTitle();
   int w = 0, h = 0;
   const std::uint32_t* px = ComposeScreen(&w, &h);
   if (px && g) g->backend->Present(px, w, h, w);

@@ -249,6 +249,8 @@ bool TakeTimer(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
 }
 
 bool TakeMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
+  PollPeers();
+  if (!g) return false;
   if (TakePosted(out, hwnd, lo, hi, remove)) return true;
   if (g->quit) {
     *out = MSG{};
@@ -366,6 +368,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_NOT_READY);
     return FALSE;
   }
+  if (IsPeerHandle(hwnd)) return PostToPeer(hwnd, message, wParam, lParam);
   if (hwnd && !Get(hwnd)) return FALSE;
   MSG m = {};
   m.hwnd = hwnd;
@@ -423,6 +426,7 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
       return msg->message == WM_QUIT ? FALSE : TRUE;
     }
     if (!g) continue;
+    SyncHostTitle();
     if (g->backend->WantsFrames()) winhost::PresentScreen();
     bool hasTimer = false;
     DWORD due = 0;
@@ -521,6 +525,7 @@ HWND SetActiveWindow(HWND hwnd) {
 HWND GetActiveWindow() { return g ? g->active : nullptr; }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (IsPeerHandle(hwnd)) return RaisePeer(hwnd);
   Window* w = Get(hwnd);
   if (!w) return FALSE;
   SetActiveWindow(TopLevelOf(w)->handle);

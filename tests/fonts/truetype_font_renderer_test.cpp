@@ -88,13 +88,13 @@ TEST(TrueTypeNames, FaceNameAndAliases) {
     const char* aliased;  // after prefix removal and aliasing
   };
   const Case cases[] = {
-      {"abcdef+helvetica,bold", "abcdef+helvetica", "Arial"},
+      {"abcdef+helvetica,bold", "abcdef+helvetica", "Helvetica"},
       {"arial,bold", "arial", "arial"},
-      {"helvetica-bold", "helvetica", "Arial"},
-      {"times-roman", "times", "Times New Roman"},
+      {"helvetica-bold", "helvetica", "Helvetica"},
+      {"times-roman", "times", "Times"},
       {"timesnewromanpsmt,serif", "timesnewromanpsmt", "Times New Roman"},
       {"arialmt", "arialmt", "arial"},
-      {"courier-oblique", "courier", "Courier New"},
+      {"courier-oblique", "courier", "Courier"},
       {"symbol", "symbol", "Symbol"},
       {"zapfdingbats", "zapfdingbats", "ZapfDingbats"},
       {"Helvetica", "Helvetica", "Helvetica"},  // exact comparison: case matters
@@ -287,7 +287,7 @@ class TrueTypeRendererTest : public testing::Test {
 TEST_F(TrueTypeRendererTest, SelectionStrictAndFallback) {
   auto bold = Make(*Request("abcdef+helvetica,bold"));
   ASSERT_NE(bold, nullptr);
-  EXPECT_EQ(FaceOf(bold->LogFont()), "Arial");
+  EXPECT_EQ(FaceOf(bold->LogFont()), "Helvetica");
   EXPECT_EQ(bold->LogFont().lfWeight, 700);
   EXPECT_EQ(bold->Shift(), 1);
 
@@ -329,8 +329,9 @@ TEST_F(TrueTypeRendererTest, MetricFillIn) {
   EXPECT_NEAR(helvetica->Widths()[0x93], 0.333, 0.001);  // quotedblleft, not U+0093
   EXPECT_EQ(helvetica->MapCode(0x95), u'\u2022');
   EXPECT_NEAR(helvetica->Widths()[0x95], 0.350, 0.001);  // bullet
-  EXPECT_NEAR(helvetica->GetAscent(), 0.905, 0.005);
-  EXPECT_NEAR(helvetica->GetDescent(), 0.212, 0.005);
+  // Helvetica realises as Nimbus Sans, whose Windows cell is 1.076 + 0.300 em.
+  EXPECT_NEAR(helvetica->GetAscent(), 1.076, 0.005);
+  EXPECT_NEAR(helvetica->GetDescent(), 0.300, 0.005);
   EXPECT_GT(helvetica->AverageWidth(), 0.3);
   EXPECT_GT(helvetica->MaximumWidth(), helvetica->AverageWidth());
 

@@ -85,10 +85,14 @@ TEST(FontServiceTest, WellKnownNamesMapToMetricCompatibleFaces) {
     const char* expected;
   } cases[] = {
       {"Arial", 0, ANSI_CHARSET, "Liberation Sans"},
-      {"Helvetica", 0, ANSI_CHARSET, "Liberation Sans"},
+      {"Helvetica", 0, ANSI_CHARSET, "Nimbus Sans"},
+      {"Helvetica-Narrow", 0, ANSI_CHARSET, "Nimbus Sans Narrow"},
       {"Times New Roman", 0, ANSI_CHARSET, "Liberation Serif"},
       {"TimesNewRoman", 0, ANSI_CHARSET, "Liberation Serif"},
+      {"Times", 0, ANSI_CHARSET, "Nimbus Roman"},
+      {"Times Roman", 0, ANSI_CHARSET, "Nimbus Roman"},
       {"Courier New", 0, ANSI_CHARSET, "Liberation Mono"},
+      {"Courier", 0, ANSI_CHARSET, "Nimbus Mono PS"},
       {"Symbol", 0, ANSI_CHARSET, "Standard Symbols PS"},
       {"ZapfDingbats", 0, ANSI_CHARSET, "D050000L"},
       {"Nimbus Roman", 0, ANSI_CHARSET, "Nimbus Roman"},
@@ -104,6 +108,71 @@ TEST(FontServiceTest, WellKnownNamesMapToMetricCompatibleFaces) {
     lf.lfCharSet = c.charset;
     Selected s(dib.dc(), lf);
     EXPECT_EQ(Face(dib.dc()), c.expected) << c.requested;
+  }
+}
+
+bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
+
+const char kUrw[] = "/usr/share/fonts/opentype/urw-base35/";
+const char kLiberation[] = "/usr/share/fonts/truetype/liberation2/";
+const char kWineTahoma[] = "/usr/share/wine/fonts/tahoma.ttf";
+const char kWineTahomaBold[] = "/usr/share/wine/fonts/tahomabd.ttf";
+
+// Each name and style realises with one particular face file: the advances of
+// a line equal that file's own, and the face reports its family.
+TEST(FontServiceTest, StandardNamesAndStylesTakeTheirFaceFiles) {
+  const bool haveTahoma = FileExists(kWineTahoma) && FileExists(kWineTahomaBold);
+  struct Case {
+    const char* requested;
+    LONG weight;
+    bool italic;
+    const char* family;
+    std::string file;
+  };
+  const std::string urw = kUrw, lib = kLiberation;
+  const Case cases[] = {
+      // PostScript standard names: the URW cuts.
+      {"Helvetica", FW_NORMAL, false, "Nimbus Sans", urw + "NimbusSans-Regular.otf"},
+      {"Helvetica", FW_BOLD, false, "Nimbus Sans", urw + "NimbusSans-Bold.otf"},
+      {"Helvetica", FW_NORMAL, true, "Nimbus Sans", urw + "NimbusSans-Italic.otf"},
+      {"Helvetica", FW_BOLD, true, "Nimbus Sans", urw + "NimbusSans-BoldItalic.otf"},
+      {"Helvetica Narrow", FW_BOLD, false, "Nimbus Sans Narrow",
+       urw + "NimbusSansNarrow-Bold.otf"},
+      {"Times", FW_NORMAL, false, "Nimbus Roman", urw + "NimbusRoman-Regular.otf"},
+      {"Times", FW_BOLD, true, "Nimbus Roman", urw + "NimbusRoman-BoldItalic.otf"},
+      {"Courier", FW_NORMAL, false, "Nimbus Mono PS", urw + "NimbusMonoPS-Regular.otf"},
+      {"Courier", FW_BOLD, true, "Nimbus Mono PS", urw + "NimbusMonoPS-BoldItalic.otf"},
+      {"Symbol", FW_NORMAL, false, "Standard Symbols PS", urw + "StandardSymbolsPS.otf"},
+      {"ZapfDingbats", FW_NORMAL, false, "D050000L", urw + "D050000L.otf"},
+      // Windows names: their metric twins.
+      {"Arial", FW_BOLD, false, "Liberation Sans", lib + "LiberationSans-Bold.ttf"},
+      {"Times New Roman", FW_NORMAL, true, "Liberation Serif", lib + "LiberationSerif-Italic.ttf"},
+      {"Courier New", FW_NORMAL, false, "Liberation Mono", lib + "LiberationMono-Regular.ttf"},
+      // The user interface's face: Wine's Tahoma, else Liberation Sans.
+      {"Tahoma", FW_NORMAL, false, haveTahoma ? "Tahoma" : "Liberation Sans",
+       haveTahoma ? kWineTahoma : lib + "LiberationSans-Regular.ttf"},
+      {"Tahoma", FW_BOLD, false, haveTahoma ? "Tahoma" : "Liberation Sans",
+       haveTahoma ? kWineTahomaBold : lib + "LiberationSans-Bold.ttf"},
+  };
+  const std::u16string text = u"Hamburgefonstiv 0123";
+  constexpr LONG kEm = 200;
+  gditest::Dib dib(8, 8);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.requested) + " " + std::to_string(c.weight) +
+                 (c.italic ? " italic" : ""));
+    FreeType ft;
+    ASSERT_TRUE(ft.Open(c.file.c_str())) << c.file;
+    int expected = 0;
+    for (char16_t ch : text) expected += ft.Advance(ch, kEm);
+    Selected s(dib.dc(), Logfont(c.requested, -kEm, c.weight, c.italic));
+    EXPECT_EQ(Face(dib.dc()), c.family);
+    SIZE size = {};
+    ASSERT_TRUE(GetTextExtentPoint32W(dib.dc(), text.c_str(), int(text.size()), &size));
+    EXPECT_EQ(size.cx, expected);
+    TEXTMETRICW tm = {};
+    ASSERT_TRUE(GetTextMetricsW(dib.dc(), &tm));
+    EXPECT_EQ(tm.tmItalic != 0, c.italic);
+    EXPECT_EQ(tm.tmWeight >= FW_BOLD, c.weight >= FW_BOLD);
   }
 }
 
@@ -161,12 +230,20 @@ TEST(FontServiceTest, EnumeratesStylesOfAFamilyWithTheirClass) {
   }
   EXPECT_TRUE(Enumerate("No Such Family Anywhere").empty());
 
+  // Tahoma answers to its name with both styles, but is not among the
+  // families that loose matching chooses from.
+  auto tahoma = Enumerate("Tahoma");
+  EXPECT_GE(tahoma.size(), 2u);
+  for (const Enumerated& e : tahoma) EXPECT_EQ(std::u16string(e.lf.lfFaceName), u"Tahoma");
+
   // Without a family: one upright regular face per family, each family once.
   auto all = Enumerate(nullptr);
   std::vector<std::u16string> names;
   for (const Enumerated& e : all) names.push_back(e.lf.lfFaceName);
   for (std::size_t i = 0; i < names.size(); ++i)
     for (std::size_t k = i + 1; k < names.size(); ++k) EXPECT_NE(names[i], names[k]);
+  if (FileExists(kWineTahoma))
+    for (const std::u16string& name : names) EXPECT_NE(name, u"Tahoma");
   bool sansSeen = false;
   for (const Enumerated& e : all) {
     if (std::u16string(e.lf.lfFaceName) != u"Liberation Sans") continue;

@@ -58,7 +58,7 @@ class ClipboardTest : public ::testing::Test {
 TEST_F(ClipboardTest, BothTextFormatsCarryTheSameText) {
   struct Case {
     std::u16string placed;
-    std::u16string asText;  // format 1: what Windows-1252 can spell
+    std::u16string asText;  // placed as format 1: what Windows-1252 can spell
   };
   const Case cases[] = {
       {u"plain", u"plain"},
@@ -66,6 +66,7 @@ TEST_F(ClipboardTest, BothTextFormatsCarryTheSameText) {
       {u"Grüße, € \u0152uvre \u2014 \u201Cquoted\u201D",
        u"Grüße, € \u0152uvre \u2014 \u201Cquoted\u201D"},
       {u"\u03A9mega \u0416 \u0100\u0141", u"?mega ? ??"},
+      {u"\u65E5\u672C\u8A9E \u0393\u03B5\u03B9\u03AC", u"??? ????"},
       {u"a\U0001F600b", u"a?b"},
       {std::u16string(u"lone \xD800 half"), u"lone ? half"},
       {u"line\r\nbreak\ttab", u"line\r\nbreak\ttab"},
@@ -76,9 +77,11 @@ TEST_F(ClipboardTest, BothTextFormatsCarryTheSameText) {
       ASSERT_TRUE(PutText(c.placed, placedAs));
       EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
       EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
-      // Text placed as format 1 is limited on the way in.
-      EXPECT_EQ(Read(CF_UNICODETEXT), placedAs == CF_TEXT ? c.asText : c.placed);
-      EXPECT_EQ(Read(CF_TEXT), c.asText);
+      // Text placed as format 1 is limited on the way in; Unicode text reads
+      // whole from both formats.
+      const std::u16string expected = placedAs == CF_TEXT ? c.asText : c.placed;
+      EXPECT_EQ(Read(CF_UNICODETEXT), expected);
+      EXPECT_EQ(Read(CF_TEXT), expected);
     }
   }
 }
@@ -127,6 +130,28 @@ TEST_F(ClipboardTest, CallsNeedTheClipboardOpen) {
   EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
   CloseClipboard();
+}
+
+TEST_F(ClipboardTest, BlocksAreTakenOverOnlyWhenPlaced) {
+  // Refused (clipboard closed, then a null block): the caller still owns the
+  // block and frees it.
+  HLOCAL refused = TextBlock(u"refused");
+  EXPECT_EQ(SetClipboardData(CF_UNICODETEXT, refused), nullptr);
+  EXPECT_EQ(LocalSize(refused), 16u);
+  EXPECT_EQ(LocalFree(refused), nullptr);
+
+  // Placed: the clipboard owns it and frees it when the text is replaced.
+  for (UINT format : {CF_UNICODETEXT, CF_TEXT}) {
+    SCOPED_TRACE(format);
+    HLOCAL placed = TextBlock(u"placed");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_EQ(SetClipboardData(format, placed), placed);
+    EXPECT_EQ(LocalSize(placed), 14u);
+    CloseClipboard();
+    ASSERT_TRUE(PutText(u"next"));
+    EXPECT_EQ(LocalSize(placed), 0u) << "freed by the clipboard";
+  }
 }
 
 TEST_F(ClipboardTest, BlocksWithoutTerminatorAndOtherFormats) {
@@ -190,7 +215,7 @@ TEST_F(ClipboardTest, HostClipboardSharesTheText) {
   host.text = u"from \u03A9 elsewhere";
   EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
   EXPECT_EQ(Read(CF_UNICODETEXT), u"from \u03A9 elsewhere");
-  EXPECT_EQ(Read(CF_TEXT), u"from ? elsewhere");
+  EXPECT_EQ(Read(CF_TEXT), u"from \u03A9 elsewhere");
 
   // A zero inside the host's text ends it.
   host.text = std::u16string(u"cut\0here", 8);

@@ -94,10 +94,6 @@ const std::vector<Known>& KnownDifferences() {
   static const char* kFaceAdvances =
       "without /Widths the symbol faces advance by their own widths, which differ from the "
       "standard metrics for some glyphs";
-  static const char* kWholePixels =
-      "the TrueType road puts each glyph on whole device pixels in Liberation Sans, where "
-      "pdftoppm places Nimbus Sans at fractions of a pixel; large text on fractional baselines "
-      "differs by up to a pixel";
   static const char* kGreeked =
       "text under 6 device pixels high is drawn as a grey box (greeking), pdftoppm draws glyphs";
   static const std::vector<Known> known = {
@@ -106,7 +102,6 @@ const std::vector<Known>& KnownDifferences() {
       {"render_modes", 6, Preset::kHigh, kNoTextClip},
       {"render_modes", 7, Preset::kHigh, kNoTextClip},
       {"render_modes", 2, Preset::kNormal, kStrokeFilled},
-      {"render_modes", 3, Preset::kNormal, kStrokeFilled},
       {"render_modes", 5, Preset::kNormal, kNoTextClip},
       {"render_modes", 6, Preset::kNormal, kNoTextClip},
       {"render_modes", 7, Preset::kNormal, kNoTextClip},
@@ -116,7 +111,6 @@ const std::vector<Known>& KnownDifferences() {
       {"spacing", 0, Preset::kNormal, kNoHorizontalScale},
       {"sizes", 3, Preset::kHigh, kGreeked},
       {"sizes", 3, Preset::kNormal, kGreeked},
-      {"sizes", 1, Preset::kNormal, kWholePixels},
   };
   return known;
 }

@@ -1,0 +1,385 @@
+// One running copy per user: each copy with the channel on listens on a Unix
+// socket named after its process in a private per-user directory. Another
+// copy asks there for a top-level window by class name, asks it to come to
+// the front, or posts it a message with two plain numbers. Every connection
+// checks the other side's user, and the directory admits only its owner.
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/window/window_internal.h"
+
+namespace winsys {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x4C4D5043;  // "LMPC"
+constexpr std::uint32_t kOpFind = 1;
+constexpr std::uint32_t kOpPost = 2;
+constexpr std::uint32_t kOpRaise = 3;
+constexpr std::uint32_t kMaxClassUnits = 256;
+constexpr std::uint32_t kMaxTitleUnits = 1024;
+// A peer answers when its loop next looks for messages; one busy rendering
+// pumps at least every half second.
+constexpr int kAnswerTimeoutMs = 3000;
+// A request arrives right after the connection.
+constexpr int kRequestTimeoutMs = 1000;
+// Requests answered per look, so that a flood cannot hold the loop.
+constexpr int kRequestsPerPoll = 8;
+
+struct Request {
+  std::uint32_t magic;
+  std::uint32_t op;
+  std::uint32_t message;
+  std::uint32_t classUnits;
+  std::uint32_t titleUnits;
+  std::uint32_t hasTitle;
+  std::uint64_t wParam;
+  std::int64_t lParam;
+};
+
+struct Reply {
+  std::uint32_t magic;
+  std::uint32_t result;
+};
+
+struct Channel {
+  int fd = -1;
+  std::string directory;
+  std::string socketPath;
+};
+
+Channel& TheChannel() {
+  static auto* channel = new Channel;
+  return *channel;
+}
+
+// Waits until the descriptor is readable or writable; false on timeout.
+bool WaitFd(int fd, short events, int timeoutMs) {
+  pollfd p = {fd, events, 0};
+  for (;;) {
+    int r = ::poll(&p, 1, timeoutMs);
+    if (r > 0) return true;
+    if (r == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool ReadFull(int fd, void* data, std::size_t size, int timeoutMs) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    if (!WaitFd(fd, POLLIN, timeoutMs)) return false;
+    ssize_t n = ::recv(fd, p, size, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteFull(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    if (!WaitFd(fd, POLLOUT, kRequestTimeoutMs)) return false;
+    ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool SameUser(int fd) {
+  ucred cred = {};
+  socklen_t len = sizeof(cred);
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof(cred))
+    return false;
+  return cred.uid == ::geteuid();
+}
+
+// The directory exists (made when missing), is a directory and no symbolic
+// link, belongs to this user, and only its owner may enter it.
+bool MakePrivateDirectory(const std::string& dir) {
+  if (dir.empty()) return false;
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st = {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0;
+}
+
+bool FillAddress(const std::string& path, sockaddr_un* addr) {
+  std::memset(addr, 0, sizeof(*addr));
+  addr->sun_family = AF_UNIX;
+  if (path.size() + 1 > sizeof(addr->sun_path)) return false;
+  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+Window* LocalTopLevel(const std::u16string& className, const std::u16string* title) {
+  if (!g) return nullptr;
+  for (Window* w : g->topLevels) {
+    if (w->destroying) continue;
+    if (!SameClassName(w->cls->name, className.c_str())) continue;
+    if (title && *title != w->text) continue;
+    return w;
+  }
+  return nullptr;
+}
+
+// Answers one connection of another copy.
+void Serve(int fd) {
+  if (!SameUser(fd)) return;
+  Request q = {};
+  if (!ReadFull(fd, &q, sizeof(q), kRequestTimeoutMs) || q.magic != kMagic ||
+      q.classUnits == 0 || q.classUnits > kMaxClassUnits || q.titleUnits > kMaxTitleUnits)
+    return;
+  std::u16string cls(q.classUnits, u'\0'), title(q.titleUnits, u'\0');
+  if (!ReadFull(fd, cls.data(), cls.size() * 2, kRequestTimeoutMs) ||
+      !ReadFull(fd, title.data(), title.size() * 2, kRequestTimeoutMs))
+    return;
+  if (cls.find(u'\0') != std::u16string::npos) return;
+  Window* w = LocalTopLevel(cls, q.hasTitle ? &title : nullptr);
+  Reply r = {kMagic, 0};
+  if (w) {
+    switch (q.op) {
+      case kOpFind:
+        r.result = 1;
+        break;
+      case kOpPost:
+        // Only the program's own messages cross: no system message can be
+        // forged, and the numbers arrive as plain numbers.
+        if (q.message >= WM_USER) {
+          MSG m = {};
+          m.hwnd = w->handle;
+          m.message = q.message;
+          m.wParam = static_cast<WPARAM>(q.wParam);
+          m.lParam = static_cast<LPARAM>(q.lParam);
+          m.time = Now();
+          m.pt = g->cursorPos;
+          g->posted.push_back(m);
+          r.result = 1;
+        }
+        break;
+      case kOpRaise: {
+        HWND h = w->handle;
+        SetForegroundWindow(h);
+        if (g && g->backend) g->backend->RaiseHostWindow();
+        r.result = 1;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  WriteFull(fd, &r, sizeof(r));
+}
+
+bool ServeOne(int timeoutMs) {
+  Channel& c = TheChannel();
+  if (c.fd < 0) return false;
+  if (timeoutMs > 0 && !WaitFd(c.fd, POLLIN, timeoutMs)) return false;
+  int fd = ::accept4(c.fd, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd < 0) return false;
+  Serve(fd);
+  ::close(fd);
+  return true;
+}
+
+// Connects to a peer's socket and checks its user; -1 when it cannot be
+// reached (a socket left by a copy that died is removed).
+int ConnectTo(const std::string& path) {
+  sockaddr_un addr;
+  if (!FillAddress(path, &addr)) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    if (errno == ECONNREFUSED) ::unlink(path.c_str());
+    ::close(fd);
+    return -1;
+  }
+  if (!SameUser(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Ask(const std::string& path, std::uint32_t op, const std::u16string& cls,
+         const std::u16string* title, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (cls.empty() || cls.size() > kMaxClassUnits || (title && title->size() > kMaxTitleUnits))
+    return false;
+  int fd = ConnectTo(path);
+  if (fd < 0) return false;
+  Request q = {};
+  q.magic = kMagic;
+  q.op = op;
+  q.message = message;
+  q.classUnits = static_cast<std::uint32_t>(cls.size());
+  q.titleUnits = title ? static_cast<std::uint32_t>(title->size()) : 0;
+  q.hasTitle = title ? 1 : 0;
+  q.wParam = static_cast<std::uint64_t>(wParam);
+  q.lParam = static_cast<std::int64_t>(lParam);
+  Reply r = {};
+  bool ok = WriteFull(fd, &q, sizeof(q)) && WriteFull(fd, cls.data(), cls.size() * 2) &&
+            (!title || WriteFull(fd, title->data(), title->size() * 2)) &&
+            ReadFull(fd, &r, sizeof(r), kAnswerTimeoutMs) && r.magic == kMagic && r.result == 1;
+  ::close(fd);
+  return ok;
+}
+
+// The sockets of the other copies, in a fixed order.
+std::vector<std::string> PeerSockets() {
+  Channel& c = TheChannel();
+  std::vector<std::string> out;
+  DIR* d = ::opendir(c.directory.c_str());
+  if (!d) return out;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
+    std::string path = c.directory + "/" + name;
+    if (path != c.socketPath) out.push_back(path);
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::u16string CopyText(LPCWSTR text) {
+  std::u16string s;
+  if (text)
+    for (; *text; ++text) s.push_back(*text);
+  return s;
+}
+
+const PeerWindow* PeerOf(HWND hwnd) {
+  if (!g) return nullptr;
+  auto it = g->peers.find(reinterpret_cast<std::uintptr_t>(hwnd));
+  return it == g->peers.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+void PollPeers() {
+  if (TheChannel().fd < 0) return;
+  for (int i = 0; i < kRequestsPerPoll && g; ++i)
+    if (!ServeOne(0)) break;
+}
+
+bool IsPeerHandle(HWND hwnd) { return hwnd && PeerOf(hwnd) != nullptr; }
+
+HWND FindPeerWindow(LPCWSTR className, LPCWSTR windowName) {
+  if (!g || TheChannel().fd < 0) return nullptr;
+  const std::u16string cls = CopyText(className);
+  const std::u16string title = CopyText(windowName);
+  for (const std::string& path : PeerSockets()) {
+    if (!Ask(path, kOpFind, cls, windowName ? &title : nullptr, 0, 0, 0)) continue;
+    if (!g) return nullptr;
+    for (const auto& [h, peer] : g->peers)
+      if (peer.socketPath == path && peer.className == cls) return reinterpret_cast<HWND>(h);
+    HWND h = NewHandle();
+    g->peers[reinterpret_cast<std::uintptr_t>(h)] = PeerWindow{path, cls};
+    return h;
+  }
+  return nullptr;
+}
+
+BOOL PostToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const PeerWindow* peer = PeerOf(hwnd);
+  if (!peer) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (message < WM_USER) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  PeerWindow copy = *peer;
+  if (!Ask(copy.socketPath, kOpPost, copy.className, nullptr, message, wParam, lParam)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL RaisePeer(HWND hwnd) {
+  const PeerWindow* peer = PeerOf(hwnd);
+  if (!peer) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  PeerWindow copy = *peer;
+  if (!Ask(copy.socketPath, kOpRaise, copy.className, nullptr, 0, 0, 0)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace winsys
+
+namespace winhost {
+
+std::string DefaultPeerDirectory() {
+  if (const char* dir = std::getenv("LUMENO_PEER_DIR"); dir && dir[0]) return dir;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/') {
+    struct stat st = {};
+    if (::stat(run, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+      return std::string(run) + "/lumeno";
+  }
+  return "/tmp/lumeno-" + std::to_string(::geteuid());
+}
+
+bool EnablePeerChannel(const std::string& directory) {
+  if (!winsys::g) return false;
+  DisablePeerChannel();
+  winsys::Channel& c = winsys::TheChannel();
+  std::string dir = directory.empty() ? DefaultPeerDirectory() : directory;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (!winsys::MakePrivateDirectory(dir)) return false;
+  std::string path = dir + "/" + std::to_string(::getpid()) + ".sock";
+  sockaddr_un addr;
+  if (!winsys::FillAddress(path, &addr)) return false;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // A socket of this process number is left from a copy that died.
+  ::unlink(path.c_str());
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 16) != 0) {
+    ::close(fd);
+    return false;
+  }
+  c.fd = fd;
+  c.directory = dir;
+  c.socketPath = path;
+  return true;
+}
+
+void DisablePeerChannel() {
+  winsys::Channel& c = winsys::TheChannel();
+  if (c.fd < 0) return;
+  ::close(c.fd);
+  ::unlink(c.socketPath.c_str());
+  c = winsys::Channel{};
+}
+
+bool PeerChannelEnabled() { return winsys::TheChannel().fd >= 0; }
+
+bool WaitForPeerRequest(int timeoutMs) {
+  return winsys::ServeOne(timeoutMs < 1 ? 1 : timeoutMs);
+}
+
+}  // namespace winhost

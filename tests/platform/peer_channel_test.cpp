@@ -1,0 +1,126 @@
+// One running copy per user: two processes of a helper program meet through
+// the peer channel in a private directory; the channel's directory rules in
+// this process.
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/window_test_harness.h"
+#include "tests/support/test_support.h"
+
+namespace wintest {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Peer() { return PLATFORM_PEER_PATH; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::size_t SocketCount(const std::string& dir) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".sock") ++n;
+  return n;
+}
+
+TEST(PeerChannelTest, SecondCopyFindsRaisesAndPostsToTheFirst) {
+  const std::string scratch = testsupport::ScratchDir("peer_channel_two");
+  const std::string dir = scratch + "/peers";
+  const std::string serverOut = scratch + "/server.txt";
+  // The first copy serves in the background; the second finds it (trying
+  // until the first listens) and talks to it; then the first's output.
+  const std::string cmd = testsupport::ShellQuote(Peer()) + " serve " +
+                          testsupport::ShellQuote(dir) + " LumenoPeerMain > " +
+                          testsupport::ShellQuote(serverOut) + " 2>&1 & server=$!; " +
+                          testsupport::ShellQuote(Peer()) + " find " +
+                          testsupport::ShellQuote(dir) +
+                          " LumenoPeerMain; found=$?; wait $server; echo \"SERVER $?\"; "
+                          "echo \"FIND $found\"";
+  std::string out;
+  ASSERT_EQ(testsupport::RunCommand(cmd, &out), 0);
+  EXPECT_EQ(Lines(out), (std::vector<std::string>{
+                            "MISSING none", "FOUND 1", "SAME 1", "TITLED 1 0", "ISWINDOW 1",
+                            "RAISE 1", "POST 1", "POSTWIDE 1",
+                            "SYSTEM 0 5",  // ERROR_ACCESS_DENIED: below WM_USER
+                            "QUIT 1", "SERVER 0", "FIND 0"}));
+  std::string served;
+  ASSERT_TRUE(testsupport::ReadFileBytes(serverOut, &served));
+  // The numbers arrive as they were sent, in order, and only to the window of
+  // that class; the raise activated it and reached the host window.
+  EXPECT_EQ(Lines(served),
+            (std::vector<std::string>{"READY", "NOTE 12345 -7",
+                                      "NOTE 1099511627775 -9223372036854775808", "ACTIVE main",
+                                      "RAISES 1"}));
+  // Both copies took their sockets away; the directory is private.
+  EXPECT_EQ(SocketCount(dir), 0u);
+  EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(PeerChannelTest, SocketOfACopyThatDiedIsRemoved) {
+  const std::string dir = testsupport::ScratchDir("peer_channel_stale") + "/peers";
+  ASSERT_EQ(testsupport::RunCommand(testsupport::ShellQuote(Peer()) + " stale " +
+                                        testsupport::ShellQuote(dir),
+                                    nullptr),
+            0);
+  ASSERT_EQ(SocketCount(dir), 1u);
+  winhost::HeadlessBackend host;
+  ASSERT_TRUE(winhost::Start(&host));
+  ASSERT_TRUE(winhost::EnablePeerChannel(dir));
+  EXPECT_EQ(SocketCount(dir), 2u);
+  EXPECT_EQ(FindWindowW(u"LumenoPeerMain", nullptr), nullptr);
+  EXPECT_EQ(SocketCount(dir), 1u) << "only this copy's own";
+  winhost::Stop();
+  EXPECT_EQ(SocketCount(dir), 0u);
+  EXPECT_FALSE(winhost::PeerChannelEnabled());
+}
+
+using PeerChannel = WindowTest;
+
+TEST_F(PeerChannel, DirectoryMustBePrivate) {
+  const std::string scratch = testsupport::ScratchDir("peer_channel_dirs");
+  // Made 0700 when missing; its parent must exist.
+  EXPECT_TRUE(winhost::EnablePeerChannel(scratch + "/fresh/"));
+  EXPECT_TRUE(winhost::PeerChannelEnabled());
+  EXPECT_EQ(fs::status(scratch + "/fresh").permissions() & fs::perms::all, fs::perms::owner_all);
+  winhost::DisablePeerChannel();
+  EXPECT_FALSE(winhost::PeerChannelEnabled());
+  EXPECT_FALSE(winhost::EnablePeerChannel(scratch + "/no/such/parent"));
+
+  // Others may enter: refused, and nothing listens.
+  const std::string open = scratch + "/open";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_FALSE(winhost::EnablePeerChannel(open));
+  EXPECT_FALSE(winhost::PeerChannelEnabled());
+  EXPECT_EQ(SocketCount(open), 0u);
+
+  // A symbolic link to a private directory is not taken either.
+  fs::create_directory_symlink(scratch + "/fresh", scratch + "/link");
+  EXPECT_FALSE(winhost::EnablePeerChannel(scratch + "/link"));
+
+  // A path too long for a socket address.
+  EXPECT_FALSE(winhost::EnablePeerChannel(scratch + "/" + std::string(120, 'x')));
+
+  // Off: FindWindowW looks only here, and a stand-in never exists.
+  EXPECT_EQ(FindWindowW(u"LumenoPeerMain", nullptr), nullptr);
+}
+
+TEST_F(PeerChannel, DefaultDirectoryIsPerUser) {
+  const std::string dir = winhost::DefaultPeerDirectory();
+  EXPECT_FALSE(dir.empty());
+  EXPECT_EQ(dir.front(), '/');
+}
+
+}  // namespace
+}  // namespace wintest
