@@ -4,20 +4,10 @@
 #include "foundation/settings_store.h"
 #include "foundation/string.h"
 
-namespace platform_pending {
-
-namespace {
-
-void NoSystemTime(SYSTEMTIME* now) { *now = SYSTEMTIME{}; }
-HANDLE NoNotification(HANDLE, LPCWSTR, const SYSTEMTIME*, const CE_USER_NOTIFICATION*) {
-  return nullptr;
-}
-BOOL NoAppNotifications(LPCWSTR) { return 0; }
-
-}  // namespace
+namespace notification_calls {
 
 NotificationCalls DefaultNotificationCalls() {
-  return NotificationCalls{NoSystemTime, NoNotification, NoAppNotifications};
+  return NotificationCalls{GetSystemTime, CeSetUserNotification, CeHandleAppNotifications};
 }
 
 NotificationCalls& CurrentNotificationCalls() {
@@ -25,7 +15,7 @@ NotificationCalls& CurrentNotificationCalls() {
   return calls;
 }
 
-}  // namespace platform_pending
+}  // namespace notification_calls
 
 namespace {
 
@@ -67,7 +57,7 @@ void SystemTimeAdd(SYSTEMTIME* out, const SYSTEMTIME* a, const SYSTEMTIME* b) {
 void StartLedNotification() {
   String name;
   ApplicationName(name);
-  platform_pending::NotificationCalls& calls = platform_pending::CurrentNotificationCalls();
+  notification_calls::NotificationCalls& calls = notification_calls::CurrentNotificationCalls();
   SYSTEMTIME now{};
   calls.getSystemTime(&now);
   SYSTEMTIME delay{};
@@ -82,5 +72,5 @@ void StartLedNotification() {
 void StopLedNotification() {
   String name;
   ApplicationName(name);
-  platform_pending::CurrentNotificationCalls().handleAppNotifications(name.Text());
+  notification_calls::CurrentNotificationCalls().handleAppNotifications(name.Text());
 }

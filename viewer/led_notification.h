@@ -3,7 +3,7 @@
 // the render began and is ended when it finishes.
 #pragma once
 
-#include "viewer/platform_pending.h"
+#include "viewer/notification_calls.h"
 
 // out = a + b field by field, carrying milliseconds into seconds, seconds
 // into minutes, minutes into hours and hours into the day; the day does not

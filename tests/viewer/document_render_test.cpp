@@ -397,7 +397,7 @@ TEST_F(RenderTest, LedFlashesWhileRenderingWithoutTheIndicator) {
   LedCalls calls;
   calls.now = SYSTEMTIME{2024, 12, 2, 31, 23, 59, 59, 250};
   led = &calls;
-  platform_pending::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
+  notification_calls::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
   const tick_clock::Source oldTicks = tick_clock::SetSource(FastTicks);
 
   TestDocument d;
@@ -444,7 +444,7 @@ TEST_F(RenderTest, LedFlashesWhileRenderingWithoutTheIndicator) {
 TEST_F(RenderTest, LedUsesTheApplicationsName) {
   LedCalls calls;
   led = &calls;
-  platform_pending::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
+  notification_calls::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
   GlobalSettings.SetText(SectionSystem, KeyFullApplicationRunName, Wide("/opt/lumeno/lumeno"));
   StartLedNotification();
   StopLedNotification();
@@ -457,7 +457,7 @@ TEST_F(RenderTest, LedUsesTheApplicationsName) {
 TEST_F(RenderTest, WithoutFlashLedNothingLights) {
   LedCalls calls;
   led = &calls;
-  platform_pending::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
+  notification_calls::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
   TestDocument d;
   d.pages.resize(1);
   DocumentController c;

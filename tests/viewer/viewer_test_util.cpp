@@ -7,7 +7,7 @@
 #include "foundation/settings_store.h"
 #include "platform/win_host.h"
 #include "viewer/engine_start.h"
-#include "viewer/platform_pending.h"
+#include "viewer/notification_calls.h"
 #include "viewer/render_memory.h"
 
 namespace viewertest {
@@ -141,7 +141,7 @@ void ResetSettings() {
 void ResetSeams() {
   render_memory::FailProbes(0);
   render_memory::SetLadderObserver(nullptr);
-  platform_pending::CurrentNotificationCalls() = platform_pending::DefaultNotificationCalls();
+  notification_calls::CurrentNotificationCalls() = notification_calls::DefaultNotificationCalls();
 }
 
 }  // namespace
