@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "foundation/sub_stream.h"
-#include "pdf/security/pdf_crypt.h"
 #include "pdf/filters/pdf_filter_chain.h"
+#include "pdf/security/pdf_crypt.h"
 #include "pdf/syntax/pdf_names.h"
 
 HeapHandle PdfStream::heap_(kHeapPool, sizeof(PdfStream));
@@ -37,6 +37,25 @@ PdfStream::PdfStream(const PdfDict& dict, SeekableInputStream* fileStream, std::
 
 PdfStream::~PdfStream() {
   if (open_ != 0) Close();
+  if (derived_ != nullptr) derived_->Release();
+}
+
+void PdfStream::SetDerived(PdfObject* object) {
+  if (object != nullptr) object->AddRef();
+  if (derived_ != nullptr) derived_->Release();
+  derived_ = object;
+  derivedMade_ = true;
+}
+
+int PdfStream::FreeMemory(int level) {
+  int freed = 0;
+  if (derived_ != nullptr) {
+    derived_->Release();
+    derived_ = nullptr;
+    freed = -1;
+  }
+  derivedMade_ = false;
+  return PdfDict::FreeMemory(level) != 0 ? -1 : freed;
 }
 
 PdfStream* PdfStream::FromObject(PdfObject* object) {
