@@ -169,6 +169,14 @@ PdfObject* PdfDocumentParser::MakeRect(PdfObject* object) {
 }
 
 PdfObject* PdfDocumentParser::MakeStream(PdfObject* object, SeekableInputStream* stream) {
+  PdfObject* made = MakeStreamObject(object, stream);
+  if (PdfStream* s = PdfStream::FromObject(made); s != nullptr && file_ != nullptr) {
+    s->SetProgramBudget(file_->ProgramBudget());
+  }
+  return made;
+}
+
+PdfObject* PdfDocumentParser::MakeStreamObject(PdfObject* object, SeekableInputStream* stream) {
   PdfDict* dict = static_cast<PdfDict*>(object);
   const PdfTypedMakers& makers = RegisteredPdfTypedMakers();
   const std::uint8_t* key = FileKey();

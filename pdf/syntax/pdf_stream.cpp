@@ -6,6 +6,7 @@
 #include "pdf/filters/pdf_filter_chain.h"
 #include "pdf/security/pdf_crypt.h"
 #include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_program_budget.h"
 
 HeapHandle PdfStream::heap_(kHeapPool, sizeof(PdfStream));
 
@@ -38,6 +39,13 @@ PdfStream::PdfStream(const PdfDict& dict, SeekableInputStream* fileStream, std::
 PdfStream::~PdfStream() {
   if (open_ != 0) Close();
   if (derived_ != nullptr) derived_->Release();
+  if (programBudget_ != nullptr) programBudget_->Release();
+}
+
+void PdfStream::SetProgramBudget(PdfProgramBudget* budget) {
+  if (budget != nullptr) budget->AddRef();
+  if (programBudget_ != nullptr) programBudget_->Release();
+  programBudget_ = budget;
 }
 
 void PdfStream::SetDerived(PdfObject* object) {

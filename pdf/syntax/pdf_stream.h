@@ -11,6 +11,7 @@
 
 class SubStream;
 class PdfFilterChain;
+class PdfProgramBudget;
 
 class PdfStream : public PdfDict, public InputStream {
  public:
@@ -78,6 +79,12 @@ class PdfStream : public PdfDict, public InputStream {
   // passes the request on to the dictionary.
   int FreeMemory(int level) override;
 
+  // The budget of the document the stream was read from (borrowed), or null
+  // for a stream made outside a document.
+  PdfProgramBudget* ProgramBudget() const { return programBudget_; }
+  // Shares the budget (a reference is added; null: none).
+  void SetProgramBudget(PdfProgramBudget* budget);
+
   // True when the data read since the last Open ended on a decoding error
   // (a decoder of the chain failed): what was read is the part before it.
   // Stays set after Close, until the next Open.
@@ -99,6 +106,7 @@ class PdfStream : public PdfDict, public InputStream {
   bool decodeFailed_ = false;  // a decoder of the last chain failed
   bool derivedMade_ = false;
   PdfObject* derived_ = nullptr;
+  PdfProgramBudget* programBudget_ = nullptr;
 
  private:
   static HeapHandle heap_;
