@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/page/page_bitmap.h"
 #include "content/page/page_renderer.h"
+#include "content/text/text_capture.h"
 #include "content/text/text_page.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
@@ -100,15 +100,29 @@ PdfPage* CapturePage(PdfDocument* document, const char* pageText, int* status) {
   }
   GlobalSettings.SetBoolean(SectionFunctionality, KeyEnableSearch, true);
   InitEngineOnce();
-  PageBitmap bitmap;
-  if (!RenderPageBitmap(*page, kTextDpi, &bitmap)) {
-    std::fprintf(stderr, "pdfprobe: page %ld cannot be rendered\n", number);
-    page->Release();
-    *status = 2;
-    return nullptr;
+  // No picture is made: capture costs nothing per pixel, whatever the page's size.
+  double width = 0, height = 0;
+  switch (CapturePageText(*page, kTextDpi, &width, &height)) {
+    case TextCaptureResult::kCaptured:
+      *status = 0;
+      return page;
+    case TextCaptureResult::kEmptyPage:
+      std::fprintf(stderr, "pdfprobe: page %ld has no text to capture: its box is empty\n", number);
+      break;
+    case TextCaptureResult::kPageTooLarge:
+      std::fprintf(stderr,
+                   "pdfprobe: page %ld is %.0f x %.0f points, beyond the %.0f points a side "
+                   "within which text is captured\n",
+                   number, width, height, kMaxTextCaptureSide);
+      break;
+    case TextCaptureResult::kNoDevice:
+      std::fprintf(stderr, "pdfprobe: page %ld cannot be captured: no memory for a device\n",
+                   number);
+      break;
   }
-  *status = 0;
-  return page;
+  page->Release();
+  *status = 2;
+  return nullptr;
 }
 
 }  // namespace

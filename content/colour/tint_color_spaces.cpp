@@ -18,18 +18,7 @@ constexpr int kCachedSampleBits = 8;
 
 }  // namespace
 
-PdfFunction* ResolveFunction(PdfObject* object) {
-  PdfObject* resolved = object != nullptr ? object->Resolve() : nullptr;
-  if (resolved == nullptr) return nullptr;
-  if (resolved->Kind() == kPdfKindFunction) {
-    resolved->AddRef();
-    return static_cast<PdfFunction*>(resolved);
-  }
-  if (resolved->Kind() == kPdfKindPlain && resolved->Type() == kPdfTypeDict) {
-    return PdfFunction::Create(static_cast<PdfDict*>(resolved), nullptr, nullptr);
-  }
-  return nullptr;
-}
+PdfFunction* ResolveFunction(PdfObject* object) { return PdfFunction::FromObject(object); }
 
 TintColorSpace::TintColorSpace(int colorants) : ColorSpace(colorants) { valid_ = 0; }
 
@@ -108,10 +97,18 @@ int TintColorSpace::ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int
   const bool separation = colorants == 1;
 
   // A Separation row at 8 bits or less has at most 256 different tints:
-  // each is evaluated once.
-  std::uint8_t cached[1 << kCachedSampleBits] = {};
-  std::uint8_t cache[(1 << kCachedSampleBits) * kMaxColorants];
-  const bool useCache = separation && bitsPerComponent <= kCachedSampleBits && a <= kMaxColorants;
+  // each is evaluated once for as long as the space lives.
+  bool useCache = separation && bitsPerComponent <= kCachedSampleBits && a <= kMaxColorants;
+  if (useCache && tableBits_ != bitsPerComponent) {
+    const int entries = 1 << bitsPerComponent;
+    useCache = tableMade_.Resize(entries) != 0 && table_.Resize(entries * a) != 0;
+    if (useCache) {
+      std::memset(tableMade_.Items(), 0, std::size_t(entries));
+      tableBits_ = bitsPerComponent;
+    } else {
+      tableBits_ = 0;
+    }
+  }
 
   DoubleVector tints(colorants);
   DoubleVector outputs(8);
@@ -138,10 +135,10 @@ int TintColorSpace::ConvertImageRow(std::uint8_t* row, int bitsPerComponent, int
     }
     havePrevious = true;
     if (useCache && firstSample >= 0) {
-      std::uint8_t* entry = cache + firstSample * a;
-      if (cached[firstSample] == 0) {
+      std::uint8_t* entry = table_.Items() + firstSample * a;
+      if (tableMade_[firstSample] == 0) {
         if (!TintToBytes(tints, outputs, entry)) return 0;
-        cached[firstSample] = 1;
+        tableMade_[firstSample] = 1;
       }
       std::memcpy(out, entry, std::size_t(a));
       continue;

@@ -48,6 +48,12 @@ class TintColorSpace : public ColorSpace {
   PdfFunction* tint_ = nullptr;
   std::int64_t evaluations_ = 0;
   Vector<std::uint8_t> work_;  // one converted row, reused
+  // One colorant at 8 bits or less has at most 256 tints: their results,
+  // kept for every row of every image in the space (a long tint transform
+  // then runs 256 times per image, not per row).
+  int tableBits_ = 0;               // the sample depth the table is for
+  Vector<std::uint8_t> tableMade_;  // 1 where an entry holds a result
+  Vector<std::uint8_t> table_;      // the alternate's components per tint
 };
 
 class SeparationColorSpace : public TintColorSpace {

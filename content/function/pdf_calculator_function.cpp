@@ -11,14 +11,15 @@
 
 namespace {
 
-// Programs are a few hundred bytes, and every evaluation reads the whole
-// text again: a longer one is hostile data.
+// Programs are a few hundred bytes; an evaluation runs the whole compiled
+// program, so a much longer one is hostile data.
 constexpr std::int32_t kMaxProgramUnits = 1 << 16;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kInt32Min = -2147483648.0;
 constexpr double kInt32Max = 2147483647.0;
 
 thread_local int gLastResult = kCalcLevelEnded;
+std::uint64_t gTokensRead = 0;
 
 bool FitsInt32(double v) { return v >= kInt32Min && v <= kInt32Max; }
 
@@ -387,83 +388,7 @@ int StackOperator(CalcStack& stack, Op op) {
   }
 }
 
-}  // namespace
-
-CalcValue CalcValue::Int(std::int32_t v) {
-  CalcValue c;
-  c.kind = kInt;
-  c.i = v;
-  c.d = v;
-  return c;
-}
-
-CalcValue CalcValue::Real(double v) {
-  CalcValue c;
-  c.kind = kReal;
-  c.i = SaturatingTruncate(v);
-  c.d = v;
-  return c;
-}
-
-CalcValue CalcValue::Bool(bool v) {
-  CalcValue c;
-  c.kind = kBool;
-  c.b = v;
-  return c;
-}
-
-PdfCalculatorFunction::PdfCalculatorFunction(const PdfDict& dict, SeekableInputStream* fileStream,
-                                             const std::uint8_t* fileKey)
-    : PdfFunction(dict) {
-  const bool baseOk = IsValid();
-  SetValid(0);
-  if (!baseOk || outputCount_ == 0 || fileStream == nullptr) return;
-  PdfStream* stream = new PdfStream(*this, fileStream, 0, fileKey);
-  if (stream == nullptr) return;
-  if (!stream->HasData() || stream->Open() == 0) {
-    stream->Release();
-    return;
-  }
-  bool ok = true;
-  for (int c = stream->GetChar(); c >= 0; c = stream->GetChar()) {
-    if (program_.CharCount() >= kMaxProgramUnits) {
-      warnings::Report(WarningCode::kBudgetCap, "calculator program too long; refused");
-      ok = false;
-      break;
-    }
-    program_.AppendChar(char16_t(c & 0xFF));
-  }
-  stream->Close();
-  stream->Release();
-  if (ok) SetValid(-1);
-}
-
-PdfCalculatorFunction::PdfCalculatorFunction(const PdfDict& dict, const String& program)
-    : PdfFunction(dict) {
-  const bool baseOk = IsValid();
-  SetValid(0);
-  if (!baseOk || outputCount_ == 0) return;
-  program_ = program;
-  SetValid(-1);
-}
-
-PdfFunction* PdfFunction::CreateCalculatorFromText(PdfDict* dict, const String& program) {
-  if (dict == nullptr) return nullptr;
-  PdfNumber* type = PdfObject::ResolveAsNumber(dict->Get(&kNameFunctionType));
-  if (type == nullptr || type->IntValue() != 4) return nullptr;
-  auto* f = new PdfCalculatorFunction(*dict, program);
-  if (f == nullptr) return nullptr;
-  if (!f->IsValid()) {
-    f->Release();
-    return nullptr;
-  }
-  return f;
-}
-
-int PdfCalculatorFunction::LastResult() { return gLastResult; }
-
-int PdfCalculatorFunction::ExecuteOperator(CalcStack& stack, const String& word) {
-  const Op op = FindOp(word);
+int ExecuteOp(CalcStack& stack, Op op) {
   switch (op) {
     case Op::kNone:
       return kCalcUnknownWord;
@@ -498,76 +423,208 @@ int PdfCalculatorFunction::ExecuteOperator(CalcStack& stack, const String& word)
   }
 }
 
-int PdfCalculatorFunction::Run(StringInputStream& text, CalcStack& stack, int depth) {
-  if (depth > kMaxBlockDepth) return kCalcTooDeep;
+}  // namespace
+
+CalcValue CalcValue::Int(std::int32_t v) {
+  CalcValue c;
+  c.kind = kInt;
+  c.i = v;
+  c.d = v;
+  return c;
+}
+
+CalcValue CalcValue::Real(double v) {
+  CalcValue c;
+  c.kind = kReal;
+  c.i = SaturatingTruncate(v);
+  c.d = v;
+  return c;
+}
+
+CalcValue CalcValue::Bool(bool v) {
+  CalcValue c;
+  c.kind = kBool;
+  c.b = v;
+  return c;
+}
+
+PdfCalculatorFunction::PdfCalculatorFunction(const PdfDict& dict, PdfStream* data)
+    : PdfFunction(dict) {
+  const bool baseOk = IsValid();
+  SetValid(0);
+  if (!baseOk || outputCount_ == 0 || data == nullptr) return;
+  if (!data->HasData() || data->Open() == 0) return;
+  String text;
+  bool ok = true;
+  for (int c = data->GetChar(); c >= 0; c = data->GetChar()) {
+    if (text.CharCount() >= kMaxProgramUnits) {
+      warnings::Report(WarningCode::kBudgetCap, "calculator program too long; refused");
+      ok = false;
+      break;
+    }
+    text.AppendChar(char16_t(c & 0xFF));
+  }
+  data->Close();
+  if (ok && CompileText(text)) SetValid(-1);
+}
+
+PdfCalculatorFunction::PdfCalculatorFunction(const PdfDict& dict, const String& program)
+    : PdfFunction(dict) {
+  const bool baseOk = IsValid();
+  SetValid(0);
+  if (!baseOk || outputCount_ == 0) return;
+  if (CompileText(program)) SetValid(-1);
+}
+
+bool PdfCalculatorFunction::CompileText(const String& text) {
+  StringInputStream stream(text);
+  return program_.Compile(stream);
+}
+
+PdfFunction* PdfFunction::CreateCalculatorFromText(PdfDict* dict, const String& program) {
+  if (dict == nullptr) return nullptr;
+  PdfNumber* type = PdfObject::ResolveAsNumber(dict->Get(&kNameFunctionType));
+  if (type == nullptr || type->IntValue() != 4) return nullptr;
+  auto* f = new PdfCalculatorFunction(*dict, program);
+  if (f == nullptr) return nullptr;
+  if (!f->IsValid()) {
+    f->Release();
+    return nullptr;
+  }
+  return f;
+}
+
+int PdfCalculatorFunction::LastResult() { return gLastResult; }
+
+int PdfCalculatorFunction::ExecuteOperator(CalcStack& stack, const String& word) {
+  const Op op = FindOp(word);
+  return op == Op::kNone ? kCalcUnknownWord : ExecuteOp(stack, op);
+}
+
+bool CalcProgram::Compile(InputStream& text) {
+  code_.Clear();
   PdfTokenizer tokenizer(&text);
-  constexpr std::int64_t kEmpty = -1;
-  std::int64_t blockA = kEmpty;
-  std::int64_t blockB = kEmpty;
-  // Runs the block at a noted position and comes back to where the reader was.
-  auto runBlock = [&](std::int64_t at) {
-    const std::uint32_t back = text.Tell();
-    text.Seek(std::uint32_t(at));
-    const int code = Run(text, stack, depth + 1);
-    text.Seek(back);
-    return code;
-  };
+  // The kBlock instructions whose "}" has not come yet, outermost first.
+  Vector<std::int32_t> open;
   for (;;) {
     const int kind = tokenizer.NextToken();
+    ++gTokensRead;
+    CalcInstruction in;
     if (kind == kPdfTokenNumber) {
-      const CalcValue v = tokenizer.IsReal() != 0 ? CalcValue::Real(tokenizer.RealValue())
-                                                  : CalcValue::Int(tokenizer.IntValue());
-      if (!stack.Push(v)) return kCalcStackError;
+      in.kind = CalcInstruction::kPush;
+      in.value = tokenizer.IsReal() != 0 ? CalcValue::Real(tokenizer.RealValue())
+                                         : CalcValue::Int(tokenizer.IntValue());
     } else if (kind == kPdfTokenKeyword) {
       const String& word = tokenizer.Text();
       if (WordIs(word, "STRUE") || WordIs(word, "true")) {
-        if (!stack.Push(CalcValue::Bool(true))) return kCalcStackError;
+        in.kind = CalcInstruction::kPush;
+        in.value = CalcValue::Bool(true);
       } else if (WordIs(word, "SFALSE") || WordIs(word, "false")) {
-        if (!stack.Push(CalcValue::Bool(false))) return kCalcStackError;
-      } else if (WordIs(word, "if") || WordIs(word, "ifelse")) {
-        const bool withElse = word.CharCount() == 6;
+        in.kind = CalcInstruction::kPush;
+        in.value = CalcValue::Bool(false);
+      } else if (WordIs(word, "if")) {
+        in.kind = CalcInstruction::kIf;
+      } else if (WordIs(word, "ifelse")) {
+        in.kind = CalcInstruction::kIfElse;
+      } else if (const Op op = FindOp(word); op != Op::kNone) {
+        in.kind = CalcInstruction::kOperator;
+        in.op = static_cast<std::uint8_t>(op);
+      } else {
+        in.kind = CalcInstruction::kStop;
+        in.code = kCalcUnknownWord;
+      }
+    } else if (kind == kPdfTokenOpenBrace) {
+      in.kind = CalcInstruction::kBlock;
+      if (!open.Push(code_.Count())) return false;
+    } else if (kind == kPdfTokenCloseBrace || kind == kPdfTokenEnd) {
+      in.kind = CalcInstruction::kEnd;
+      if (open.Count() == 0) return Emit(in);  // the top level ends here
+      if (kind == kPdfTokenEnd) {
+        // A block left open: the level that meets it stops there.
+        CalcInstruction& unclosed = code_[open[0]];
+        unclosed.kind = CalcInstruction::kStop;
+        unclosed.code = kCalcUnbalanced;
+        return Emit(in);
+      }
+      if (!Emit(in)) return false;
+      code_[open[open.Count() - 1]].next = code_.Count();
+      open.Resize(open.Count() - 1);
+      continue;
+    } else {
+      in.kind = CalcInstruction::kStop;
+      in.code = kCalcBadToken;
+    }
+    if (!Emit(in)) return false;
+  }
+}
+
+int CalcProgram::Execute(CalcStack& stack, int at, int depth) const {
+  if (depth > PdfCalculatorFunction::kMaxBlockDepth) return kCalcTooDeep;
+  constexpr int kEmpty = -1;
+  // The blocks met and not yet taken by an "if": their first instructions.
+  int blockA = kEmpty;
+  int blockB = kEmpty;
+  for (int pc = at; pc < code_.Count();) {
+    const CalcInstruction& in = code_[pc];
+    switch (in.kind) {
+      case CalcInstruction::kPush:
+        if (!stack.Push(in.value)) return kCalcStackError;
+        ++pc;
+        break;
+      case CalcInstruction::kOperator: {
+        const int code = ExecuteOp(stack, static_cast<Op>(in.op));
+        if (code != kCalcDone) return code;
+        ++pc;
+        break;
+      }
+      case CalcInstruction::kIf:
+      case CalcInstruction::kIfElse: {
+        const bool withElse = in.kind == CalcInstruction::kIfElse;
         if (blockA == kEmpty || (withElse && blockB == kEmpty)) return kCalcStackError;
         if (stack.Count() < 1) return kCalcStackError;
         const CalcValue condition = stack.Pop();
         if (condition.kind != CalcValue::kBool) return kCalcTypeError;
-        std::int64_t chosen = condition.b ? blockA : (withElse ? blockB : kEmpty);
+        const int chosen = condition.b ? blockA : (withElse ? blockB : kEmpty);
         if (chosen != kEmpty) {
-          const int code = runBlock(chosen);
+          const int code = Execute(stack, chosen, depth + 1);
           if (code != kCalcLevelEnded) return code;
         }
         blockA = kEmpty;
         if (withElse) blockB = kEmpty;
-      } else {
-        const int code = ExecuteOperator(stack, word);
-        if (code != kCalcDone) return code;
+        ++pc;
+        break;
       }
-    } else if (kind == kPdfTokenOpenBrace) {
-      const std::uint32_t at = text.Tell();
-      if (blockA == kEmpty) {
-        blockA = at;
-      } else if (blockB == kEmpty) {
-        blockB = at;
-      } else {
-        return kCalcTooManyBlocks;
-      }
-      // Skipped without running: the block runs when an "if" wants it.
-      int open = 1;
-      while (open > 0) {
-        const int skipped = tokenizer.NextToken();
-        if (skipped == kPdfTokenOpenBrace) ++open;
-        if (skipped == kPdfTokenCloseBrace) --open;
-        if (skipped == kPdfTokenEnd) return kCalcUnbalanced;
-      }
-    } else if (kind == kPdfTokenCloseBrace || kind == kPdfTokenEnd) {
-      if (blockA != kEmpty) {
-        const int code = runBlock(blockA);
-        if (code == kCalcTooDeep) return code;
-      }
-      return kCalcLevelEnded;
-    } else {
-      return kCalcBadToken;
+      case CalcInstruction::kBlock:
+        // Passed over: the block runs when an "if" wants it.
+        if (blockA == kEmpty) {
+          blockA = pc + 1;
+        } else if (blockB == kEmpty) {
+          blockB = pc + 1;
+        } else {
+          return kCalcTooManyBlocks;
+        }
+        pc = in.next;
+        break;
+      case CalcInstruction::kEnd:
+        // A block no "if" took runs as the level ends: the program's own braces.
+        if (blockA != kEmpty) {
+          const int code = Execute(stack, blockA, depth + 1);
+          if (code == kCalcTooDeep) return code;
+        }
+        return kCalcLevelEnded;
+      case CalcInstruction::kStop:
+        return in.code;
     }
   }
+  return kCalcLevelEnded;
+}
+
+std::uint64_t CalcProgram::TokensRead() { return gTokensRead; }
+
+int PdfCalculatorFunction::Run(StringInputStream& text, CalcStack& stack, int depth) {
+  CalcProgram program;
+  if (!program.Compile(text)) return kCalcStackError;
+  return program.Execute(stack, 0, depth);
 }
 
 std::int16_t PdfCalculatorFunction::Evaluate(const DoubleVector& inputs,
@@ -580,8 +637,8 @@ std::int16_t PdfCalculatorFunction::Evaluate(const DoubleVector& inputs,
   for (int i = 0; i < inputCount_; ++i) {
     if (!stack.Push(CalcValue::Real(x[i]))) return 0;
   }
-  StringInputStream text(program_);
-  const int code = Run(text, stack, 0);
+  ++evaluations_;
+  const int code = program_.Execute(stack);
   gLastResult = code;
   if (code == kCalcTooDeep) {
     warnings::Report(WarningCode::kDepthLimit, "calculator blocks nested past their limit");

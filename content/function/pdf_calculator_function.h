@@ -1,13 +1,20 @@
 // PdfCalculatorFunction: a type 4 function, a program in a small subset of
-// PostScript kept as text and read afresh, token by token, on every
-// evaluation.
+// PostScript. The text is read once into a list of instructions (numbers,
+// operators, blocks with the place where they end); every evaluation runs
+// that list, so that a long program costs its length per evaluation and its
+// tokens once. What the text holds that cannot run (an unknown word, a bad
+// token, an unclosed block) becomes an instruction that stops the program
+// with its code when - and only when - it is reached.
 #pragma once
 
 #include <cstdint>
 
 #include "content/function/pdf_function.h"
 #include "foundation/string.h"
+#include "foundation/vector.h"
 
+class InputStream;
+class PdfStream;
 class StringInputStream;
 
 // Result codes of one level of execution and of one operator.
@@ -59,20 +66,58 @@ class CalcStack {
   int count_ = 0;
 };
 
+// One instruction of a compiled program.
+struct CalcInstruction {
+  enum Kind : std::uint8_t {
+    kPush,      // value
+    kOperator,  // op: an operator of the table
+    kIf,
+    kIfElse,
+    kBlock,  // a block starts after it; next: the instruction after its end
+    kEnd,    // the end of a level: "}" or the end of the text
+    kStop,   // stops the level with code
+  };
+  Kind kind = kEnd;
+  std::uint8_t op = 0;
+  std::int32_t next = 0;
+  std::int32_t code = 0;
+  CalcValue value;
+};
+
+// A program read into instructions; the top level starts at instruction 0.
+class CalcProgram {
+ public:
+  // Reads the text from the stream's position to its end (or to a "}" that
+  // closes nothing, where the top level ends). False when memory ran out.
+  bool Compile(InputStream& text);
+  // Runs the level that starts at instruction `at`: the result code of the
+  // first level, as the text interpreter gave it.
+  int Execute(CalcStack& stack, int at = 0, int depth = 0) const;
+  int Count() const { return code_.Count(); }
+
+  // Tokens read by every compilation so far (tests count them).
+  static std::uint64_t TokensRead();
+
+ private:
+  bool Emit(const CalcInstruction& instruction) { return code_.Push(instruction) != 0; }
+
+  Vector<CalcInstruction> code_;
+};
+
 class PdfCalculatorFunction : public PdfFunction {
  public:
   // Blocks run inside blocks no deeper than this.
   static constexpr int kMaxBlockDepth = 64;
 
-  PdfCalculatorFunction(const PdfDict& dict, SeekableInputStream* fileStream,
-                        const std::uint8_t* fileKey);
+  // The program from the stream's data (read once, then compiled).
+  PdfCalculatorFunction(const PdfDict& dict, PdfStream* data);
   PdfCalculatorFunction(const PdfDict& dict, const String& program);
 
   std::int16_t Evaluate(const DoubleVector& inputs, DoubleVector& outputs) const override;
   int FunctionType() const override { return 4; }
 
-  // Runs one level from the stream's position to the end of the text or the
-  // closing brace of the block; answers a result code.
+  // Compiles the text from the stream's position and runs its first level
+  // (to the end of the text or a closing brace); answers a result code.
   static int Run(StringInputStream& text, CalcStack& stack, int depth = 0);
   // Executes one operator word; 0, 1, 3, 4 or 5.
   static int ExecuteOperator(CalcStack& stack, const String& word);
@@ -80,8 +125,13 @@ class PdfCalculatorFunction : public PdfFunction {
   // Result code of the last evaluation on this thread (for diagnostics).
   static int LastResult();
 
-  const String& Program() const { return program_; }
+  // Evaluations of this function so far.
+  std::uint64_t Evaluations() const { return evaluations_; }
+  int InstructionCount() const { return program_.Count(); }
 
  private:
-  String program_;
+  bool CompileText(const String& text);
+
+  CalcProgram program_;
+  mutable std::uint64_t evaluations_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "content/function/pdf_calculator_function.h"
 #include "foundation/bit_reader.h"
+#include "foundation/ref.h"
 #include "foundation/warnings.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/syntax/pdf_names.h"
@@ -86,13 +87,20 @@ void PdfFunction::ClipOutputs(DoubleVector& values) const {
 PdfFunction* PdfFunction::Create(PdfDict* dict, SeekableInputStream* fileStream,
                                  const std::uint8_t* fileKey) {
   if (dict == nullptr) return nullptr;
+  if (fileStream == nullptr) return CreateFromData(dict, nullptr);
+  Ref<PdfStream> data(new PdfStream(*dict, fileStream, 0, fileKey));
+  return data ? CreateFromData(dict, data.get()) : nullptr;
+}
+
+PdfFunction* PdfFunction::CreateFromData(PdfDict* dict, PdfStream* data) {
+  if (dict == nullptr) return nullptr;
   PdfNumber* type = PdfObject::ResolveAsNumber(dict->Get(&kNameFunctionType));
   if (type == nullptr) return nullptr;
   PdfFunction* f = nullptr;
   switch (type->IntValue()) {
     case 0:
-      if (fileStream == nullptr) return nullptr;
-      f = new PdfSampledFunction(*dict, fileStream, fileKey);
+      if (data == nullptr) return nullptr;
+      f = new PdfSampledFunction(*dict, data);
       break;
     case 2:
       f = new PdfExponentialFunction(*dict);
@@ -101,7 +109,7 @@ PdfFunction* PdfFunction::Create(PdfDict* dict, SeekableInputStream* fileStream,
       f = new PdfStitchingFunction(*dict);
       break;
     case 4:
-      f = new PdfCalculatorFunction(*dict, fileStream, fileKey);
+      f = new PdfCalculatorFunction(*dict, data);
       break;
     default:
       return nullptr;
@@ -114,13 +122,40 @@ PdfFunction* PdfFunction::Create(PdfDict* dict, SeekableInputStream* fileStream,
   return f;
 }
 
+PdfFunction* PdfFunction::FromObject(PdfObject* object) {
+  PdfObject* resolved = object != nullptr ? object->Resolve() : nullptr;
+  if (resolved == nullptr || resolved->Type() != kPdfTypeDict) return nullptr;
+  if (resolved->Kind() == kPdfKindFunction) {
+    resolved->AddRef();
+    return static_cast<PdfFunction*>(resolved);
+  }
+  if (resolved->Kind() == kPdfKindPlain) {
+    return CreateFromData(static_cast<PdfDict*>(resolved), nullptr);
+  }
+  PdfStream* stream = PdfStream::FromObject(resolved);
+  if (stream == nullptr) return nullptr;
+  if (!stream->HasDerived()) {
+    if (stream->IsOpen()) {
+      // Reading it now would lose the place of whoever reads it (a content
+      // stream named as its own page's tint transform).
+      warnings::Report(WarningCode::kNestingLimit,
+                       "a stream being read is named as a function; refused");
+      return nullptr;
+    }
+    Ref<PdfFunction> made(CreateFromData(stream, stream));
+    stream->SetDerived(made.get());
+  }
+  PdfObject* derived = stream->Derived();
+  if (derived == nullptr || derived->Kind() != kPdfKindFunction) return nullptr;
+  derived->AddRef();
+  return static_cast<PdfFunction*>(derived);
+}
+
 void PdfFunction::RegisterWithParser() { RegisterPdfFunctionMaker(MakeFunction); }
 
 // ---- type 0 ----
 
-PdfSampledFunction::PdfSampledFunction(const PdfDict& dict, SeekableInputStream* fileStream,
-                                       const std::uint8_t* fileKey)
-    : PdfFunction(dict) {
+PdfSampledFunction::PdfSampledFunction(const PdfDict& dict, PdfStream* data) : PdfFunction(dict) {
   const bool baseOk = IsValid();
   SetValid(0);
   if (!baseOk || range_.Count() == 0) return;
@@ -176,27 +211,20 @@ PdfSampledFunction::PdfSampledFunction(const PdfDict& dict, SeekableInputStream*
   if (decode_.Count() == 0) decode_.Assign(range_);
   if (encode_.Count() != 2 * m || decode_.Count() != 2 * n) return;
 
-  if (!ReadSamples(fileStream, fileKey, valueCount)) return;
+  if (!ReadSamples(data, valueCount)) return;
   SetValid(kUsable);
 }
 
-bool PdfSampledFunction::ReadSamples(SeekableInputStream* fileStream, const std::uint8_t* fileKey,
-                                     std::int64_t valueCount) {
-  if (fileStream == nullptr) return false;
-  const std::int64_t neededBytes = (valueCount * bitsPerSample_ + 7) / 8;
-  PdfStream* stream = new PdfStream(*this, fileStream, 0, fileKey);
+bool PdfSampledFunction::ReadSamples(PdfStream* stream, std::int64_t valueCount) {
   if (stream == nullptr) return false;
+  const std::int64_t neededBytes = (valueCount * bitsPerSample_ + 7) / 8;
   // Unfiltered data hold exactly their length: a table they cannot fill is
   // refused before anything is read.
   if (Get(&kNameFilter) == nullptr && stream->Length() >= 0 && neededBytes > stream->Length()) {
     warnings::Report(WarningCode::kStreamTooLarge, "sampled function larger than its data");
-    stream->Release();
     return false;
   }
-  if (!stream->HasData() || stream->Open() == 0) {
-    stream->Release();
-    return false;
-  }
+  if (!stream->HasData() || stream->Open() == 0) return false;
   BitReader reader(stream);
   bool ok = reader.Ok() != 0;
   // The table grows as samples arrive, so short (filtered) data never cost
@@ -216,7 +244,6 @@ bool PdfSampledFunction::ReadSamples(SeekableInputStream* fileStream, const std:
     if (ok && !samples_.Push(value)) ok = false;
   }
   stream->Close();
-  stream->Release();
   if (!ok) samples_.Clear();
   return ok;
 }
@@ -330,14 +357,14 @@ std::int16_t PdfStitchingFunction::Evaluate(const DoubleVector& inputs,
          (v - bounds_[j]) * (encode_[2 * j + 1] - encode_[2 * j]) / (bounds_[j + 1] - bounds_[j]);
   PdfArray* functions = ArrayEntry(*this, &kNameFunctions);
   if (functions == nullptr) return 0;
-  PdfObject* sub = functions->Item(j) != nullptr ? functions->Item(j)->Resolve() : nullptr;
-  if (sub == nullptr || sub->Kind() != kPdfKindFunction) return 0;
+  Ref<PdfFunction> sub(FromObject(functions->Item(j)));
+  if (!sub) return 0;
   if (gStitchDepth >= kMaxDepth) {
     warnings::Report(WarningCode::kDepthLimit, "stitching functions nested past their limit");
     return 0;
   }
   ++gStitchDepth;
-  const std::int16_t result = static_cast<PdfFunction*>(sub)->Evaluate(x, outputs);
+  const std::int16_t result = sub->Evaluate(x, outputs);
   --gStitchDepth;
   return result;
 }

@@ -1,6 +1,9 @@
 // PdfFunction: a typed dictionary (kind 43) mapping m input numbers to n
-// output numbers, built by the document parser's typed factory while the file
-// is read. Kinds: 0 sampled, 2 exponential, 3 stitching, 4 calculator.
+// output numbers. Kinds: 0 sampled, 2 exponential, 3 stitching, 4 calculator.
+// The document parser's typed factory makes the dictionary kinds (2 and 3)
+// while the file is read; a function stream (kinds 0 and 4) stays a stream,
+// and its function is made from it when first asked for (FromObject) and kept
+// with it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include "foundation/vector.h"
 #include "pdf/syntax/pdf_dict.h"
 
+class PdfStream;
 class String;
 
 class PdfFunction : public PdfDict {
@@ -18,6 +22,13 @@ class PdfFunction : public PdfDict {
   // byte (the key deciphers it, null when the file is not encrypted).
   static PdfFunction* Create(PdfDict* dict, SeekableInputStream* fileStream,
                              const std::uint8_t* fileKey);
+  // The same with the data of a stream object (null: none).
+  static PdfFunction* CreateFromData(PdfDict* dict, PdfStream* data);
+  // The function an object is or resolves to: a function itself, a function
+  // stream (its function made once and kept with the stream), or a plain
+  // function dictionary made into one here. A reference for the caller, or
+  // null.
+  static PdfFunction* FromObject(PdfObject* object);
   // A calculator from a program text already in hand (no stream is read).
   static PdfFunction* CreateCalculatorFromText(PdfDict* dict, const String& program);
   // Installs Create as the parser's maker for functions.
@@ -55,8 +66,7 @@ class PdfSampledFunction : public PdfFunction {
   // Largest sample table built: Size product × n values.
   static constexpr std::int64_t kMaxSampleValues = std::int64_t{1} << 23;
 
-  PdfSampledFunction(const PdfDict& dict, SeekableInputStream* fileStream,
-                     const std::uint8_t* fileKey);
+  PdfSampledFunction(const PdfDict& dict, PdfStream* data);
   std::int16_t Evaluate(const DoubleVector& inputs, DoubleVector& outputs) const override;
   int FunctionType() const override { return 0; }
 
@@ -64,8 +74,7 @@ class PdfSampledFunction : public PdfFunction {
   std::uint32_t Sample(int i) const { return samples_[i]; }
 
  private:
-  bool ReadSamples(SeekableInputStream* fileStream, const std::uint8_t* fileKey,
-                   std::int64_t valueCount);
+  bool ReadSamples(PdfStream* data, std::int64_t valueCount);
 
   IntVector sizes_;
   DoubleVector encode_;

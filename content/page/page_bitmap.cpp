@@ -9,7 +9,7 @@
 #include "pdf/syntax/pdf_typed.h"
 #include "platform/win_gdi.h"
 
-bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int* height) {
+bool PageDeviceGeometry(PdfPage& page, double dpi, Matrix* matrix, double* width, double* height) {
   double x1 = 0, y1 = 0, x2 = 612, y2 = 792;  // Letter when the page has no box
   if (PdfRect* box = page.VisibleBox()) {
     x1 = std::fmin(box->X1(), box->X2());
@@ -23,14 +23,9 @@ bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int
   const double w = (x2 - x1) * s, h = (y2 - y1) * s;
   const double dw = rotation % 180 == 0 ? w : h;
   const double dh = rotation % 180 == 0 ? h : w;
-  if (!(dw >= 1) || !(dh >= 1) || dw > kMaxPageBitmapSide || dh > kMaxPageBitmapSide ||
-      dw * dh > double(kMaxPageBitmapPixels)) {
-    return false;
-  }
-  // Whole pixels that cover the box, as other renderers size it; the epsilon
-  // absorbs float noise.
-  *width = static_cast<int>(std::ceil(dw - 1e-9));
-  *height = static_cast<int>(std::ceil(dh - 1e-9));
+  if (!(dw >= 1) || !(dh >= 1) || !std::isfinite(dw) || !std::isfinite(dh)) return false;
+  *width = dw;
+  *height = dh;
   switch (rotation) {
     case 90:
       *matrix = Matrix(0, s, s, 0, -y1 * s, -x1 * s);
@@ -45,6 +40,20 @@ bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int
       *matrix = Matrix(s, 0, 0, -s, -x1 * s, y2 * s);
       break;
   }
+  return true;
+}
+
+bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int* height) {
+  double dw = 0, dh = 0;
+  if (!PageDeviceGeometry(page, dpi, matrix, &dw, &dh)) return false;
+  if (dw > kMaxPageBitmapSide || dh > kMaxPageBitmapSide ||
+      dw * dh > double(kMaxPageBitmapPixels)) {
+    return false;
+  }
+  // Whole pixels that cover the box, as other renderers size it; the epsilon
+  // absorbs float noise.
+  *width = static_cast<int>(std::ceil(dw - 1e-9));
+  *height = static_cast<int>(std::ceil(dh - 1e-9));
   return true;
 }
 

@@ -44,6 +44,10 @@ class PageBitmap {
 constexpr std::int64_t kMaxPageBitmapPixels = std::int64_t{1} << 27;
 constexpr int kMaxPageBitmapSide = 1 << 15;
 
+// The page-to-device matrix and the device size of the page's visible box at
+// dpi, whatever its size; false when the size is empty or not finite.
+bool PageDeviceGeometry(PdfPage& page, double dpi, Matrix* matrix, double* width, double* height);
+
 // The page-to-device matrix and the picture size for the page at dpi.
 // False when the size is empty or too large.
 bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int* height);

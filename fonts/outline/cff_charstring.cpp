@@ -119,7 +119,11 @@ bool CffFontRenderer::ReadCharStringNumber(CffBytes bytes, std::int32_t& positio
 }
 
 void CffFontRenderer::Push(std::int32_t v) {
-  if (Depth() < kMaxOperands) stack_.push_back(v);
+  if (Depth() < kMaxOperands) {
+    stack_.push_back(v);
+  } else {
+    damaged_ = true;
+  }
 }
 
 std::int32_t CffFontRenderer::Pop() {
@@ -136,6 +140,8 @@ void CffFontRenderer::ResetGlyphState() {
   seacDepth_ = 0;
   steps_ = 0;
   cut_ = false;
+  ended_ = false;
+  damaged_ = false;
 }
 
 int CffFontRenderer::InterpretGlyph(int glyph, Contour& outline) {
@@ -146,6 +152,8 @@ int CffFontRenderer::InterpretGlyph(int glyph, Contour& outline) {
   if (cut_) {
     outline.ClosePath();
     ++glyphsCut_;
+  } else if (damaged_ || !ended_) {
+    ++glyphsDamaged_;
   }
   totalSteps_ += steps_;
   stack_.clear();
@@ -192,9 +200,12 @@ void CffFontRenderer::Seac(Contour& outline) {
   };
   const int base = glyphOf(bchar), accent = glyphOf(achar);
   ++seacDepth_;
+  // Each part ends on its own endchar; the accented glyph on the one that
+  // called for the parts.
   if (base >= 0) {
     Clear();
     stemCount_ = 0;
+    ended_ = false;
     std::int32_t position = 0;
     InterpretCharString(charStrings_[static_cast<std::size_t>(base)], position, outline);
     outline.SetCurrentPoint(adx, ady);
@@ -202,15 +213,17 @@ void CffFontRenderer::Seac(Contour& outline) {
   if (accent >= 0 && !cut_) {
     Clear();
     stemCount_ = 0;
+    ended_ = false;
     std::int32_t position = 0;
     InterpretCharString(charStrings_[static_cast<std::size_t>(accent)], position, outline);
   }
+  ended_ = true;
   --seacDepth_;
 }
 
 int CffFontRenderer::InterpretCharString(CffBytes bytes, std::int32_t& position, Contour& outline) {
   while (position < bytes.size) {
-    if (cut_) return 1;
+    if (cut_ || ended_) return 1;
     if (++steps_ > kMaxStepsPerGlyph) {
       cut_ = true;
       return 1;
@@ -218,7 +231,10 @@ int CffFontRenderer::InterpretCharString(CffBytes bytes, std::int32_t& position,
     const int b0 = bytes.data[position];
     if (b0 == kShortInt || b0 >= 32) {
       std::int32_t value;
-      if (!ReadCharStringNumber(bytes, position, value)) break;
+      if (!ReadCharStringNumber(bytes, position, value)) {
+        damaged_ = true;
+        break;
+      }
       Push(value);
       continue;
     }
@@ -236,6 +252,7 @@ int CffFontRenderer::InterpretCharString(CffBytes bytes, std::int32_t& position,
       case kCntrMask: {
         stemCount_ += depth / 2;
         const std::int32_t skip = (stemCount_ + 7) / 8;
+        if (static_cast<std::int64_t>(position) + skip > bytes.size) damaged_ = true;
         if (skip >= 1)
           position = std::min<std::int64_t>(bytes.size, static_cast<std::int64_t>(position) + skip);
         Clear();
@@ -338,10 +355,14 @@ int CffFontRenderer::InterpretCharString(CffBytes bytes, std::int32_t& position,
       case kReturn:
         return 1;
       case kEndChar:
+        // The last operator of a glyph, also inside a subroutine: what
+        // follows it is not drawn.
         if (depth >= 4) Seac(outline);
         stemCount_ = 0;
         Clear();
-        break;
+        ended_ = true;
+        if (!cut_) outline.ClosePath();
+        return 1;
       case kBlend:
         Clear();
         break;

@@ -276,6 +276,7 @@ int CffFontRenderer::LoadFromMemory(const std::uint8_t* data, std::int32_t size)
   CffReader reader(program_.data(), size);
   totalSteps_ = 0;
   glyphsCut_ = 0;
+  glyphsDamaged_ = 0;
   warnedSubr_ = false;
 
   // Header: the Name INDEX follows at the header size.
@@ -378,6 +379,11 @@ int CffFontRenderer::LoadFromMemory(const std::uint8_t* data, std::int32_t size)
   if (glyphsCut_ > 0) {
     warnings::Reportf(WarningCode::kFontProgramDamaged,
                       "%d CFF charstrings stopped at a work or nesting limit", glyphsCut_);
+  }
+  if (glyphsDamaged_ > 0) {
+    warnings::Reportf(WarningCode::kFontProgramDamaged,
+                      "CFF program: %d glyphs with broken charstrings keep what they drew",
+                      glyphsDamaged_);
   }
   // Outlines are built; the program is no longer needed.
   program_.clear();

@@ -133,9 +133,12 @@ class CffFontRenderer : public OutlineFontRenderer {
   static std::int32_t SubrBias(std::size_t count);
 
   // Work counters, for tests: operators and numbers interpreted since the
-  // last load, and how many charstrings were cut short by a limit.
+  // last load, how many charstrings were cut short by a limit, and how many
+  // were broken (operands past the stack, a hint mask or a number past the
+  // end, no endchar): those keep what they drew.
   std::int64_t StepsDone() const { return totalSteps_; }
   int GlyphsCut() const { return glyphsCut_; }
+  int GlyphsDamaged() const { return glyphsDamaged_; }
 
   int GlyphCount() const { return static_cast<int>(charStrings_.size()); }
   const std::vector<std::int32_t>& Charset() const { return charset_; }
@@ -192,9 +195,12 @@ class CffFontRenderer : public OutlineFontRenderer {
   int seacDepth_ = 0;
   std::int64_t steps_ = 0;
   bool cut_ = false;
+  bool ended_ = false;    // endchar reached
+  bool damaged_ = false;  // the charstring broke a rule of its format
   bool warnedSubr_ = false;
   std::int64_t totalSteps_ = 0;
   int glyphsCut_ = 0;
+  int glyphsDamaged_ = 0;
 };
 
 // The CFF branch of the "Type1" engine: a request with an embedded Type1C

@@ -13,6 +13,9 @@ namespace {
 
 Type3FontRequestMaker gType3Maker = nullptr;
 
+// Descriptor metrics are thousandths of the em: none means more than this.
+constexpr std::int32_t kMaxDescriptorMetric = 32767;
+
 // The code range of a simple font's tables: a code outside it has no slot.
 constexpr std::int32_t kCodeCount = 256;
 
@@ -72,11 +75,27 @@ PdfFontDescriptor::PdfFontDescriptor(const PdfDict& source) : PdfDict(source) {
                         e.label);
     }
   }
-  const Entry optional[] = {
-      {&kNameAvgWidth, &avgWidth, ""}, {&kNameLeading, &leading, ""},
-      {&kNameMaxWidth, &maxWidth, ""}, {&kNameMissingWidth, &missingWidth, ""},
-      {&kNameStemH, &stemH, ""},       {&kNameXHeight, &xHeight, ""}};
+  const Entry optional[] = {{&kNameAvgWidth, &avgWidth, "/AvgWidth"},
+                            {&kNameLeading, &leading, "/Leading"},
+                            {&kNameMaxWidth, &maxWidth, "/MaxWidth"},
+                            {&kNameMissingWidth, &missingWidth, "/MissingWidth"},
+                            {&kNameStemH, &stemH, "/StemH"},
+                            {&kNameXHeight, &xHeight, "/XHeight"}};
   for (const Entry& e : optional) pdffont::ReadInteger(Get(e.key), e.field);
+  // The metrics are negated and scaled downstream: held within what a glyph
+  // space can mean, so that no sum or negation leaves the int range. /Flags
+  // is a set of bits and stays as it is.
+  auto clamp = [this](const Entry& e) {
+    if (e.field == &flags) return;
+    if (*e.field > kMaxDescriptorMetric || *e.field < -kMaxDescriptorMetric) {
+      warnings::Reportf(WarningCode::kFontDictDamaged,
+                        "font descriptor %s %d out of range; held at %d", e.label, int(*e.field),
+                        int(kMaxDescriptorMetric));
+      *e.field = *e.field > 0 ? kMaxDescriptorMetric : -kMaxDescriptorMetric;
+    }
+  };
+  for (const Entry& e : required) clamp(e);
+  for (const Entry& e : optional) clamp(e);
   ReadFontFile();
 }
 

@@ -1,5 +1,6 @@
 #include "fonts/truetype/embedded_truetype_fonts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "fonts/font_request.h"
 #include "foundation/warnings.h"
 #include "pdf/security/md5.h"
+#include "pdf/syntax/pdf_program_budget.h"
 #include "pdf/syntax/pdf_stream.h"
 #include "platform/win_font.h"
 
@@ -14,42 +16,173 @@ namespace {
 
 constexpr int kNameDigestBytes = 12;
 constexpr std::int32_t kReadChunk = 8192;
+constexpr std::uint32_t kDirectoryStart = 12;
+constexpr std::uint32_t kTableRecordSize = 16;
+// A table directory longer than this is no font's.
+constexpr std::uint32_t kMaxTables = 1024;
+constexpr std::uint32_t kTagCollection = 0x74746366;  // 'ttcf'
 
-// The whole decoded program, checked against its digest; false when any of
-// it is missing, so that a half-read font is never installed.
-bool ReadProgram(PdfStream* stream, const FontProgramDigest& digest,
-                 std::vector<std::uint8_t>& out) {
-  if (stream == nullptr || !digest.present || digest.length == 0) return false;
+std::uint32_t Get32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+std::uint16_t Get16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+
+constexpr std::uint32_t Tag(const char (&t)[5]) {
+  return std::uint32_t(std::uint8_t(t[0])) << 24 | std::uint32_t(std::uint8_t(t[1])) << 16 |
+         std::uint32_t(std::uint8_t(t[2])) << 8 | std::uint32_t(std::uint8_t(t[3]));
+}
+
+// Table count of a single font's directory, or 0 for a collection or
+// anything that is no directory (such programs are kept whole).
+std::uint32_t TableCount(const std::vector<std::uint8_t>& data) {
+  if (data.size() < kDirectoryStart || Get32(data.data()) == kTagCollection) return 0;
+  const std::uint32_t n = Get16(data.data() + 4);
+  return n <= kMaxTables ? n : 0;
+}
+
+struct TableRecord {
+  std::uint32_t offset = 0;
+  std::uint32_t length = 0;
+  bool present = false;
+};
+
+TableRecord FindTable(const std::vector<std::uint8_t>& data, std::uint32_t tag) {
+  const std::uint32_t n = TableCount(data);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::size_t at = kDirectoryStart + std::size_t(i) * kTableRecordSize;
+    if (at + kTableRecordSize > data.size()) break;
+    if (Get32(data.data() + at) != tag) continue;
+    TableRecord r;
+    r.offset = Get32(data.data() + at + 8);
+    r.length = Get32(data.data() + at + 12);
+    r.present = true;
+    return r;
+  }
+  return {};
+}
+
+// Where the program's last table ends, within its length: bytes after it
+// belong to no table and are not kept (producers pad programs, and a hostile
+// file pads them with megabytes). The whole length for a collection or a
+// directory that cannot be read.
+std::uint32_t TablesEnd(const std::vector<std::uint8_t>& directory, std::uint32_t length) {
+  const std::uint32_t n = TableCount(directory);
+  const std::uint64_t directoryEnd = kDirectoryStart + std::uint64_t(n) * kTableRecordSize;
+  if (n == 0 || directoryEnd > directory.size()) return length;
+  std::uint64_t end = directoryEnd;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::uint8_t* record = directory.data() + kDirectoryStart + i * kTableRecordSize;
+    const std::uint64_t tableEnd = std::uint64_t(Get32(record + 8)) + Get32(record + 12);
+    if (tableEnd > end) end = tableEnd;
+  }
+  return end < length ? static_cast<std::uint32_t>(end) : length;
+}
+
+// False when the program certainly draws nothing: glyph outlines in 'glyf'
+// and no other source of glyphs, every glyph of them empty (an empty 'glyf',
+// or a 'loca' whose offsets never advance). What cannot be told passes.
+bool HasGlyphOutlines(const std::vector<std::uint8_t>& data) {
+  if (TableCount(data) == 0) return true;
+  for (const std::uint32_t other :
+       {Tag("CFF "), Tag("CFF2"), Tag("EBDT"), Tag("CBDT"), Tag("sbix")}) {
+    if (FindTable(data, other).present) return true;
+  }
+  const TableRecord glyf = FindTable(data, Tag("glyf"));
+  if (!glyf.present || glyf.length == 0) return false;
+  const TableRecord loca = FindTable(data, Tag("loca"));
+  const TableRecord head = FindTable(data, Tag("head"));
+  const TableRecord maxp = FindTable(data, Tag("maxp"));
+  if (!loca.present || !head.present || !maxp.present) return true;
+  if (std::uint64_t(head.offset) + 52 > data.size() || std::uint64_t(maxp.offset) + 6 > data.size())
+    return true;
+  const bool longOffsets = Get16(data.data() + head.offset + 50) != 0;
+  const std::uint32_t glyphs = Get16(data.data() + maxp.offset + 4);
+  const std::uint32_t step = longOffsets ? 4 : 2;
+  const std::uint64_t locaEnd = std::uint64_t(loca.offset) + std::uint64_t(glyphs + 1) * step;
+  if (locaEnd > data.size() || locaEnd > std::uint64_t(loca.offset) + loca.length) return true;
+  auto offsetAt = [&](std::uint32_t i) -> std::uint64_t {
+    const std::uint8_t* p = data.data() + loca.offset + std::size_t(i) * step;
+    return longOffsets ? Get32(p) : std::uint64_t(Get16(p)) * 2;
+  };
+  for (std::uint32_t i = 0; i < glyphs; ++i) {
+    const std::uint64_t from = offsetAt(i);
+    if (offsetAt(i + 1) > from && from < glyf.length) return true;
+  }
+  return false;
+}
+
+// Reads into out until it holds `upTo` bytes or the data end, hashing what
+// comes.
+void ReadInto(PdfStream* stream, std::vector<std::uint8_t>& out, std::size_t upTo, Md5& md5) {
+  while (out.size() < upTo) {
+    const std::size_t at = out.size();
+    const std::size_t want = std::min<std::size_t>(kReadChunk, upTo - at);
+    out.resize(at + want);
+    const std::int32_t n = stream->Read(out.data() + at, static_cast<std::int32_t>(want));
+    out.resize(at + std::size_t(n > 0 ? n : 0));
+    if (n <= 0) return;
+    md5.Update(out.data() + at, std::size_t(n));
+  }
+}
+
+enum class ReadResult { kRead, kUnreadable, kOverBudget };
+
+// The program's tables (what follows its last table is read and checked,
+// not kept), read whole and checked against the digest. The bytes kept are
+// taken from the budget first (when there is one): *taken tells how many
+// were, to be given back when the program goes.
+ReadResult ReadProgram(PdfStream* stream, const FontProgramDigest& digest, PdfProgramBudget* budget,
+                       std::vector<std::uint8_t>& out, std::uint64_t* taken) {
+  *taken = 0;
+  if (stream == nullptr || !digest.present || digest.length == 0) return ReadResult::kUnreadable;
+  if (stream->Open() == 0) return ReadResult::kUnreadable;
+  Md5 md5;
   try {
-    out.resize(digest.length);
+    ReadInto(stream, out, std::min<std::uint32_t>(kDirectoryStart, digest.length), md5);
+    const std::uint32_t n = TableCount(out);
+    ReadInto(stream, out,
+             std::min<std::uint64_t>(kDirectoryStart + std::uint64_t(n) * kTableRecordSize,
+                                     digest.length),
+             md5);
+    const std::uint32_t keep = TablesEnd(out, digest.length);
+    if (budget != nullptr && !budget->Take(keep)) {
+      stream->Close();
+      return ReadResult::kOverBudget;
+    }
+    *taken = budget != nullptr ? keep : 0;
+    ReadInto(stream, out, keep, md5);
   } catch (const std::bad_alloc&) {
-    return false;
+    stream->Close();
+    if (budget != nullptr) budget->Give(*taken);
+    *taken = 0;
+    return ReadResult::kUnreadable;
   }
-  if (stream->Open() == 0) return false;
-  std::uint32_t got = 0;
-  bool more = true;
-  while (got < digest.length) {
-    const std::uint32_t want = std::min<std::uint32_t>(kReadChunk, digest.length - got);
-    const std::int32_t n = stream->Read(out.data() + got, static_cast<std::int32_t>(want));
+  // The rest goes through the digest only.
+  std::uint64_t got = out.size();
+  std::uint8_t chunk[kReadChunk];
+  for (;;) {
+    const std::int32_t n = stream->Read(chunk, kReadChunk);
     if (n <= 0) break;
-    got += static_cast<std::uint32_t>(n);
+    md5.Update(chunk, std::size_t(n));
+    got += std::uint64_t(n);
+    // Longer than the digest says: the data changed since.
+    if (got > digest.length) break;
   }
-  // Longer than the digest says: the data changed since.
-  std::uint8_t probe = 0;
-  if (got == digest.length) more = stream->Read(&probe, 1) > 0;
   const bool failed = stream->Failed();
   stream->Close();
-  if (got != digest.length || more || failed) return false;
-  Md5 md5;
-  md5.Update(out.data(), out.size());
   std::uint8_t sum[16];
   md5.Final(sum);
-  return std::memcmp(sum, digest.md5, sizeof sum) == 0;
+  if (got != digest.length || failed || std::memcmp(sum, digest.md5, sizeof sum) != 0) {
+    if (budget != nullptr) budget->Give(*taken);
+    *taken = 0;
+    return ReadResult::kUnreadable;
+  }
+  return ReadResult::kRead;
 }
 
 }  // namespace
 
-EmbeddedTrueTypeFonts::EmbeddedTrueTypeFonts() : map_(Entry{0, nullptr}, 64, 64, 0.75) {}
+EmbeddedTrueTypeFonts::EmbeddedTrueTypeFonts() : map_(Entry{}, 64, 64, 0.75) {}
 
 EmbeddedTrueTypeFonts::~EmbeddedTrueTypeFonts() {
   HashMapCursor<Map> cursor(map_);
@@ -80,32 +213,56 @@ bool EmbeddedTrueTypeFonts::Acquire(PdfStream* stream, const FontProgramDigest& 
     ++node->value.uses;
     return true;
   }
+  PdfProgramBudget* budget = stream != nullptr ? stream->ProgramBudget() : nullptr;
   std::vector<std::uint8_t> program;
-  if (!ReadProgram(stream, digest, program)) {
-    warnings::Report(WarningCode::kFontProgramDamaged,
-                     "embedded TrueType program could not be read whole; a system face stands in");
+  std::uint64_t taken = 0;
+  switch (ReadProgram(stream, digest, budget, program, &taken)) {
+    case ReadResult::kRead:
+      break;
+    case ReadResult::kOverBudget:
+      warnings::Reportf(WarningCode::kBudgetCap,
+                        "embedded font programs of this document past %llu MB; a system face "
+                        "stands in",
+                        static_cast<unsigned long long>(budget->Limit() >> 20));
+      return false;
+    case ReadResult::kUnreadable:
+      warnings::Report(
+          WarningCode::kFontProgramDamaged,
+          "embedded TrueType program could not be read whole; a system face stands in");
+      return false;
+  }
+  // Gives the budget back on every way out that installs nothing.
+  auto refuse = [&] {
+    if (budget != nullptr) budget->Give(taken);
     return false;
+  };
+  if (!HasGlyphOutlines(program)) {
+    warnings::Report(WarningCode::kFontProgramDamaged,
+                     "embedded TrueType program has no glyph outlines; a system face stands in");
+    return refuse();
   }
   HANDLE handle =
       AddFontMemoryResourceW(program.data(), static_cast<DWORD>(program.size()), faceName.Text());
   if (handle == nullptr) {
     warnings::Report(WarningCode::kFontProgramDamaged,
                      "embedded TrueType program is not a usable font; a system face stands in");
-    return false;
+    return refuse();
   }
   Map::Node* node = map_.Find(&faceName);
   if (node == nullptr) {
     auto* key = new String(faceName);
-    if (key == nullptr || key->Length() != faceName.Length() ||
-        map_.Put(key, Entry{0, nullptr}) == 0) {
+    if (key == nullptr || key->Length() != faceName.Length() || map_.Put(key, Entry{}) == 0) {
       delete key;
       RemoveFontMemoryResource(handle);
-      return false;
+      return refuse();
     }
     node = map_.Find(key);
   }
   node->value.uses = 1;
   node->value.handle = handle;
+  if (budget != nullptr) budget->AddRef();
+  node->value.budget = budget;
+  node->value.taken = taken;
   ++installs_;
   return true;
 }
@@ -123,6 +280,12 @@ bool EmbeddedTrueTypeFonts::Release(const String& faceName) {
   if (--node->value.uses > 0) return true;
   if (node->value.handle != nullptr) RemoveFontMemoryResource(node->value.handle);
   node->value.handle = nullptr;
+  if (node->value.budget != nullptr) {
+    node->value.budget->Give(node->value.taken);
+    node->value.budget->Release();
+  }
+  node->value.budget = nullptr;
+  node->value.taken = 0;
   ++removals_;
   return true;
 }

@@ -1,5 +1,7 @@
 // The TrueType programs embedded in PDFs that are installed in the platform's
-// font service while renderers use them. A program is keyed by its content
+// font service while renderers use them. A program is installed without the
+// bytes that follow its last table, and the bytes it keeps are taken from
+// the budget of the document it came from until it is removed. A program is keyed by its content
 // (length and MD5), never by its name: producers reuse subset tags, and two
 // fonts whose names begin alike must not share one program. Each program is
 // registered under a face name of its own made from that key, installed from
@@ -12,6 +14,7 @@
 #include "foundation/string.h"
 #include "platform/win_types.h"
 
+class PdfProgramBudget;
 class PdfStream;
 struct FontProgramDigest;
 
@@ -28,7 +31,8 @@ class EmbeddedTrueTypeFonts {
 
   // One use more of the program: installed on its first use. faceName gets
   // the name it is registered under. False when the stream cannot be read
-  // whole, does not match its digest, or the service refuses it.
+  // whole, does not match its digest, has no glyph outlines, does not fit in
+  // its document's budget, or the service refuses it (each with a warning).
   bool Acquire(PdfStream* stream, const FontProgramDigest& digest, String& faceName);
   // One use more of a program that is installed now (a copy of a renderer
   // keeps it in use on its own). False when it is not.
@@ -48,8 +52,10 @@ class EmbeddedTrueTypeFonts {
 
  private:
   struct Entry {
-    std::int32_t uses;
-    HANDLE handle;
+    std::int32_t uses = 0;
+    HANDLE handle = nullptr;
+    PdfProgramBudget* budget = nullptr;  // one reference while installed
+    std::uint64_t taken = 0;             // the bytes taken from it
   };
   using Map = StringHashMap<Entry>;
   Map map_;

@@ -169,14 +169,20 @@ PdfObject* PdfDocumentParser::MakeRect(PdfObject* object) {
 }
 
 PdfObject* PdfDocumentParser::MakeStream(PdfObject* object, SeekableInputStream* stream) {
+  PdfObject* made = MakeStreamObject(object, stream);
+  if (PdfStream* s = PdfStream::FromObject(made); s != nullptr && file_ != nullptr) {
+    s->SetProgramBudget(file_->ProgramBudget());
+  }
+  return made;
+}
+
+PdfObject* PdfDocumentParser::MakeStreamObject(PdfObject* object, SeekableInputStream* stream) {
   PdfDict* dict = static_cast<PdfDict*>(object);
   const PdfTypedMakers& makers = RegisteredPdfTypedMakers();
   const std::uint8_t* key = FileKey();
 
-  if (makers.function != nullptr) {
-    if (PdfObject* function = KeepMade(makers.function(dict, stream, key), dict)) return function;
-  }
-
+  // A stream with /FunctionType stays a stream: whoever wants its function
+  // makes it from the stream, and whoever wants the stream gets it.
   PdfName* type = PdfObject::ResolveAsName(dict->Get(&kNameType));
   // /Type is optional for XObjects: /Subtype /Image alone makes an image.
   if (type == nullptr || type->Equals(&kNameXObject) || type->Equals(&kNameXobject)) {

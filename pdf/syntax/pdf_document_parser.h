@@ -36,9 +36,10 @@ class PdfDocumentParser : public PdfParser {
   // (direct numbers: a reference to a number does not count). Takes over the
   // caller's reference and answers one.
   PdfObject* MakeRect(PdfObject* array);
-  // A stream object (function, image XObject or plain stream) for a
-  // dictionary followed by "stream", the file stream standing on the first
-  // data byte; the dictionary itself when none can be made.
+  // A stream object (image XObject, form or plain stream: a function stream
+  // stays a plain one) for a dictionary followed by "stream", the file
+  // stream standing on the first data byte; the dictionary itself when none
+  // can be made. A stream read from a file shares the file's program budget.
   PdfObject* MakeStream(PdfObject* dict, SeekableInputStream* stream);
   // A typed object for a dictionary by its /Type and /Subtype (or a PDF
   // function by /FunctionType), or the dictionary itself.
@@ -52,6 +53,7 @@ class PdfDocumentParser : public PdfParser {
   // The file key when the file has one.
   const std::uint8_t* FileKey() const;
   SeekableInputStream* FileStream() const;
+  PdfObject* MakeStreamObject(PdfObject* dict, SeekableInputStream* stream);
 
   PdfFile* file_;
   PdfDocument* document_;

@@ -6,6 +6,7 @@
 #include "pdf/security/secure_wipe.h"
 #include "pdf/syntax/pdf_document_parser.h"
 #include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_program_budget.h"
 #include "pdf/syntax/pdf_reference.h"
 #include "pdf/syntax/pdf_tokenizer.h"
 
@@ -192,6 +193,7 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
       hasOpenStamp_(false),
       saveBlocked_(false) {
   if (stream_ != nullptr) hasOpenStamp_ = stream_->SourceStamp(&openStamp_);
+  programBudget_ = new PdfProgramBudget();
   parser_ = new PdfDocumentParser(this, nullptr);
   if (stream_ == nullptr || stream_->Ok() == 0 || parser_ == nullptr) {
     openStatus_ = PdfOpenStatus::kNoStream;
@@ -226,6 +228,8 @@ PdfFile::~PdfFile() {
   table_ = nullptr;
   if (fileKey_ != nullptr) SecureWipe(fileKey_, kPdfFileKeySize);
   DefaultFree(fileKey_);
+  // Streams that outlive the file keep the budget alive.
+  if (programBudget_ != nullptr) programBudget_->Release();
   // References that outlive the file (held by objects someone kept) forget it.
   while (references_ != nullptr) {
     PdfReference* r = references_;

@@ -25,6 +25,7 @@
 class PdfDocument;
 class PdfDocumentParser;
 class PdfParser;
+class PdfProgramBudget;
 class PdfReference;
 
 // Result of reading the header.
@@ -222,6 +223,9 @@ class PdfFile {
   std::uint32_t Permissions() const { return permissions_; }
   const std::uint8_t* FileKey() const { return fileKey_; }
   std::int32_t XrefOffset() const { return xrefOffset_; }
+  // What the document's embedded programs may hold in memory; every stream
+  // read from the file shares it. Null only when memory was short.
+  PdfProgramBudget* ProgramBudget() const { return programBudget_; }
 
  private:
   friend class PdfReference;
@@ -265,4 +269,5 @@ class PdfFile {
   bool hasOpenStamp_;
   // Set once a save has written to the file: no further save goes through.
   bool saveBlocked_;
+  PdfProgramBudget* programBudget_ = nullptr;
 };

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "foundation/sub_stream.h"
-#include "pdf/security/pdf_crypt.h"
 #include "pdf/filters/pdf_filter_chain.h"
+#include "pdf/security/pdf_crypt.h"
 #include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_program_budget.h"
 
 HeapHandle PdfStream::heap_(kHeapPool, sizeof(PdfStream));
 
@@ -37,6 +38,32 @@ PdfStream::PdfStream(const PdfDict& dict, SeekableInputStream* fileStream, std::
 
 PdfStream::~PdfStream() {
   if (open_ != 0) Close();
+  if (derived_ != nullptr) derived_->Release();
+  if (programBudget_ != nullptr) programBudget_->Release();
+}
+
+void PdfStream::SetProgramBudget(PdfProgramBudget* budget) {
+  if (budget != nullptr) budget->AddRef();
+  if (programBudget_ != nullptr) programBudget_->Release();
+  programBudget_ = budget;
+}
+
+void PdfStream::SetDerived(PdfObject* object) {
+  if (object != nullptr) object->AddRef();
+  if (derived_ != nullptr) derived_->Release();
+  derived_ = object;
+  derivedMade_ = true;
+}
+
+int PdfStream::FreeMemory(int level) {
+  int freed = 0;
+  if (derived_ != nullptr) {
+    derived_->Release();
+    derived_ = nullptr;
+    freed = -1;
+  }
+  derivedMade_ = false;
+  return PdfDict::FreeMemory(level) != 0 ? -1 : freed;
 }
 
 PdfStream* PdfStream::FromObject(PdfObject* object) {

@@ -11,6 +11,7 @@
 
 class SubStream;
 class PdfFilterChain;
+class PdfProgramBudget;
 
 class PdfStream : public PdfDict, public InputStream {
  public:
@@ -65,6 +66,25 @@ class PdfStream : public PdfDict, public InputStream {
   SeekableInputStream* FileStream() const { return fileStream_; }
   const std::uint8_t* ObjectKey() const { return objectKey_; }
   PdfFilterChain* FilterChain() const { return filterChain_; }
+  // An object a layer above made from the stream's data (the PDF function a
+  // stream with /FunctionType describes), kept with the stream so that it is
+  // made once and the stream stays a stream for everyone else. Derived
+  // answers it borrowed (null also when making it failed); HasDerived tells
+  // whether it was made or tried.
+  PdfObject* Derived() const { return derived_; }
+  bool HasDerived() const { return derivedMade_; }
+  // Keeps the object (adding a reference); null notes a failed attempt.
+  void SetDerived(PdfObject* object);
+  // Gives the derived object up (it is made again when asked for), then
+  // passes the request on to the dictionary.
+  int FreeMemory(int level) override;
+
+  // The budget of the document the stream was read from (borrowed), or null
+  // for a stream made outside a document.
+  PdfProgramBudget* ProgramBudget() const { return programBudget_; }
+  // Shares the budget (a reference is added; null: none).
+  void SetProgramBudget(PdfProgramBudget* budget);
+
   // True when the data read since the last Open ended on a decoding error
   // (a decoder of the chain failed): what was read is the part before it.
   // Stays set after Close, until the next Open.
@@ -84,6 +104,9 @@ class PdfStream : public PdfDict, public InputStream {
   std::uint8_t objectKey_[16];
   std::int16_t encrypted_;
   bool decodeFailed_ = false;  // a decoder of the last chain failed
+  bool derivedMade_ = false;
+  PdfObject* derived_ = nullptr;
+  PdfProgramBudget* programBudget_ = nullptr;
 
  private:
   static HeapHandle heap_;

@@ -9,14 +9,18 @@
 #include "content/function/pdf_calculator_function.h"
 #include "content/function/pdf_function.h"
 #include "foundation/ref.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
 #include "foundation/string_input_stream.h"
 #include "foundation/warnings.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/syntax/pdf_document_parser.h"
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_parser.h"
+#include "pdf/syntax/pdf_stream.h"
 #include "pdf/syntax/pdf_tokenizer.h"
 #include "pdf/syntax/pdf_typed_factory.h"
+#include "tests/content/content_test_util.h"
 
 namespace {
 
@@ -524,6 +528,177 @@ TEST(CalculatorFunction, BuiltFromItsStream) {
   const std::string huge = "{" + std::string(70000, ' ') + "}";
   EXPECT_FALSE(Make("/FunctionType 4 /Domain [0 1] /Range [0 1]", &huge)) << "program too long";
   EXPECT_TRUE(warnings.Has(WarningCode::kBudgetCap));
+}
+
+// A program of about 8,000 operations, read once: evaluations run it without
+// reading a token.
+TEST(CalculatorFunction, ProgramIsReadOnceAndRunPerEvaluation) {
+  std::string program = "{";
+  for (int i = 0; i < 4000; ++i) program += " 1 mul";
+  program += " 0.5 mul }";
+  const std::uint64_t tokensBefore = CalcProgram::TokensRead();
+  Ref<PdfFunction> f = MakeCalculator(program, kD1, kD1);
+  ASSERT_TRUE(f);
+  const std::uint64_t tokensOfProgram = CalcProgram::TokensRead() - tokensBefore;
+  EXPECT_EQ(tokensOfProgram, 8000u + 4u + 1u) << "each token once, the end included";
+  auto* calc = static_cast<PdfCalculatorFunction*>(f.get());
+  EXPECT_EQ(calc->InstructionCount(), 8000 + 5);
+  for (int i = 0; i < 1000; ++i) ExpectNear(Eval(f.get(), {i / 1000.0}), {i / 2000.0}, "x/2");
+  EXPECT_EQ(CalcProgram::TokensRead() - tokensBefore, tokensOfProgram) << "no token read again";
+  EXPECT_EQ(calc->Evaluations(), 1000u);
+}
+
+// Blocks that are passed over keep their faults to themselves, as they did
+// when the text was read on every evaluation: an unknown word or a bad token
+// in a branch not taken does not stop the program.
+TEST(CalculatorFunction, FaultsStopOnlyWhenReached) {
+  const CalcCase cases[] = {
+      {"{ dup 0.5 lt { foo } { 2 mul } ifelse }", "[0 1]", kWide, {0.75}, {1.5}, 2},
+      {"{ dup 0.5 lt { foo } { 2 mul } ifelse }", "[0 1]", kWide, {0.25}, {0.25}, 2},
+      {"{ dup 0.5 lt { (s) } if 3 mul }", "[0 1]", kWide, {0.75}, {2.25}, 2},
+      {"{ STRUE { 1 } { 2 } { 3 } }", kD1, kD1, {0.5}, {kNoValue}, 2},
+      {"{ } } 7 foo", kD1, kD1, {0.25}, {0.25}, 2},  // a stray } ends the program
+  };
+  for (const CalcCase& c : cases) {
+    Ref<PdfFunction> f = MakeCalculator(c.program, c.domain, c.range);
+    ASSERT_TRUE(f) << c.program;
+    ExpectNear(Eval(f.get(), c.input), c.want, c.program);
+    EXPECT_EQ(PdfCalculatorFunction::LastResult(), c.code) << c.program;
+  }
+}
+
+// ---- function streams ----
+
+// Streams with /FunctionType read from a document stay streams; their
+// functions are made from them once and kept with them.
+TEST(FunctionStreams, StayStreamsAndServeTheirFunctions) {
+  using namespace contenttest;
+  PdfSpec spec;
+  const int first = FirstExtraObject(spec);
+  const std::string calc = std::to_string(first) + " 0 R";
+  const std::string sampled = std::to_string(first + 1) + " 0 R";
+  spec.pageExtra = "/Fns << /Calc " + calc + " /Sampled " + sampled +
+                   " /Stitched << /FunctionType 3 /Domain [0 1] /Functions [" + calc + " " +
+                   sampled + "] /Bounds [0.5] /Encode [0 1 0 1] >> >>";
+  const std::string program = "{ 2 mul }";
+  spec.extra = {"<< /FunctionType 4 /Domain [0 1] /Range [0 10] /Length " +
+                    std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream",
+                "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 "
+                "/Length 2 >>\nstream\n" +
+                    std::string("\x00\xff", 2) + "\nendstream"};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  Ref<PdfPage> page(doc.Page(1));
+  ASSERT_TRUE(page);
+  auto name = [](const char16_t* text) { return Ref<PdfName>(new PdfName(String(text, -1, 0))); };
+  PdfDict* fns = PdfObject::ResolveAsDict(page->Get(name(u"/Fns").get()));
+  ASSERT_NE(fns, nullptr);
+  auto entry = [&](const char16_t* text) { return fns->Get(name(text).get()); };
+
+  PdfObject* calcObject = entry(u"/Calc")->Resolve();
+  ASSERT_NE(calcObject, nullptr);
+  EXPECT_EQ(calcObject->Kind(), kPdfKindStream);
+  PdfStream* stream = PdfStream::FromObject(calcObject);
+  ASSERT_NE(stream, nullptr);
+  ASSERT_EQ(stream->Open(), -1);
+  std::string data;
+  for (int c = stream->GetChar(); c >= 0; c = stream->GetChar()) data.push_back(char(c));
+  stream->Close();
+  EXPECT_EQ(data, program) << "the stream's data stay readable";
+
+  Ref<PdfFunction> f(PdfFunction::FromObject(entry(u"/Calc")));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->FunctionType(), 4);
+  ExpectNear(Eval(f.get(), {0.25}), {0.5}, "calculator from its stream");
+  Ref<PdfFunction> again(PdfFunction::FromObject(entry(u"/Calc")));
+  EXPECT_EQ(again.get(), f.get()) << "made once, kept with the stream";
+
+  EXPECT_EQ(entry(u"/Sampled")->Resolve()->Kind(), kPdfKindStream);
+  Ref<PdfFunction> s(PdfFunction::FromObject(entry(u"/Sampled")));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->FunctionType(), 0);
+  ExpectNear(Eval(s.get(), {1}), {1}, "sampled from its stream");
+
+  Ref<PdfFunction> stitched(PdfFunction::FromObject(entry(u"/Stitched")));
+  ASSERT_TRUE(stitched);
+  ExpectNear(Eval(stitched.get(), {0.25}), {1}, "first interval: the calculator at 0.5");
+  ExpectNear(Eval(stitched.get(), {0.75}), {1}, "second interval: the samples at 0.5");
+
+  // A stream being read is not read again as a function.
+  PdfStream* sampledStream = PdfStream::FromObject(entry(u"/Sampled"));
+  ASSERT_NE(sampledStream, nullptr);
+  sampledStream->FreeMemory(-1);
+  ASSERT_EQ(sampledStream->Open(), -1);
+  WarningCollector warnings;
+  EXPECT_FALSE(Ref<PdfFunction>(PdfFunction::FromObject(sampledStream)));
+  EXPECT_TRUE(warnings.Has(WarningCode::kNestingLimit));
+  EXPECT_EQ(sampledStream->GetChar(), 0x00) << "the reader keeps its place";
+  sampledStream->Close();
+}
+
+// A 300 x 300 DeviceN image of one colorant whose tint transform is a
+// program of 8,000 operations: the program is read once, and each of the 256
+// tints is evaluated once for the whole image, not once per row.
+TEST(FunctionStreams, LongTintTransformOfAnImageRunsOncePerTint) {
+  using namespace contenttest;
+  constexpr int kSide = 300;
+  std::string program = "{";
+  for (int i = 0; i < 4000; ++i) program += " 1 mul";
+  program += " dup dup }";
+  std::string samples(std::size_t(kSide) * kSide, '\0');
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) samples[std::size_t(y) * kSide + x] = char((x + y) % 256);
+  }
+  PdfSpec spec;
+  const int first = FirstExtraObject(spec);
+  spec.mediaBox = "[0 0 300 300]";
+  spec.contents = {"q 300 0 0 300 0 0 cm /Im Do Q"};
+  spec.resources = "<< /XObject << /Im " + std::to_string(first) + " 0 R >> >>";
+  spec.pageExtra = "/Tint " + std::to_string(first + 1) + " 0 R";
+  spec.extra = {
+      "<< /Type /XObject /Subtype /Image /Width 300 /Height 300 /BitsPerComponent 8 "
+      "/ColorSpace [/DeviceN [/Spot] /DeviceRGB " +
+          std::to_string(first + 1) + " 0 R] /Length " + std::to_string(samples.size()) +
+          " >>\nstream\n" + samples + "\nendstream",
+      "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] /Length " +
+          std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream"};
+  const std::uint64_t tokensBefore = CalcProgram::TokensRead();
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  // The function stream stays loaded while the test holds it, so that the
+  // image's colour space gets the same function.
+  Ref<PdfPage> page(doc.Page(1));
+  ASSERT_TRUE(page);
+  Ref<PdfObject> tintStream = Ref<PdfObject>::Share(
+      page->Get(Ref<PdfName>(new PdfName(String(u"/Tint", -1, 0))).get())->Resolve());
+  Ref<PdfFunction> tint(PdfFunction::FromObject(tintStream.get()));
+  ASSERT_TRUE(tint);
+  auto* calc = static_cast<PdfCalculatorFunction*>(tint.get());
+  EXPECT_EQ(calc->Evaluations(), 0u);
+
+  // Images drawn as pictures, not as placeholders, for this test.
+  // (A missing value reads as the placeholder mode, 1.)
+  const int oldMode = GlobalSettings.GetNumber(SectionQuality, KeyImageShowMode, 1);
+  GlobalSettings.SetInteger(SectionQuality, KeyImageShowMode, 2);
+  Canvas canvas(kSide, kSide);
+  WarningCollector warnings;
+  const bool rendered = RenderFirstPage(doc, canvas);
+  GlobalSettings.SetInteger(SectionQuality, KeyImageShowMode, oldMode);
+  ASSERT_TRUE(rendered);
+  EXPECT_TRUE(warnings.Empty());
+  EXPECT_EQ(CalcProgram::TokensRead() - tokensBefore, 8000u + 2u + 3u)
+      << "the program was read once";
+  EXPECT_EQ(calc->Evaluations(), 256u) << "one evaluation per tint for the whole image";
+
+  // The picture: gray levels from the tints (image row 0 at the top).
+  for (const int y : {0, 100, 299}) {
+    for (const int x : {0, 57, 299}) {
+      const int want = (x + y) % 256;
+      const COLORREF got = canvas.At(x, y);
+      EXPECT_NEAR(GetRValue(got), want, 1) << x << "," << y;
+      EXPECT_EQ(GetRValue(got), GetBValue(got)) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/text/glyph_decomposition.h"
+#include "content/text/text_capture.h"
 #include "content/text/text_page.h"
 #include "content/text/text_page_stream.h"
 #include "fonts/encoding/differences_list.h"
@@ -657,9 +658,10 @@ class TextPageEndToEnd : public ::testing::Test {
     GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
     GlobalFontManager.FreeMemory(-1);
   }
-  static std::string Pdf(const std::string& content) {
+  static std::string Pdf(const std::string& content,
+                         const std::string& mediaBox = "[0 0 200 100]") {
     contenttest::PdfSpec spec;
-    spec.mediaBox = "[0 0 200 100]";
+    spec.mediaBox = mediaBox;
     spec.resources = "<< /Font << /F1 5 0 R >> >>";
     spec.extra = {
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
@@ -703,6 +705,40 @@ TEST_F(TextPageEndToEnd, RenderedTextIsCapturedAndFound) {
   EXPECT_EQ(text->LineCount(), 0);
   EXPECT_EQ(text->SearchLine(), 1);
   page->Release();
+}
+
+// Capture without a picture: a page of 14,400 points a side (a 72-dpi
+// picture of it is over the bitmap cap) gives its text; a page beyond the
+// capture limit and an empty one are refused with their reason and size.
+TEST_F(TextPageEndToEnd, CaptureNeedsNoPictureOfThePage) {
+  struct Case {
+    const char* mediaBox;
+    TextCaptureResult result;
+    double width;
+  } cases[] = {
+      {"[0 0 14400 14400]", TextCaptureResult::kCaptured, 14400},
+      {"[0 0 100000000 100]", TextCaptureResult::kPageTooLarge, 100000000},
+      {"[0 0 0 100]", TextCaptureResult::kEmptyPage, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mediaBox);
+    contenttest::MemoryDocument doc(Pdf(
+        "0 0 1 rg 0 0 14400 14400 re f BT /F1 100 Tf 7000 7200 Td (Far out) Tj ET", c.mediaBox));
+    ASSERT_TRUE(doc.Ok());
+    Ref<PdfPage> page(doc.Page(1));
+    ASSERT_TRUE(page);
+    double width = -1, height = -1;
+    EXPECT_EQ(CapturePageText(*page, 72, &width, &height), c.result);
+    EXPECT_EQ(width, c.width);
+    TextPage* text = page->GetTextPage();
+    if (c.result != TextCaptureResult::kCaptured) {
+      EXPECT_EQ(text, nullptr) << "nothing ran";
+      continue;
+    }
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(LineTexts(*text), std::vector<std::string>{"Far out"});
+    EXPECT_DOUBLE_EQ(text->Line(0).Baseline(), 14400 - 7200);
+  }
 }
 
 }  // namespace

@@ -837,6 +837,42 @@ TEST(CffCharString, HostileProgramsDoBoundedWork) {
   }
 }
 
+// Charstrings that break the format's rules keep what they drew, and the
+// program says once how many glyphs are broken, as the Type 1 engine does.
+TEST(CffCharString, BrokenCharstringsAreReported) {
+  std::string operands;
+  for (int i = 0; i < 5000; ++i) operands += "1 ";
+  struct Case {
+    const char* what;
+    std::string program;
+    const char* outline;
+    bool damaged;
+  } cases[] = {
+      {"sound", "5 0 rlineto endchar", "L5,0 Z", false},
+      {"5,000 operands", operands + "hstem 5 0 rlineto endchar", "L5,0 Z", true},
+      {"hint mask past the end", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 hstem hintmask #255",
+       "", true},
+      {"no endchar", "5 0 rlineto 0 5 rlineto", "L5,0 L5,5 Z", true},
+      {"a number cut by the end", "5 0 rlineto #28 #1", "L5,0 Z", true},
+      {"endchar in a Subr ends the glyph", "5 0 rlineto -107 callsubr 9 9 rlineto", "L5,0 L5,5 Z",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WarningCollector warnings;
+    Loaded l(Request({"g"}), OneGlyph(c.program, {T2("0 5 rlineto endchar")}));
+    ASSERT_NE(l.loaded, 0);
+    EXPECT_EQ(l.Glyph(1), c.outline);
+    EXPECT_EQ(l.renderer.GlyphsDamaged(), c.damaged ? 1 : 0);
+    EXPECT_EQ(warnings.Has(WarningCode::kFontProgramDamaged), c.damaged);
+    if (c.damaged) {
+      ASSERT_EQ(warnings.Count(), 1u);
+      EXPECT_EQ(warnings.Warnings()[0].text,
+                "CFF program: 1 glyphs with broken charstrings keep what they drew");
+    }
+  }
+}
+
 TEST(CffFontRenderer, GlyphsReachedBySeveralCodes) {
   CffFont f;
   f.strings = {"g"};

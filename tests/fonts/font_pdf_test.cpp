@@ -237,6 +237,39 @@ TEST(PdfFontDescriptor, NumbersAndDefaultsForMissingOnes) {
   EXPECT_TRUE(warnings.Has(WarningCode::kFontDictDamaged));
 }
 
+// Metrics out of any glyph space's range are held at its edge when read, with
+// a warning: a /Descent of -2^31 is negated into the request without
+// overflow. /Flags, a set of bits, is not held.
+TEST(PdfFontDescriptor, MetricsOutOfRangeAreHeld) {
+  Opened d({{1, "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FontDescriptor 2 0 R >>"},
+            {2,
+             "<< /Type /FontDescriptor /FontName /Arial /Ascent 99999.5 /CapHeight 650 "
+             "/Descent -2147483648 /Flags 2147483647 /ItalicAngle -99999 /StemV 80 "
+             "/MaxWidth 40000 /AvgWidth -2147483648 /MissingWidth 32767 >>"}});
+  WarningCollector warnings;
+  Ref<PdfObject> o = d.Load(1);
+  PdfFontDict* font = d.Font(o);
+  ASSERT_NE(font, nullptr);
+  PdfFontDescriptor* descriptor = font->Descriptor();
+  ASSERT_NE(descriptor, nullptr);
+  struct Case {
+    std::int32_t value;
+    std::int32_t want;
+  } cases[] = {
+      {descriptor->ascent, 32767},       {descriptor->descent, -32767},
+      {descriptor->italicAngle, -32767}, {descriptor->maxWidth, 32767},
+      {descriptor->avgWidth, -32767},    {descriptor->missingWidth, 32767},
+      {descriptor->capHeight, 650},      {descriptor->flags, 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.value, c.want);
+  EXPECT_EQ(warnings.Count(), 5u) << "one per held number";
+  EXPECT_TRUE(warnings.Has(WarningCode::kFontDictDamaged));
+  Made m = Request(MakeTrueTypeRequestFromPdf, font);
+  ASSERT_NE(AsTrueType(m), nullptr);
+  EXPECT_NEAR(AsTrueType(m)->descent, 32.767, 1e-9);
+  EXPECT_NEAR(AsTrueType(m)->ascent, 32.767, 1e-9);
+}
+
 // A descriptor without its /Type, as some producers write it, still serves
 // the font that points to it, with its program.
 TEST(PdfFontDescriptor, UntypedDescriptorOfAFont) {

@@ -394,6 +394,23 @@ TEST_F(TypedFactory, RegisteredMakersTypeDictionaries) {
   EXPECT_GE(gMakerCalls, 7) << "the function maker is tried on every dictionary";
 }
 
+// A stream with /FunctionType stays a stream: the function maker is not asked,
+// so that every caller that wants a stream gets one.
+TEST_F(TypedFactory, FunctionStreamsStayStreams) {
+  for (const char* input :
+       {"<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length 9 >> stream\r\n{ 2 mul "
+        "}\r\nendstream",
+        "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 /Length 2 >> "
+        "stream\r\nab\r\nendstream"}) {
+    gMakerCalls = 0;
+    Obj o = ParseDocument(input);
+    ASSERT_NE(o, nullptr) << input;
+    EXPECT_EQ(o->Kind(), kPdfKindStream) << input;
+    EXPECT_NE(PdfStream::FromObject(o.get()), nullptr) << input;
+    EXPECT_EQ(gMakerCalls, 0) << input;
+  }
+}
+
 TEST_F(TypedFactory, NestedDictionariesAreTypedAtEveryDepth) {
   Obj o = ParseDocument("[<< /Res << /F << /Type /Font /Subtype /Type1 >> >> >>]");
   PdfArray* a = PdfObject::ResolveAsArray(o.get());

@@ -211,6 +211,41 @@ TEST(PdfProbe, StreamWritesTheDecodedData) {
   }
 }
 
+// A stream with /FunctionType is a stream to every command, also once a page
+// has used it as a tint transform.
+TEST(PdfProbe, FunctionStreamsAreStreams) {
+  std::string scratch = testsupport::ScratchDir("pdfprobe_function_stream");
+  const std::string program = "{ 1 exch sub dup dup }";
+  const std::string file = scratch + "/function.pdf";
+  ASSERT_TRUE(testsupport::WriteFileBytes(
+      file, testsupport::PdfFromObjects(
+                {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 20 20] /Contents 4 0 R "
+                 "/Resources << /ColorSpace << /S [/Separation /Spot /DeviceRGB 5 0 R] >> >> >>",
+                 "<< /Length 29 >>\nstream\n/S cs 0.25 scn 0 0 20 20 re f\nendstream",
+                 "<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] /Length " +
+                     std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream"})));
+  Ran stream = Probe(file, "stream 5", scratch);
+  EXPECT_EQ(stream.status, 0) << stream.err;
+  EXPECT_EQ(stream.out, program);
+  Ran object = Probe(file, "object 5", scratch);
+  EXPECT_EQ(object.status, 0) << object.err;
+  EXPECT_EQ(pdfsyntax::CanonicalOf(object.out),
+            pdfsyntax::CanonicalOf("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] "
+                                   "/Length " +
+                                   std::to_string(program.size()) + " >>"));
+  // The page draws through the function: 0.25 tint, 0.75 gray.
+  Ran render = RunShell(
+      Quote(PDFPROBE_PATH) + " " + Quote(file) + " render 1 72 " + Quote(scratch + "/page.png"),
+      scratch);
+  ASSERT_EQ(render.status, 0) << render.err;
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  ASSERT_TRUE(testsupport::ReadRgbPng(scratch + "/page.png", &width, &height, &pixels));
+  ASSERT_EQ(pixels.size(), 400u);
+  EXPECT_NEAR(int(pixels[210] & 0xFF), 191, 1);
+}
+
 TEST(PdfProbe, PasswordsOpenEncryptedFilesAndAreNeverShown) {
   if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
   std::string scratch = testsupport::ScratchDir("pdfprobe_password");

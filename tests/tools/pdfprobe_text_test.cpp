@@ -26,12 +26,12 @@ Ran Probe(const std::string& args, const std::string& scratch) {
   return testsupport::RunCaptured(Quote(PDFPROBE_PATH) + " " + args, scratch);
 }
 
-std::string OnePage(const std::string& content) {
+std::string OnePage(const std::string& content, const std::string& mediaBox = "[0 0 300 200]") {
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R "
-      "/Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+          " /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
       "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
   };
@@ -115,6 +115,39 @@ TEST_F(PdfprobeText, LinesWordsAndHits) {
   const Ran both = Probe(kHigh + file + " find 1 e", scratch_);
   // Hello, brave, new and Cafe! (from the accented letter), once each.
   EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 4) << both.out;
+}
+
+// A page of 14,400 x 14,400 points (200 inches, the largest PDF allows): at
+// 72 dpi its picture would be over the bitmap cap, but text capture makes
+// none. A page far beyond that is refused with the capture's limit named.
+TEST_F(PdfprobeText, HugePagesAreCapturedWithoutAPicture) {
+  const std::string content =
+      "0 0 1 rg 0 0 14400 14400 re f BT /F1 100 Tf 7000 7200 Td (Far out) Tj ET";
+  const std::string file = Quote(Write("huge.pdf", OnePage(content, "[0 0 14400 14400]")));
+  const Ran text = Probe(kHigh + file + " text 1", scratch_);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "line 7200.00 100.00 Far out") << text.out;
+  const Ran find = Probe(kHigh + file + " find 1 out", scratch_);
+  ASSERT_EQ(find.status, 0) << find.err;
+  double x1, y1, x2, y2;
+  char word[64];
+  ASSERT_EQ(std::sscanf(find.out.c_str(), "hit %lf %lf %lf %lf %63s", &x1, &y1, &x2, &y2, word), 5)
+      << find.out;
+  EXPECT_STREQ(word, "out");
+  EXPECT_GT(x1, 7000);
+  EXPECT_DOUBLE_EQ(y2, 7200 + 20);
+
+  const std::string beyond =
+      Quote(Write("beyond.pdf", OnePage("BT /F1 10 Tf 0 0 Td (x) Tj ET", "[0 0 1000000000 100]")));
+  const Ran refused = Probe(kHigh + beyond + " text 1", scratch_);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("1000000000 x 100 points, beyond the 16777216 points a side"),
+            std::string::npos)
+      << refused.err;
+  const Ran empty =
+      Probe(kHigh + Quote(Write("empty.pdf", OnePage("", "[0 0 0 100]"))) + " text 1", scratch_);
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("its box is empty"), std::string::npos) << empty.err;
 }
 
 // ---- against pdftotext ----
