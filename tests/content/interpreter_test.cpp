@@ -184,14 +184,15 @@ TEST(Interpreter, SaveDepthIsBoundedAndBalanced) {
   EXPECT_DOUBLE_EQ(rig.in.graphics->ctm.a, 1);
 }
 
-// Path points: device value + 0.5, then half away from zero.
+// Path points: the device value rounded half away from zero, the nearest
+// pixel corner.
 TEST(PathOperators, PointRounding) {
   struct Case {
     double in;
     int out;
   };
-  const Case cases[] = {{10.2, 11}, {10.7, 11}, {10.0, 11}, {9.4, 10},
-                        {-0.7, 0},  {-1.2, -1}, {-0.5, 0},  {-1.5, -1}};
+  const Case cases[] = {{10.2, 10}, {10.7, 11}, {10.0, 10},  {9.4, 9},
+                        {-0.7, -1}, {-1.2, -1}, {-0.5, -1}, {-1.5, -2}};
   for (const Case& c : cases) {
     ContentRig rig;
     char text[64];
