@@ -301,7 +301,7 @@ int GDC::BezierHalving(std::int64_t d1x, std::int64_t d1y, std::int64_t d2x, std
 
 // --- Wide lines ---
 
-bool GDC::StrokesAsOutlines() { return style_.width >= kOutlineStrokeWidth; }
+bool GDC::StrokesAsOutlines() { return style_.width >= kWindowOutlineStrokeWidth; }
 
 int GDC::FillInStrokeColor(Path& outline) {
   DeviceColor* saved = NewColor();

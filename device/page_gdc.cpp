@@ -135,6 +135,8 @@ Path* PageGDC::NewPath() { return new PagePath(-kWindowMargin, size_.y + kWindow
 
 int PageGDC::ClipState() { return clipState_; }
 
+bool PageGDC::StrokesAsOutlines() { return GetLineWidth() >= kOutlineStrokeWidth; }
+
 bool PageGDC::ChainVisible(int x, int y) {
   for (Region* r = chain_; r != nullptr; r = r->next) {
     if ((r->ClassifyPoint(x, y) & r->mask) == 0) return false;

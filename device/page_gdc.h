@@ -57,6 +57,7 @@ class PageGDC : public GdiGDC {
   int VerticalRun(int n) override;
   int HorizontalRun(int n) override;
   int SetPixel(int x, int y, COLORREF color) override;
+  bool StrokesAsOutlines() override;
   int BezierBy(const Point& d1, const Point& d2, const Point& d3) override;
   int ClassifyRect(int x1, int y1, int x2, int y2, int flag) override;
   int ClipPath(Path& path, int rule) override;
