@@ -10,11 +10,6 @@
 // products of the line, curve and region arithmetic fit their integer types.
 constexpr int kDeviceCoordLimit = 1 << 24;
 
-// The widest pen a device makes. A run drawn with a pen of width w costs about
-// w * w pixels, and lines are drawn as many runs, so an unbounded width would let
-// one thick diagonal line take minutes.
-constexpr int kMaxPenWidth = 256;
-
 // Clamps a wide value into the safe coordinate range.
 constexpr int ClampDeviceCoord(std::int64_t v) {
   return v < -kDeviceCoordLimit  ? -kDeviceCoordLimit

@@ -92,7 +92,7 @@ void GDC::VisibleBox(std::int64_t* x0, std::int64_t* y0, std::int64_t* x1, std::
   // generous so that clipping here never changes a visible pixel.
   double w = style_.width;
   std::int64_t m = 2;
-  if (w > 1) m += w < kMaxPenWidth ? static_cast<std::int64_t>(w) + 1 : kMaxPenWidth + 1;
+  if (w > 1) m += w < kDeviceCoordLimit ? static_cast<std::int64_t>(w) + 1 : kDeviceCoordLimit + 1;
   *x0 = -m;
   *y0 = -m;
   *x1 = static_cast<std::int64_t>(std::max(size_.x, 0)) + m;
@@ -297,6 +297,27 @@ int GDC::BezierHalving(std::int64_t d1x, std::int64_t d1y, std::int64_t d2x, std
   BezierHalving(q1x, q1y, q2x - q1x, q2y - q1y, q3x - q2x, q3y - q2y, depth + 1);
   BezierHalving(r1x - q3x, r1y - q3y, r2x - r1x, r2y - r1y, r3x - r2x, r3y - r2y, depth + 1);
   return -1;
+}
+
+// --- Wide lines ---
+
+bool GDC::StrokesAsOutlines() { return style_.width >= kWindowOutlineStrokeWidth; }
+
+int GDC::FillInStrokeColor(Path& outline) {
+  DeviceColor* saved = NewColor();
+  DeviceColor* ink = NewColor();
+  int result = 0;
+  if (saved != nullptr && ink != nullptr && GetFillColor(*saved) != 0 &&
+      GetStrokeColor(*ink) != 0) {
+    SetFillColor(*ink);
+    outline.paintMode = Path::kFill;
+    outline.fillRule = Path::kNonZero;
+    result = outline.Draw(Point(0, 0), *this);
+    SetFillColor(*saved);
+  }
+  delete saved;
+  delete ink;
+  return result;
 }
 
 // --- Clip queries of a device without a clip of its own ---

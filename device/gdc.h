@@ -113,6 +113,20 @@ class GDC {
 
   // --- Not in the table. ---
 
+  // Lines at least this wide are drawn as the filled outline of what they
+  // cover (narrower ones as runs of pixels): the cost of a line is then the
+  // area it covers, whatever its width. The page device draws every line of
+  // two pixels and more so, where it must match other renderers; other
+  // devices keep the platform's pens for the widths a window draws with.
+  static constexpr double kOutlineStrokeWidth = 1.5;
+  static constexpr double kWindowOutlineStrokeWidth = 8.0;
+  // Whether the line width asks for outlines.
+  virtual bool StrokesAsOutlines();
+  // Fills an outline (made by NewPath) with the nonzero rule in the stroke
+  // colour, the fill colour left as it was. -1, or 0 when nothing could be
+  // drawn.
+  int FillInStrokeColor(Path& outline);
+
   // The device context the device draws on (null while detached).
   HDC GetDC() const { return dc_; }
 

@@ -87,7 +87,7 @@ PixelMap* GdiGDC::NewPixelMap(int width, int height) { return new DibPixelMap(wi
 
 // --- Colours, pens and brushes ---
 
-int GdiGDC::PenWidth(double lineWidth) { return RoundClamped(lineWidth, 1, kMaxPenWidth); }
+int GdiGDC::PenWidth(double lineWidth) { return RoundClamped(lineWidth, 1, kDeviceCoordLimit); }
 
 int GdiGDC::UsePen(HPEN pen) {
   ReleasePen();
@@ -272,12 +272,32 @@ void GdiGDC::SharedMoveCurrentPointBy(const Point& d) {
 
 void GdiGDC::SharedMoveTo(const Point& p) {
   dash_.Restart();
+  outlineDash_ = DashCursor();
   SetCurrentPoint(p);
 }
 
 void GdiGDC::SharedMoveBy(const Point& d) {
   dash_.Restart();
+  outlineDash_ = DashCursor();
   MoveCurrentPointBy(d);
+}
+
+int GdiGDC::LineBy(const Point& delta) {
+  if (solidRuns_ || !StrokesAsOutlines() || !attached_) return GDC::LineBy(delta);
+  const Point start = GetCurrentPoint();
+  const Point end(ClampDeviceCoord(static_cast<std::int64_t>(start.x) + delta.x),
+                  ClampDeviceCoord(static_cast<std::int64_t>(start.y) + delta.y));
+  Path* outline = NewPath();
+  if (outline == nullptr) return 0;
+  DashCursor dash = outlineDash_;
+  StrokeOutline(*outline, GetLineStyle(), GetLineWidth(), 0, 0, size_.x, size_.y)
+      .AddPenSegment(start, end, dash);
+  const int result = FillInStrokeColor(*outline);
+  delete outline;
+  // Filling moved the current point and restarted the walks.
+  outlineDash_ = dash;
+  SetCurrentPoint(end);
+  return result != 0 ? -1 : 0;
 }
 
 int GdiGDC::SharedBeginFill() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "device/gdc.h"
+#include "device/stroke_outline.h"
 #include "foundation/stack.h"
 
 // The saved platform clip regions of a device; a null entry means "no clip
@@ -45,9 +46,13 @@ class GdiGDC : public GDC {
   int SaveClip() override;
   int RestoreClip() override;
 
-  // The pen width a line width gives: rounded, at least 1, at most
-  // kMaxPenWidth.
+  // The pen width a line width gives: rounded, at least 1, at most the
+  // coordinate limit.
   static int PenWidth(double lineWidth);
+
+  // A line of a pen at least StrokesAsOutlines wide is the filled outline of
+  // the pen's path: round ends, dashed on from where the pattern stands.
+  int LineBy(const Point& delta) override;
 
  protected:
   // Makes the fill brush when it is dirty; -1, or 0 when the platform refuses.
@@ -95,6 +100,7 @@ class GdiGDC : public GDC {
 
   // Shared layer state.
   DashWalk dash_;
+  DashCursor outlineDash_;  // the dash walk of lines drawn as outlines
   std::int16_t solidRuns_ = 0;
   int bitsPerPixel_ = 0;
 

@@ -30,17 +30,17 @@ Region* PagePath::TakeRegion() {
   return r;
 }
 
-Region* PagePath::BuildRegion(int mask) { return BuildRegionShifted(mask, 0); }
+Region* PagePath::BuildRegion(int mask) { return BuildRegionShifted(mask, 0, false); }
 
-Region* PagePath::BuildRegionShifted(int mask, int shift) {
+Region* PagePath::BuildRegionShifted(int mask, int shift, bool keepThin) {
   if (region_ != nullptr) return region_;
   Region* r = new Region(0, fillRule);
   if (r == nullptr) return nullptr;
+  r->SetKeepThinShapes(keepThin);
   r->SetRowWindow(ClampDeviceCoord(static_cast<std::int64_t>(windowTop_) + shift),
                   ClampDeviceCoord(static_cast<std::int64_t>(windowBottom_) + shift));
   r->mask = mask;
-  CloseOpenContours();
-  for (int i = 0; i < ContourCount(); ++i) r->AddContour(*GetContour(i));
+  r->AddItems(Items(), ItemCount());
   r->Finish();
   region_ = r;
   return r;
@@ -62,15 +62,20 @@ int PagePath::Draw(const Point& offset, GDC& device) {
 
 int PagePath::FillSpans(const Point& offset, GDC& device) {
   if (IsRectangle()) {
+    // The pixels of a rectangle are its box; a rectangle thinner than a pixel
+    // keeps one row or column, as the region would.
     Point min(0, 0), max(0, 0);
     GetBounds(min, max);
-    device.FillRect(Rect(ClampDeviceCoord(static_cast<std::int64_t>(min.x) + offset.x),
-                         ClampDeviceCoord(static_cast<std::int64_t>(min.y) + offset.y),
-                         max.x - min.x, max.y - min.y));
+    const int w = max.x - min.x, h = max.y - min.y;
+    if (w > 0 || h > 0) {
+      device.FillRect(Rect(ClampDeviceCoord(static_cast<std::int64_t>(min.x) + offset.x),
+                           ClampDeviceCoord(static_cast<std::int64_t>(min.y) + offset.y),
+                           std::max(w, 1), std::max(h, 1)));
+    }
     return -1;
   }
   Region* region = BuildRegionShifted(Region::kInside | Region::kOutline,
-                                      ClampDeviceCoord(-static_cast<std::int64_t>(offset.y)));
+                                      ClampDeviceCoord(-static_cast<std::int64_t>(offset.y)), true);
   if (region == nullptr) return -1;  // no memory: the path draws nothing
   const Point size = device.GetSize();
   // The box is taken in path coordinates, so that with an offset it is still
@@ -129,6 +134,8 @@ void PageGDC::MoveCurrentPointBy(const Point& d) { SharedMoveCurrentPointBy(d); 
 Path* PageGDC::NewPath() { return new PagePath(-kWindowMargin, size_.y + kWindowMargin); }
 
 int PageGDC::ClipState() { return clipState_; }
+
+bool PageGDC::StrokesAsOutlines() { return GetLineWidth() >= kOutlineStrokeWidth; }
 
 bool PageGDC::ChainVisible(int x, int y) {
   for (Region* r = chain_; r != nullptr; r = r->next) {

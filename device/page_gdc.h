@@ -23,8 +23,8 @@ class PagePath : public Path {
   ~PagePath() override;
 
   int Draw(const Point& offset, GDC& device) override;
-  // The cached region, or a new one built from the contours (each closed in
-  // place first) with the path's fill rule; null when memory runs out.
+  // The cached region, or a new one built from the subpaths (open ones closed
+  // for it) with the path's fill rule; null when memory runs out.
   Region* BuildRegion(int mask) override;
   // Fills the path from its region's runs, row by row. Answers -1.
   int FillSpans(const Point& offset, GDC& device);
@@ -33,8 +33,8 @@ class PagePath : public Path {
 
  private:
   // BuildRegion with the row window moved by shift rows (for a fill drawn with
-  // an offset).
-  Region* BuildRegionShifted(int mask, int shift);
+  // an offset); keepThin for fills (Region::SetKeepThinShapes).
+  Region* BuildRegionShifted(int mask, int shift, bool keepThin);
 
   Region* region_ = nullptr;
   int windowTop_, windowBottom_;
@@ -57,6 +57,7 @@ class PageGDC : public GdiGDC {
   int VerticalRun(int n) override;
   int HorizontalRun(int n) override;
   int SetPixel(int x, int y, COLORREF color) override;
+  bool StrokesAsOutlines() override;
   int BezierBy(const Point& d1, const Point& d2, const Point& d3) override;
   int ClassifyRect(int x1, int y1, int x2, int y2, int flag) override;
   int ClipPath(Path& path, int rule) override;

@@ -6,6 +6,8 @@
 #include "device/device_math.h"
 #include "device/edge_list.h"
 #include "device/gdc.h"
+#include "device/stroke_outline.h"
+#include "foundation/warnings.h"
 
 namespace {
 
@@ -13,87 +15,117 @@ struct Crossing {
   int x;
   int index;
 };
+
+Point Clamped(const Point& p) { return Point(ClampDeviceCoord(p.x), ClampDeviceCoord(p.y)); }
+
+Point Offset(const Point& offset, int x, int y) {
+  return Point(ClampDeviceCoord(static_cast<std::int64_t>(x) + offset.x),
+               ClampDeviceCoord(static_cast<std::int64_t>(y) + offset.y));
+}
+
+// The items with a close added to every open subpath that draws something,
+// as filling closes them.
+bool WithCloses(const ContourItem* items, int count, Vector<ContourItem>& out) {
+  int start = -1;
+  bool drawn = false;
+  auto close = [&]() {
+    if (start >= 0 && drawn && !out.Push(ContourItem{items[start].x, items[start].y, kItemClose}))
+      return false;
+    start = -1;
+    drawn = false;
+    return true;
+  };
+  for (int i = 0; i < count; ++i) {
+    const ContourItem& it = items[i];
+    if (it.kind == kItemMove) {
+      if (!close()) return false;
+      start = i;
+    } else if (it.kind == kItemClose) {
+      start = -1;
+      drawn = false;
+    } else {
+      drawn = true;
+    }
+    if (!out.Push(it)) return false;
+  }
+  return close();
+}
 }  // namespace
 
-Path::Path() : current(0, 0), contours(8) {}
+Path::Path() : current(0, 0), items_(8), closedStart_(0, 0) {}
 
-Path::~Path() {
-  for (int i = 0; i < contours.Count(); ++i) delete contours[i];
-}
+Path::~Path() = default;
 
 int Path::IsValid() { return -1; }
 Drawable* Path::Clone() { return nullptr; }
 Region* Path::BuildRegion(int) { return nullptr; }
-Contour* Path::NewContour() { return new Contour(); }
 
-int Path::IsRectangle() {
-  if (contours.Count() == 0 || contours[0]->IsRectangle() == 0) return 0;
-  for (int i = 1; i < contours.Count(); ++i) {
-    const Contour* c = contours[i];
-    if (c->ItemCount() == 0) continue;
-    if (c->ItemCount() == 1 && c->Items()[0].kind == kItemMove) continue;
-    return 0;
+bool Path::Room(int n) {
+  if (!capped_ && items_.Count() <= kMaxPoints - n) return true;
+  if (!capped_) {
+    capped_ = true;
+    warnings::Reportf(WarningCode::kRegionCap,
+                      "a path reached its cap of %d points; the rest of it is left out",
+                      kMaxPoints);
   }
-  return -1;
+  return false;
 }
 
-Contour* Path::AppendContour() {
-  Contour* c = NewContour();
-  if (c == nullptr) return nullptr;
-  if (!contours.Push(c)) {
-    delete c;
-    return nullptr;
-  }
-  return c;
-}
-
-Contour* Path::LastContour() { return contours.Count() > 0 ? LastItem(contours) : AppendContour(); }
+void Path::Add(const Point& p, int kind) { items_.Push(ContourItem{p.x, p.y, kind}); }
 
 void Path::MoveTo(const Point& p) {
-  current = Point(ClampDeviceCoord(p.x), ClampDeviceCoord(p.y));
+  current = Clamped(p);
   afterClose_ = false;
-  Contour* c = AppendContour();
-  if (c != nullptr) c->RMoveTo(current.x, current.y);
+  // Only the last of several moves in a row starts anything.
+  if (openStart_ >= 0 && !openDrawn_ && openStart_ == items_.Count() - 1) {
+    items_[openStart_] = ContourItem{current.x, current.y, kItemMove};
+    return;
+  }
+  if (!Room(1)) return;
+  openStart_ = items_.Count();
+  openDrawn_ = false;
+  Add(current, kItemMove);
 }
 
-Point Path::SegmentStart(Contour* c) {
-  // After a close or a rectangle the fresh contour begins where the closed
-  // subpath began, as a new subpath does in PDF.
-  if (afterClose_ && c->ItemCount() == 0 && contours.Count() >= 2) {
-    const Contour* closedOne = contours[contours.Count() - 2];
-    c->RMoveTo(closedOne->startX, closedOne->startY);
-    afterClose_ = false;
-    return Point(closedOne->startX, closedOne->startY);
-  }
+bool Path::OpenSubpath() {
+  if (openStart_ >= 0) return true;
+  if (!Room(1)) return false;
+  const Point start = afterClose_ ? closedStart_ : current;
   afterClose_ = false;
-  return current;
+  openStart_ = items_.Count();
+  openDrawn_ = false;
+  Add(start, kItemMove);
+  return true;
 }
 
 void Path::LineTo(const Point& p) {
-  Contour* c = LastContour();
-  if (c == nullptr) return;
-  const Point from = SegmentStart(c);
-  const Point to(ClampDeviceCoord(p.x), ClampDeviceCoord(p.y));
-  c->RLineTo(to.x - from.x, to.y - from.y);
-  current = to;
+  if (!OpenSubpath() || !Room(1)) return;
+  current = Clamped(p);
+  Add(current, kItemLine);
+  openDrawn_ = true;
 }
 
 void Path::CurveTo(const Point& p1, const Point& p2, const Point& p3) {
-  Contour* c = LastContour();
-  if (c == nullptr) return;
-  const Point from = SegmentStart(c);
-  const Point a(ClampDeviceCoord(p1.x), ClampDeviceCoord(p1.y));
-  const Point b(ClampDeviceCoord(p2.x), ClampDeviceCoord(p2.y));
-  const Point e(ClampDeviceCoord(p3.x), ClampDeviceCoord(p3.y));
-  c->RRCurveTo(a.x - from.x, a.y - from.y, b.x - a.x, b.y - a.y, e.x - b.x, e.y - b.y);
-  current = e;
+  if (!OpenSubpath() || !Room(3)) return;
+  Add(Clamped(p1), kItemCurve);
+  Add(Clamped(p2), kItemCurve);
+  current = Clamped(p3);
+  Add(current, kItemCurve);
+  openDrawn_ = true;
 }
 
 void Path::ClosePath() {
-  if (contours.Count() == 0) return;
-  LastItem(contours)->ClosePath();
-  AppendContour();
+  if (openStart_ < 0) return;
+  const ContourItem& start = items_[openStart_];
+  closedStart_ = Point(start.x, start.y);
+  if (openDrawn_) {
+    if (!Room(1)) return;
+    Add(closedStart_, kItemClose);
+  }
+  // A new segment begins where the closed subpath began.
   afterClose_ = true;
+  openStart_ = -1;
+  openDrawn_ = false;
 }
 
 void Path::Rectangle(const Rect& r, const Matrix& m) {
@@ -101,30 +133,43 @@ void Path::Rectangle(const Rect& r, const Matrix& m) {
   const double x1 = static_cast<double>(r.x) + r.width, y1 = static_cast<double>(r.y) + r.height;
   const double cx[4] = {x0, x1, x1, x0};
   const double cy[4] = {y1, y1, y0, y0};
-  int px[4], py[4];
+  if (!Room(5)) return;
+  Point corners[4];
   for (int i = 0; i < 4; ++i) {
-    px[i] = RoundToDevice(m.a * cx[i] + m.c * cy[i] + m.e);
-    py[i] = RoundToDevice(m.b * cx[i] + m.d * cy[i] + m.f);
+    corners[i] = Point(RoundToDevice(m.a * cx[i] + m.c * cy[i] + m.e),
+                       RoundToDevice(m.b * cx[i] + m.d * cy[i] + m.f));
   }
-  Contour* c = AppendContour();
-  if (c == nullptr) return;
-  c->RMoveTo(px[0], py[0]);
-  for (int i = 1; i < 4; ++i) c->RLineTo(px[i] - px[i - 1], py[i] - py[i - 1]);
-  c->ClosePath();
-  AppendContour();
+  Add(corners[0], kItemMove);
+  for (int i = 1; i < 4; ++i) Add(corners[i], kItemLine);
+  Add(corners[0], kItemClose);
+  openStart_ = -1;
+  openDrawn_ = false;
   afterClose_ = true;
+  closedStart_ = corners[0];
+}
+
+int Path::IsRectangle() {
+  // Rectangles are built as four lines and a close like any other outline,
+  // so that they are filled and clipped alike; no path here is marked as one.
+  return 0;
 }
 
 void Path::GetBounds(Point& min, Point& max) {
   int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
-  for (int i = 0; i < contours.Count(); ++i) {
-    const Contour* c = contours[i];
-    if (c->ItemCount() == 0) continue;
-    if (c->ItemCount() == 1 && c->Items()[0].kind == kItemMove) continue;
-    x0 = std::min(x0, c->minX);
-    y0 = std::min(y0, c->minY);
-    x1 = std::max(x1, c->maxX);
-    y1 = std::max(y1, c->maxY);
+  const int n = items_.Count();
+  for (int i = 0; i < n;) {
+    // One subpath: from its move up to the next move.
+    int end = i + 1;
+    while (end < n && items_[end].kind != kItemMove) ++end;
+    if (end - i > 1 || items_[i].kind != kItemMove) {
+      for (int k = i; k < end; ++k) {
+        x0 = std::min(x0, items_[k].x);
+        y0 = std::min(y0, items_[k].y);
+        x1 = std::max(x1, items_[k].x);
+        y1 = std::max(y1, items_[k].y);
+      }
+    }
+    i = end;
   }
   if (x1 < x0) {
     min = Point(0, 0);
@@ -150,25 +195,57 @@ int Path::Draw(const Point& offset, GDC& device) {
 }
 
 int Path::Stroke(const Point& offset, GDC& device) {
-  for (int i = 0; i < contours.Count(); ++i) contours[i]->Draw(offset, device);
-  return -1;
-}
-
-void Path::CloseOpenContours() {
-  for (int i = 0; i < contours.Count(); ++i) {
-    Contour* c = contours[i];
-    if (c->ItemCount() > 0 && !c->EndsWithClose()) c->ClosePath();
+  if (device.StrokesAsOutlines()) {
+    // A wide line is the shape it covers, with the style's caps, joins and
+    // dashes, filled once.
+    if (Path* outline = device.NewPath()) {
+      const Point size = device.GetSize();
+      StrokeOutline(*outline, device.GetLineStyle(), device.GetLineWidth(), 0, 0, size.x, size.y)
+          .AddItems(items_.Items(), items_.Count(), offset);
+      device.FillInStrokeColor(*outline);
+      delete outline;
+      return -1;
+    }
   }
+  device.MoveTo(offset);
+  const int count = items_.Count();
+  for (int i = 0; i < count; ++i) {
+    const ContourItem& it = items_[i];
+    switch (it.kind) {
+      case kItemMove:
+        device.MoveTo(Offset(offset, it.x, it.y));
+        break;
+      case kItemLine:
+      case kItemClose:
+        device.LineTo(Offset(offset, it.x, it.y));
+        break;
+      case kItemCurve:
+        if (i + 2 < count) {
+          device.CurveTo(Offset(offset, it.x, it.y), Offset(offset, items_[i + 1].x, items_[i + 1].y),
+                         Offset(offset, items_[i + 2].x, items_[i + 2].y));
+          i += 2;
+        } else {
+          device.LineTo(Offset(offset, it.x, it.y));
+          i = count;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return -1;
 }
 
 int Path::Fill(const Point& offset, GDC& device) {
   device.BeginFill();
   EdgeList list;
-  const int n = contours.Count();
-  CloseOpenContours();
-  for (int i = 0; i < n; ++i) {
-    Contour* c = contours[i];
-    list.Build(c->Items(), c->ItemCount(), 5, nullptr, i == n - 1 ? EdgeList::kNormalise : 0);
+  {
+    Vector<ContourItem> closed(items_.Count() + 8);
+    if (!WithCloses(items_.Items(), items_.Count(), closed)) {
+      device.EndFill();
+      return -1;
+    }
+    list.Build(closed.Items(), closed.Count(), 5, nullptr, EdgeList::kNormalise);
   }
   const int chains = list.Count();
   if (chains == 0) {

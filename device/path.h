@@ -1,9 +1,13 @@
 // A vector shape in device pixels, built from the PDF path operators and
-// handed to a device to fill, stroke or clip: a list of contours with a paint
-// mode and a fill rule.
+// handed to a device to fill, stroke or clip: its subpaths with a paint mode
+// and a fill rule.
+//
+// The points of every subpath are kept in one list, twelve bytes a point,
+// each subpath beginning with a move; a path keeps at most kMaxPoints of
+// them, so that a file cannot make one path take all memory.
 #pragma once
 
-#include "device/contour.h"
+#include "device/contour_item.h"
 #include "device/drawable.h"
 #include "device/vector_ops.h"
 #include "foundation/geometry.h"
@@ -22,6 +26,9 @@ class Path : public Drawable {
   // Fill rules.
   static constexpr int kEvenOdd = 0;
   static constexpr int kNonZero = 1;
+  // Points one path keeps (24 MB of them): a path that reaches the cap keeps
+  // what it has, leaves the rest out and says so once.
+  static constexpr int kMaxPoints = 1 << 21;
 
   Path();
   ~Path() override;
@@ -35,10 +42,7 @@ class Path : public Drawable {
   Drawable* Clone() override;
   // The path's region for the given point-class mask; null for a plain path.
   virtual Region* BuildRegion(int mask);
-  // A new empty contour; null when the contour pool is exhausted.
-  virtual Contour* NewContour();
-  // -1 when the first contour is a rectangle and every other is empty or a
-  // lone move.
+  // -1 for a path marked as a rectangle; none is, so 0.
   virtual int IsRectangle();
 
   void MoveTo(const Point& p);
@@ -46,34 +50,40 @@ class Path : public Drawable {
   void CurveTo(const Point& p1, const Point& p2, const Point& p3);
   void ClosePath();
   void Rectangle(const Rect& r, const Matrix& m);
-  // Union of the boxes of the contours that draw something; both (0, 0) when
-  // there is none.
+  // Union of the points of the subpaths that draw something; both (0, 0)
+  // when there is none.
   void GetBounds(Point& min, Point& max);
-  // Scan conversion through an edge list with the fill rule. Answers -1.
+  // Scan conversion through an edge list with the fill rule; open subpaths
+  // are closed for it (not in the path). Answers -1.
   int Fill(const Point& offset, GDC& device);
-  // Draws every contour with the device's line style. Answers -1.
+  // Draws every subpath with the device's line style: thin lines as runs of
+  // pixels, wide ones as the filled outline of what they cover. Answers -1.
   int Stroke(const Point& offset, GDC& device);
 
-  int ContourCount() const { return contours.Count(); }
-  Contour* GetContour(int i) { return contours[i]; }
+  // The points of every subpath in order.
+  const ContourItem* Items() const { return items_.Items(); }
+  int ItemCount() const { return items_.Count(); }
+  // Whether points were left out at the cap.
+  bool Capped() const { return capped_; }
 
   Point current;
-  Vector<Contour*> contours;
   int paintMode = kNothing;
   int fillRule = kEvenOdd;
 
   LUMENO_DEFAULT_HEAP_OPERATORS
 
- protected:
-  // Closes every contour that has items and does not end with a close (the
-  // path is changed in place, so a later stroke draws the closing segments).
-  void CloseOpenContours();
-
  private:
-  Contour* AppendContour();
-  Contour* LastContour();
-  // Where a line or curve added to contour c begins.
-  Point SegmentStart(Contour* c);
+  // Room for n more points; false (with the warning, once) at the cap.
+  bool Room(int n);
+  void Add(const Point& p, int kind);
+  // Starts a subpath for a segment when none is open: after a close where the
+  // closed one began, else at the current point. False at the cap.
+  bool OpenSubpath();
 
-  bool afterClose_ = false;  // the last contour is the fresh one a close appended
+  Vector<ContourItem> items_;
+  int openStart_ = -1;       // index of the open subpath's move; -1 none
+  bool openDrawn_ = false;   // the open subpath has a segment
+  bool afterClose_ = false;  // the last subpath was closed; the next begins at its start
+  Point closedStart_;
+  bool capped_ = false;
 };

@@ -13,158 +13,22 @@ namespace {
 constexpr int kMaxCurveLines = 1024;
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Edges
-
-RegionEdge::~RegionEdge() = default;
-
-LineEdge::LineEdge(int x, int y, int windowTop, int windowBottom, std::int64_t* budget)
-    : x0(x),
-      y0(y),
-      y1(y),
-      x1(x),
-      entries(8),
-      windowTop_(windowTop),
-      windowBottom_(windowBottom),
-      startY_(y),
-      budget_(budget) {}
-
-LineEdge::~LineEdge() = default;
-
-void LineEdge::Reset() {
-  dx = dy = 0;
-  entries.Clear();
-  segmentCount = 0;
-  stepSign_ = 0;
-  rowSteps_ = 0;
-  base_ = -1;
-  finished_ = false;
-}
-
-void LineEdge::Restart(int x, int y) {
-  Reset();
-  x0 = x1 = x;
-  y0 = y1 = y;
-  startY_ = y;
-}
-
-void LineEdge::Store(std::int64_t j, int value) {
-  if (budget_ != nullptr && *budget_ <= 0) return;
-  bool stored = false;
-  if (base_ < 0) {
-    stored = entries.Push(value) != 0;
-    if (stored) base_ = j;
-  } else if (j == base_ + entries.Count()) {
-    stored = entries.Push(value) != 0;
-  } else if (j == base_ - 1) {
-    stored = InsertItem(entries, 0, value) != 0;
-    if (stored) base_ = j;
-  }
-  // Anything else cannot be part of the window's contiguous rows.
-  if (stored && budget_ != nullptr && --*budget_ == 0) {
-    warnings::Report(WarningCode::kRegionCap,
-                     "a region reached its entry cap; the rest is not filled");
-  }
-}
-
-void LineEdge::AddLine(int ldx, int ldy) {
-  ++segmentCount;
-  dx = ldx;
-  dy = ldy;
-  if (ldy == 0) {
-    x1 += ldx;
-    return;
-  }
-  const int sx = ldx >= 0 ? 1 : -1;
-  const int sy = ldy > 0 ? 1 : -1;
-  if (stepSign_ == 0) stepSign_ = sy;
-  const std::int64_t a = Abs64(ldx);
-  const std::int64_t b = Abs64(ldy);
-  const std::int64_t xs = x1;
-  const std::int64_t ys = y1;
-  // Row step k (1..b) enters row ys + sy * k; its entry is kept when the row it
-  // leaves or the row it enters lies in the window.
-  std::int64_t klo, khi;
-  if (sy > 0) {
-    klo = windowTop_ - ys;
-    khi = windowBottom_ - ys + 1;
-  } else {
-    klo = ys - windowBottom_;
-    khi = ys - windowTop_ + 1;
-  }
-  klo = std::max<std::int64_t>(klo, 1);
-  khi = std::min<std::int64_t>(khi, b);
-  if (budget_ != nullptr) khi = std::min(khi, klo + *budget_ - 1);
-  // The entries are those of the stepwise rasterisation; each is computed
-  // directly, so rows outside the window cost nothing.
-  for (std::int64_t k = klo; k <= khi; ++k) {
-    std::int64_t value;
-    if (a > b) {
-      // x-major: the k-th row change happens at step ceil(a(2k-1) / 2b) and
-      // records the last x before it.
-      std::int64_t i = CeilDiv(a * (2 * k - 1), 2 * b);
-      value = 4 * (xs + sx * (i - 1)) + 1 + sx;
-    } else {
-      // y-major: one entry per row; x moves by at most one per row.
-      std::int64_t before = FloorDiv(2 * a * (k - 1) + b, 2 * b);
-      std::int64_t after = FloorDiv(2 * a * k + b, 2 * b);
-      value = 4 * (xs + sx * before) + 1 + (after > before ? sx : 0);
-    }
-    Store(rowSteps_ + k, static_cast<int>(value));
-  }
-  x1 = static_cast<int>(xs + ldx);
-  y1 = static_cast<int>(ys + ldy);
-  rowSteps_ += b;
-}
-
-void LineEdge::Finish(int dir) {
-  direction = dir;
-  finished_ = true;
-  if (segmentCount > 0) {
-    if (RowInWindow(startY_)) Store(0, 4 * x0 + 1);
-    if (RowInWindow(y1)) Store(rowSteps_ + 1, 4 * x1 + 1);
-  }
-  if (y0 > y1 || (dir < 0 && y0 != y1)) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
-  }
-}
-
-int LineEdge::XRangeAt(int y, int* first, int* last) {
-  if (!finished_ || base_ < 0 || y < y0 || y > y1) return 0;
-  // Entries stay in drawing order: count from the row where drawing began.
-  std::int64_t k = stepSign_ >= 0 ? static_cast<std::int64_t>(y) - startY_
-                                  : static_cast<std::int64_t>(startY_) - y;
-  std::int64_t li = k - base_;
-  if (li < 0 || li + 1 >= entries.Count()) return 0;
-  int e0 = entries[static_cast<int>(li)];
-  int e1 = entries[static_cast<int>(li) + 1];
-  *first = (e0 & 3) + (e0 >> 2) - 1;
-  *last = e1 >> 2;
-  return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Building
-
 Region::Region(int /*unused*/, int windingFlag)
-    : winding(windingFlag), edges_(8), spans(8), scratchA_(8), scratchB_(8), scratchC_(8) {
-  current_ = new LineEdge(0, 0, windowTop_, windowBottom_, &entryBudget_);
-}
+    : winding(windingFlag),
+      edges_(8),
+      pool_(8),
+      order_(8),
+      active_(8),
+      spans(8),
+      scratchA_(8),
+      scratchB_(8),
+      scratchC_(8) {}
 
-Region::~Region() {
-  delete current_;
-  for (int i = 0; i < edges_.Count(); ++i) delete edges_[i];
-  if (runs_ != nullptr) {
-    delete runs_;
-  }
-}
+Region::~Region() { delete runs_; }
 
 void Region::SetRowWindow(int rowTop, int rowBottom) {
   windowTop_ = ClampDeviceCoord(rowTop);
   windowBottom_ = ClampDeviceCoord(rowBottom);
-  if (current_ != nullptr && current_->segmentCount == 0)
-    current_->SetWindow(windowTop_, windowBottom_);
 }
 
 void Region::Extend(int x, int y) {
@@ -174,81 +38,113 @@ void Region::Extend(int x, int y) {
   maxY = std::max(maxY, y);
 }
 
-bool Region::NewEdge(int x, int y) {
-  current_ = new LineEdge(x, y, windowTop_, windowBottom_, &entryBudget_);
-  return current_ != nullptr;
+// ---------------------------------------------------------------------------
+// Edges
+
+void Region::BeginEdge(int direction) {
+  building_ = true;
+  edgeDirection_ = direction;
+  edgeStartY_ = penY_;
+  rowSteps_ = 0;
+  firstStep_ = -1;
+  edgeBase_ = 0;
+  edgeCount_ = 0;
 }
 
+void Region::AddSegment(int dx, int dy) {
+  // Row step k of this segment (0 <= k < |dy|) crosses the centre line of row
+  // ys + k going down, of row ys - 1 - k going up; there the edge lies at
+  // xs + dx (2k + 1) / 2|dy|, and the first pixel whose centre is not left of
+  // it is xs + ceil((dx (2k + 1) - |dy|) / 2|dy|), the same in both directions.
+  const std::int64_t a = dx, b = Abs64(dy);
+  const std::int64_t xs = penX_, ys = penY_;
+  std::int64_t klo, khi;
+  if (dy > 0) {
+    klo = windowTop_ - ys;
+    khi = windowBottom_ - ys;
+  } else {
+    klo = ys - 1 - windowBottom_;
+    khi = ys - 1 - windowTop_;
+  }
+  klo = std::max<std::int64_t>(klo, 0);
+  khi = std::min<std::int64_t>(khi, b - 1);
+  if (khi >= klo) khi = std::min<std::int64_t>(khi, klo + entryBudget_ - 1);
+  for (std::int64_t k = klo; k <= khi; ++k) {
+    const std::int64_t step = rowSteps_ + k;
+    // The kept rows of an edge are contiguous; a row that cannot join them
+    // (memory ran out before it) is not kept.
+    if (firstStep_ >= 0 && firstStep_ + edgeCount_ != step) break;
+    const int boundary = ClampDeviceCoord(xs + CeilDiv(a * (2 * k + 1) - b, 2 * b));
+    if (!pool_.Push(boundary)) break;
+    if (firstStep_ < 0) {
+      firstStep_ = step;
+      edgeBase_ = pool_.Count() - 1;
+    }
+    ++edgeCount_;
+    if (--entryBudget_ == 0) {
+      warnings::Report(WarningCode::kRegionCap,
+                       "a region reached its entry cap; the rest is not filled");
+    }
+  }
+  rowSteps_ += b;
+}
+
+void Region::EndEdge() {
+  if (!building_) return;
+  building_ = false;
+  if (edgeCount_ == 0) return;
+  RegionEdge e;
+  e.base = edgeBase_;
+  e.direction = edgeDirection_;
+  if (edgeDirection_ > 0) {
+    e.rowTop = ClampDeviceCoord(edgeStartY_ + firstStep_);
+    e.rowEnd = ClampDeviceCoord(static_cast<std::int64_t>(e.rowTop) + edgeCount_);
+  } else {
+    e.rowEnd = ClampDeviceCoord(edgeStartY_ - firstStep_);
+    e.rowTop = ClampDeviceCoord(static_cast<std::int64_t>(e.rowEnd) - edgeCount_);
+  }
+  edges_.Push(e);
+  sorted_ = false;
+}
+
+int Region::BoundaryAt(const RegionEdge& e, int y) const {
+  const int offset = e.direction > 0 ? y - e.rowTop : e.rowEnd - 1 - y;
+  return pool_[e.base + offset];
+}
+
+// ---------------------------------------------------------------------------
+// Building
+
 void Region::MoveTo(int x, int y) {
+  EndEdge();
   x = ClampDeviceCoord(x);
   y = ClampDeviceCoord(y);
   Extend(x, y);
-  if (current_ != nullptr && current_->segmentCount == 0) {
-    current_->Restart(x, y);
-    current_->SetWindow(windowTop_, windowBottom_);
-  } else {
-    if (current_ != nullptr) CloseEdge();
-    NewEdge(x, y);
-  }
   penX_ = x;
   penY_ = y;
-  pendingX_ = pendingY_ = 0;
-  direction_ = 0;
 }
 
 void Region::LineTo(int x, int y) {
   x = ClampDeviceCoord(x);
   y = ClampDeviceCoord(y);
   Extend(x, y);
-  const int stepX = x - penX_;
-  const int stepY = y - penY_;
-  const int d = Sign(stepY);
-  if (direction_ == 0) {
-    direction_ = d;
-    bool joins = (stepX < 0) == (pendingX_ < 0);
-    if (!joins || current_ == nullptr) {
-      if (current_ != nullptr) CloseEdge();
-      NewEdge(penX_, penY_);
-    }
-  } else if (d == -direction_) {
-    if (current_ != nullptr) CloseEdge();
-    direction_ = d;
-    NewEdge(penX_, penY_);
-  } else if (current_ == nullptr) {
-    // A contour that goes on without a move: its edge starts at the pen.
-    NewEdge(penX_, penY_);
+  const int dy = y - penY_;
+  if (dy == 0) {
+    // Level segments cross no row's centre line.
+    penX_ = x;
+    return;
   }
-  AddStep(stepX, stepY);
+  const int d = dy > 0 ? 1 : -1;
+  if (!building_ || edgeDirection_ != d) {
+    EndEdge();
+    BeginEdge(d);
+  }
+  AddSegment(x - penX_, dy);
   penX_ = x;
   penY_ = y;
 }
 
-void Region::AddStep(int sx, int sy) {
-  if (sx == 0 && sy == 0) return;
-  if (static_cast<std::int64_t>(pendingY_) * sx == static_cast<std::int64_t>(pendingX_) * sy) {
-    pendingX_ += sx;
-    pendingY_ += sy;
-    return;
-  }
-  if (current_ != nullptr) current_->AddLine(pendingX_, pendingY_);
-  pendingX_ = sx;
-  pendingY_ = sy;
-}
-
-void Region::CloseEdge() {
-  if (current_ == nullptr) return;
-  if (pendingX_ != 0 || pendingY_ != 0) {
-    current_->AddLine(pendingX_, pendingY_);
-    pendingX_ = pendingY_ = 0;
-  }
-  current_->Finish(direction_);
-  if (current_->segmentCount > 0 && edges_.Push(current_)) {
-    current_ = nullptr;
-    return;
-  }
-  delete current_;
-  current_ = nullptr;
-}
+void Region::CloseEdge() { EndEdge(); }
 
 void Region::CurveTo(int x1, int y1, int x2, int y2, int x3, int y3) {
   x1 = ClampDeviceCoord(x1), y1 = ClampDeviceCoord(y1);
@@ -276,47 +172,134 @@ void Region::CurveTo(int x1, int y1, int x2, int y2, int x3, int y3) {
   LineTo(x3, y3);
 }
 
-void Region::AddContour(const Contour& contour) {
-  const ContourItem* items = contour.Items();
-  const int count = contour.ItemCount();
+void Region::AddRectangle(int x0, int y0, int x1, int y1) {
+  MoveTo(x0, y0);
+  LineTo(x1, y0);
+  LineTo(x1, y1);
+  LineTo(x0, y1);
+  LineTo(x0, y0);
+  EndEdge();
+}
+
+namespace {
+// The box of the points of one subpath.
+struct SubpathBox {
+  int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+  bool drawn = false;
+  void Reset(int x, int y) {
+    x0 = x1 = x;
+    y0 = y1 = y;
+    drawn = false;
+  }
+  void Add(int x, int y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+};
+}  // namespace
+
+void Region::AddItems(const ContourItem* items, int count) {
+  SubpathBox box;
+  box.Reset(penX_, penY_);
+  bool open = false;
+  int startX = penX_, startY = penY_;
+  // A thin subpath gets its row or column.
+  auto keepThin = [&]() {
+    if (keepThin_ && box.drawn) {
+      const bool flat = box.y0 == box.y1, narrow = box.x0 == box.x1;
+      if (flat && !narrow) AddRectangle(box.x0, box.y0, box.x1, box.y0 + 1);
+      if (narrow && !flat) AddRectangle(box.x0, box.y0, box.x0 + 1, box.y1);
+      if (flat != narrow) MoveTo(startX, startY);
+    }
+    box.Reset(penX_, penY_);
+  };
+  auto draw = [&](int x, int y) {
+    if (!open) {
+      open = true;
+      startX = penX_;
+      startY = penY_;
+      box.Reset(penX_, penY_);
+    }
+    box.drawn = true;
+    box.Add(ClampDeviceCoord(x), ClampDeviceCoord(y));
+  };
+  // Closes the open subpath, as filling does.
+  auto endSubpath = [&]() {
+    LineTo(startX, startY);
+    open = false;
+    EndEdge();
+    keepThin();
+  };
   for (int i = 0; i < count; ++i) {
     const ContourItem& it = items[i];
     switch (it.kind) {
       case kItemMove:
+        if (open) endSubpath();
         MoveTo(it.x, it.y);
+        startX = penX_;
+        startY = penY_;
+        box.Reset(penX_, penY_);
         break;
       case kItemLine:
+        draw(it.x, it.y);
         LineTo(it.x, it.y);
         break;
       case kItemCurve:
         if (i + 2 < count) {
+          draw(it.x, it.y);
+          draw(items[i + 1].x, items[i + 1].y);
+          draw(items[i + 2].x, items[i + 2].y);
           CurveTo(it.x, it.y, items[i + 1].x, items[i + 1].y, items[i + 2].x, items[i + 2].y);
           i += 2;
         } else {
+          draw(it.x, it.y);
           LineTo(it.x, it.y);
           i = count;
         }
         break;
       case kItemClose:
+        draw(it.x, it.y);
         LineTo(it.x, it.y);
-        CloseEdge();
+        open = false;
+        EndEdge();
+        keepThin();
+        startX = penX_;
+        startY = penY_;
         break;
       default:
         break;
     }
   }
+  if (open) endSubpath();
 }
 
+void Region::AddContour(const Contour& contour) { AddItems(contour.Items(), contour.ItemCount()); }
+
 void Region::Finish() {
-  delete current_;
-  current_ = nullptr;
+  EndEdge();
   cachedRow_ = INT_MIN;
   runsBuilt_ = false;
+  activeRow_ = INT_MIN;
+  active_.Clear();
+  nextInOrder_ = 0;
+  order_.Clear();
+  for (int i = 0; i < edges_.Count(); ++i) order_.Push(i);
+  std::sort(order_.Items(), order_.Items() + order_.Count(),
+            [this](int a, int b) { return edges_[a].rowTop < edges_[b].rowTop; });
+  sorted_ = true;
+  if (minX > maxX || minY > maxY) {
+    left = 0, right = -1, top = 0, bottom = -1;
+    empty = 1;
+    return;
+  }
+  // Pixels reach up to the last column and row before the outline's far
+  // sides; rows outside the window have no boundaries.
   left = minX;
-  right = maxX;
-  // Rows outside the window have no edge tables.
+  right = maxX - 1;
   top = std::max(minY, windowTop_);
-  bottom = std::min(maxY, windowBottom_);
+  bottom = std::min(maxY - 1, windowBottom_);
   empty = (left > right || top > bottom) ? 1 : 0;
 }
 
@@ -329,9 +312,9 @@ int Region::IntersectBox(int posX, int posY, int sizeX, int sizeY) {
   if (sizeX < 0) std::swap(xa, xb);
   if (sizeY < 0) std::swap(ya, yb);
   left = static_cast<int>(std::max<std::int64_t>(left, xa));
-  right = static_cast<int>(std::min<std::int64_t>(right, xb));
+  right = static_cast<int>(std::min<std::int64_t>(right, xb - 1));
   top = static_cast<int>(std::max<std::int64_t>(top, ya));
-  bottom = static_cast<int>(std::min<std::int64_t>(bottom, yb));
+  bottom = static_cast<int>(std::min<std::int64_t>(bottom, yb - 1));
   empty = (left > right || top > bottom) ? 1 : 0;
   runsBuilt_ = false;
   return empty ? 0 : 1;
@@ -359,29 +342,47 @@ void Region::MergeSpans(Vector<RegionSpan>& list) {
   list.Resize(out + 1);
 }
 
+void Region::Activate(int y) {
+  if (!sorted_) Finish();
+  if (y < activeRow_) {
+    active_.Clear();
+    nextInOrder_ = 0;
+  }
+  while (nextInOrder_ < order_.Count() && edges_[order_[nextInOrder_]].rowTop <= y) {
+    active_.Push(order_[nextInOrder_]);
+    ++nextInOrder_;
+  }
+  int out = 0;
+  for (int i = 0; i < active_.Count(); ++i) {
+    if (edges_[active_[i]].rowEnd > y) active_[out++] = active_[i];
+  }
+  active_.Resize(out);
+  activeRow_ = y;
+}
+
 int Region::SpansAt(int y) {
   if (empty || y < top || y > bottom) return 0;
   if (y == cachedRow_) return spans.Count();
   cachedRow_ = y;
   spans.Clear();
-  for (int e = 0; e < edges_.Count(); ++e) {
-    LineEdge* edge = edges_[e];
-    int x1, x2;
-    if (!edge->XRangeAt(y, &x1, &x2)) continue;
-    if (x1 > x2) std::swap(x1, x2);
-    spans.Push(RegionSpan{x1, x2, y == edge->y1 ? 0 : edge->direction});
+  Activate(y);
+  for (int i = 0; i < active_.Count(); ++i) {
+    const RegionEdge& e = edges_[active_[i]];
+    if (y < e.rowTop || y >= e.rowEnd) continue;
+    const int b = BoundaryAt(e, y);
+    spans.Push(RegionSpan{b, b - 1, e.direction});
   }
   MergeSpans(spans);
   return spans.Count();
 }
 
 int Region::ClassifyPoint(int x, int y) {
+  if (x < left || x > right) return kOutside;
   if (!SpansAt(y)) return kOutside;
   std::int64_t sum = 0;
   for (int i = 0; i < spans.Count(); ++i) {
     const RegionSpan& s = spans[i];
     if (x < s.x1) break;
-    if (x <= s.x2) return kOutline;
     sum += s.winding;
   }
   return Accepts(sum) ? kInside : kOutside;
@@ -389,38 +390,18 @@ int Region::ClassifyPoint(int x, int y) {
 
 void Region::CollectRuns(Vector<int>* list) {
   list->Clear();
-  const bool outlineIn = (mask & kOutline) != 0;
   const int n = spans.Count();
   std::int64_t sum = 0;
   int i = 0;
-  while (i < n && spans[i].x2 < left) sum += spans[i++].winding;
-  bool state;
-  if (i == n || spans[i].x1 > left) {
-    state = In(sum);
-    if (state) list->Push(left);
-  } else {
-    sum += spans[i].winding;
-    bool after = In(sum);
-    if (outlineIn) {
-      list->Push(left);
-      if (!after) list->Push(spans[i].x2 + 1);
-    } else if (after) {
-      list->Push(spans[i].x2 + 1);
-    }
-    state = after;
-    ++i;
-  }
+  // The boundaries at or left of the box's left side decide its first pixel.
+  while (i < n && spans[i].x1 <= left) sum += spans[i++].winding;
+  bool state = In(sum);
+  if (state) list->Push(left);
   for (; i < n && spans[i].x1 <= right; ++i) {
-    const RegionSpan& s = spans[i];
-    if (state != outlineIn) {
-      list->Push(s.x1);
-      state = !state;
-    }
-    if (s.x2 > right) break;
-    sum += s.winding;
-    bool after = In(sum);
-    if (state != after) {
-      list->Push(s.x2 + 1);
+    sum += spans[i].winding;
+    const bool after = In(sum);
+    if (after != state) {
+      list->Push(spans[i].x1);
       state = after;
     }
   }

@@ -1,77 +1,38 @@
-// Polygon regions in device pixels, built from the contours of a path: for any
-// row they answer the spans where the outline lies (with winding numbers), the
-// class of a point (inside, on the outline, outside) and the runs of pixels that
-// are in this region and in every region chained behind it. The page device
-// fills its paths from them and clips against a chain of them.
+// Polygon regions in device pixels, built from the outline of a path. A pixel
+// belongs to a region when its centre lies inside the outline by the fill
+// rule, the pixel grid's way of sampling a shape: a rectangle from x 100 to
+// 300 covers pixels 100 to 299. For any row a region answers the boundaries
+// where its edges cross the row's centre line (with their windings), the class
+// of a point, and the runs of pixels that are in this region and in every
+// region chained behind it. The page device fills its paths from them and
+// clips against a chain of them.
 #pragma once
 
 #include <climits>
 #include <cstdint>
 
+#include "device/contour_item.h"
 #include "device/vector_ops.h"
 #include "foundation/heap_handle.h"
 #include "foundation/vector.h"
 
 class Contour;
 
-// An edge of a region, monotone in y.
-class RegionEdge {
- public:
-  virtual ~RegionEdge();
-  // Non-zero when the edge covers row y; the row's x range (first, last) then.
-  virtual int XRangeAt(int y, int* x1, int* x2) = 0;
-  virtual void Finish(int direction) = 0;
-  virtual void AddLine(int dx, int dy) = 0;
-  virtual void Reset() = 0;
-
-  LUMENO_DEFAULT_HEAP_OPERATORS
+// One edge of a region: a chain of segments going one way in y, kept as one
+// boundary per pixel row it crosses (the first pixel whose centre lies on or
+// right of the edge on that row's centre line). The boundaries of every edge
+// live in one pool of the region, so that an edge costs a few words and a
+// word per row.
+struct RegionEdge {
+  int rowTop;     // first row with a boundary
+  int rowEnd;     // one past the last
+  int base;       // pool index of the boundary of the first row drawn
+  int direction;  // +1 drawn downwards, -1 upwards
 };
 
-// An edge rasterised into one integer per row: 4 * x + a, where the row's first
-// x is (e[k] & 3) + (e[k] >> 2) - 1 and its last x is e[k + 1] >> 2.
-//
-// Only the rows inside the edge's row window are stored, so a path far taller
-// than the device does not make tables of its height; rows outside the window
-// answer no range.
-class LineEdge : public RegionEdge {
- public:
-  // budget, when given, counts down the entries all edges of a region may
-  // still keep; an edge keeps no more once it reaches 0.
-  LineEdge(int x, int y, int windowTop, int windowBottom, std::int64_t* budget = nullptr);
-  ~LineEdge() override;
-
-  int XRangeAt(int y, int* x1, int* x2) override;
-  void Finish(int direction) override;
-  void AddLine(int dx, int dy) override;
-  void Reset() override;
-  // Reset, with both ends at (x, y).
-  void Restart(int x, int y);
-  void SetWindow(int top, int bottom) {
-    windowTop_ = top;
-    windowBottom_ = bottom;
-  }
-
-  int x0, y0;  // start point; the top end after Finish
-  int y1, x1;  // end point; the bottom end after Finish
-  int direction = 0;
-  int segmentCount = 0;
-  int dx = 0, dy = 0;  // the segment being rasterised
-  Vector<int> entries;
-
- private:
-  bool RowInWindow(std::int64_t row) const { return row >= windowTop_ && row <= windowBottom_; }
-  // Stores the entry of drawing-order index j when the window needs it.
-  void Store(std::int64_t j, int value);
-
-  int windowTop_, windowBottom_;
-  int startY_;                 // the row where drawing began
-  int stepSign_ = 0;           // vertical direction of the row steps
-  std::int64_t rowSteps_ = 0;  // row steps taken so far
-  std::int64_t base_ = -1;     // drawing-order index of entries[0]; -1 none yet
-  bool finished_ = false;
-  std::int64_t* budget_;
-};
-
+// A boundary of one row: the edge crossing at x1 (x2 = x1 - 1: a boundary
+// covers no pixel of its own) with the sum of the windings of the edges that
+// cross there.
 struct RegionSpan {
   int x1;
   int x2;
@@ -80,14 +41,15 @@ struct RegionSpan {
 
 class Region {
  public:
-  // Point classes.
+  // Point classes. Edges cover no pixel of their own, so no point is on the
+  // outline; the class stays for the masks that name it.
   static constexpr int kInside = 1;
   static constexpr int kOutline = 2;
   static constexpr int kOutside = 4;
   // Rows of a region built without a window of its own.
   static constexpr int kDefaultWindow = 1 << 15;
-  // Row entries all edges of one region may keep together (64 MB): a path of
-  // very many edges that each cross the whole window cannot exhaust memory.
+  // Row boundaries all edges of one region may keep together (64 MB): a path
+  // of very many edges that each cross the whole window cannot exhaust memory.
   static constexpr std::int64_t kMaxEntries = std::int64_t{1} << 24;
 
   Region(int unused, int winding);
@@ -95,26 +57,34 @@ class Region {
   Region(const Region&) = delete;
   Region& operator=(const Region&) = delete;
 
-  // Limits the rows whose edge tables are kept (set before building): the
+  // Limits the rows whose boundaries are kept (set before building): the
   // page device passes the rows of its surface.
   void SetRowWindow(int top, int bottom);
-  // The number of row entries the region's edges may still keep (set before
-  // building; rows beyond it answer no range).
+  // The number of row boundaries the region's edges may still keep (set
+  // before building; rows beyond it answer no boundary).
   void SetEntryBudget(std::int64_t entries) { entryBudget_ = entries; }
-  // What is left of that budget: the entries kept so far are its work.
+  // What is left of that budget: the boundaries kept so far are its work.
   std::int64_t EntryBudget() const { return entryBudget_; }
+  // Fills: a subpath thinner than a pixel (all its points on one row or one
+  // column) still covers that row or column, as a hairline rule should show.
+  // Off for clips. Set before building.
+  void SetKeepThinShapes(bool keep) { keepThin_ = keep; }
 
+  // Adds outlines; every open subpath is closed, as filling closes it.
   virtual void AddContour(const Contour& contour);
+  void AddItems(const ContourItem* items, int count);
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   void CurveTo(int x1, int y1, int x2, int y2, int x3, int y3);
+  // Ends the edge being built (the outline goes on from the pen).
   void CloseEdge();
   void Finish();
 
-  // 1 when something is left, else 0.
+  // Narrows the clip box to the half-open box [pos, pos + size); 1 when
+  // something is left, else 0.
   int IntersectBox(int posX, int posY, int sizeX, int sizeY);
-  // The span count of row y (non-zero when there are spans); the span cache
-  // then holds them.
+  // The boundary count of row y (non-zero when there are boundaries); the
+  // span cache then holds them.
   int SpansAt(int y);
   int ClassifyPoint(int x, int y);
   int IsInside(int x, int y) { return ClassifyPoint(x, y) == kInside ? 1 : 0; }
@@ -128,6 +98,7 @@ class Region {
   // into sorted spans with summed windings.
   static void MergeSpans(Vector<RegionSpan>& list);
   const RegionSpan& Span(int i) const { return spans[i]; }
+  int EdgeCount() const { return edges_.Count(); }
 
   Region* next = nullptr;
   int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
@@ -139,26 +110,51 @@ class Region {
   LUMENO_DEFAULT_HEAP_OPERATORS
 
  private:
-  void AddStep(int dx, int dy);
   void Extend(int x, int y);
-  bool NewEdge(int x, int y);
+  void BeginEdge(int direction);
+  void AddSegment(int dx, int dy);
+  void EndEdge();
+  // Ends the subpath being added: closes it and, for a thin one, adds its row
+  // or column.
+  void EndSubpath(bool open, int startX, int startY);
+  void AddRectangle(int x0, int y0, int x1, int y1);
+  // The boundary of edge e on row y (which the edge covers).
+  int BoundaryAt(const RegionEdge& e, int y) const;
+  // Brings the active edges to row y.
+  void Activate(int y);
   bool Accepts(std::int64_t sum) const { return winding != 0 ? sum != 0 : (sum & 1) != 0; }
   bool In(std::int64_t sum) const { return ((Accepts(sum) ? kInside : kOutside) & mask) != 0; }
   // This region's own runs of the cached row, clipped to the clip box.
   void CollectRuns(Vector<int>* list);
   void BuildRuns(int y);
 
-  Vector<LineEdge*> edges_;
+  Vector<RegionEdge> edges_;
+  Vector<int> pool_;
+  // Edge indices sorted by top row, and the edges that cover the row last
+  // activated (rows are mostly asked for in order).
+  Vector<int> order_;
+  Vector<int> active_;
+  int nextInOrder_ = 0;
+  int activeRow_ = INT_MIN;
+  bool sorted_ = false;
+
+  // The edge being built.
+  bool building_ = false;
+  int edgeDirection_ = 0;
+  int edgeStartY_ = 0;
+  std::int64_t rowSteps_ = 0;
+  std::int64_t firstStep_ = -1;  // row step of the first boundary kept
+  int edgeBase_ = 0;
+  int edgeCount_ = 0;
+
   IntVector* runs_ = nullptr;
-  LineEdge* current_ = nullptr;
   Vector<RegionSpan> spans;
   int cachedRow_ = INT_MIN;
   int runRow_ = INT_MIN;
   bool runsBuilt_ = false;
   int penX_ = 0, penY_ = 0;
-  int pendingX_ = 0, pendingY_ = 0;
-  int direction_ = 0;
   int windowTop_ = -kDefaultWindow, windowBottom_ = kDefaultWindow;
   std::int64_t entryBudget_ = kMaxEntries;
+  bool keepThin_ = false;
   Vector<int> scratchA_, scratchB_, scratchC_;
 };

@@ -892,6 +892,11 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 namespace gdi {
 
+std::int64_t& GlyphPixelsRendered() {
+  static std::int64_t pixels = 0;
+  return pixels;
+}
+
 bool FillSolid(DcObject* dc, const RECT& rect, COLORREF color) {
   if (!dc->surface) return false;
   return RopRect(dc, rect.left, rect.top, rect.right, rect.bottom, kRopPatCopy,

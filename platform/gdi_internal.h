@@ -268,6 +268,10 @@ bool FillSolid(DcObject* dc, const RECT& rect, COLORREF color);
 bool BlendMask(DcObject* dc, int x, int y, const std::uint8_t* coverage, int width, int height,
                std::ptrdiff_t stride, COLORREF color);
 
+// Pixels the font layer has rendered glyph coverage for since the process
+// began: the work of drawing text, which tests bound.
+std::int64_t& GlyphPixelsRendered();
+
 // Number of live objects behind handles, stock objects included (tests use it
 // to find leaks).
 std::size_t LiveObjectCount();

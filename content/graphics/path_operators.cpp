@@ -1,6 +1,7 @@
 // Path construction, painting and clipping: m, l, c, v, y, re, h, the
 // painting operators, W, W* and sh. Points are mapped through the device
-// matrix and rounded as they arrive: +0.5, then half away from zero.
+// matrix and rounded to the nearest pixel corner as they arrive, so that the
+// device's pixel-centre filling puts shapes where other renderers put them.
 #include "content/interpreter/content_interpreter.h"
 #include "content/interpreter/operators.h"
 #include "device/device_math.h"
@@ -13,7 +14,7 @@ namespace {
 Point MapPoint(const ContentInterpreter& in, double x, double y) {
   double dx, dy;
   in.deviceMatrix.Apply(x, y, &dx, &dy);
-  return Point(RoundToDevice(dx + 0.5), RoundToDevice(dy + 0.5));
+  return Point(RoundToDevice(dx), RoundToDevice(dy));
 }
 
 // The current path, made on demand; the interpreter enters the path state,

@@ -189,7 +189,7 @@ void ExecutePdfForm(PdfForm& form, ContentInterpreter& in) {
       for (int i = 0; i < 4; ++i) {
         double dx, dy;
         in.deviceMatrix.Apply(xs[i], ys[i], &dx, &dy);
-        const Point p(RoundToDevice(dx + 0.5), RoundToDevice(dy + 0.5));
+        const Point p(RoundToDevice(dx), RoundToDevice(dy));
         if (i == 0) {
           clip->MoveTo(p);
         } else {

@@ -635,9 +635,13 @@ void TrueTypeFontRenderer::Realize() {
   if (device_ == nullptr) return;
   const Matrix& t = textMatrix_;
   LOGFONTW candidate = logfont_;
-  const int cap = useCache_ ? kMaxFontPixels >> shift_ : kMaxFontPixels;
-  const int h = RoundClamped(std::fabs(fontSize_) * std::hypot(t.c, t.d), 0, cap);
-  candidate.lfHeight = -(useCache_ ? h << shift_ : h);
+  // Large text is rasterised at the device's resolution, not oversampled:
+  // its edges are a small part of it, and an oversampled bitmap of it would
+  // take many megapixels.
+  const int full = RoundClamped(std::fabs(fontSize_) * std::hypot(t.c, t.d), 0, kMaxFontPixels);
+  const int shift = useCache_ && full <= truetype::kLargeGlyphPixels ? shift_ : 0;
+  const int h = std::min(full, kMaxFontPixels >> shift);
+  candidate.lfHeight = -(useCache_ ? h << shift : h);
   candidate.lfWidth = 0;
   turn_ = truetype::ClassifyTextMatrix(t);
   candidate.lfEscapement = candidate.lfOrientation = truetype::EscapementOf(turn_);
@@ -648,6 +652,7 @@ void TrueTypeFontRenderer::Realize() {
   }
   ReleaseFont();
   logfont_ = candidate;
+  rasterShift_ = shift;
   ascentPixels_ = 0;
   if (h == 0) {
     // Nothing to draw at a zero height; the font is made once there is one.
@@ -670,9 +675,9 @@ void TrueTypeFontRenderer::Realize() {
       cacheBits_ = nullptr;
     }
     ClearGlyphCache();
-    ascentPixels_ = tm.tmAscent >> shift_;
+    ascentPixels_ = tm.tmAscent >> rasterShift_;
     if (truetype::LayoutCacheBitmap(turn_, tm.tmAscent, tm.tmDescent, tm.tmMaxCharWidth,
-                                    std::abs(static_cast<int>(logfont_.lfHeight)), shift_,
+                                    std::abs(static_cast<int>(logfont_.lfHeight)), rasterShift_,
                                     layout_)) {
       SetBkMode(cacheDC_, TRANSPARENT);
       SetTextColor(cacheDC_, kWhite);
@@ -681,7 +686,9 @@ void TrueTypeFontRenderer::Realize() {
       info.header.biWidth = layout_.width;
       info.header.biHeight = layout_.height;
       info.header.biPlanes = 1;
-      info.header.biBitCount = 8;
+      // Oversampled glyphs are bi-level on a grey bitmap and counted; at the
+      // device's resolution they are smooth on an RGB one and read.
+      info.header.biBitCount = rasterShift_ > 0 ? 8 : 32;
       info.header.biCompression = BI_RGB;
       info.header.biXPelsPerMeter = info.header.biYPelsPerMeter = 100;
       for (int i = 0; i < kGreyPaletteSize; ++i) {
@@ -722,9 +729,9 @@ bool TrueTypeFontRenderer::MeasureUnits(const char16_t* units, int count, SIZE& 
   if (!GetTextExtentExPointW(cacheDC_, units, count, 0, nullptr, nullptr, &size)) return false;
   if (useCache_) {
     // Rounded, not cut: cut advances would make a line drift short.
-    const int half = (1 << shift_) >> 1;
-    size.cx = (size.cx + half) >> shift_;
-    size.cy = (size.cy + half) >> shift_;
+    const int half = (1 << rasterShift_) >> 1;
+    size.cx = (size.cx + half) >> rasterShift_;
+    size.cy = (size.cy + half) >> rasterShift_;
   }
   return true;
 }
@@ -748,31 +755,45 @@ void TrueTypeFontRenderer::ReferenceFor(double x, double y, int& rx, int& ry) co
   ry = ClampDeviceCoord(std::int64_t(RoundToDevice(y)) + std::int64_t(uy) * ascentPixels_);
 }
 
-PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit) {
+PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit, int x0, int y0, int x1, int y1) {
   if (cacheBits_ == nullptr || device_ == nullptr) return nullptr;
   const int w = layout_.width, h = layout_.height;
-  RECT all = {0, 0, w, h};
-  FillRect(cacheDC_, &all, blackBrush_);
+  const int n = 1 << rasterShift_;
+  // Only the part of the bitmap under the mask's part is cleared, drawn and
+  // read: the DC is clipped to it, so the font service renders no more.
+  RECT part = {x0 * n, y0 * n, x1 * n, y1 * n};
+  FillRect(cacheDC_, &part, blackBrush_);
+  const bool clipped = x0 > 0 || y0 > 0 || x1 < (w >> rasterShift_) || y1 < (h >> rasterShift_);
+  if (clipped) IntersectClipRect(cacheDC_, part.left, part.top, part.right, part.bottom);
   ExtTextOutW(cacheDC_, layout_.referenceX, layout_.referenceY, 0, nullptr, &unit, 1, nullptr);
+  if (clipped) SelectClipRgn(cacheDC_, nullptr);
   ++rasterised_;
-  const int n = 1 << shift_;
-  const int mw = w >> shift_, mh = h >> shift_;
+  const int mw = x1 - x0, mh = y1 - y0;
+  pixelsRasterised_ += 2 * std::int64_t(mw) * mh * n * n;  // cleared, then read
   PixelMap* mask = device_->NewPixelMap(mw, mh);
   if (mask == nullptr) return nullptr;
   if (mask->IsValid() == 0) {
     delete mask;
     return nullptr;
   }
+  const bool smooth = rasterShift_ == 0;
+  const std::size_t stride = smooth ? std::size_t(w) * 4 : std::size_t(w);
   for (int my = 0; my < mh; ++my) {
     std::uint8_t* out = mask->buffer + std::size_t(my) * mw;
+    if (smooth) {
+      // Bottom-up rows; white text on black: any channel is the coverage.
+      const std::uint8_t* row = cacheBits_ + std::size_t(h - 1 - (y0 + my)) * stride;
+      for (int mx = 0; mx < mw; ++mx) out[mx] = row[std::size_t(x0 + mx) * 4];
+      continue;
+    }
     for (int mx = 0; mx < mw; ++mx) {
       int covered = 0;
       for (int sy = 0; sy < n; ++sy) {
         // Bottom-up rows: image row r is memory row h - 1 - r.
-        const std::uint8_t* row = cacheBits_ + std::size_t(h - 1 - (my * n + sy)) * w;
-        for (int sx = 0; sx < n; ++sx) covered += row[mx * n + sx] == 255 ? 1 : 0;
+        const std::uint8_t* row = cacheBits_ + std::size_t(h - 1 - ((y0 + my) * n + sy)) * stride;
+        for (int sx = 0; sx < n; ++sx) covered += row[(x0 + mx) * n + sx] == 255 ? 1 : 0;
       }
-      out[mx] = truetype::CoverageByte(covered, shift_);
+      out[mx] = truetype::CoverageByte(covered, rasterShift_);
     }
   }
   return mask;
@@ -798,24 +819,34 @@ int TrueTypeFontRenderer::DrawGlyphCached(double x, double y, char16_t unit) {
     SelectObject(dc, old);
     return -1;
   }
-  PixelMap* mask = glyphs_.Get(unit);
-  bool cached = mask != nullptr;
-  if (mask == nullptr) {
-    mask = RasteriseGlyph(unit);
-    if (mask == nullptr) return 0;
-    if (cacheGlyphs_ && glyphs_.Put(unit, mask) != 0) cached = true;
-  }
-  const double n = double(1 << shift_);
+  const double n = double(1 << rasterShift_);
   const int px = RoundToDevice(x - layout_.originX / n);
   const int py = RoundToDevice(y - layout_.originY / n);
+  // The part of the mask that lands on the device; a glyph partly off it is
+  // rasterised for that part only (and not kept).
+  const int mw = layout_.width >> rasterShift_, mh = layout_.height >> rasterShift_;
+  const Point size = device_->GetSize();
+  const int x0 = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t(px), 0, mw));
+  const int y0 = static_cast<int>(std::clamp<std::int64_t>(-std::int64_t(py), 0, mh));
+  const int x1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(size.x) - px, 0, mw));
+  const int y1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(size.y) - py, 0, mh));
+  if (x0 >= x1 || y0 >= y1) return -1;
+  const bool whole = x0 == 0 && y0 == 0 && x1 == mw && y1 == mh;
+  PixelMap* mask = whole ? glyphs_.Get(unit) : nullptr;
+  bool cached = mask != nullptr;
+  if (mask == nullptr) {
+    mask = RasteriseGlyph(unit, x0, y0, x1, y1);
+    if (mask == nullptr) return 0;
+    if (whole && cacheGlyphs_ && glyphs_.Put(unit, mask) != 0) cached = true;
+  }
   const COLORREF foreground = TextColor();
   if (renderMode_ == kRenderToolkitBlend || renderMode_ == kRenderToolkitOpaque) {
     const COLORREF background = renderMode_ == kRenderToolkitOpaque && backgroundColor_ != nullptr
                                     ? backgroundColor_->ColorRef()
                                     : device_->FillColorRef();
-    GlyphPainter::Paint(*device_, *mask, px, py, foreground, &background);
+    GlyphPainter::Paint(*device_, *mask, px + x0, py + y0, foreground, &background);
   } else {
-    GlyphPainter::Paint(*device_, *mask, px, py, foreground, nullptr);
+    GlyphPainter::Paint(*device_, *mask, px + x0, py + y0, foreground, nullptr);
   }
   if (!cached) delete mask;
   return -1;

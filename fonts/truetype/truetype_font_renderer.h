@@ -74,6 +74,10 @@ struct CacheLayout {
 bool LayoutCacheBitmap(Turn turn, int ascent, int descent, int maxAdvance, int em, int shift,
                        CacheLayout& out);
 constexpr int kMaxCacheSide = 8192;
+// Text taller than this many device pixels (its em) is rasterised at the
+// device's resolution, anti-aliased by the font service, instead of
+// oversampled.
+constexpr int kLargeGlyphPixels = 192;
 
 // Mask byte of an n x n block (n = 2^shift) of which `covered` pixels are
 // white: min(255, 300 x covered / n^2), integer division.
@@ -141,6 +145,11 @@ class TrueTypeFontRenderer : public FontRenderer {
   int CachedGlyphs() const { return glyphs_.Count(); }
   // Glyphs rasterised into the cache bitmap so far.
   std::int64_t Rasterised() const { return rasterised_; }
+  // Cache bitmap pixels cleared and read for them: their work.
+  std::int64_t PixelsRasterised() const { return pixelsRasterised_; }
+  // The oversampling of the realised font (log2): the configured one, or 0
+  // for text above kLargeGlyphPixels.
+  int RasterShift() const { return rasterShift_; }
   // Realised ascent in device pixels.
   int AscentPixels() const { return ascentPixels_; }
 
@@ -159,7 +168,9 @@ class TrueTypeFontRenderer : public FontRenderer {
   // The device point of the top-left of the turned cell for a baseline
   // origin (direct drawing).
   void ReferenceFor(double x, double y, int& rx, int& ry) const;
-  PixelMap* RasteriseGlyph(char16_t unit);
+  // The coverage mask of columns [x0, x1) and rows [y0, y1) of the glyph's
+  // mask (mask pixels).
+  PixelMap* RasteriseGlyph(char16_t unit, int x0, int y0, int x1, int y1);
 
   LOGFONTW logfont_ = {};
   HFONT hfont_ = nullptr;
@@ -187,6 +198,8 @@ class TrueTypeFontRenderer : public FontRenderer {
   bool cacheGlyphs_ = true;
   int ascentPixels_ = 0;  // device pixels
   std::int64_t rasterised_ = 0;
+  std::int64_t pixelsRasterised_ = 0;
+  int rasterShift_ = 2;
 };
 
 // The factory of engine "TrueType": null for other request kinds and when no

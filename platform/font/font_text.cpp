@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_BITMAP_H
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,10 @@ FacePtr ChooseFace(const LOGFONTW& lf) {
 }
 
 long Round(double v) { return std::lround(v); }
+
+// Whole pixels below and above a 26.6 value.
+std::int64_t FloorDiv64(FT_Pos v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
+std::int64_t CeilDiv64(FT_Pos v) { return v >= 0 ? (v + 63) / 64 : -((-v) / 64); }
 
 bool Realise(FontImpl* font) {
   if (font->realised) return font->file != nullptr;
@@ -503,7 +508,17 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
                               : RECT{LONG(x - extent.cx), LONG(y - tm.tmHeight), x, y};
     gdi::FillSolid(dc, box, dc->bkColor);
   }
-  std::vector<std::uint8_t> coverage;
+  std::vector<std::uint8_t> coverage, partBuffer;
+  // Where glyphs can show: the drawable part of the DC and the clip rectangle.
+  const gdi::Region* drawable = gdi::EffectiveClip(dc);
+  if (!drawable || drawable->IsEmpty()) return TRUE;
+  RECT visible = drawable->Box();
+  if (clip) {
+    visible.left = std::max(visible.left, clip->left);
+    visible.top = std::max(visible.top, clip->top);
+    visible.right = std::min(visible.right, clip->right);
+    visible.bottom = std::min(visible.bottom, clip->bottom);
+  }
   FT_Matrix turn;
   turn.xx = FT_Fixed(std::lround(font->cosA * 65536));
   turn.xy = FT_Fixed(std::lround(-font->sinA * 65536));
@@ -529,11 +544,44 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     const long ix = std::lround(std::floor(gx)), iy = std::lround(std::floor(gy));
     FT_Outline_Translate(&slot->outline, FT_Pos(std::lround((gx - ix) * 64)),
                          -FT_Pos(std::lround((gy - iy) * 64)));
-    if (FT_Render_Glyph(slot, renderMode) != 0) return;
-    const FT_Bitmap& bm = slot->bitmap;
+    // Only the part of the glyph that can show is rendered: a glyph far larger
+    // than the surface costs what the surface shows of it.
+    FT_BBox cbox;
+    FT_Outline_Get_CBox(&slot->outline, &cbox);
+    const std::int64_t gl = ix + FloorDiv64(cbox.xMin), gr = ix + CeilDiv64(cbox.xMax);
+    const std::int64_t gt = iy - CeilDiv64(cbox.yMax), gb = iy - FloorDiv64(cbox.yMin);
+    const std::int64_t vl = std::max<std::int64_t>(gl, visible.left);
+    const std::int64_t vr = std::min<std::int64_t>(gr, visible.right);
+    const std::int64_t vt = std::max<std::int64_t>(gt, visible.top);
+    const std::int64_t vb = std::min<std::int64_t>(gb, visible.bottom);
+    if (vl >= vr || vt >= vb) return;
+    FT_Bitmap part;
+    FT_Bitmap_Init(&part);
+    const bool whole = vl == gl && vr == gr && vt == gt && vb == gb;
+    if (whole) {
+      if (FT_Render_Glyph(slot, renderMode) != 0) return;
+    } else {
+      part.width = unsigned(vr - vl);
+      part.rows = unsigned(vb - vt);
+      part.pitch = mono ? int((part.width + 7) / 8) : int(part.width);
+      part.pixel_mode = mono ? FT_PIXEL_MODE_MONO : FT_PIXEL_MODE_GRAY;
+      part.num_grays = 256;
+      try {
+        partBuffer.assign(std::size_t(part.pitch) * part.rows, 0);
+      } catch (const std::bad_alloc&) {
+        return;
+      }
+      part.buffer = partBuffer.data();
+      // The bitmap's bottom left is the outline's origin.
+      FT_Outline_Translate(&slot->outline, -FT_Pos((vl - ix) * 64), FT_Pos((vb - iy) * 64));
+      if (FT_Outline_Get_Bitmap(slot->library, &slot->outline, &part) != 0) return;
+    }
+    const FT_Bitmap& bm = whole ? slot->bitmap : part;
     if (bm.width == 0 || bm.rows == 0) return;
-    int left = int(ix + slot->bitmap_left), top = int(iy - slot->bitmap_top);
+    int left = whole ? int(ix + slot->bitmap_left) : int(vl);
+    int top = whole ? int(iy - slot->bitmap_top) : int(vt);
     int w = int(bm.width), h = int(bm.rows);
+    gdi::GlyphPixelsRendered() += std::int64_t(w) * h;
     try {
       coverage.assign(std::size_t(w) * h, 0);
     } catch (const std::bad_alloc&) {

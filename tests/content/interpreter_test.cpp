@@ -184,14 +184,15 @@ TEST(Interpreter, SaveDepthIsBoundedAndBalanced) {
   EXPECT_DOUBLE_EQ(rig.in.graphics->ctm.a, 1);
 }
 
-// Path points: device value + 0.5, then half away from zero.
+// Path points: the device value rounded half away from zero, the nearest
+// pixel corner.
 TEST(PathOperators, PointRounding) {
   struct Case {
     double in;
     int out;
   };
-  const Case cases[] = {{10.2, 11}, {10.7, 11}, {10.0, 11}, {9.4, 10},
-                        {-0.7, 0},  {-1.2, -1}, {-0.5, 0},  {-1.5, -1}};
+  const Case cases[] = {{10.2, 10}, {10.7, 11}, {10.0, 10},  {9.4, 9},
+                        {-0.7, -1}, {-1.2, -1}, {-0.5, -1}, {-1.5, -2}};
   for (const Case& c : cases) {
     ContentRig rig;
     char text[64];
@@ -234,8 +235,8 @@ TEST(PathOperators, RectangleFollowsTheMatrixLikeItsOutline) {
   rig.Run("10 0 0 10 0 0 cm 1.4 1.4 2.3 2.3 re");
   Point min, max;
   PathBox(rig.in.graphics->path, &min, &max);
-  EXPECT_EQ(min, Point(15, 15));
-  EXPECT_EQ(max, Point(38, 38));
+  EXPECT_EQ(min, Point(14, 14));
+  EXPECT_EQ(max, Point(37, 37));
 }
 
 struct PaintCase {
@@ -252,12 +253,11 @@ TEST(PathOperators, PaintingModes) {
       {"f", true, false, false},
       {"F", true, false, false},
       {"f*", true, false, false},
-      // The device closes a path in place to fill it, so the stroke after a
-      // fill draws the closing side too.
+      // Filling closes the path for itself only: B strokes the open path.
       {"S", false, true, false},
       {"s", false, true, true},
-      {"B", true, true, true},
-      {"B*", true, true, true},
+      {"B", true, true, false},
+      {"B*", true, true, false},
       {"b", true, true, true},
       {"b*", true, true, true},
       {"n", false, false, false},
@@ -268,8 +268,9 @@ TEST(PathOperators, PaintingModes) {
     EXPECT_EQ(rig.in.state, kStatePage) << c.op;
     EXPECT_EQ(rig.in.graphics->path, nullptr) << c.op;
     EXPECT_EQ(rig.canvas.At(20, 20) == kRed, c.inside) << c.op;
-    EXPECT_EQ(rig.canvas.At(20, 11) == kBlue, c.outline) << c.op;
-    EXPECT_EQ(rig.canvas.At(11, 20) == kBlue, c.closed) << c.op;
+    // The 2 pixel lines about x and y 10 cover columns and rows 9 and 10.
+    EXPECT_EQ(rig.canvas.At(20, 10) == kBlue, c.outline) << c.op;
+    EXPECT_EQ(rig.canvas.At(10, 20) == kBlue, c.closed) << c.op;
   }
 }
 

@@ -103,10 +103,10 @@ TEST(PageRender, DefaultGrayResourceAndExtGState) {
   spec.contents = {"/G1 gs 1 0 0 RG 0 20 m 40 20 l S"};
   Rendered r(spec);
   ASSERT_TRUE(r.ok);
-  // A dashed line along device row 21 (20 + 0.5, rounded): its gaps are
-  // wider than its round caps.
+  // A dashed line 2 pixels wide about device y 20 (rows 19 and 20): its gaps
+  // are wider than its round caps.
   int red = 0;
-  for (int x = 0; x < 40; ++x) red += r.canvas.At(x, 21) == kRed;
+  for (int x = 0; x < 40; ++x) red += r.canvas.At(x, 20) == kRed;
   EXPECT_GT(red, 10);
   EXPECT_LT(red, 38);
 }

@@ -95,7 +95,7 @@ TEST(Gallery, FillsStrokesAndDashes) {
   dc.LineTo(Point(120, 102));
   dc.LineTo(Point(230, 112));
   ASSERT_TRUE(c.SavePng("device_gallery_fills"));
-  EXPECT_EQ(c.Checksum(), 13219184544572127342ull);
+  EXPECT_EQ(c.Checksum(), 1988110076647951018ull);
 }
 
 TEST(Gallery, ClippedDrawing) {
@@ -134,7 +134,7 @@ TEST(Gallery, ClippedDrawing) {
     dc.RestoreClip();
     EXPECT_EQ(dc.ClipState(), -1);
     ASSERT_TRUE(c.SavePng("device_gallery_clips"));
-    EXPECT_EQ(c.Checksum(), 7824939312941933987ull);
+    EXPECT_EQ(c.Checksum(), 3805146427582459991ull);
   }
 }
 

@@ -159,9 +159,9 @@ TEST(PageGdc, FillsAreCutByTheClip) {
   PageGDC dc(c.dc(), Point(12, 12));
   Clip(dc, {{2, 2}, {9, 2}, {9, 9}, {2, 9}});
   Fill(dc, RGB(0, 0, 0), Rect{0, 0, 6, 12});
-  // The clip takes its outline too (mask 3): columns 2..5, rows 2..9.
+  // The clip takes the pixels whose centres it holds: columns 2..5, rows 2..8.
   Pixels want;
-  for (int y = 2; y <= 9; ++y)
+  for (int y = 2; y <= 8; ++y)
     for (int x = 2; x <= 5; ++x) want.insert({x, y});
   EXPECT_EQ(c.Inked(), want);
   // Clear fills everything but keeps the clip chain.
@@ -181,19 +181,20 @@ TEST(PageGdc, PathFillFromTheRegion) {
   dc.SetFillColor(black);
   EXPECT_EQ(p->Draw(Point(0, 0), dc), -1);
   std::vector<std::string> want = {
-      ".....#......", ".....##.....", "....###.....", "....####....", "...#####....",
-      "...######...", "..#######...", "..########..", ".#########..", "............",
+      "............", "....##......", "....##......", "...####.....", "...####.....",
+      "..######....", "..######....", ".########...", "............", "............",
   };
   EXPECT_EQ(c.Mask(), want);
   delete p;
 }
 
-TEST(PageGdc, OutlinePixelsAreVisibleButSetPixelWantsTheInside) {
+TEST(PageGdc, VisiblePixelsAreThoseSetPixelSets) {
   RegionClipping on;
   Canvas c(12, 10);
   PageGDC dc(c.dc(), Point(12, 10));
   Clip(dc, {{5, 0}, {9, 8}, {1, 8}});
-  EXPECT_EQ(dc.IsPointVisible(5, 0), 1);  // the apex: on the outline
+  EXPECT_EQ(dc.IsPointVisible(5, 0), 0);  // the apex: its centre lies outside
+  EXPECT_EQ(dc.IsPointVisible(5, 4), 1);
   EXPECT_EQ(dc.SetPixel(5, 0, RGB(0, 0, 0)), 0);
   EXPECT_EQ(dc.SetPixel(5, 4, RGB(0, 0, 0)), -1);
   EXPECT_EQ(dc.SetPixel(0, 0, RGB(0, 0, 0)), 0);
@@ -336,12 +337,10 @@ TEST(PageGdc, ClippedRunsSetEveryVisiblePixelInBothDirections) {
     two.MoveTo(Point(6, dir > 0 ? 0 : 19));
     two.VerticalRun(dir * 19);
     Pixels want;
-    for (int x = 4; x <= 8; ++x) want.insert({x, 5});
-    for (int x = 11; x <= 14; ++x) want.insert({x, 5});
-    for (int y = 0; y <= 19; ++y) want.insert({6, y});
-    // The run excludes its far end: x = 0 (leftward) or y = 0 (upward) .
-    if (dir < 0) want.erase({6, 0});
-    if (dir > 0) want.erase({6, 19});
+    for (int x = 4; x <= 7; ++x) want.insert({x, 5});
+    for (int x = 11; x <= 13; ++x) want.insert({x, 5});
+    // The clip holds rows 0..18; the run excludes its far end, y = 0 upward.
+    for (int y = dir < 0 ? 1 : 0; y <= 18; ++y) want.insert({6, y});
     EXPECT_EQ(c.Inked(), want) << "direction " << dir;
   }
 }
@@ -370,7 +369,7 @@ TEST(PageGdc, FillRectUnderAClipAndOffsets) {
   Fill(dc, RGB(0, 0, 0), Rect{-100, 3, 200, 2});
   Pixels want;
   for (int y = 3; y <= 4; ++y)
-    for (int x = 0; x <= 4; ++x) want.insert({x, y});
+    for (int x = 0; x <= 3; ++x) want.insert({x, y});
   EXPECT_EQ(c.Inked(), want);
   EXPECT_EQ(dc.GetCurrentPoint(), Point(-100, 5));
 }
@@ -384,8 +383,8 @@ TEST(PageGdc, PathOffsetMovesTheFill) {
   dc.SetFillColor(black);
   p->Draw(Point(5, 6), dc);
   Pixels want;
-  for (int y = 6; y <= 8; ++y)
-    for (int x = 5; x <= 7; ++x) want.insert({x, y});
+  for (int y = 6; y <= 7; ++y)
+    for (int x = 5; x <= 6; ++x) want.insert({x, y});
   EXPECT_EQ(c.Inked(), want);
   delete p;
 }
@@ -398,7 +397,7 @@ TEST(PageGdc, LargeOffsetsStillReachTheDevice) {
   DeviceColor black(RGB(0, 0, 0));
   dc.SetFillColor(black);
   p->Draw(Point(5, 505), dc);
-  EXPECT_EQ(c.Inked().size(), 9u);
+  EXPECT_EQ(c.Inked().size(), 4u);
   EXPECT_EQ(c.At(6, 6), RGB(0, 0, 0));
   delete p;
 }

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "device/contour.h"
 #include "device/device_math.h"
 #include "device/path.h"
 #include "device/window_gdc.h"
+#include "foundation/memory_meter.h"
+#include "foundation/warnings.h"
 #include "tests/device/canvas.h"
 #include "tests/device/recording_gdc.h"
 
@@ -120,47 +123,89 @@ TEST(Contour, DrawWalksItemsWithTheOffset) {
   EXPECT_EQ(dc.runs, want2);
 }
 
+std::vector<ContourItem> ItemsOf(const Path& p) {
+  return std::vector<ContourItem>(p.Items(), p.Items() + p.ItemCount());
+}
+
 TEST(Path, BuildingFromOperators) {
   Path p;
   EXPECT_EQ(p.paintMode, Path::kNothing);
   EXPECT_EQ(p.fillRule, Path::kEvenOdd);
-  p.MoveTo(Point(0, 0));  // a move to the origin leaves an empty contour
-  ASSERT_EQ(p.ContourCount(), 1);
-  EXPECT_EQ(p.GetContour(0)->ItemCount(), 0);
+  p.MoveTo(Point(9, 9));
+  p.MoveTo(Point(0, 0));  // only the last of several moves stays
   p.LineTo(Point(5, 0));
-  EXPECT_TRUE(SameItems(ItemsOf(*p.GetContour(0)), {{5, 0, kItemLine}}));
-  EXPECT_EQ(p.GetContour(0)->startX, 0);
   p.CurveTo(Point(6, 0), Point(7, 1), Point(7, 2));
   EXPECT_EQ(p.current, Point(7, 2));
   p.ClosePath();
-  EXPECT_EQ(p.ContourCount(), 2);
-  EXPECT_EQ(p.current, Point(7, 2));
-  EXPECT_EQ(LastItem(p.GetContour(0)->items).kind, kItemClose);
+  p.ClosePath();  // already closed: nothing
   // After a close a new segment begins where the closed subpath began.
   p.LineTo(Point(3, 3));
-  EXPECT_TRUE(SameItems(ItemsOf(*p.GetContour(1)), {{3, 3, kItemLine}}));
-  EXPECT_EQ(p.GetContour(1)->startX, 0);
+  EXPECT_TRUE(SameItems(ItemsOf(p), {{0, 0, kItemMove},
+                                     {5, 0, kItemLine},
+                                     {6, 0, kItemCurve},
+                                     {7, 1, kItemCurve},
+                                     {7, 2, kItemCurve},
+                                     {0, 0, kItemClose},
+                                     {0, 0, kItemMove},
+                                     {3, 3, kItemLine}}));
   Path q;
-  q.ClosePath();  // nothing without a contour
-  EXPECT_EQ(q.ContourCount(), 0);
-  q.LineTo(Point(2, 2));  // a first segment makes a contour from the origin
-  EXPECT_TRUE(SameItems(ItemsOf(*q.GetContour(0)), {{2, 2, kItemLine}}));
+  q.ClosePath();  // nothing without a subpath
+  EXPECT_EQ(q.ItemCount(), 0);
+  q.LineTo(Point(2, 2));  // a first segment starts from the origin
+  EXPECT_TRUE(SameItems(ItemsOf(q), {{0, 0, kItemMove}, {2, 2, kItemLine}}));
 }
 
 TEST(Path, RectangleThroughAMatrix) {
   Path p;
   p.MoveTo(Point(50, 50));
   p.Rectangle(Rect{1, 2, 3, 4}, Matrix(0.5, 0, 0, -1, 10, 100));
-  ASSERT_EQ(p.ContourCount(), 3);
   // Corners (1,6), (4,6), (4,2), (1,2) mapped and rounded half away from zero.
-  EXPECT_TRUE(SameItems(ItemsOf(*p.GetContour(1)), {{11, 94, kItemMove},
-                                                    {12, 94, kItemLine},
-                                                    {12, 98, kItemLine},
-                                                    {11, 98, kItemLine},
-                                                    {11, 94, kItemClose}}));
-  EXPECT_EQ(p.GetContour(2)->ItemCount(), 0);
+  EXPECT_TRUE(SameItems(ItemsOf(p), {{50, 50, kItemMove},
+                                     {11, 94, kItemMove},
+                                     {12, 94, kItemLine},
+                                     {12, 98, kItemLine},
+                                     {11, 98, kItemLine},
+                                     {11, 94, kItemClose}}));
   EXPECT_EQ(p.current, Point(50, 50));
   EXPECT_EQ(p.IsRectangle(), 0);  // no path built here counts as a rectangle
+  p.LineTo(Point(20, 20));        // from the rectangle's first corner
+  const std::vector<ContourItem> items = ItemsOf(p);
+  EXPECT_TRUE(SameItems(std::vector<ContourItem>(items.end() - 2, items.end()),
+                        {{11, 94, kItemMove}, {20, 20, kItemLine}}));
+}
+
+// A path keeps its points in one list of twelve bytes each: a page of very
+// many small shapes costs what its points take, not an object per subpath.
+TEST(Path, PointsAreKeptCompactly) {
+  MemoryMeter meter;
+  Path p;
+  const int kRects = 20000;
+  for (int i = 0; i < kRects; ++i) {
+    const int x = (i * 7) % 500, y = (i * 13) % 700;
+    AddSquare(p, x, y, x + 2, y + 2);
+  }
+  ASSERT_EQ(p.ItemCount(), 5 * kRects);
+  const double perPoint = double(meter.Peak()) / p.ItemCount();
+  EXPECT_LE(perPoint, 2.5 * sizeof(ContourItem));  // with the slack of a growing list
+  EXPECT_EQ(sizeof(ContourItem), 12u);
+}
+
+// A path stops at its cap with one warning and keeps what it has; drawing it
+// still works.
+TEST(Path, PointCapIsReportedOnce) {
+  WarningCollector collected;
+  Path p;
+  for (int i = 0; i <= Path::kMaxPoints / 5; ++i) AddSquare(p, i % 50, 2, i % 50 + 2, 4);
+  EXPECT_TRUE(p.Capped());
+  EXPECT_LE(p.ItemCount(), Path::kMaxPoints);
+  EXPECT_GT(p.ItemCount(), Path::kMaxPoints - 5);
+  p.LineTo(Point(1, 1));
+  EXPECT_EQ(collected.Count(), 1u);
+  EXPECT_TRUE(collected.Has(WarningCode::kRegionCap));
+  Path small;
+  AddSquare(small, 0, 0, 4, 4);
+  EXPECT_FALSE(small.Capped());
+  EXPECT_EQ(collected.Count(), 1u);
 }
 
 TEST(Path, BoundsSkipEmptyContoursAndLoneMoves) {
@@ -284,15 +329,16 @@ TEST(Path, PaintModes) {
   p.paintMode = 17;
   EXPECT_EQ(p.Draw(Point(0, 0), dc), -1);
   EXPECT_TRUE(c.Inked().empty());
-  // Fill then stroke: the fill closes the contour, so the stroke draws the
-  // closing segment back to (2, 2) as well.
+  // Fill then stroke: the fill closes the subpath for itself only; the
+  // stroke draws the two segments, not the closing diagonal.
   DeviceColor red(RGB(255, 0, 0));
   dc.SetFillColor(red);
   p.paintMode = Path::kFillStroke;
   EXPECT_EQ(p.Draw(Point(0, 0), dc), 1);
   EXPECT_EQ(c.At(9, 5), RGB(0, 0, 0));
-  EXPECT_EQ(c.At(5, 5), RGB(0, 0, 0));  // on the diagonal closing segment
+  EXPECT_NE(c.At(5, 5), RGB(0, 0, 0));  // on the diagonal the fill closes along
   EXPECT_EQ(c.At(7, 4), RGB(255, 0, 0));
+  EXPECT_EQ(p.ItemCount(), 3);
   EXPECT_EQ(p.Clone(), nullptr);
   EXPECT_EQ(p.IsValid(), -1);
 }

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/contour.h"
@@ -12,136 +13,9 @@
 
 namespace {
 
-// The row entries of an edge, stepped pixel by pixel as a reference.
-struct ReferenceEdge {
-  int x0, y0, x1, y1;
-  int dir = 0;
-  int segments = 0;
-  std::vector<int> e;
+using Pts = std::vector<std::pair<int, int>>;
 
-  ReferenceEdge(int x, int y) : x0(x), y0(y), x1(x), y1(y) {}
-
-  void AddLine(int dx, int dy) {
-    ++segments;
-    if (dy == 0) {
-      x1 += dx;
-      return;
-    }
-    int sx = dx >= 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    int a = dx < 0 ? -dx : dx, b = dy < 0 ? -dy : dy;
-    if (dx == 0) {
-      for (int i = 0; i < b; ++i) {
-        y1 += sy;
-        e.push_back(4 * x1 + 1);
-      }
-    } else if (2 * a > 2 * b) {
-      int err = -a;
-      for (int i = 0; i < a; ++i) {
-        x1 += sx;
-        err += 2 * b;
-        if (err >= 0) {
-          err -= 2 * a;
-          e.push_back(4 * (x1 - sx) + 1 + sx);
-          y1 += sy;
-        }
-      }
-    } else {
-      int err = -b;
-      for (int i = 0; i < b; ++i) {
-        err += 2 * a;
-        y1 += sy;
-        if (err >= 0) {
-          err -= 2 * b;
-          e.push_back(4 * x1 + 1 + sx);
-          x1 += sx;
-        } else {
-          e.push_back(4 * x1 + 1);
-        }
-      }
-    }
-  }
-  void Finish(int d) {
-    dir = d;
-    if (segments > 0) {
-      e.insert(e.begin(), 4 * x0 + 1);
-      e.push_back(4 * x1 + 1);
-    }
-    if (d < 0) {
-      std::swap(x0, x1);
-      std::swap(y0, y1);
-    }
-  }
-  bool XRangeAt(int y, int* a, int* b) const {
-    if (y < y0 || y > y1) return false;
-    int k = dir > 0 ? y - y0 : y1 - y;
-    *a = (e[k] & 3) + (e[k] >> 2) - 1;
-    *b = e[k + 1] >> 2;
-    return true;
-  }
-};
-
-TEST(RegionEdge, EntriesMatchTheSteppedReference) {
-  std::mt19937 rng(11);
-  std::uniform_int_distribution<int> d(-40, 40), segs(1, 4);
-  for (int trial = 0; trial < 400; ++trial) {
-    const int sy = trial % 2 == 0 ? 1 : -1;
-    const int x = d(rng), y = d(rng);
-    LineEdge edge(x, y, -1000, 1000);
-    ReferenceEdge ref(x, y);
-    const int n = segs(rng);
-    for (int s = 0; s < n; ++s) {
-      int dx = d(rng), dy = sy * (d(rng) + 40) / 2;  // one vertical direction
-      if (trial % 7 == 0) dy = 0;
-      edge.AddLine(dx, dy);
-      ref.AddLine(dx, dy);
-    }
-    edge.Finish(sy);
-    ref.Finish(sy);
-    for (int row = -100; row <= 100; ++row) {
-      int a1, b1, a2, b2;
-      bool has = edge.XRangeAt(row, &a1, &b1) != 0;
-      ASSERT_EQ(has, ref.XRangeAt(row, &a2, &b2)) << "trial " << trial << " row " << row;
-      if (has) {
-        ASSERT_EQ(a1, a2) << "trial " << trial << " row " << row;
-        ASSERT_EQ(b1, b2) << "trial " << trial << " row " << row;
-      }
-    }
-  }
-}
-
-// With a row window only the rows inside it are kept, and they are exact.
-TEST(RegionEdge, WindowKeepsExactRowsOnly) {
-  std::mt19937 rng(5);
-  std::uniform_int_distribution<int> d(-300, 300);
-  for (int trial = 0; trial < 200; ++trial) {
-    const int sy = trial % 2 == 0 ? 1 : -1;
-    const int x = d(rng), y = d(rng);
-    const int top = d(rng) / 3, bottom = top + 40;
-    LineEdge edge(x, y, top, bottom);
-    ReferenceEdge ref(x, y);
-    for (int s = 0; s < 3; ++s) {
-      int dx = d(rng), dy = sy * (d(rng) % 150 + 150);
-      edge.AddLine(dx, dy);
-      ref.AddLine(dx, dy);
-    }
-    edge.Finish(sy);
-    ref.Finish(sy);
-    EXPECT_LE(edge.entries.Count(), 43);
-    for (int row = top; row <= bottom; ++row) {
-      int a1, b1, a2, b2;
-      bool has = edge.XRangeAt(row, &a1, &b1) != 0;
-      ASSERT_EQ(has, ref.XRangeAt(row, &a2, &b2)) << trial << " " << row;
-      if (has) {
-        ASSERT_EQ(std::make_pair(a1, b1), std::make_pair(a2, b2)) << trial << " " << row;
-      }
-    }
-    int a, b;
-    EXPECT_EQ(edge.XRangeAt(top - 5, &a, &b), 0);
-    EXPECT_EQ(edge.XRangeAt(bottom + 5, &a, &b), 0);
-  }
-}
-
-Contour Polygon(const std::vector<std::pair<int, int>>& pts) {
+Contour Polygon(const Pts& pts) {
   Contour c;
   c.RMoveTo(pts[0].first, pts[0].second);
   for (size_t i = 1; i < pts.size(); ++i)
@@ -150,16 +24,41 @@ Contour Polygon(const std::vector<std::pair<int, int>>& pts) {
   return c;
 }
 
-// Classes of a region over a box, one character per pixel: 'i' inside, 'o'
-// on the outline, '.' outside.
+// The winding number of the closed polygons around the centre of pixel
+// (x, y), exactly: an edge counts when it crosses the centre's row and lies
+// at or left of the centre there.
+int CentreWinding(const std::vector<Pts>& polygons, int x, int y) {
+  int sum = 0;
+  for (const Pts& p : polygons) {
+    for (size_t i = 0; i < p.size(); ++i) {
+      const auto [x0, y0] = p[i];
+      const auto [x1, y1] = p[(i + 1) % p.size()];
+      if (y0 == y1) continue;
+      const bool down = y1 > y0;
+      const long long lo = down ? y0 : y1, hi = down ? y1 : y0;
+      // The centre row 2y + 1 against the edge's rows in doubled units.
+      if (!(2 * lo < 2LL * y + 1 && 2LL * y + 1 < 2 * hi)) continue;
+      // Edge x at the centre row: x0 + (x1 - x0)(2y + 1 - 2y0) / 2(y1 - y0);
+      // it is at or left of the centre 2x + 1 (doubled) when ...
+      const long long num = 2LL * x0 * (y1 - y0) + (long long)(x1 - x0) * (2LL * y + 1 - 2LL * y0);
+      const long long den = (long long)(y1 - y0);  // edge x * 2 = num / den
+      const long long centre = 2LL * x + 1;
+      const bool atOrLeft = den > 0 ? num <= centre * den : num >= centre * den;
+      if (atOrLeft) sum += down ? 1 : -1;
+    }
+  }
+  return sum;
+}
+
+bool Accepts(int sum, int rule) { return rule != 0 ? sum != 0 : (sum & 1) != 0; }
+
+// Classes of a region over a box, one character per pixel: 'i' inside, '.'
+// outside.
 std::vector<std::string> Classes(Region& r, int w, int h) {
   std::vector<std::string> rows;
   for (int y = 0; y < h; ++y) {
     std::string s;
-    for (int x = 0; x < w; ++x) {
-      int c = r.ClassifyPoint(x, y);
-      s += c == Region::kInside ? 'i' : (c == Region::kOutline ? 'o' : '.');
-    }
+    for (int x = 0; x < w; ++x) s += r.ClassifyPoint(x, y) == Region::kInside ? 'i' : '.';
     rows.push_back(s);
   }
   return rows;
@@ -171,40 +70,145 @@ std::vector<int> Runs(Region& r, int y) {
   return std::vector<int>(v->Items(), v->Items() + v->Count());
 }
 
+// Pixels are in a region when their centres are inside its polygons, under
+// both rules, whatever the shapes: random polygons of several subpaths against
+// the exact winding at every centre, through points and through runs.
+TEST(Region, PixelCentresInsideThePolygons) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-4, 36), corners(3, 7), count(1, 3);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int rule = trial % 2;
+    std::vector<Pts> polygons(count(rng));
+    Region r(0, rule);
+    r.mask = Region::kInside | Region::kOutline;
+    for (Pts& p : polygons) {
+      const int n = corners(rng);
+      for (int i = 0; i < n; ++i) p.push_back({coord(rng), coord(rng)});
+      r.AddContour(Polygon(p));
+    }
+    r.Finish();
+    for (int y = -6; y < 38; ++y) {
+      std::vector<int> runs = Runs(r, y);
+      for (int x = -6; x < 38; ++x) {
+        const bool want = Accepts(CentreWinding(polygons, x, y), rule);
+        ASSERT_EQ(r.ClassifyPoint(x, y) == Region::kInside, want)
+            << "trial " << trial << " pixel " << x << "," << y;
+        bool inRun = false;
+        for (size_t k = 0; k + 1 < runs.size(); k += 2) inRun |= x >= runs[k] && x < runs[k + 1];
+        ASSERT_EQ(inRun, want) << "trial " << trial << " pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
+// A rectangle covers the pixels from its left and top sides up to, not
+// including, its right and bottom sides, as other renderers fill it; so do the
+// regions asked for rows in any order.
+TEST(Region, RectangleCoversItsPixelsExactly) {
+  Region r(0, 1);
+  r.AddContour(Polygon({{100, 400}, {300, 400}, {300, 500}, {100, 500}}));
+  r.Finish();
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.right, 299);
+  EXPECT_EQ(r.top, 400);
+  EXPECT_EQ(r.bottom, 499);
+  for (int y : {450, 400, 499, 399, 500, 420}) {
+    const bool in = y >= 400 && y < 500;
+    EXPECT_EQ(Runs(r, y), in ? (std::vector<int>{100, 300}) : std::vector<int>{}) << y;
+  }
+  EXPECT_EQ(r.ClassifyPoint(99, 450), Region::kOutside);
+  EXPECT_EQ(r.ClassifyPoint(100, 450), Region::kInside);
+  EXPECT_EQ(r.ClassifyPoint(299, 450), Region::kInside);
+  EXPECT_EQ(r.ClassifyPoint(300, 450), Region::kOutside);
+}
+
 TEST(Region, TriangleClasses) {
   Region r(0, 1);
   r.AddContour(Polygon({{5, 0}, {9, 8}, {1, 8}}));
   r.Finish();
-  // The apex is on the outline and nothing beside it is inside; the bottom
-  // row is all outline.
   std::vector<std::string> want = {
-      ".....o....", ".....oo...", "....oio...", "....oiio..", "...oiiio..",
-      "...oiiiio.", "..oiiiiio.", "..oiiiiiio", ".ooooooooo", "..........",
+      "..........", "....ii....", "....ii....", "...iiii...", "...iiii...",
+      "..iiiiii..", "..iiiiii..", ".iiiiiiii.", "..........", "..........",
   };
   EXPECT_EQ(Classes(r, 10, 10), want);
 }
 
-TEST(Region, BottomVertexAndHorizontalEdgesCarryNoWinding) {
-  Region v(0, 1);
-  v.AddContour(Polygon({{1, 0}, {5, 8}, {9, 0}}));
-  v.Finish();
-  ASSERT_NE(v.SpansAt(8), 0);
-  ASSERT_EQ(v.SpanCount(), 1);
-  EXPECT_EQ(v.Span(0).winding, 0);
-  ASSERT_NE(v.SpansAt(0), 0);
-  EXPECT_EQ(v.Span(0).x1, 1);
-  EXPECT_EQ(v.Span(0).x2, 9);
-  EXPECT_EQ(v.Span(0).winding, 0);
-  Region h(0, 0);
-  h.AddContour(Polygon({{2, 5}, {8, 5}}));
-  h.Finish();
-  ASSERT_NE(h.SpansAt(5), 0);
-  ASSERT_EQ(h.SpanCount(), 1);
-  EXPECT_EQ(h.Span(0).x1, 2);
-  EXPECT_EQ(h.Span(0).x2, 8);
-  EXPECT_EQ(h.Span(0).winding, 0);
-  EXPECT_EQ(h.ClassifyPoint(5, 5), Region::kOutline);
-  EXPECT_EQ(h.ClassifyPoint(5, 6), Region::kOutside);
+// Fills keep a subpath thinner than a pixel as its row or column, so that a
+// hairline rule still shows; clips do not.
+TEST(Region, ThinSubpathsKeepTheirRowOrColumnForFills) {
+  struct Case {
+    Pts points;
+    std::vector<std::string> fill;
+  };
+  const Case cases[] = {
+      {{{1, 2}, {6, 2}, {6, 2}, {1, 2}}, {"......", "......", ".iiiii", "......"}},
+      {{{3, 0}, {3, 3}}, {"...i..", "...i..", "...i..", "......"}},
+      {{{2, 1}, {2, 1}}, {"......", "......", "......", "......"}},
+  };
+  for (const Case& c : cases) {
+    for (bool keep : {true, false}) {
+      Region r(0, 1);
+      r.SetKeepThinShapes(keep);
+      r.AddContour(Polygon(c.points));
+      r.Finish();
+      const std::vector<std::string> none(4, "......");
+      EXPECT_EQ(Classes(r, 6, 4), keep ? c.fill : none) << keep;
+    }
+  }
+}
+
+// Open subpaths are closed, as filling closes them: each one apart.
+TEST(Region, OpenSubpathsAreClosedOneByOne) {
+  const ContourItem items[] = {{0, 0, kItemMove},  {4, 0, kItemLine}, {4, 4, kItemLine},
+                               {10, 0, kItemMove}, {14, 0, kItemLine}, {14, 4, kItemLine},
+                               {10, 4, kItemLine}};
+  Region r(0, 1);
+  r.AddItems(items, 7);
+  r.Finish();
+  EXPECT_EQ(Classes(r, 15, 4), (std::vector<std::string>{"iiii......iiii.", ".iii......iiii.",
+                                                         "..ii......iiii.", "...i......iiii."}));
+}
+
+// With a row window only the rows inside it are kept, and they are exact.
+TEST(Region, RowWindowKeepsExactRowsOnly) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> d(-300, 300);
+  for (int trial = 0; trial < 100; ++trial) {
+    const int top = d(rng) / 3, bottom = top + 40;
+    Pts p;
+    for (int i = 0; i < 5; ++i) p.push_back({d(rng), d(rng)});
+    Region r(0, 1);
+    r.SetRowWindow(top, bottom);
+    r.AddContour(Polygon(p));
+    r.Finish();
+    EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), 5 * 41) << trial;
+    for (int y = top - 5; y <= bottom + 5; ++y) {
+      for (int x = -300; x <= 300; x += 7) {
+        const bool want = y >= top && y <= bottom && Accepts(CentreWinding({p}, x, y), 1);
+        ASSERT_EQ(r.ClassifyPoint(x, y) == Region::kInside, want) << trial << " " << x << "," << y;
+      }
+    }
+  }
+}
+
+// Edges that meet at one boundary merge into one span with their summed
+// winding; level edges add nothing.
+TEST(Region, BoundariesAtOneColumnMerge) {
+  Region r(0, 1);
+  r.AddContour(Polygon({{0, 0}, {3, 0}, {3, 6}, {0, 6}}));
+  r.AddContour(Polygon({{3, 0}, {6, 0}, {6, 6}, {3, 6}}));
+  r.Finish();
+  ASSERT_EQ(r.SpansAt(3), 3);
+  EXPECT_EQ(r.Span(0).x1, 0);
+  EXPECT_EQ(r.Span(1).x1, 3);
+  EXPECT_EQ(r.Span(1).winding, 0);
+  EXPECT_EQ(r.Span(2).x1, 6);
+  EXPECT_EQ(Runs(r, 3), (std::vector<int>{0, 6}));
+  Region flat(0, 1);
+  flat.AddContour(Polygon({{2, 5}, {8, 5}}));
+  flat.Finish();
+  EXPECT_EQ(flat.SpansAt(5), 0);
+  EXPECT_EQ(flat.ClassifyPoint(5, 5), Region::kOutside);
 }
 
 // Spans merged one at a time into a sorted cache, as a reference.
@@ -260,23 +264,6 @@ TEST(Region, MergedSpansDoNotDependOnOrder) {
   }
 }
 
-TEST(Region, TouchingSpansMergeAndGapsStay) {
-  struct Case {
-    int secondLeft;
-    int spans;
-  };
-  const Case cases[] = {{4, 3}, {5, 4}};  // x2 + 1 == x1 merges; one free pixel does not
-  for (const Case& c : cases) {
-    Region r(0, 1);
-    r.AddContour(Polygon({{0, 0}, {3, 0}, {3, 6}, {0, 6}}));
-    r.AddContour(Polygon(
-        {{c.secondLeft, 0}, {c.secondLeft + 3, 0}, {c.secondLeft + 3, 6}, {c.secondLeft, 6}}));
-    r.Finish();
-    ASSERT_NE(r.SpansAt(3), 0);
-    EXPECT_EQ(r.SpanCount(), c.spans) << c.secondLeft;
-  }
-}
-
 TEST(Region, HolesUnderBothRules) {
   struct Case {
     bool innerReversed;
@@ -297,28 +284,29 @@ TEST(Region, HolesUnderBothRules) {
     r.Finish();
     EXPECT_EQ(r.ClassifyPoint(6, 6), c.centre) << c.innerReversed << " " << c.rule;
     EXPECT_EQ(r.ClassifyPoint(1, 6), Region::kInside);
-    EXPECT_EQ(r.ClassifyPoint(3, 6), Region::kOutline);
+    EXPECT_EQ(r.ClassifyPoint(2, 6), Region::kInside);
+    EXPECT_EQ(r.ClassifyPoint(3, 6), c.centre);
     EXPECT_EQ(r.ClassifyPoint(13, 6), Region::kOutside);
   }
 }
 
-TEST(Region, RunsWithAndWithoutTheOutline) {
+TEST(Region, RunsAndTheClipBox) {
   Region r(0, 1);
   r.AddContour(Polygon({{2, 2}, {10, 2}, {10, 8}, {2, 8}}));
   r.Finish();
-  EXPECT_EQ(Runs(r, 5), (std::vector<int>{3, 10}));  // the new region's mask: inside only
+  EXPECT_EQ(Runs(r, 5), (std::vector<int>{2, 10}));
   r.mask = Region::kInside | Region::kOutline;
   r.IntersectBox(-100, -100, 1000, 1000);
-  EXPECT_EQ(Runs(r, 5), (std::vector<int>{2, 11}));
-  EXPECT_EQ(Runs(r, 2), (std::vector<int>{2, 11}));
-  EXPECT_EQ(Runs(r, 9), std::vector<int>{});
+  EXPECT_EQ(Runs(r, 5), (std::vector<int>{2, 10}));
+  EXPECT_EQ(Runs(r, 2), (std::vector<int>{2, 10}));
+  EXPECT_EQ(Runs(r, 8), std::vector<int>{});
   // The clip box cuts the runs.
   r.IntersectBox(4, 0, 3, 20);
-  EXPECT_EQ(Runs(r, 5), (std::vector<int>{4, 8}));
+  EXPECT_EQ(Runs(r, 5), (std::vector<int>{4, 7}));
   IntVector out;
   out.Push(99);
   EXPECT_NE(r.IntersectSpans(5, &out), nullptr);
-  EXPECT_EQ(std::vector<int>(out.Items(), out.Items() + out.Count()), (std::vector<int>{4, 8}));
+  EXPECT_EQ(std::vector<int>(out.Items(), out.Items() + out.Count()), (std::vector<int>{4, 7}));
 }
 
 TEST(Region, ChainIntersectsRuns) {
@@ -329,7 +317,7 @@ TEST(Region, ChainIntersectsRuns) {
   a.Finish();
   b.Finish();
   b.next = &a;
-  EXPECT_EQ(Runs(b, 5), (std::vector<int>{5, 11}));
+  EXPECT_EQ(Runs(b, 5), (std::vector<int>{5, 10}));
   EXPECT_EQ(Runs(b, 1), std::vector<int>{});   // b has nothing there
   EXPECT_EQ(Runs(b, 15), std::vector<int>{});  // a has nothing there
   b.next = nullptr;
@@ -347,7 +335,7 @@ TEST(Region, DeepChainsNeedNoDeepRecursion) {
     head = r;
     chain.push_back(r);
   }
-  EXPECT_EQ(Runs(*head, 5), (std::vector<int>{0, 11}));
+  EXPECT_EQ(Runs(*head, 5), (std::vector<int>{0, 10}));
   for (Region* r : chain) delete r;
 }
 
@@ -357,9 +345,9 @@ TEST(Region, IntersectBoxWithNegativeSize) {
   r.Finish();
   EXPECT_EQ(r.IntersectBox(10, 12, -4, -5), 1);
   EXPECT_EQ(r.left, 6);
-  EXPECT_EQ(r.right, 10);
+  EXPECT_EQ(r.right, 9);
   EXPECT_EQ(r.top, 7);
-  EXPECT_EQ(r.bottom, 12);
+  EXPECT_EQ(r.bottom, 11);
   EXPECT_EQ(r.IntersectBox(50, 50, 5, 5), 0);
   EXPECT_EQ(r.empty, 1);
   EXPECT_EQ(r.SpansAt(10), 0);
@@ -433,10 +421,10 @@ TEST(Region, ManyEdgesInOneRow) {
   r.Finish();
   EXPECT_EQ(r.ClassifyPoint(1, 20), Region::kInside);
   EXPECT_EQ(r.ClassifyPoint(4, 20), Region::kOutside);
-  for (int y = 0; y <= 40; ++y) ASSERT_NE(r.IntersectSpans(y, nullptr), nullptr);
-  // Two upright edges per box, one entry per row each (the rows of the
-  // window, both ends included), not a table per edge over all edges.
-  EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), 2 * 6000 * 42 + 2);
+  for (int y = 0; y < 40; ++y) ASSERT_NE(r.IntersectSpans(y, nullptr), nullptr);
+  // Two upright edges per box, one boundary per row each, not a table per
+  // edge over all edges.
+  EXPECT_LE(Region::kMaxEntries - r.EntryBudget(), 2 * 6000 * 40);
 }
 
 // The entries all edges of a region keep are bounded: past the budget the

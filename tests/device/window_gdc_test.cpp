@@ -297,8 +297,8 @@ TEST(WindowGdc, LineStyleOperations) {
   EXPECT_EQ(GdiGDC::PenWidth(2.5), 3);
   EXPECT_EQ(GdiGDC::PenWidth(0.2), 1);
   EXPECT_EQ(GdiGDC::PenWidth(-7), 1);
-  EXPECT_EQ(GdiGDC::PenWidth(1e300), kMaxPenWidth);
-  EXPECT_EQ(GdiGDC::PenWidth(300), kMaxPenWidth);
+  EXPECT_EQ(GdiGDC::PenWidth(1e300), kDeviceCoordLimit);
+  EXPECT_EQ(GdiGDC::PenWidth(300), 300);  // no cap: wide lines are outlines
   EXPECT_EQ(GdiGDC::PenWidth(std::numeric_limits<double>::quiet_NaN()), 1);
 }
 

@@ -480,6 +480,40 @@ TEST_F(TrueTypeRendererTest, CacheHoldsOneMaskPerCharacter) {
   EXPECT_EQ(f->CachedGlyphs(), 1);
 }
 
+// Glyphs far larger than the page are rasterised at the device's resolution
+// and only for the part of them the device shows: 300 sizes of 800 to 1,099
+// pixels cost what the 240 x 160 device shows of each, not an oversampled
+// bitmap of several megapixels per size.
+TEST_F(TrueTypeRendererTest, LargeGlyphsCostWhatTheDeviceShows) {
+  GlobalSettings.SetBoolean(SectionFontSystem, KeyUseTTCache, true);
+  auto f = Make(*Request("helvetica"), &device);
+  ASSERT_NE(f, nullptr);
+  constexpr int kSizes = 300;
+  for (int i = 0; i < kSizes; ++i) {
+    f->SetFontSize(800 + i);
+    // The left stem of an "H" down the device's left half.
+    f->SetTextMatrix(Matrix(1, 0, 0, -1, -20, 500), nullptr);
+    f->ShowString(Str("H"));
+    ASSERT_EQ(f->RasterShift(), 0);
+  }
+  EXPECT_EQ(f->Rasterised(), kSizes);
+  // Cleared and read once each: twice the device per size at most.
+  EXPECT_LE(f->PixelsRasterised(), std::int64_t(kSizes) * 2 * 240 * 160);
+  // The stem is there: ink from the top of the device to its bottom, from a
+  // little right of the origin.
+  std::vector<int> ink = Ink();
+  EXPECT_EQ(ink[1], 0);
+  EXPECT_EQ(ink[3], 160);
+  EXPECT_NEAR(ink[0], -20 + 0.08 * 800, 12);
+
+  // Ordinary sizes keep their oversampling and their cache.
+  f->SetFontSize(20);
+  f->SetTextMatrix(Matrix(1, 0, 0, -1, 10, 40), nullptr);
+  f->ShowString(Str("aa"));
+  EXPECT_EQ(f->RasterShift(), f->Shift());
+  EXPECT_EQ(f->CachedGlyphs(), 1);
+}
+
 TEST_F(TrueTypeRendererTest, MeasuringAlikeWithAndWithoutCache) {
   double unlisted[2] = {};
   int widths[2] = {};

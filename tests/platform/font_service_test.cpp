@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi_internal.h"
 #include "platform/win_font.h"
 #include "tests/platform/gdi_test_util.h"
 
@@ -392,6 +393,42 @@ TEST(FontServiceTest, RgbTextTakesTheTextColourInsideTheClip) {
   // Transparent: a second string over the first leaves its pixels in place.
   RECT box = InkBox(dib, white);
   EXPECT_EQ(box.right, 60);
+}
+
+// A glyph far larger than the surface is rendered for the part that can show
+// only: the work is the surface, not the glyph's megapixels; the part shown
+// is the same as of the glyph rendered whole.
+TEST(FontServiceTest, HugeGlyphsRenderOnlyWhatShows) {
+  const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+  for (int bpp : {24, 8}) {
+    SCOPED_TRACE(testing::Message() << bpp << " bits");
+    gditest::Dib small(120, 90, bpp), whole(1400, 1400, bpp);
+    ASSERT_TRUE(small.Valid() && whole.Valid());
+    small.Fill(white);
+    whole.Fill(white);
+    Selected s(small.dc(), Logfont("Arial", -1200));
+    Selected w(whole.dc(), Logfont("Arial", -1200));
+    for (HDC dc : {small.dc(), whole.dc()}) {
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc, black);
+    }
+    // The left stem of an "H" whose cell begins far above and left of the
+    // small DIB; on the large one the whole glyph shows.
+    std::int64_t before = gdi::GlyphPixelsRendered();
+    ASSERT_TRUE(ExtTextOutW(small.dc(), -100, -400, 0, nullptr, u"H", 1, nullptr));
+    const std::int64_t part = gdi::GlyphPixelsRendered() - before;
+    before = gdi::GlyphPixelsRendered();
+    ASSERT_TRUE(ExtTextOutW(whole.dc(), 300, 300, 0, nullptr, u"H", 1, nullptr));
+    const std::int64_t all = gdi::GlyphPixelsRendered() - before;
+    EXPECT_GT(part, 0);
+    EXPECT_LE(part, 120 * 90);
+    EXPECT_GT(all, 500 * 500);
+    RECT box = InkBox(small, white);
+    EXPECT_LT(box.left, box.right);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x)
+        ASSERT_EQ(small.Color(x, y), whole.Color(x + 400, y + 700)) << x << "," << y;
+  }
 }
 
 TEST(FontServiceTest, EscapementsTurnTheText) {

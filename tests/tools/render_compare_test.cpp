@@ -51,8 +51,7 @@ std::vector<FixturePage> Pages() {
                                               "Quality:FullColorPathConversion=0"};
   return {
       {"paths", 1, 96, 200, 150, 0, both, exact, "fills, strokes, curves, closing"},
-      {"paths", 1, 150, 200, 150, 0, both, exact, "the same at another resolution",
-       "curves are flattened coarsely: the wide curve's top lies up to 3 pixels low at 150 dpi"},
+      {"paths", 1, 150, 200, 150, 0, both, exact, "the same at another resolution"},
       // pdftoppm widens thin lines to whole pixels (a 1.33 pixel line becomes
       // 2 black pixels); mutool draws them as they are.
       {"line_widths", 1, 96, 200, 150, 0, kMutool, exact, "widths mapped when painted"},
@@ -65,9 +64,7 @@ std::vector<FixturePage> Pages() {
       {"form_state", 1, 96, 200, 150, 0, both, exact, "a form's q, Q and open path stay inside"},
       {"device_colours", 1, 96, 200, 150, 0, both, exact, "grey and RGB, by name and by cs"},
       {"cmyk_colours", 1, 96, 200, 150, 0, kMutool, plainCmyk, "CMYK, plain conversion"},
-      {"nesting", 1, 96, 200, 150, 0, both, exact, "q/Q and cm, drawing in scaled units",
-       "fills take in their last pixel: the 0.3 point (0.4 pixel) bar is 2 pixels wide, against "
-       "mutool's 0.4 pixel of ink"},
+      {"nesting", 1, 96, 200, 150, 0, both, exact, "q/Q and cm, drawing in scaled units"},
       {"rotations", 1, 96, 200, 150, 0, both, exact, "/Rotate 0"},
       {"rotations", 2, 96, 200, 150, 90, both, exact, "/Rotate 90"},
       {"rotations", 3, 96, 200, 150, 180, both, exact, "/Rotate 180"},
