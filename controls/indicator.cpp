@@ -8,8 +8,8 @@
 LUMENO_EMPTY_MESSAGE_MAP(GCIndicator, GControl)
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GCIndicator, kClassNameGCIndicator)
 
-GCIndicator::GCIndicator(int x, int y, int width, int height, GWindow* parent,
-                         COLORREF foreground, COLORREF background, std::int32_t styleFlags)
+GCIndicator::GCIndicator(int x, int y, int width, int height, GWindow* parent, COLORREF foreground,
+                         COLORREF background, std::int32_t styleFlags)
     : GControl(x, y, width, height, parent, foreground, background, 0, styleFlags) {
   foregroundColor_ = kBarColor;
 }

@@ -77,7 +77,8 @@ int GCPanel::Paint() {
   if (device_ == nullptr || device_->IsAttached() == 0) return 0;
   if (!EnsureDrawingColor()) return 0;
   const int w = size_.x, h = size_.y;
-  if (styleFlags_ != kLookFlat) return FillClient(*this, backgroundColor_, Rect{0, 0, w, h}) ? 1 : 0;
+  if (styleFlags_ != kLookFlat)
+    return FillClient(*this, backgroundColor_, Rect{0, 0, w, h}) ? 1 : 0;
   if (!FillClient(*this, backgroundColor_, Rect{1, 1, w - 2, h - 2})) return 0;
   if ((borderFlags_ & kBorderAll) == kBorderAll) {
     DrawBevel(kEdgeColor, kEdgeColor, Point(0, 0), Point(w - 1, h - 1));

@@ -12,8 +12,8 @@ LUMENO_DEFINE_WINDOW_CLASS_NAME(GFrame, kClassNameGFrame)
 
 int GFrame::SetCreateParams(const String&, int x, int y, int width, int height, int, HICON icon,
                             GWindow* parent) {
-  return GWindow::SetCreateParams(WS_CLIPCHILDREN, 0, CS_VREDRAW | CS_HREDRAW, x, y, width,
-                                  height, parent, nullptr, icon);
+  return GWindow::SetCreateParams(WS_CLIPCHILDREN, 0, CS_VREDRAW | CS_HREDRAW, x, y, width, height,
+                                  parent, nullptr, icon);
 }
 
 int GFrame::OnClose(WPARAM, LPARAM) {

@@ -21,8 +21,8 @@ class GFrame : public GWindow {
   using GWindow::SetCreateParams;
   // A top-level window clipping its children, redrawn when resized. The
   // title is not stored here: the caller sets it with SetTitle. 1.
-  virtual int SetCreateParams(const String& title, int x, int y, int width, int height,
-                              int unused, HICON icon, GWindow* parent);
+  virtual int SetCreateParams(const String& title, int x, int y, int width, int height, int unused,
+                              HICON icon, GWindow* parent);
 
   // The application's quit step: wait cursor, WM_QUIT; 1.
   int OnClose(WPARAM wparam, LPARAM lparam) override;

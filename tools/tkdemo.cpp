@@ -78,8 +78,8 @@ class DemoFrame : public GFrame {
   explicit DemoFrame(Gallery* gallery) : gallery_(gallery) {
     Rect area;
     GetWorkArea(&area);
-    SetCreateParams(String(u"tkdemo", -1, 0), area.x, area.y, area.width, area.height, 0,
-                    nullptr, nullptr);
+    SetCreateParams(String(u"tkdemo", -1, 0), area.x, area.y, area.width, area.height, 0, nullptr,
+                    nullptr);
   }
 
   int Paint() override;
@@ -173,8 +173,8 @@ class Gallery {
     delete area_;
     Rect client;
     frame_->GetClientRect(&client);
-    area_ = Create(new GCPanel(0, kTitleHeight, client.width, client.height - kTitleHeight,
-                               frame_, 0, GControl::kLookBevelled));
+    area_ = Create(new GCPanel(0, kTitleHeight, client.width, client.height - kTitleHeight, frame_,
+                               0, GControl::kLookBevelled));
     if (area_ == nullptr) return false;
     page_ = index;
     DemoPageContext context{area_, client.width, client.height - kTitleHeight};
@@ -264,9 +264,8 @@ int DemoFrame::Previous() { return gallery_->ShowPage(gallery_->Page() - 1) ? 1 
 bool InstallFace(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !bytes.empty() &&
-         AddFontMemoryResourceW(bytes.data(), static_cast<DWORD>(bytes.size()), u"Tahoma") !=
-             nullptr;
+  return !bytes.empty() && AddFontMemoryResourceW(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                  u"Tahoma") != nullptr;
 }
 
 // Ctrl+N (or Ctrl+P) for every page flipped, the input of the page then

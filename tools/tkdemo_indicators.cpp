@@ -27,8 +27,8 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
   Rows(context, 6, u"Bevelled look (sunken)", GControl::kLookBevelled);
   Rows(context, 100, u"Flat look", GControl::kLookFlat);
   MakeLabel(context.area, 8, 196, context.width - 16, u"100 pixels wide at 37 %");
-  if (auto* bar = Create(new GCIndicator(56, 216, 100, 12, context.area, 0, 0,
-                                         GControl::kLookBevelled)))
+  if (auto* bar =
+          Create(new GCIndicator(56, 216, 100, 12, context.area, 0, 0, GControl::kLookBevelled)))
     bar->SetValue(37);
   return nullptr;
 }

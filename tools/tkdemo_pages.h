@@ -8,7 +8,7 @@
 // a note with its icon (tkdemo_note.cpp).
 #pragma once
 
-#define LUMENO_TKDEMO_PAGES(PAGE) \
+#define LUMENO_TKDEMO_PAGES(PAGE)                   \
   PAGE(kElementsPage)   /* tkdemo_elements.cpp */   \
   PAGE(kIndicatorsPage) /* tkdemo_indicators.cpp */ \
   PAGE(kProgressPage)   /* tkdemo_progress.cpp */   \

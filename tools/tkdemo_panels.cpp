@@ -71,8 +71,7 @@ struct Border {
   std::int32_t flags;
   const char16_t* label;
 };
-constexpr Border kBorders[] = {
-    {0, u"0"}, {5, u"5: T R"}, {10, u"10: L B"}, {15, u"15: all"}};
+constexpr Border kBorders[] = {{0, u"0"}, {5, u"5: T R"}, {10, u"10: L B"}, {15, u"15: all"}};
 
 std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
   GCPanel* area = context.area;
@@ -87,8 +86,8 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
   }
 
   MakeLabel(area, 8, 76, context.width - 16, u"Tab order of indexes 2, 0, 2, -1");
-  if (auto* panel = Create(new GCPanel(8, 94, context.width - 16, 48, area, 0,
-                                       GControl::kLookBevelled))) {
+  if (auto* panel =
+          Create(new GCPanel(8, 94, context.width - 16, 48, area, 0, GControl::kLookBevelled))) {
     struct Box {
       int tab;
       const char16_t* text;
@@ -102,8 +101,8 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
   }
 
   MakeLabel(area, 8, 156, context.width - 16, u"A tab page (the face colour)");
-  if (auto* page = Create(new GTabPanel(8, 174, context.width - 16, 80, area,
-                                        String(u"Page one", -1, 0)))) {
+  if (auto* page =
+          Create(new GTabPanel(8, 174, context.width - 16, 80, area, String(u"Page one", -1, 0)))) {
     MakeLabel(page, 8, 8, 150, page->PageTitle().Text());
     auto* inner = new GCPanel(8, 30, context.width - 32, 40, page, -1, GControl::kLookFlat);
     inner->SetBorderFlags(GCPanel::kBorderAll);

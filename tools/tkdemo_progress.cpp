@@ -22,8 +22,7 @@ GCProgressIndicator* Indicator(DemoPageContext& context, int y, std::int32_t loo
 }
 
 std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
-  if (auto* p = Indicator(context, 8, GControl::kLookBevelled,
-                          u"Begin, Step 40, Begin, Step 75")) {
+  if (auto* p = Indicator(context, 8, GControl::kLookBevelled, u"Begin, Step 40, Begin, Step 75")) {
     p->Begin();
     p->Step(40);
     p->Begin();
@@ -33,8 +32,8 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
     p->Begin();
     p->Step(65);
   }
-  if (auto* p = Indicator(context, 116, GControl::kLookBevelled,
-                          u"Third level: Step 90 draws nothing")) {
+  if (auto* p =
+          Indicator(context, 116, GControl::kLookBevelled, u"Third level: Step 90 draws nothing")) {
     p->Begin();
     p->Step(30);
     p->Begin();
@@ -42,8 +41,7 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
     p->Begin();
     p->Step(90);
   }
-  if (auto* p = Indicator(context, 170, GControl::kLookBevelled,
-                          u"Begin, Begin, Step, End, End")) {
+  if (auto* p = Indicator(context, 170, GControl::kLookBevelled, u"Begin, Begin, Step, End, End")) {
     p->Begin();
     p->Begin();
     p->Step(50);

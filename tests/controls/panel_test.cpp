@@ -155,7 +155,9 @@ TEST_F(PanelTest, TabCyclesThroughTheFocusList) {
   EXPECT_EQ(GetFocus(), k[2]->Handle());
   // Tab never reached the parent (Shift did: the panel hands it on).
   for (const Delivery& d : log_)
-    if (d.message == WM_KEYDOWN) EXPECT_EQ(d.wparam, static_cast<WPARAM>(VK_SHIFT));
+    if (d.message == WM_KEYDOWN) {
+      EXPECT_EQ(d.wparam, static_cast<WPARAM>(VK_SHIFT));
+    }
 }
 
 TEST_F(PanelTest, ASingleChildKeepsTheFocus) {
@@ -337,11 +339,13 @@ TEST_F(PanelTest, ConstructorAndCreateColours) {
   EXPECT_EQ(std::u16string(page.GetClassName(name).Text()), u"_classGTabPanel");
 }
 
-const std::map<std::uint32_t, char> kLegend = {
-    {ScreenColor(kParentFill), '.'}, {ScreenColor(kFace), 'b'},
-    {ScreenColor(GCPanel::kEdgeColor), 'E'}, {ScreenColor(kWindowText), 'F'},
-    {ScreenColor(kHighlight), 'H'},  {ScreenColor(kShadow), 'S'},
-    {ScreenColor(GCIndicator::kBarColor), 'B'}};
+const std::map<std::uint32_t, char> kLegend = {{ScreenColor(kParentFill), '.'},
+                                               {ScreenColor(kFace), 'b'},
+                                               {ScreenColor(GCPanel::kEdgeColor), 'E'},
+                                               {ScreenColor(kWindowText), 'F'},
+                                               {ScreenColor(kHighlight), 'H'},
+                                               {ScreenColor(kShadow), 'S'},
+                                               {ScreenColor(GCIndicator::kBarColor), 'B'}};
 
 struct BorderCase {
   std::int32_t look;
@@ -362,43 +366,42 @@ TEST_P(PanelBorders, EdgesWhereTheFlagsSay) {
   EXPECT_EQ("\n" + AsciiMap(20, 50, 8, 6, kLegend), std::string("\n") + c.picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Looks, PanelBorders,
-    ::testing::Values(BorderCase{GControl::kLookFlat, 5,  // top and right
-                                 "........\n"
-                                 ".EEEEEE.\n"
-                                 ".bbbbbE.\n"
-                                 ".bbbbbE.\n"
-                                 ".bbbbbb.\n"
-                                 "........"},
-                      BorderCase{GControl::kLookFlat, 10,  // left and bottom
-                                 "........\n"
-                                 ".bbbbbb.\n"
-                                 ".Ebbbbb.\n"
-                                 ".Ebbbbb.\n"
-                                 ".EEEEEE.\n"
-                                 "........"},
-                      BorderCase{GControl::kLookFlat, 15,  // one ring
-                                 "........\n"
-                                 ".EEEEEE.\n"
-                                 ".EbbbbE.\n"
-                                 ".EbbbbE.\n"
-                                 ".EEEEEE.\n"
-                                 "........"},
-                      BorderCase{GControl::kLookFlat, 0,
-                                 "........\n"
-                                 ".bbbbbb.\n"
-                                 ".bbbbbb.\n"
-                                 ".bbbbbb.\n"
-                                 ".bbbbbb.\n"
-                                 "........"},
-                      BorderCase{GControl::kLookBevelled, 15,  // flags unused
-                                 "........\n"
-                                 ".bbbbbb.\n"
-                                 ".bbbbbb.\n"
-                                 ".bbbbbb.\n"
-                                 ".bbbbbb.\n"
-                                 "........"}));
+INSTANTIATE_TEST_SUITE_P(Looks, PanelBorders,
+                         ::testing::Values(BorderCase{GControl::kLookFlat, 5,  // top and right
+                                                      "........\n"
+                                                      ".EEEEEE.\n"
+                                                      ".bbbbbE.\n"
+                                                      ".bbbbbE.\n"
+                                                      ".bbbbbb.\n"
+                                                      "........"},
+                                           BorderCase{GControl::kLookFlat, 10,  // left and bottom
+                                                      "........\n"
+                                                      ".bbbbbb.\n"
+                                                      ".Ebbbbb.\n"
+                                                      ".Ebbbbb.\n"
+                                                      ".EEEEEE.\n"
+                                                      "........"},
+                                           BorderCase{GControl::kLookFlat, 15,  // one ring
+                                                      "........\n"
+                                                      ".EEEEEE.\n"
+                                                      ".EbbbbE.\n"
+                                                      ".EbbbbE.\n"
+                                                      ".EEEEEE.\n"
+                                                      "........"},
+                                           BorderCase{GControl::kLookFlat, 0,
+                                                      "........\n"
+                                                      ".bbbbbb.\n"
+                                                      ".bbbbbb.\n"
+                                                      ".bbbbbb.\n"
+                                                      ".bbbbbb.\n"
+                                                      "........"},
+                                           BorderCase{GControl::kLookBevelled, 15,  // flags unused
+                                                      "........\n"
+                                                      ".bbbbbb.\n"
+                                                      ".bbbbbb.\n"
+                                                      ".bbbbbb.\n"
+                                                      ".bbbbbb.\n"
+                                                      "........"}));
 
 TEST_F(PanelTest, TabPanelFillsWithTheFace) {
   ASSERT_EQ(DefaultScheme.Set(scheme_index::kBtnFace, kHighlight), 1);
@@ -441,49 +444,49 @@ TEST_P(IndicatorFills, BarBackgroundAndFrame) {
   EXPECT_EQ("\n" + AsciiMap(20, 50, 22, 7, kLegend), std::string("\n") + c.picture);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, IndicatorFills,
-    ::testing::Values(FillCase{GControl::kLookBevelled, 35,  // 7 of 20 pixels
-                               "......................\n"
-                               ".SSSSSSSSSSSSSSSSSSSH.\n"
-                               ".SBBBBBBBbbbbbbbbbbbH.\n"
-                               ".SBBBBBBBbbbbbbbbbbbH.\n"
-                               ".SBBBBBBBbbbbbbbbbbbH.\n"
-                               ".SHHHHHHHHHHHHHHHHHHH.\n"
-                               "......................"},
-                      FillCase{GControl::kLookBevelled, 100,  // the frame covers the last
-                               "......................\n"
-                               ".SSSSSSSSSSSSSSSSSSSH.\n"
-                               ".SBBBBBBBBBBBBBBBBBBH.\n"
-                               ".SBBBBBBBBBBBBBBBBBBH.\n"
-                               ".SBBBBBBBBBBBBBBBBBBH.\n"
-                               ".SHHHHHHHHHHHHHHHHHHH.\n"
-                               "......................"},
-                      FillCase{GControl::kLookFlat, 50,
-                               "......................\n"
-                               ".FFFFFFFFFFFFFFFFFFFF.\n"
-                               ".FBBBBBBBBBBbbbbbbbbF.\n"
-                               ".FBBBBBBBBBBbbbbbbbbF.\n"
-                               ".FBBBBBBBBBBbbbbbbbbF.\n"
-                               ".FFFFFFFFFFFFFFFFFFFF.\n"
-                               "......................"},
-                      // Outside 0 to 100: empty or full, within the frame.
-                      FillCase{GControl::kLookFlat, -40,
-                               "......................\n"
-                               ".FFFFFFFFFFFFFFFFFFFF.\n"
-                               ".FbbbbbbbbbbbbbbbbbbF.\n"
-                               ".FbbbbbbbbbbbbbbbbbbF.\n"
-                               ".FbbbbbbbbbbbbbbbbbbF.\n"
-                               ".FFFFFFFFFFFFFFFFFFFF.\n"
-                               "......................"},
-                      FillCase{GControl::kLookFlat, 2000000000,
-                               "......................\n"
-                               ".FFFFFFFFFFFFFFFFFFFF.\n"
-                               ".FBBBBBBBBBBBBBBBBBBF.\n"
-                               ".FBBBBBBBBBBBBBBBBBBF.\n"
-                               ".FBBBBBBBBBBBBBBBBBBF.\n"
-                               ".FFFFFFFFFFFFFFFFFFFF.\n"
-                               "......................"}));
+INSTANTIATE_TEST_SUITE_P(Values, IndicatorFills,
+                         ::testing::Values(FillCase{GControl::kLookBevelled, 35,  // 7 of 20 pixels
+                                                    "......................\n"
+                                                    ".SSSSSSSSSSSSSSSSSSSH.\n"
+                                                    ".SBBBBBBBbbbbbbbbbbbH.\n"
+                                                    ".SBBBBBBBbbbbbbbbbbbH.\n"
+                                                    ".SBBBBBBBbbbbbbbbbbbH.\n"
+                                                    ".SHHHHHHHHHHHHHHHHHHH.\n"
+                                                    "......................"},
+                                           FillCase{GControl::kLookBevelled,
+                                                    100,  // the frame covers the last
+                                                    "......................\n"
+                                                    ".SSSSSSSSSSSSSSSSSSSH.\n"
+                                                    ".SBBBBBBBBBBBBBBBBBBH.\n"
+                                                    ".SBBBBBBBBBBBBBBBBBBH.\n"
+                                                    ".SBBBBBBBBBBBBBBBBBBH.\n"
+                                                    ".SHHHHHHHHHHHHHHHHHHH.\n"
+                                                    "......................"},
+                                           FillCase{GControl::kLookFlat, 50,
+                                                    "......................\n"
+                                                    ".FFFFFFFFFFFFFFFFFFFF.\n"
+                                                    ".FBBBBBBBBBBbbbbbbbbF.\n"
+                                                    ".FBBBBBBBBBBbbbbbbbbF.\n"
+                                                    ".FBBBBBBBBBBbbbbbbbbF.\n"
+                                                    ".FFFFFFFFFFFFFFFFFFFF.\n"
+                                                    "......................"},
+                                           // Outside 0 to 100: empty or full, within the frame.
+                                           FillCase{GControl::kLookFlat, -40,
+                                                    "......................\n"
+                                                    ".FFFFFFFFFFFFFFFFFFFF.\n"
+                                                    ".FbbbbbbbbbbbbbbbbbbF.\n"
+                                                    ".FbbbbbbbbbbbbbbbbbbF.\n"
+                                                    ".FbbbbbbbbbbbbbbbbbbF.\n"
+                                                    ".FFFFFFFFFFFFFFFFFFFF.\n"
+                                                    "......................"},
+                                           FillCase{GControl::kLookFlat, 2000000000,
+                                                    "......................\n"
+                                                    ".FFFFFFFFFFFFFFFFFFFF.\n"
+                                                    ".FBBBBBBBBBBBBBBBBBBF.\n"
+                                                    ".FBBBBBBBBBBBBBBBBBBF.\n"
+                                                    ".FBBBBBBBBBBBBBBBBBBF.\n"
+                                                    ".FFFFFFFFFFFFFFFFFFFF.\n"
+                                                    "......................"}));
 
 TEST_F(PanelTest, IndicatorOfAHundredPixels) {
   struct Case {
@@ -498,11 +501,16 @@ TEST_F(PanelTest, IndicatorOfAHundredPixels) {
   const int y = 40 + 5 + 4;
   for (const Case& c : cases) {
     bar.SetValue(c.value);
+    const std::uint32_t bar = ScreenColor(GCIndicator::kBarColor);
     int blue = 0;
-    for (int x = 1; x < 99; ++x) blue += Host().PixelAt(10 + x, y) == ScreenColor(GCIndicator::kBarColor);
+    for (int x = 1; x < 99; ++x) blue += Host().PixelAt(10 + x, y) == bar;
     EXPECT_EQ(blue, c.barEnd - 1) << c.value;
-    if (c.barEnd > 1) EXPECT_EQ(Host().PixelAt(10 + c.barEnd - 1, y), ScreenColor(GCIndicator::kBarColor));
-    if (c.barEnd < 99) EXPECT_EQ(Host().PixelAt(10 + c.barEnd, y), ScreenColor(kFace)) << c.value;
+    if (c.barEnd > 1) {
+      EXPECT_EQ(Host().PixelAt(10 + c.barEnd - 1, y), bar) << c.value;
+    }
+    if (c.barEnd < 99) {
+      EXPECT_EQ(Host().PixelAt(10 + c.barEnd, y), ScreenColor(kFace)) << c.value;
+    }
     EXPECT_EQ(Host().PixelAt(10 + 99, y), ScreenColor(kHighlight)) << c.value;
   }
 }

@@ -149,7 +149,8 @@ TEST_F(ProgressTest, StepsMoveTheInnermostBarAndTheCaptionShowsTheOuter) {
   // The caption at the right: frame-coloured glyphs on the face.
   int ink = 0;
   for (int y = 38; y < 36 + 28; ++y)
-    for (int x = 10 + 150 - 37; x < 10 + 150 - 2; ++x) ink += Host().PixelAt(x, y) == ScreenColor(kFrame);
+    for (int x = 10 + 150 - 37; x < 10 + 150 - 2; ++x)
+      ink += Host().PixelAt(x, y) == ScreenColor(kFrame);
   EXPECT_GT(ink, 10);
   p->End();
   p->End();
@@ -256,12 +257,21 @@ TEST_F(ProgressTest, CreateReadsTheSchemeAndTheClassIsItsOwn) {
   callback->End();
   // Without a device attached nothing is drawn.
   EXPECT_EQ(p.Paint(), 0);
+  // Deleting through the callback deletes the whole window, mid-run too.
+  auto* made = new GCProgressIndicator(10, 50, 150, 30, parent_.get(), 0);
+  ASSERT_EQ(App().CreateWindow(made), 1);
+  ProgressCallback* owned = made;
+  owned->Begin();
+  HWND handle = made->Handle();
+  delete owned;
+  EXPECT_FALSE(IsWindow(handle));
 }
 
-const std::map<std::uint32_t, char> kLegend = {
-    {ScreenColor(kParentFill), '.'}, {ScreenColor(kFace), 'b'},
-    {ScreenColor(kFrame), 'F'},      {ScreenColor(kHighlight), 'H'},
-    {ScreenColor(kShadow), 'S'}};
+const std::map<std::uint32_t, char> kLegend = {{ScreenColor(kParentFill), '.'},
+                                               {ScreenColor(kFace), 'b'},
+                                               {ScreenColor(kFrame), 'F'},
+                                               {ScreenColor(kHighlight), 'H'},
+                                               {ScreenColor(kShadow), 'S'}};
 
 TEST_F(ProgressTest, FaceAndFramesBetweenRuns) {
   struct Case {

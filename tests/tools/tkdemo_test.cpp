@@ -35,9 +35,7 @@ TEST(TkDemo, SplashShowsThePictureAndHidesAtFiveSeconds) {
   const std::string splashPng = testsupport::PicturePath("tkdemo_splash");
   Picture after;
   std::string out;
-  ASSERT_EQ(RunHeadless("elements", &after, &out, "--splash-png " + splashPng,
-                        "splash_after"),
-            0);
+  ASSERT_EQ(RunHeadless("elements", &after, &out, "--splash-png " + splashPng, "splash_after"), 0);
   EXPECT_EQ(out, "splash hidden by the timer after 5000 ms\n");
   Picture splash;
   ASSERT_TRUE(testsupport::ReadRgbPng(splashPng, &splash.width, &splash.height, &splash.pixels));
@@ -121,8 +119,8 @@ TEST(TkDemo, ProgressPageShowsEachLevel) {
     bool caption;
   };
   const Case cases[] = {
-      {24, 185 * 40 / 100, 185 * 75 / 100, true},  // two levels
-      {78, 185 * 65 / 100, 0, true},               // one level, flat
+      {24, 185 * 40 / 100, 185 * 75 / 100, true},   // two levels
+      {78, 185 * 65 / 100, 0, true},                // one level, flat
       {132, 185 * 30 / 100, 185 * 60 / 100, true},  // a third level drew nothing
       {186, 0, 0, false},                           // the run ended
   };
@@ -195,10 +193,10 @@ TEST(TkDemo, SdlScreenshotsMatchTheHeadlessPictures) {
     // SDL and the X libraries keep allocations until exit; leaks are checked
     // in the headless run.
     std::string out;
-    const int rc = testsupport::RunCommand(
-        "DISPLAY=" + display.Name() + " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " +
-            Demo() + " --page " + page + " --sdl " + shot,
-        &out);
+    const int rc = testsupport::RunCommand("DISPLAY=" + display.Name() +
+                                               " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " +
+                                               Demo() + " --page " + page + " --sdl " + shot,
+                                           &out);
     if (rc == tkdemo_test::kNoDisplay) GTEST_SKIP() << "SDL cannot open a window";
     ASSERT_EQ(rc, 0) << page;
     // A key took the splash away.
