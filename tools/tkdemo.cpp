@@ -1,251 +1,360 @@
-// A small program of the window toolkit: a top-level window showing text and
-// picture elements with the toolkit's drawing helpers, and a control that
-// counts taps. Ctrl+Q quits.
+// The window toolkit's demo: a GFrame main window with a gallery of pages
+// (tools/tkdemo_pages.h), shown after the splash picture, which hides after
+// five seconds or at a key press.
 //
-//   tkdemo [--ui-face FONT]                    on screen (SDL), until Ctrl+Q or close
-//   tkdemo [--ui-face FONT] --headless OUT.png runs the self-test input headless and
-//                                               writes the composed screen
-//   tkdemo [--ui-face FONT] --sdl OUT.png      runs the same input through SDL's event
-//                                               queue and writes a screenshot of the host window
-// --ui-face installs a font file as "Tahoma", so that pictures do not depend on
-// the fonts a machine has. Exit code 77: no display for SDL.
+//   tkdemo [--ui-face FONT] [--page NAME]              on screen (SDL) until Ctrl+Q
+//   tkdemo [--ui-face FONT] [--page NAME] --headless OUT.png [--splash-png FILE]
+//        runs headless on the virtual clock: the splash shows (FILE is written
+//        then), hides at 5,000 ms by its timer, the page's scripted input runs,
+//        Ctrl+Q closes the frame, and OUT.png gets the composed screen
+//   tkdemo [--ui-face FONT] [--page NAME] --sdl OUT.png
+//        the same through SDL's event queue (a key hides the splash) and a
+//        screenshot of the host window
+//   tkdemo --list                                       the page names
+// With --flip N the self-test first flips N pages on with Ctrl+N (back with
+// Ctrl+P when N is negative), then feeds the input of the page it came to.
+//
+// Keys: Ctrl+N or Page Down the next page, Ctrl+P or Page Up the previous one
+// (also a tap on the title bar's right or left end), Tab the focus within a
+// page, Ctrl+Q quits. --ui-face installs a font file as "Tahoma", so that
+// pictures do not depend on the fonts a machine has. Exit code 77: no display
+// for SDL.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "controls/control.h"
-#include "controls/element.h"
+#include "controls/builtin_image.h"
+#include "controls/panel.h"
 #include "platform/win_font.h"
 #include "platform/win_headless.h"
 #include "platform/win_host.h"
 #include "platform/win_sdl.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
-#include "toolkit/scheme.h"
-#include "toolkit/window.h"
+#include "toolkit/frame.h"
+#include "toolkit/splash.h"
+#include "tools/tkdemo_page.h"
+#include "tools/tkdemo_pages.h"
+
+namespace tkdemo {
+
+#define LUMENO_TKDEMO_DECLARE_PAGE(page) extern const DemoPage page;
+LUMENO_TKDEMO_PAGES(LUMENO_TKDEMO_DECLARE_PAGE)
+#undef LUMENO_TKDEMO_DECLARE_PAGE
 
 namespace {
 
-constinit const String kClassNameTkDemoWindow(String::kBorrow, u"_classTkDemoWindow");
-constinit const String kClassNameTkDemoControl(String::kBorrow, u"_classTkDemoControl");
-
-String Text(const char16_t* s) { return String(s, -1, 0); }
+#define LUMENO_TKDEMO_LIST_PAGE(page) &page,
+const DemoPage* const kPages[] = {LUMENO_TKDEMO_PAGES(LUMENO_TKDEMO_LIST_PAGE)};
+#undef LUMENO_TKDEMO_LIST_PAGE
+constexpr int kPageCount = static_cast<int>(sizeof kPages / sizeof kPages[0]);
 
 constexpr COLORREF kTitleBar = RGB(32, 64, 140);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kPictureBack = RGB(255, 255, 224);
-constexpr COLORREF kTapped = RGB(150, 210, 150);
+constexpr DWORD kSplashMs = 5000;
+constexpr int kSplashSize = 200;
+// Title-bar taps nearer an end than this flip the page.
+constexpr int kFlipZone = 48;
 
-// A control that counts its taps and shows the count.
-class DemoControl : public GControl {
+int FindPage(const char* name) {
+  for (int i = 0; i < kPageCount; ++i)
+    if (std::strcmp(kPages[i]->name, name) == 0) return i;
+  return -1;
+}
+
+class Gallery;
+
+// The main window: the title bar above the page area.
+class DemoFrame : public GFrame {
   LUMENO_MESSAGE_MAP_CLASS()
-  LUMENO_WINDOW_CLASS_NAME()
 
  public:
-  DemoControl(int x, int y, int w, int h, GWindow* parent)
-      : GControl(x, y, w, h, parent, kInk, kWhite, 0, kLookBevelled),
-        caption_(Text(u"Tap me"), GetApplication() ? GetApplication()->GetUiFont() : nullptr,
-                 0) {}
-
-  int Create(GScheme* scheme) override {
-    if (scheme == nullptr) scheme = GetScheme();
-    if (scheme == nullptr) return kStatusInvalid;
-    if (GControl::Create(scheme) != 1) return 0;
-    if (scheme->Get(scheme_index::kBtnHighlight, &light_) != 1 ||
-        scheme->Get(scheme_index::kBtnShadow, &shadow_) != 1)
-      return 0;
-    InvokeOnCreate();
-    return 1;
-  }
-
-  int OnTap(WPARAM, LPARAM) {
-    ++taps_;
-    String text;
-    text.SetInt(taps_);
-    text.InsertWStr(u"Tapped ", 0);
-    text.AppendWStr(taps_ == 1 ? u" time" : u" times");
-    caption_.SetText(text);
-    SetBackgroundColor(kTapped);
-    Invalidate(TRUE);
-    Update();
-    return 1;
-  }
-
-  int Paint() override {
-    const int w = Size().x, h = Size().y;
-    DrawBevel(static_cast<COLORREF>(light_), static_cast<COLORREF>(shadow_), Point(0, 0),
-              Point(w - 1, h - 1));
-    caption_.SetBackgroundColor(BackgroundColor());
-    caption_.SetForegroundColor(kInk);
-    caption_.SetAlignment(GElement::kAlignCenter);
-    caption_.SetSize(Rect{0, 0, w - 4, 16});
-    caption_.SetFixedSize(-1);
-    caption_.SetPosition(Point(2, (h - 16) / 2));
-    caption_.Measure(Device(), nullptr);
-    caption_.Draw(Point(0, 0), Device());
-    if (GetFocus() == Handle()) DrawDottedFrame(kInk, Point(3, 3), Point(w - 4, h - 4));
-    return 1;
-  }
-
- private:
-  GTextElement caption_;
-  std::int32_t light_ = 0;
-  std::int32_t shadow_ = 0;
-  int taps_ = 0;
-};
-
-LUMENO_BEGIN_MESSAGE_MAP(DemoControl, GControl)
-LUMENO_ON_MESSAGE(WM_LBUTTONUP, &DemoControl::OnTap)
-LUMENO_END_MESSAGE_MAP()
-LUMENO_DEFINE_WINDOW_CLASS_NAME(DemoControl, kClassNameTkDemoControl)
-
-// The top-level window: a title, a picture, texts cut to fit and disabled.
-class DemoWindow : public GWindow {
-  LUMENO_WINDOW_CLASS_NAME()
-
- public:
-  DemoWindow() {
+  explicit DemoFrame(Gallery* gallery) : gallery_(gallery) {
     Rect area;
     GetWorkArea(&area);
-    SetCreateParams(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, CS_HREDRAW | CS_VREDRAW, area.x,
-                    area.y, area.width, area.height, nullptr, nullptr, nullptr);
+    SetCreateParams(String(u"tkdemo", -1, 0), area.x, area.y, area.width, area.height, 0, nullptr,
+                    nullptr);
   }
-  ~DemoWindow() override { delete picture_; }
 
-  int Quit() { return GetApplication() != nullptr ? GetApplication()->Quit() : 0; }
-  // GWindow's map reaches this override: no map of its own is needed.
-  int OnClose(WPARAM, LPARAM) override { return Quit(); }
-
-  int Paint() override {
-    FontHandle* font = GetApplication() ? GetApplication()->GetUiFont() : nullptr;
-    const int w = Size().x;
-    std::int32_t face = 0;
-    GetScheme()->Get(scheme_index::kBtnFace, &face);
-    FillFrame(static_cast<COLORREF>(face), Rect{0, 0, w, Size().y}, Rect{});
-    // The title bar: centred white text on blue.
-    GTextElement title(Text(u"Lumeno toolkit"), font, 0);
-    Place(title, Rect{0, 0, w, 20}, kTitleBar, kWhite, GElement::kAlignCenter);
-    // A picture made here, centred in a frame larger than itself.
-    if (picture_ == nullptr) picture_ = new GImageElement(MakeGradient(64, 40));
-    picture_->SetBackgroundColor(kPictureBack);
-    picture_->SetSize(Rect{0, 0, 96, 60});
-    picture_->SetFixedSize(-1);
-    picture_->SetPosition(Point(12, 32));
-    picture_->Measure(Device(), nullptr);
-    picture_->Draw(Point(0, 0), Device());
-    DrawBevel(kWhite, kInk, Point(11, 31), Point(108, 92));
-    // Texts: one that fits, one cut with "..", one disabled.
-    GTextElement fits(Text(u"Elements"), font, 0);
-    Place(fits, Rect{120, 32, 110, 16}, kWhite, kInk, GElement::kAlignLeft);
-    GTextElement cut(Text(u"A caption much too long for its place"), font, 0);
-    Place(cut, Rect{120, 54, 110, 16}, kWhite, kInk, GElement::kAlignLeft);
-    GTextElement disabled(Text(u"Disabled"), font, 0);
-    disabled.SetEnabled(0);
-    disabled.SetDisabledColors(kWhite, RGB(128, 128, 128));
-    Place(disabled, Rect{120, 76, 110, 16}, static_cast<COLORREF>(face), kInk,
-          GElement::kAlignRight);
-    DrawDottedFrame(kTitleBar, Point(6, 104), Point(w - 7, 160));
-    GTextElement hint(Text(u"Ctrl+Q quits"), font, 0);
-    Place(hint, Rect{12, 124, w - 24, 16}, static_cast<COLORREF>(face), kInk,
-          GElement::kAlignCenter);
+  int Paint() override;
+  int OnKeyDown(WPARAM key, LPARAM);
+  int OnTap(WPARAM, LPARAM position);
+  int Next();
+  int Previous();
+  // Ctrl+Q: closing the frame is what ends the program.
+  int Close() {
+    PostMessageW(Handle(), WM_CLOSE, 0, 0);
     return 1;
   }
 
  private:
-  void Place(GTextElement& e, const Rect& r, COLORREF back, COLORREF fore, int alignment) {
-    e.SetBackgroundColor(back);
-    e.SetForegroundColor(fore);
-    e.SetAlignment(alignment);
-    e.SetSize(r);
+  Gallery* gallery_;
+};
+
+LUMENO_BEGIN_MESSAGE_MAP(DemoFrame, GFrame)
+LUMENO_ON_MESSAGE(WM_KEYDOWN, &DemoFrame::OnKeyDown)
+LUMENO_ON_MESSAGE(WM_LBUTTONUP, &DemoFrame::OnTap)
+LUMENO_END_MESSAGE_MAP()
+
+// The splash, telling the gallery how it went.
+class DemoSplash : public GImageSplash {
+ public:
+  DemoSplash(GWindow* parent, std::function<void(const char*)> hidden)
+      : GImageSplash(0, 0, kSplashSize, kSplashSize, parent,
+                     GetBuiltinImage(BuiltinImage::kSplash)),
+        hidden_(std::move(hidden)) {}
+
+  int OnTimer(WPARAM wparam, LPARAM lparam) override {
+    return Report(GImageSplash::OnTimer(wparam, lparam), "the timer");
+  }
+  int OnKeyDown(WPARAM key, LPARAM lparam) override {
+    return Report(GImageSplash::OnKeyDown(key, lparam), "a key");
+  }
+
+ private:
+  int Report(int answer, const char* how) {
+    if (!reported_ && IsShown() == 0) {
+      reported_ = true;
+      if (hidden_) hidden_(how);
+    }
+    return answer;
+  }
+  std::function<void(const char*)> hidden_;
+  bool reported_ = false;
+};
+
+// The toolkit's objects for one run, torn down in order.
+class Gallery {
+ public:
+  // Called once when the splash has gone, after the page took the focus.
+  std::function<void(const char* how)> onSplashHidden;
+
+  ~Gallery() {
+    state_.reset();
+    delete area_;
+    area_ = nullptr;
+    splash_.reset();
+    app_.reset();  // deletes the main window
+    dispatcher_.reset();
+  }
+
+  bool Build(int page) {
+    dispatcher_ = std::make_unique<Dispatcher>();
+    app_ = std::make_unique<GApplication>();
+    if (app_->Init(nullptr) != 1) return false;
+    frame_ = new DemoFrame(this);
+    if (app_->CreateWindow(frame_) != 1 || app_->SetMainWindow(frame_) != 1) {
+      delete frame_;
+      frame_ = nullptr;
+      return false;
+    }
+    frame_->AddAccelerator({VK_CONTROL, 'Q'}, GCallback::Of<&DemoFrame::Close>(frame_));
+    frame_->AddAccelerator({VK_CONTROL, 'N'}, GCallback::Of<&DemoFrame::Next>(frame_));
+    frame_->AddAccelerator({VK_CONTROL, 'P'}, GCallback::Of<&DemoFrame::Previous>(frame_));
+    frame_->Show(-1);
+    if (!ShowPage(page)) return false;
+    splashStart_ = GetTickCount();
+    splash_ = std::make_unique<DemoSplash>(frame_, [this](const char* how) { SplashGone(how); });
+    if (app_->CreateWindow(splash_.get()) != 1) return false;
+    GWindow::PostDelayedAfter(splash_.get(), WM_TIMER, 0, 0, kSplashMs);
+    splash_->SetFocus();
+    return true;
+  }
+
+  bool ShowPage(int index) {
+    index = (index % kPageCount + kPageCount) % kPageCount;
+    state_.reset();
+    delete area_;
+    Rect client;
+    frame_->GetClientRect(&client);
+    area_ = Create(new GCPanel(0, kTitleHeight, client.width, client.height - kTitleHeight, frame_,
+                               0, GControl::kLookBevelled));
+    if (area_ == nullptr) return false;
+    page_ = index;
+    DemoPageContext context{area_, client.width, client.height - kTitleHeight};
+    state_ = kPages[index]->build(context);
+    frame_->InvalidateRect(Rect{0, 0, client.width, kTitleHeight}, FALSE);
+    if (splashGone_) area_->SetFocus();
+    return true;
+  }
+
+  int Page() const { return page_; }
+  GApplication& App() { return *app_; }
+
+ private:
+  void SplashGone(const char* how) {
+    splashGone_ = true;
+    std::printf("splash hidden by %s after %u ms\n", how,
+                static_cast<unsigned>(GetTickCount() - splashStart_));
+    std::fflush(stdout);
+    if (area_ != nullptr) area_->SetFocus();
+    if (onSplashHidden) onSplashHidden(how);
+  }
+
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::unique_ptr<GApplication> app_;
+  DemoFrame* frame_ = nullptr;  // the application's once main
+  std::unique_ptr<DemoSplash> splash_;
+  GCPanel* area_ = nullptr;  // owns the page's windows
+  std::unique_ptr<DemoPageState> state_;
+  int page_ = 0;
+  bool splashGone_ = false;
+  DWORD splashStart_ = 0;
+};
+
+int DemoFrame::Paint() {
+  const int w = Size().x;
+  FillFrame(kTitleBar, Rect{0, 0, w, kTitleHeight}, Rect{});
+  const int page = gallery_->Page();
+  String title(kPages[page]->title, -1, 0);
+  String count;
+  count.SetInt(page + 1);
+  count.AppendWStr(u"/");
+  String total;
+  total.SetInt(kPageCount);
+  count.Append(total);
+  struct Piece {
+    const String& text;
+    Rect place;
+    std::int32_t alignment;
+  };
+  const String back(u"<", -1, 0), next(u">", -1, 0);
+  const Piece pieces[] = {{back, Rect{4, 2, 12, 16}, GElement::kAlignLeft},
+                          {title, Rect{40, 2, w - 80, 16}, GElement::kAlignCenter},
+                          {count, Rect{w - 52, 2, 34, 16}, GElement::kAlignRight},
+                          {next, Rect{w - 16, 2, 12, 16}, GElement::kAlignRight}};
+  for (const Piece& p : pieces) {
+    GTextElement e(p.text, UiFont(), 0);
+    e.SetBackgroundColor(kTitleBar);
+    e.SetForegroundColor(kWhite);
+    e.SetAlignment(p.alignment);
+    e.SetSize(p.place);
     e.SetFixedSize(-1);
-    e.SetPosition(Point(r.x, r.y));
+    e.SetPosition(Point(p.place.x, p.place.y));
     e.Measure(Device(), nullptr);
     e.Draw(Point(0, 0), Device());
   }
+  return 1;
+}
 
-  ImageRenderer* MakeGradient(int w, int h) {
-    ImageRenderer* image = Device()->NewImage();
-    if (image == nullptr || image->Init(w, h, 3, 8, 0, nullptr) == 0) return image;
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        row[x * 3] = static_cast<std::uint8_t>(255 * x / (w - 1));
-        row[x * 3 + 1] = static_cast<std::uint8_t>(255 * y / (h - 1));
-        row[x * 3 + 2] = static_cast<std::uint8_t>(160);
-      }
-      image->PutRow(y, row.data(), static_cast<int>(row.size()));
-    }
-    return image;
-  }
+int DemoFrame::OnKeyDown(WPARAM key, LPARAM) {
+  if (key == VK_NEXT) return Next();
+  if (key == VK_PRIOR) return Previous();
+  return 1;
+}
 
-  GImageElement* picture_ = nullptr;
-};
+int DemoFrame::OnTap(WPARAM, LPARAM position) {
+  const int x = static_cast<std::int16_t>(position & 0xFFFF);
+  const int y = static_cast<std::int16_t>((position >> 16) & 0xFFFF);
+  if (y >= kTitleHeight) return 1;
+  if (x < kFlipZone) return Previous();
+  if (x >= Size().x - kFlipZone) return Next();
+  return 1;
+}
 
-LUMENO_DEFINE_WINDOW_CLASS_NAME(DemoWindow, kClassNameTkDemoWindow)
-
-// The toolkit's objects for one run, torn down in order.
-struct Scene {
-  std::unique_ptr<Dispatcher> dispatcher;
-  std::unique_ptr<GApplication> app;
-  DemoWindow* window = nullptr;  // owned by the application once main
-  std::unique_ptr<DemoControl> control;
-
-  bool Build() {
-    dispatcher = std::make_unique<Dispatcher>();
-    app = std::make_unique<GApplication>();
-    if (app->Init(nullptr) != 1) return false;
-    window = new DemoWindow;
-    if (app->CreateWindow(window) != 1 || app->SetMainWindow(window) != 1) {
-      delete window;
-      window = nullptr;
-      return false;
-    }
-    window->AddAccelerator({VK_CONTROL, 'Q'}, GCallback::Of<&DemoWindow::Quit>(window));
-    control = std::make_unique<DemoControl>(20, 180, 200, 40, window);
-    if (app->CreateWindow(control.get()) != 1) return false;
-    window->SetFocus();
-    return true;
-  }
-  ~Scene() {
-    control.reset();
-    app.reset();  // deletes the main window
-    dispatcher.reset();
-  }
-};
-
-// The self-test input in screen coordinates: tap the control, then Ctrl+Q.
-constexpr int kTapX = 120;
-constexpr int kTapY = 26 + 180 + 20;
+int DemoFrame::Next() { return gallery_->ShowPage(gallery_->Page() + 1) ? 1 : 0; }
+int DemoFrame::Previous() { return gallery_->ShowPage(gallery_->Page() - 1) ? 1 : 0; }
 
 bool InstallFace(const char* path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !bytes.empty() &&
-         AddFontMemoryResourceW(bytes.data(), static_cast<DWORD>(bytes.size()), u"Tahoma") !=
-             nullptr;
+  return !bytes.empty() && AddFontMemoryResourceW(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                  u"Tahoma") != nullptr;
 }
 
-int RunHeadless(const std::string& out) {
+// Ctrl+N (or Ctrl+P) for every page flipped, the input of the page then
+// shown, then Ctrl+Q.
+std::vector<DemoInput> SelfTestInput(int page, int flips) {
+  std::vector<DemoInput> input;
+  for (int i = 0; i < (flips < 0 ? -flips : flips); ++i) {
+    input.push_back(DemoInput::KeyDown(VK_CONTROL));
+    input.push_back(DemoInput::Key(flips > 0 ? 'N' : 'P'));
+    input.push_back(DemoInput::KeyUp(VK_CONTROL));
+  }
+  const DemoPage* shown = kPages[((page + flips) % kPageCount + kPageCount) % kPageCount];
+  if (shown->script != nullptr) {
+    std::vector<DemoInput> script = shown->script();
+    input.insert(input.end(), script.begin(), script.end());
+  }
+  input.push_back(DemoInput::KeyDown(VK_CONTROL));
+  input.push_back(DemoInput::Key('Q', u"q"));
+  input.push_back(DemoInput::KeyUp(VK_CONTROL));
+  return input;
+}
+
+void Feed(winhost::HeadlessBackend& host, const DemoInput& in) {
+  switch (in.kind) {
+    case DemoInput::kTap:
+      host.Tap(in.x, in.y);
+      break;
+    case DemoInput::kKey:
+      host.Key(in.key, in.text);
+      break;
+    case DemoInput::kKeyDown:
+      host.KeyDown(in.key);
+      break;
+    case DemoInput::kKeyUp:
+      host.KeyUp(in.key);
+      break;
+  }
+}
+
+void Feed(winhost::SdlBackend& sdl, const DemoInput& in) {
+  switch (in.kind) {
+    case DemoInput::kTap:
+      sdl.PushTap(in.x, in.y);
+      break;
+    case DemoInput::kKey:
+      sdl.PushKey(in.key, in.text);
+      break;
+    case DemoInput::kKeyDown:
+      sdl.PushKeyDown(in.key);
+      break;
+    case DemoInput::kKeyUp:
+      sdl.PushKeyUp(in.key);
+      break;
+  }
+}
+
+int RunHeadless(int page, int flips, const std::string& out, const std::string& splashPng) {
   winhost::HeadlessBackend host;
   winhost::Start(&host);
   int result = 0;
   {
-    Scene scene;
-    if (!scene.Build()) {
+    Gallery gallery;
+    bool hidden = false;
+    gallery.onSplashHidden = [&](const char*) {
+      hidden = true;
+      // Keys held down together go in one step; the rest one by one, so
+      // that each is handled before the next comes.
+      std::vector<DemoInput> input = SelfTestInput(page, flips);
+      for (std::size_t i = 0; i < input.size(); ++i) {
+        std::size_t end = i + 1;
+        if (input[i].kind == DemoInput::kKeyDown)
+          while (end < input.size() && input[end - 1].kind != DemoInput::kKeyUp) ++end;
+        std::vector<DemoInput> step(input.begin() + i, input.begin() + end);
+        host.AddStep([&host, step] {
+          for (const DemoInput& in : step) Feed(host, in);
+        });
+        i = end - 1;
+      }
+    };
+    if (!gallery.Build(page)) {
       result = 2;
     } else {
-      host.AddStep([&] { host.Tap(kTapX, kTapY); });
-      host.AddStep([&] {
-        host.KeyDown(VK_CONTROL);
-        host.Key('Q', u"q");
-        host.KeyUp(VK_CONTROL);
-      });
-      if (scene.app->Run() != 0) result = 3;
+      // The first idle moment: everything is painted, the splash on top.
+      if (!splashPng.empty())
+        host.AddStep([&] {
+          if (!host.SavePng(splashPng)) result = 4;
+        });
+      if (gallery.App().Run() != 0 && result == 0) result = 3;
+      if (result == 0 && !hidden) result = 5;
       if (result == 0 && !host.SavePng(out)) result = 4;
     }
   }
@@ -253,23 +362,22 @@ int RunHeadless(const std::string& out) {
   return result;
 }
 
-int RunSdl(const std::string& out) {
+int RunSdl(int page, int flips, const std::string& out) {
   winhost::ScreenConfig config;
   auto sdl = winhost::SdlBackend::Create(config, winhost::SdlOptions{2, "tkdemo"});
   if (!sdl) return 77;
   winhost::Start(sdl.get(), config);
   int result = 0;
   {
-    Scene scene;
-    if (!scene.Build()) {
+    Gallery gallery;
+    if (!gallery.Build(page)) {
       result = 2;
     } else {
       winhost::PresentScreen();
-      sdl->PushTap(kTapX, kTapY);
-      sdl->PushKeyDown(VK_CONTROL);
-      sdl->PushKey('Q', u"q");
-      sdl->PushKeyUp(VK_CONTROL);
-      if (scene.app->Run() != 0) result = 3;
+      // A key takes the splash away at once.
+      sdl->PushKey(VK_ESCAPE);
+      for (const DemoInput& in : SelfTestInput(page, flips)) Feed(*sdl, in);
+      if (gallery.App().Run() != 0) result = 3;
       if (result == 0 && !out.empty()) {
         std::vector<std::uint32_t> px;
         int w = 0, h = 0;
@@ -282,7 +390,7 @@ int RunSdl(const std::string& out) {
   return result;
 }
 
-int RunInteractive() {
+int RunInteractive(int page) {
   winhost::ScreenConfig config;
   auto sdl = winhost::SdlBackend::Create(config, winhost::SdlOptions{2, "tkdemo"});
   if (!sdl) {
@@ -292,32 +400,70 @@ int RunInteractive() {
   winhost::Start(sdl.get(), config);
   int result = 0;
   {
-    Scene scene;
-    result = scene.Build() ? scene.app->Run() : 2;
+    Gallery gallery;
+    result = gallery.Build(page) ? gallery.App().Run() : 2;
   }
   winhost::Stop();
   return result;
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: tkdemo [--ui-face FONT] [--headless OUT.png | --sdl OUT.png]\n");
+  std::fprintf(stderr,
+               "usage: tkdemo [--ui-face FONT] [--page NAME] "
+               "[--headless OUT.png [--splash-png FILE] | --sdl OUT.png] [--flip N]\n"
+               "       tkdemo --list\n");
   return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  int i = 1;
-  if (i + 1 < argc && std::strcmp(argv[i], "--ui-face") == 0) {
-    if (!InstallFace(argv[i + 1])) {
-      std::fprintf(stderr, "tkdemo: cannot install %s\n", argv[i + 1]);
-      return 1;
-    }
-    i += 2;
+int Main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--list") {
+    for (const DemoPage* p : kPages) std::printf("%s\n", p->name);
+    return 0;
   }
-  if (i == argc) return RunInteractive();
-  if (i + 2 != argc) return Usage();
-  if (std::strcmp(argv[i], "--headless") == 0) return RunHeadless(argv[i + 1]);
-  if (std::strcmp(argv[i], "--sdl") == 0) return RunSdl(argv[i + 1]);
-  return Usage();
+  int page = 0;
+  int flips = 0;
+  std::string headless, sdl, splashPng;
+  for (std::size_t i = 0; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return Usage();
+    const std::string& option = args[i];
+    const std::string& value = args[i + 1];
+    if (option == "--ui-face") {
+      if (!InstallFace(value.c_str())) {
+        std::fprintf(stderr, "tkdemo: cannot install %s\n", value.c_str());
+        return 1;
+      }
+    } else if (option == "--page") {
+      page = FindPage(value.c_str());
+      if (page < 0) {
+        std::fprintf(stderr, "tkdemo: no page %s; tkdemo --list names them\n", value.c_str());
+        return 1;
+      }
+    } else if (option == "--headless") {
+      headless = value;
+    } else if (option == "--sdl") {
+      sdl = value;
+    } else if (option == "--flip") {
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 10);
+      if (end == value.c_str() || *end != 0 || n < -100 || n > 100) return Usage();
+      flips = static_cast<int>(n);
+    } else if (option == "--splash-png") {
+      splashPng = value;
+    } else {
+      return Usage();
+    }
+  }
+  if (!headless.empty() && !sdl.empty()) return Usage();
+  if (!splashPng.empty() && headless.empty()) return Usage();
+  if (flips != 0 && headless.empty() && sdl.empty()) return Usage();
+  if (!headless.empty()) return RunHeadless(page, flips, headless, splashPng);
+  if (!sdl.empty()) return RunSdl(page, flips, sdl);
+  return RunInteractive(page);
 }
+
+}  // namespace tkdemo
+
+int main(int argc, char** argv) { return tkdemo::Main(argc, argv); }
