@@ -24,7 +24,9 @@ void Touch(const std::string& path) { std::ofstream(path) << "%PDF-1.4\n"; }
 
 // a.pdf, B.PDF, c.txt, Ωmega.pdf, .hidden.pdf, notes/inner.pdf, zeta/.
 std::string MakeFixtures(const std::string& name) {
-  const std::string dir = testsupport::ScratchDir(name);
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string dir =
+      testsupport::ScratchDir(info != nullptr ? name + "/" + info->name() : name);
   for (const std::string& f : {std::string("a.pdf"), std::string("B.PDF"), std::string("c.txt"),
                                kOmega, std::string(".hidden.pdf")})
     Touch(dir + "/" + f);

@@ -156,7 +156,13 @@ void WindowTest::SetUp() {
   winhost::SetMessageObserver([this](HWND h, UINT m, WPARAM w, LPARAM l, bool posted) {
     log_.push_back(Recorded{h, m, w, l, posted});
   });
-  platform_test::ResetSystemState(testsupport::ScratchDir("window_harness").c_str());
+  // A folder per test, so that test processes running side by side never
+  // share a registry file.
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string scratch = "window_harness";
+  if (info != nullptr)
+    scratch += std::string("/") + info->test_suite_name() + "." + info->name();
+  platform_test::ResetSystemState(testsupport::ScratchDir(scratch).c_str());
   platform_system::SetClipboardHost(host_->Clipboard());
   RunResetHooks();
 }
