@@ -8,6 +8,7 @@
 #include "device/path.h"
 #include "foundation/warnings.h"
 #include "pdf/syntax/pdf_dict.h"
+#include "pdf/syntax/pdf_object.h"
 
 ContentInterpreter::ContentInterpreter(const OperatorTableSet* set, int initialState)
     : tableSet(set), graphicsStack(), textStack(), forms_(4) {
@@ -29,6 +30,182 @@ const OperatorTable* ContentInterpreter::SelectState(int s) {
   state = s;
   table = tableSet != nullptr ? tableSet->Get(s) : nullptr;
   return table;
+}
+
+namespace {
+
+// An operator's text as ASCII for a warning.
+void OperatorName(int code, char* out, std::size_t size) {
+  const char16_t* text = OperatorText(code);
+  std::size_t n = 0;
+  for (; text != nullptr && text[n] != 0 && n + 1 < size; ++n) out[n] = static_cast<char>(text[n]);
+  out[n] = 0;
+}
+
+bool OperandIs(char kind, PdfObject* operand) {
+  switch (kind) {
+    case 'n':
+      return PdfObject::ResolveAsNumber(operand) != nullptr;
+    case 'N':
+      return PdfObject::ResolveAsName(operand) != nullptr;
+    case 's':
+      return PdfObject::ResolveAsString(operand) != nullptr;
+    case 'a':
+      return PdfObject::ResolveAsArray(operand) != nullptr;
+    default:
+      return operand != nullptr;
+  }
+}
+
+const char* KindName(char kind) {
+  switch (kind) {
+    case 'n':
+      return "number";
+    case 'N':
+      return "name";
+    case 's':
+      return "string";
+    case 'a':
+      return "array";
+    default:
+      return "object";
+  }
+}
+
+bool IsPaintingOperator(int code) {
+  switch (code) {
+    case kOp_f:
+    case kOp_F:
+    case kOp_fStar:
+    case kOp_n:
+    case kOp_s:
+    case kOp_S:
+    case kOp_b:
+    case kOp_bStar:
+    case kOp_B:
+    case kOp_BStar:
+    case kOp_W:
+    case kOp_WStar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsTextObjectOperator(int code) {
+  switch (code) {
+    case kOp_Tj:
+    case kOp_TJ:
+    case kOp_Quote:
+    case kOp_DoubleQuote:
+    case kOp_Td:
+    case kOp_TD:
+    case kOp_Tm:
+    case kOp_TStar:
+    case kOp_ET:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// FNV-1a over the keyword's units.
+std::uint32_t KeywordHash(const String& text) {
+  std::uint32_t h = 2166136261u;
+  for (std::int32_t i = 0; i < text.CharCount(); ++i) {
+    h = (h ^ text[i]) * 16777619u;
+  }
+  return h;
+}
+
+}  // namespace
+
+bool ContentInterpreter::OperandsFit(int code) const {
+  const char* kinds = OperatorOperands(code);
+  if (kinds == nullptr) return true;
+  int n = 0;
+  while (kinds[n] != 0) ++n;
+  if (n == 0) return true;
+  char name[8];
+  if (operands.Count() < n) {
+    OperatorName(code, name, sizeof name);
+    warnings::Reportf(WarningCode::kContentOperand, "%s with %d of its %d operands skipped", name,
+                      operands.Count(), n);
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    // Operand i (0 the deepest) lies n - 1 - i below the top.
+    if (!OperandIs(kinds[i], operands.Peek(n - 1 - i))) {
+      OperatorName(code, name, sizeof name);
+      warnings::Reportf(WarningCode::kContentOperand, "%s whose operand %d is no %s skipped", name,
+                        i + 1, KindName(kinds[i]));
+      return false;
+    }
+  }
+  return true;
+}
+
+void ContentInterpreter::Execute(const PdfKeyword& keyword) {
+  const int code = OperatorCodeOf(keyword);
+  OperatorHandler handler = table != nullptr ? table->Get(code) : nullptr;
+  if (handler == nullptr && code != kOpNone && state == kStatePathObject) {
+    // An operator that cannot continue a path ends it unpainted and runs in
+    // the state the path began in.
+    AbandonPath();
+    handler = table != nullptr ? table->Get(code) : nullptr;
+  }
+  if (handler == nullptr) {
+    if (code == kOpNone) {
+      ReportUnknown(keyword);
+    } else {
+      ReportMisplaced(code);
+    }
+    operands.Clear();
+    return;
+  }
+  if (OperandsFit(code)) handler(*this);
+  // An inline image keeps collecting its entries up to "ID".
+  if (state != kStateInlineImage) operands.Clear();
+}
+
+void ContentInterpreter::ReportMisplaced(int code) {
+  // The capture state runs text operators only, by design.
+  if (state == kStateTextCapture) return;
+  std::uint64_t& word = misplacedSeen_[code / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (code % 64);
+  if ((word & bit) != 0) return;
+  word |= bit;
+  char name[8];
+  OperatorName(code, name, sizeof name);
+  const char* where = IsPaintingOperator(code)     ? "without a path"
+                      : state == kStateTextObject  ? "inside a text object"
+                      : IsTextObjectOperator(code) ? "outside a text object"
+                                                   : "out of place";
+  warnings::Reportf(WarningCode::kContentSyntax, "%s %s ignored", name, where);
+}
+
+void ContentInterpreter::ReportUnknown(const PdfKeyword& keyword) {
+  if (compatibility_ > 0 || state == kStateTextCapture) return;
+  const String& text = keyword;
+  const std::uint32_t hash = KeywordHash(text);
+  for (int i = 0; i < unknownSeen_.Count(); ++i) {
+    if (unknownSeen_[i] == hash) return;
+  }
+  if (unknownSeen_.Count() > kMaxUnknownReported) return;
+  unknownSeen_.Push(hash);
+  if (unknownSeen_.Count() > kMaxUnknownReported) {
+    warnings::Report(WarningCode::kContentSyntax, "more unknown operators ignored");
+    return;
+  }
+  // At most 24 units, non-ASCII as '?'.
+  char name[25];
+  std::int32_t n = 0;
+  for (; n < text.CharCount() && n < 24; ++n) {
+    const char16_t u = text[n];
+    name[n] = u >= 0x20 && u < 0x7F ? static_cast<char>(u) : '?';
+  }
+  name[n] = 0;
+  warnings::Reportf(WarningCode::kContentSyntax, "unknown operator %s ignored", name);
 }
 
 void ContentInterpreter::SaveState() {

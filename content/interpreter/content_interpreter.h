@@ -19,6 +19,7 @@ class FontResourceMap;
 class GDC;
 class InputStream;
 class PdfDict;
+class PdfKeyword;
 class PdfForm;
 class ProgressCallback;
 class TextPage;
@@ -35,6 +36,9 @@ class ContentInterpreter {
   static constexpr int kMaxSaveDepth = 256;
   // Forms run inside forms at most this deep.
   static constexpr int kMaxFormDepth = 32;
+  // Distinct unknown operators reported by name on one page; one more
+  // warning says that there were more.
+  static constexpr int kMaxUnknownReported = 32;
 
   ContentInterpreter(const OperatorTableSet* tableSet, int state);
   ContentInterpreter(const ContentInterpreter&) = delete;
@@ -43,6 +47,19 @@ class ContentInterpreter {
 
   // Makes the state current; answers its table (null when the set has none).
   const OperatorTable* SelectState(int state);
+  // Runs an operator keyword on the operands read before it: by the table of
+  // the state (a path that the operator cannot continue ends unpainted
+  // first), after its operands were checked. The operands go afterwards,
+  // except those an inline image collects.
+  void Execute(const PdfKeyword& keyword);
+  // True when the operand stack holds what the operator's signature asks
+  // for; otherwise the operator is reported by name as skipped.
+  bool OperandsFit(int code) const;
+  // Inside "BX" ... "EX" unknown operators pass without a word.
+  void BeginCompatibility() { ++compatibility_; }
+  void EndCompatibility() {
+    if (compatibility_ > 0) --compatibility_;
+  }
   // "q" and "Q".
   void SaveState();
   void RestoreState();
@@ -105,7 +122,16 @@ class ContentInterpreter {
   Matrix deviceMatrix;
 
  private:
+  // Reports, once per page each, an operator the state has no use for and a
+  // keyword that is no operator.
+  void ReportMisplaced(int code);
+  void ReportUnknown(const PdfKeyword& keyword);
+
   int returnState_ = kStatePage;
+  int compatibility_ = 0;
+  std::uint64_t misplacedSeen_[(kOperatorCount + 63) / 64] = {};
+  // Hashes of the unknown keywords reported.
+  Vector<std::uint32_t> unknownSeen_;
   int saveFloor_ = 0;
   int skippedSaves_ = 0;
   Vector<PdfForm*> forms_;

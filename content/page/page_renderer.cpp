@@ -71,7 +71,6 @@ int InitEngineOnce() {
   // with their "Standard" handlers; the fonts of PDF files come in here.
   RegisterPdfFontHandlers();
   RegisterType3Engine();
-  FillOperatorTables();
   PdfFunction::RegisterWithParser();
   RegisterTextPageDeleter();
   engineReady = true;
