@@ -18,7 +18,7 @@ namespace {
 
 constinit PdfKeyword kKeywordBI(PdfObject::kStatic, u"BI");
 
-bool IsWhite(int c) { return PdfTokenizer::IsWhiteSpace(c) || c == 0; }
+bool IsWhite(int c) { return PdfTokenizer::IsWhiteSpace(c); }
 
 }  // namespace
 

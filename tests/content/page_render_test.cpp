@@ -49,6 +49,19 @@ TEST(ContentsArray, TheBoundaryIsWhiteSpace) {
   EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
 }
 
+TEST(ContentsArray, NulSeparatesTokensAsWhiteSpaceDoes) {
+  // Operators separated by NUL bytes alone: q and Q are kept, so the blue
+  // stays inside them and the last fill is red.
+  using namespace std::string_literals;
+  PdfSpec spec;
+  spec.contents = {"1 0 0 rg\0q\0" "0 0 1 rg\0Q\0" "0 0 40 40 re\0f\0"s};
+  WarningCollector w;
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
+  EXPECT_TRUE(w.Empty()) << w.Warnings()[0].text;
+}
+
 TEST(ContentsArray, SizeIsTheSumOfTheStreamsAndEmptyArraysReadNothing) {
   PdfSpec spec;
   spec.contents = {"0 0 m", "1 1 l S"};
