@@ -61,9 +61,7 @@ void OpConcatMatrix(ContentInterpreter& in) {
   in.UpdateDeviceMatrix();
 }
 
-void OpSetLineWidth(ContentInterpreter& in) {
-  in.graphics->lineWidth = in.operands.PopReal();
-}
+void OpSetLineWidth(ContentInterpreter& in) { in.graphics->lineWidth = in.operands.PopReal(); }
 
 void OpSetLineCap(ContentInterpreter& in) {
   const std::int32_t cap = in.operands.PopInt();

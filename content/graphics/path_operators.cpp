@@ -116,9 +116,7 @@ void OpFillEvenOdd(ContentInterpreter& in) { Paint(in, Path::kFill, Path::kEvenO
 void OpEndPath(ContentInterpreter& in) { Paint(in, Path::kNothing, -1, false); }
 void OpStroke(ContentInterpreter& in) { Paint(in, Path::kStroke, -1, false); }
 void OpCloseStroke(ContentInterpreter& in) { Paint(in, Path::kStroke, -1, true); }
-void OpFillStroke(ContentInterpreter& in) {
-  Paint(in, Path::kFillStroke, Path::kNonZero, false);
-}
+void OpFillStroke(ContentInterpreter& in) { Paint(in, Path::kFillStroke, Path::kNonZero, false); }
 void OpFillStrokeEvenOdd(ContentInterpreter& in) {
   Paint(in, Path::kFillStroke, Path::kEvenOdd, false);
 }
@@ -129,13 +127,9 @@ void OpCloseFillStrokeEvenOdd(ContentInterpreter& in) {
   Paint(in, Path::kFillStroke, Path::kEvenOdd, true);
 }
 
-void OpClip(ContentInterpreter& in) {
-  in.graphics->clipRule = kClipNonZero;
-}
+void OpClip(ContentInterpreter& in) { in.graphics->clipRule = kClipNonZero; }
 
-void OpClipEvenOdd(ContentInterpreter& in) {
-  in.graphics->clipRule = kClipEvenOdd;
-}
+void OpClipEvenOdd(ContentInterpreter& in) { in.graphics->clipRule = kClipEvenOdd; }
 
 void OpShading(ContentInterpreter& in) {
   if (in.graphics->clipRule != kClipNone && in.graphics->path != nullptr && in.device != nullptr) {

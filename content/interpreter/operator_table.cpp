@@ -10,13 +10,12 @@
 namespace {
 
 constexpr const char16_t* kTexts[kOperatorCount] = {
-    u"d",  u"gs", u"i",  u"j",  u"J",  u"M",  u"ri", u"w",   u"q",   u"Q",   u"cm",  u"g",
-    u"G",  u"k",  u"K",  u"rg", u"RG", u"sc", u"SC", u"scn", u"SCN", u"cs",  u"CS",  u"Tc",
-    u"Tf", u"TL", u"Tr", u"Ts", u"Tw", u"Tz", u"Tj", u"TJ",  u"'",   u"\"",  u"Td",  u"TD",
-    u"Tm", u"T*", u"c",  u"h",  u"l",  u"m",  u"re", u"v",   u"y",   u"f",   u"F",   u"f*",
-    u"n",  u"s",  u"S",  u"b",  u"b*", u"B",  u"B*", u"W",   u"W*",  u"BMC", u"BDC", u"EMC",
-    u"MP", u"DP", u"sh", u"EI", u"BI", u"ID", u"Do", u"PS",  u"BT",  u"ET",  u"d0",  u"d1",
-    u"BX", u"EX"};
+    u"d",  u"gs", u"i",  u"j",  u"J",  u"M",   u"ri",  u"w",   u"q",  u"Q",  u"cm", u"g",  u"G",
+    u"k",  u"K",  u"rg", u"RG", u"sc", u"SC",  u"scn", u"SCN", u"cs", u"CS", u"Tc", u"Tf", u"TL",
+    u"Tr", u"Ts", u"Tw", u"Tz", u"Tj", u"TJ",  u"'",   u"\"",  u"Td", u"TD", u"Tm", u"T*", u"c",
+    u"h",  u"l",  u"m",  u"re", u"v",  u"y",   u"f",   u"F",   u"f*", u"n",  u"s",  u"S",  u"b",
+    u"b*", u"B",  u"B*", u"W",  u"W*", u"BMC", u"BDC", u"EMC", u"MP", u"DP", u"sh", u"EI", u"BI",
+    u"ID", u"Do", u"PS", u"BT", u"ET", u"d0",  u"d1",  u"BX",  u"EX"};
 
 // The operands of each operator (see OperatorOperands), in code order.
 constexpr const char* kOperands[kOperatorCount] = {
@@ -194,11 +193,14 @@ struct Assignment {
 // marked-content operators, the rendering intent and the compatibility
 // section are accepted and do nothing here.
 constexpr Assignment kStateOperators[] = {
-    {kOp_d, OpSetDash},      {kOp_gs, OpSetExtGState}, {kOp_i, OpSetFlatness},
-    {kOp_j, OpSetLineJoin},  {kOp_J, OpSetLineCap},    {kOp_M, OpSetMiterLimit},
-    {kOp_w, OpSetLineWidth}, {kOp_ri, OpIgnore},       {kOp_BMC, OpIgnore},
-    {kOp_BDC, OpIgnore},     {kOp_EMC, OpIgnore},      {kOp_MP, OpIgnore},
-    {kOp_DP, OpIgnore},      {kOp_BX, OpBeginCompatibility}, {kOp_EX, OpEndCompatibility},
+    {kOp_d, OpSetDash},           {kOp_gs, OpSetExtGState},
+    {kOp_i, OpSetFlatness},       {kOp_j, OpSetLineJoin},
+    {kOp_J, OpSetLineCap},        {kOp_M, OpSetMiterLimit},
+    {kOp_w, OpSetLineWidth},      {kOp_ri, OpIgnore},
+    {kOp_BMC, OpIgnore},          {kOp_BDC, OpIgnore},
+    {kOp_EMC, OpIgnore},          {kOp_MP, OpIgnore},
+    {kOp_DP, OpIgnore},           {kOp_BX, OpBeginCompatibility},
+    {kOp_EX, OpEndCompatibility},
 };
 
 // Colour operators: page, text object and path.
@@ -240,8 +242,8 @@ constexpr Assignment kPaintOperators[] = {
 // Text-state operators, which PDF also allows between text objects (files set
 // the font once before their first BT).
 constexpr Assignment kTextStateOperators[] = {
-    {kOp_Tc, OpSetCharSpacing}, {kOp_Tf, OpSetFont},         {kOp_TL, OpSetLeading},
-    {kOp_Tr, OpSetRenderMode},  {kOp_Ts, OpSetRise},         {kOp_Tw, OpSetWordSpacing},
+    {kOp_Tc, OpSetCharSpacing},       {kOp_Tf, OpSetFont}, {kOp_TL, OpSetLeading},
+    {kOp_Tr, OpSetRenderMode},        {kOp_Ts, OpSetRise}, {kOp_Tw, OpSetWordSpacing},
     {kOp_Tz, OpSetHorizontalScaling},
 };
 
@@ -353,8 +355,7 @@ constexpr OperatorTableSet MakeSet(const OperatorTable* page, const OperatorTabl
 }  // namespace
 
 constinit const OperatorTable PageOperatorTable = OperatorTable::ForState(kStatePage, false);
-constinit const OperatorTable TextlessPageOperatorTable =
-    OperatorTable::ForState(kStatePage, true);
+constinit const OperatorTable TextlessPageOperatorTable = OperatorTable::ForState(kStatePage, true);
 constinit const OperatorTable TextObjectOperatorTable =
     OperatorTable::ForState(kStateTextObject, false);
 constinit const OperatorTable PathOperatorTable = OperatorTable::ForState(kStatePathObject, false);
@@ -362,9 +363,8 @@ constinit const OperatorTable InlineImageOperatorTable =
     OperatorTable::ForState(kStateInlineImage, false);
 constinit const OperatorTable TextCaptureOperatorTable =
     OperatorTable::ForState(kStateTextCapture, false);
-constinit const OperatorTableSet FullOperatorTableSet =
-    MakeSet(&PageOperatorTable, &TextObjectOperatorTable, &PathOperatorTable,
-            &InlineImageOperatorTable);
+constinit const OperatorTableSet FullOperatorTableSet = MakeSet(
+    &PageOperatorTable, &TextObjectOperatorTable, &PathOperatorTable, &InlineImageOperatorTable);
 // Without text: no text object state at all.
 constinit const OperatorTableSet TextlessOperatorTableSet =
     MakeSet(&TextlessPageOperatorTable, nullptr, &PathOperatorTable, &InlineImageOperatorTable);

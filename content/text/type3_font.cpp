@@ -170,12 +170,10 @@ void Type3FontRenderer::RunProcedure(PdfStream* procedure) {
     in.UpdateDeviceMatrix();
     in.SetSaveFloor(in.SaveDepth());
     in.contents = procedure;
-    GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
-    GlobalSettings.SetBoolean(SectionInterface, KeyProgressIndicator, false);
+    SettingOverride quiet(SectionInterface, KeyProgressIndicator, SettingValue::OfBoolean(false));
     ++gGlyphDepth;
     PdfContent::Run(*resources_, in, &FullOperatorTableSet);
     --gGlyphDepth;
-    GlobalSettings.Restore(SectionInterface, KeyProgressIndicator);
     procedure->Close();
   }
   // Whatever the procedure left open ends with it; the text state's

@@ -220,7 +220,7 @@ TEST(CieColorSpaces, CalRGBEntriesOfTheWrongKind) {
 }
 
 TEST(CieColorSpaces, ColoursWithTheSettingOff) {
-  GlobalSettings.Save(SectionQuality, KeyFullColorPathConversion);
+  SettingOverride off(SectionQuality, KeyFullColorPathConversion);
   struct Case {
     const char* space;
     std::vector<double> in, want;
@@ -240,27 +240,25 @@ TEST(CieColorSpaces, ColoursWithTheSettingOff) {
   // The image table of gamma 2.2 maps byte 128 to 163 (about 0.64), not 0.34.
   Ref<ColorSpace> g22 = Make("[/CalRGB << /WhitePoint [1 1 1] /Gamma [2.2 2.2 2.2] >>]");
   EXPECT_EQ(ConvertRow(g22.get(), {128, 128, 128}, 8, 1)[0], 163);
-  GlobalSettings.Restore(SectionQuality, KeyFullColorPathConversion);
 }
 
 TEST(CieColorSpaces, FullConversionsThroughXyz) {
-  GlobalSettings.Save(SectionQuality, KeyFullColorPathConversion);
-  GlobalSettings.Save(SectionQuality, KeyFullColorImageConversion);
-  GlobalSettings.SetInteger(SectionQuality, KeyFullColorPathConversion, 1);
-  GlobalSettings.Set(SectionQuality, KeyFullColorImageConversion, SettingValue::OfText(u"1"));
+  SettingOverride imageOff(SectionQuality, KeyFullColorImageConversion);
   Ref<ColorSpace> space = Make("[/CalRGB << /WhitePoint [1 1 1] >>]");
-  // Identity matrix, white point 1: X = Y = Z = a, and each matrix row sums to 1.
-  const double a = 0.5;
-  const double want = DisplayEncode(a);
-  ExpectNear(Convert(space.get(), {a, a, a}), {want, want, want}, 1e-12, "grey 0.5");
-  // Pure red: X = 1 -> R 0.9, G -0.75 (kept at 0), B 0.04.
-  ExpectNear(Convert(space.get(), {1, 0, 0}), {DisplayEncode(0.9), 0.0, DisplayEncode(0.04)}, 1e-12,
-             "red");
-  const std::vector<std::uint8_t> row = ConvertRow(space.get(), {255, 255, 255, 255, 0, 0}, 8, 2);
-  EXPECT_EQ(row, (std::vector<std::uint8_t>{255, 255, 255, std::uint8_t(DisplayEncode(0.9) * 255),
-                                            0, std::uint8_t(DisplayEncode(0.04) * 255)}));
-  GlobalSettings.Restore(SectionQuality, KeyFullColorPathConversion);
-  GlobalSettings.Restore(SectionQuality, KeyFullColorImageConversion);
+  {
+    SettingOverride path(SectionQuality, KeyFullColorPathConversion, SettingValue::OfInteger(1));
+    SettingOverride image(SectionQuality, KeyFullColorImageConversion, SettingValue::OfText(u"1"));
+    // Identity matrix, white point 1: X = Y = Z = a, and each matrix row sums to 1.
+    const double a = 0.5;
+    const double want = DisplayEncode(a);
+    ExpectNear(Convert(space.get(), {a, a, a}), {want, want, want}, 1e-12, "grey 0.5");
+    // Pure red: X = 1 -> R 0.9, G -0.75 (kept at 0), B 0.04.
+    ExpectNear(Convert(space.get(), {1, 0, 0}), {DisplayEncode(0.9), 0.0, DisplayEncode(0.04)},
+               1e-12, "red");
+    const std::vector<std::uint8_t> row = ConvertRow(space.get(), {255, 255, 255, 255, 0, 0}, 8, 2);
+    EXPECT_EQ(row, (std::vector<std::uint8_t>{255, 255, 255, std::uint8_t(DisplayEncode(0.9) * 255),
+                                              0, std::uint8_t(DisplayEncode(0.04) * 255)}));
+  }
   // Off again: the table.
   EXPECT_EQ(ConvertRow(space.get(), {192, 192, 192}, 8, 1)[0], 170);
 }

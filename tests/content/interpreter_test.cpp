@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,8 +122,8 @@ TEST(Interpreter, StatesSavesAndMatrices) {
   const SequenceCase cases[] = {
       {"q 2 0 0 2 0 0 cm Q", kStatePage, 0, 1, 0},
       {"q 2 0 0 2 0 0 cm q 1 0 0 1 5 0 cm", kStatePage, 2, 2, 10},
-      {"2 0 0 2 0 0 cm Q", kStatePage, 0, 2, 0},         // unmatched Q ignored
-      {"2 0 0 2 0 0 cm 3 0 0 cm", kStatePage, 0, 2, 0},  // cm with too few operands
+      {"2 0 0 2 0 0 cm Q", kStatePage, 0, 2, 0},                // unmatched Q ignored
+      {"2 0 0 2 0 0 cm 3 0 0 cm", kStatePage, 0, 2, 0},         // cm with too few operands
       {"2 0 0 2 0 0 cm 1 0 0 1 /x 0 cm", kStatePage, 0, 2, 0},  // and with a name among them
       {"1 m", kStatePage, 0, 1, 0},                             // no path begins
       {"0 0 m 5 l", kStatePathObject, 0, 1, 0},
@@ -220,7 +221,8 @@ TEST(Interpreter, UnknownAndMisplacedOperatorsAreReportedOncePerPage) {
   };
   const Case cases[] = {
       {"foo 1 2 foo bar", {"unknown operator foo ignored", "unknown operator bar ignored"}},
-      {"(a) Tj (b) Tj 0 0 Td", {"Tj outside a text object ignored", "Td outside a text object ignored"}},
+      {"(a) Tj (b) Tj 0 0 Td",
+       {"Tj outside a text object ignored", "Td outside a text object ignored"}},
       {"ET", {"ET outside a text object ignored"}},
       {"BT BT ET", {"BT inside a text object ignored"}},
       {"f f", {"f without a path ignored"}},
@@ -395,15 +397,16 @@ TEST(PathOperators, ClipTakesEffectAfterThePaintingOperator) {
   {
     // W* clips by the even-odd rule: the hole stays out (on a device that
     // clips by regions, not by boxes).
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 1);
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 1);
-    ContentRig rig;
-    rig.Run("5 5 30 30 re 15 15 10 10 re W* n 1 0 0 rg 0 0 40 40 re f");
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 0);
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 0);
-    EXPECT_EQ(rig.canvas.At(8, 8), kRed);
-    EXPECT_EQ(rig.canvas.At(20, 20), kWhite);
-    EXPECT_EQ(rig.canvas.At(2, 2), kWhite);
+    std::optional<ContentRig> rig;
+    {
+      SettingOverride clip(SectionQuality, KeyGDCClipMode, SettingValue::OfInteger(1));
+      SettingOverride optim(SectionQuality, KeyGDCOptimMode, SettingValue::OfInteger(1));
+      rig.emplace();
+      rig->Run("5 5 30 30 re 15 15 10 10 re W* n 1 0 0 rg 0 0 40 40 re f");
+    }
+    EXPECT_EQ(rig->canvas.At(8, 8), kRed);
+    EXPECT_EQ(rig->canvas.At(20, 20), kWhite);
+    EXPECT_EQ(rig->canvas.At(2, 2), kWhite);
   }
   {
     // Q gives the clip back.
@@ -487,8 +490,8 @@ TEST(ColorOperators, DeviceSpaces) {
       {"/DeviceRGB cs 1 0 0 sc", kRed},
       {"/DeviceRGB cs 0 0 1 /P scn", kBlue},
       {"/DeviceGray cs 1 scn", kWhite},
-      {"1 0 0 rg 0 0 k", kRed},              // k with too few operands changes nothing
-      {"1 0 0 rg /Pattern cs 1 scn", kRed},  // no pattern space: colour kept
+      {"1 0 0 rg 0 0 k", kRed},                   // k with too few operands changes nothing
+      {"1 0 0 rg /Pattern cs 1 scn", kRed},       // no pattern space: colour kept
       {"0 0 1 rg /DeviceRGB cs 1 0 sc", kBlack},  // cs starts black; too few operands
   };
   for (const Case& c : cases) {

@@ -54,7 +54,10 @@ TEST(ContentsArray, NulSeparatesTokensAsWhiteSpaceDoes) {
   // stays inside them and the last fill is red.
   using namespace std::string_literals;
   PdfSpec spec;
-  spec.contents = {"1 0 0 rg\0q\0" "0 0 1 rg\0Q\0" "0 0 40 40 re\0f\0"s};
+  spec.contents = {
+      "1 0 0 rg\0q\0"
+      "0 0 1 rg\0Q\0"
+      "0 0 40 40 re\0f\0"s};
   WarningCollector w;
   Rendered r(spec);
   ASSERT_TRUE(r.ok);

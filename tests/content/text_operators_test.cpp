@@ -351,11 +351,8 @@ class SubstituteText : public ::testing::Test {
     std::u16string wide(dir.begin(), dir.end());
     return String(wide.c_str(), -1, 0);
   }
-  void SetUp() override { GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, true); }
-  void TearDown() override {
-    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
-    GlobalFontManager.FreeMemory(-1);
-  }
+  void TearDown() override { GlobalFontManager.FreeMemory(-1); }
+  SettingOverride useOwnT1_{SectionFontSystem, KeyUseOwnT1, SettingValue::OfBoolean(true)};
 
   // Renders one page (200 x 100 points at 72 dpi) with Helvetica as /F1.
   std::set<std::pair<int, int>> Render(const std::string& content) {
