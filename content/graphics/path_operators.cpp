@@ -50,6 +50,7 @@ void Paint(ContentInterpreter& in, int mode, int rule, bool close) {
 }  // namespace
 
 void OpMoveTo(ContentInterpreter& in) {
+  if (!in.CountPathPoints(1)) return;
   const double y = in.operands.PopReal();
   const double x = in.operands.PopReal();
   Path* path = CurrentPath(in);
@@ -57,6 +58,7 @@ void OpMoveTo(ContentInterpreter& in) {
 }
 
 void OpLineTo(ContentInterpreter& in) {
+  if (!in.CountPathPoints(1)) return;
   const double y = in.operands.PopReal();
   const double x = in.operands.PopReal();
   Path* path = CurrentPath(in);
@@ -64,6 +66,7 @@ void OpLineTo(ContentInterpreter& in) {
 }
 
 void OpCurveTo(ContentInterpreter& in) {
+  if (!in.CountPathPoints(3)) return;
   const double y3 = in.operands.PopReal(), x3 = in.operands.PopReal();
   const double y2 = in.operands.PopReal(), x2 = in.operands.PopReal();
   const double y1 = in.operands.PopReal(), x1 = in.operands.PopReal();
@@ -74,6 +77,7 @@ void OpCurveTo(ContentInterpreter& in) {
 }
 
 void OpCurveToV(ContentInterpreter& in) {
+  if (!in.CountPathPoints(3)) return;
   const double y3 = in.operands.PopReal(), x3 = in.operands.PopReal();
   const double y2 = in.operands.PopReal(), x2 = in.operands.PopReal();
   Path* path = CurrentPath(in);
@@ -81,6 +85,7 @@ void OpCurveToV(ContentInterpreter& in) {
 }
 
 void OpCurveToY(ContentInterpreter& in) {
+  if (!in.CountPathPoints(3)) return;
   const double y3 = in.operands.PopReal(), x3 = in.operands.PopReal();
   const double y1 = in.operands.PopReal(), x1 = in.operands.PopReal();
   Path* path = CurrentPath(in);
@@ -91,6 +96,7 @@ void OpCurveToY(ContentInterpreter& in) {
 }
 
 void OpRectangle(ContentInterpreter& in) {
+  if (!in.CountPathPoints(4)) return;
   const double h = in.operands.PopReal();
   const double w = in.operands.PopReal();
   const double y = in.operands.PopReal();

@@ -3,9 +3,11 @@
 #include <cmath>
 
 #include "content/graphics/font_resource_map.h"
+#include "content/page/progress.h"
 #include "device/device_math.h"
 #include "device/gdc.h"
 #include "device/path.h"
+#include "foundation/stream.h"
 #include "foundation/warnings.h"
 #include "pdf/syntax/pdf_dict.h"
 #include "pdf/syntax/pdf_object.h"
@@ -145,7 +147,100 @@ bool ContentInterpreter::OperandsFit(int code) const {
   return true;
 }
 
+bool ContentInterpreter::Halt(RenderOutcome outcome, const char* budget, std::uint64_t limit) {
+  if (halted_) return false;
+  halted_ = true;
+  control_->outcome = outcome;
+  if (outcome == RenderOutcome::kOverBudget) {
+    warnings::Reportf(WarningCode::kBudgetCap,
+                      "page stopped at its budget of %llu %s; what was drawn is kept",
+                      static_cast<unsigned long long>(limit), budget);
+  }
+  return false;
+}
+
+bool ContentInterpreter::CountOperator() {
+  if (halted_) return false;
+  RenderWork& work = control_->work;
+  ++work.operators;
+  if (work.operators % RenderControl::kPollInterval == 0) control_->Poll();
+  if (control_->StopRequested()) return Halt(RenderOutcome::kStopped, nullptr, 0);
+  if (work.operators > control_->budget.operators) {
+    return Halt(RenderOutcome::kOverBudget, "operators", control_->budget.operators);
+  }
+  return true;
+}
+
+bool ContentInterpreter::CountProcedureRun(bool glyph) {
+  if (halted_) return false;
+  RenderWork& work = control_->work;
+  if (control_->StopRequested()) return Halt(RenderOutcome::kStopped, nullptr, 0);
+  if (work.ProcedureRuns() >= control_->budget.procedureRuns) {
+    return Halt(RenderOutcome::kOverBudget, "form and glyph procedure runs",
+                control_->budget.procedureRuns);
+  }
+  if (glyph) {
+    ++work.glyphProcedures;
+  } else {
+    ++work.forms;
+  }
+  return true;
+}
+
+bool ContentInterpreter::CountPathPoints(int points) {
+  if (halted_) return false;
+  RenderWork& work = control_->work;
+  if (work.pathPoints + static_cast<std::uint64_t>(points) > control_->budget.pathPoints) {
+    return Halt(RenderOutcome::kOverBudget, "path points", control_->budget.pathPoints);
+  }
+  work.pathPoints += static_cast<std::uint64_t>(points);
+  return true;
+}
+
+namespace {
+constexpr std::uint32_t kProgressInterval = 500;  // ms between two reports
+}  // namespace
+
+void ContentInterpreter::EnterRun() {
+  if (runDepth_++ > 0) return;
+  reporting_ = progress != nullptr && reportProgress;
+  if (!reporting_) return;
+  progressStream_ = contents;
+  lastPercentage_ = 0;
+  lastReport_ = tick_clock::Now();
+  progress->Begin();
+}
+
+void ContentInterpreter::LeaveRun() {
+  if (runDepth_ == 0 || --runDepth_ > 0) return;
+  if (reporting_) progress->End();
+  reporting_ = false;
+  progressStream_ = nullptr;
+}
+
+void ContentInterpreter::StepProgress() {
+  if (!reporting_) return;
+  const std::uint32_t now = tick_clock::Now();
+  // Ticks wrap after 49.7 days: compare by signed difference.
+  if (static_cast<std::int32_t>(now - lastReport_) <=
+      static_cast<std::int32_t>(kProgressInterval)) {
+    return;
+  }
+  const std::uint32_t total = progressStream_ != nullptr ? progressStream_->Size() : 0;
+  if (total == 0) return;
+  std::uint64_t p = std::uint64_t(progressStream_->Tell()) * 100u / total;
+  if (p > 100) p = 100;
+  if (static_cast<int>(p) == lastPercentage_) return;
+  progress->Step(static_cast<int>(p));
+  lastPercentage_ = static_cast<int>(p);
+  lastReport_ = now;
+}
+
 void ContentInterpreter::Execute(const PdfKeyword& keyword) {
+  if (!CountOperator()) {
+    operands.Clear();
+    return;
+  }
   const int code = OperatorCodeOf(keyword);
   OperatorHandler handler = table != nullptr ? table->Get(code) : nullptr;
   if (handler == nullptr && code != kOpNone && state == kStatePathObject) {

@@ -2,13 +2,15 @@
 // forms, Type 3 glyph procedures). It holds the operand stack, the state that
 // selects the operator table, the graphics and text state with their save
 // stacks, the page and device matrices and borrowed links to the device, the
-// resources, the stream being read, the progress callback and the text page.
+// resources, the stream being read, the progress callback, the text page and
+// the render's control, which counts its work and can stop it.
 #pragma once
 
 #include <cstdint>
 
 #include "content/interpreter/graphics_state.h"
 #include "content/interpreter/operator_table.h"
+#include "content/page/render_control.h"
 #include "foundation/heap_handle.h"
 #include "foundation/matrix.h"
 #include "foundation/stack.h"
@@ -88,6 +90,29 @@ class ContentInterpreter {
   int SkippedSaves() const { return skippedSaves_; }
   void SetSkippedSaves(int n) { skippedSaves_ = n; }
 
+  // The render's control; an interpreter given none keeps its own, with the
+  // default budget.
+  RenderControl& Control() { return *control_; }
+  void SetControl(RenderControl* control) {
+    control_ = control != nullptr ? control : &ownControl_;
+  }
+  // Count work against the budget: false once the render must stop (a stop
+  // asked for, a budget spent), and from then on.
+  bool CountOperator();
+  bool CountProcedureRun(bool glyph);
+  bool CountPathPoints(int points);
+  bool Halted() const { return halted_; }
+
+  // A content stream starts and ends running (a page, form or glyph). The
+  // outermost reports Begin and End to the progress callback, and its
+  // stream's bytes give the percentages every run reports.
+  void EnterRun();
+  void LeaveRun();
+  // Before each operator: Step with the percentage done, at most every 500 ms
+  // and when it changed.
+  void StepProgress();
+  int RunDepth() const { return runDepth_; }
+
   // Forms running now, outermost first; a form is not run inside itself.
   bool IsRunning(const PdfForm* form) const;
   bool PushForm(PdfForm* form);
@@ -104,6 +129,12 @@ class ContentInterpreter {
   double LengthScale() const;
 
   PdfOperandStack operands;
+  // Whether the progress callback is called (the render's choice).
+  bool reportProgress = true;
+  // Type 3 glyph procedures running now; whether their nesting limit was
+  // reported on this page.
+  int glyphDepth = 0;
+  bool glyphLimitReported = false;
   const OperatorTable* table = nullptr;
   const OperatorTableSet* tableSet;
   int state = 0;
@@ -126,6 +157,17 @@ class ContentInterpreter {
   // keyword that is no operator.
   void ReportMisplaced(int code);
   void ReportUnknown(const PdfKeyword& keyword);
+  // Ends the render: nothing more runs. A spent budget is reported.
+  bool Halt(RenderOutcome outcome, const char* budget, std::uint64_t limit);
+
+  RenderControl ownControl_;
+  RenderControl* control_ = &ownControl_;
+  bool halted_ = false;
+  int runDepth_ = 0;
+  InputStream* progressStream_ = nullptr;
+  std::uint32_t lastReport_ = 0;
+  int lastPercentage_ = 0;
+  bool reporting_ = false;
 
   int returnState_ = kStatePage;
   int compatibility_ = 0;

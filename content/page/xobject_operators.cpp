@@ -6,8 +6,6 @@
 #include "content/page/page_renderer.h"
 #include "device/gdc.h"
 #include "foundation/ref.h"
-#include "foundation/setting_names.h"
-#include "foundation/settings_store.h"
 #include "foundation/stream.h"
 #include "foundation/warnings.h"
 #include "pdf/document/pdf_form.h"
@@ -43,10 +41,7 @@ void OpPaintXObject(ContentInterpreter& in) {
       DrawImagePlaceholder(*in.device, in.deviceMatrix, false);
     } else {
       if (in.graphics->fillColor != nullptr) in.device->SetFillColor(*in.graphics->fillColor);
-      DrawPdfImage(*image, *in.device, in.deviceMatrix,
-                   GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)
-                       ? in.progress
-                       : nullptr);
+      DrawPdfImage(*image, *in.device, in.deviceMatrix, in.reportProgress ? in.progress : nullptr);
     }
   }
 }
