@@ -125,6 +125,12 @@ void ExecutePdfForm(PdfForm& form, ContentInterpreter& in) {
     warnings::Report(WarningCode::kNestingLimit, "a form that paints itself is not run again");
     return;
   }
+  // The stream is being read already (the page's own content named as a
+  // form, a glyph procedure): reading it again would end the outer run.
+  if (form.IsOpen()) {
+    warnings::Report(WarningCode::kNestingLimit, "a content stream named inside itself not run");
+    return;
+  }
   if (in.FormDepth() >= ContentInterpreter::kMaxFormDepth) {
     warnings::Report(WarningCode::kNestingLimit, "forms nested past their limit");
     return;

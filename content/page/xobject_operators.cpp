@@ -34,6 +34,12 @@ void OpPaintXObject(ContentInterpreter& in) {
     ExecutePdfForm(*static_cast<PdfForm*>(object), in);
   } else if (object->Kind() == kPdfKindImage && in.device != nullptr) {
     PdfImage* image = static_cast<PdfImage*>(object);
+    if (image->IsOpen()) {
+      // The content being run names its own stream as an image: reading it
+      // would end the run.
+      warnings::Report(WarningCode::kNestingLimit, "a content stream named as an image not drawn");
+      return;
+    }
     Ref<PdfObject> hold = Ref<PdfObject>::Share(object);
     const int mode = ImageShowMode();
     if (mode == kImageShowSkip) return;

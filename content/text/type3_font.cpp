@@ -118,6 +118,9 @@ int Type3FontRenderer::ShowGlyph(char16_t code) {
         warnings::Report(WarningCode::kNestingLimit, "Type 3 glyphs nested past their limit");
       }
       interpreter_->glyphLimitReported = true;
+    } else if (procedure->IsOpen()) {
+      // The glyph shows itself: its procedure is being read right now.
+      warnings::Report(WarningCode::kNestingLimit, "a Type 3 glyph that shows itself not run");
     } else if (interpreter_->CountProcedureRun(true)) {
       RunProcedure(procedure);
     }

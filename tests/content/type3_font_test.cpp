@@ -169,6 +169,21 @@ TEST_F(Type3, AGlyphShowingItsOwnFontStopsAtTheNestingLimit) {
   EXPECT_FALSE(rig_->canvas.Inked().empty());
 }
 
+// The glyph's procedure is being read when it shows itself: the inner run is
+// refused, and the outer one draws the rest of its procedure.
+TEST_F(Type3, AGlyphThatShowsItselfIsRefusedAndTheOuterOneFinishes) {
+  Type3Spec t;
+  t.procedure = "0 0 500 500 re f BT /T3 1 Tf (A) Tj ET 1 0 0 rg 500 0 500 500 re f";
+  t.fontExtra = "/Resources << /Font << /T3 5 0 R >> >>";
+  Open(t);
+  WarningCollector warnings;
+  rig_->Run("BT /T3 10 Tf 0 20 Td (A) Tj ET");
+  EXPECT_EQ(rig_->canvas.At(2, 22), kBlack);
+  EXPECT_EQ(rig_->canvas.At(7, 22), kRed) << "the rest of the outer procedure";
+  ASSERT_EQ(warnings.Count(), 1u);
+  EXPECT_EQ(warnings.Warnings()[0].text, "a Type 3 glyph that shows itself not run");
+}
+
 TEST_F(Type3, AGlyphLeavesColoursLineWidthAndSettingsAsTheyWere) {
   Type3Spec t;
   t.procedure = "1 0 0 rg 9 w 0 0 500 500 re f";
