@@ -28,21 +28,38 @@ void SetSpace(Target t, ColorSpace* space) {
   t.space = space;
 }
 
-// The common tail: convert, make the device colour, select it.
+// Selects the target's colour on the device again.
+void Reselect(ContentInterpreter& in, Target t) {
+  if (in.device == nullptr || t.color == nullptr) return;
+  if (t.fill) {
+    in.device->SetFillColor(*t.color);
+  } else {
+    in.device->SetStrokeColor(*t.color);
+  }
+}
+
+// The common tail: convert, make the device colour, select it. A colour
+// that cannot be made leaves the last good one in force, in the state and on
+// the device alike.
 void UpdateColor(ContentInterpreter& in, Target t, const DoubleVector& input, int kind) {
-  delete t.color;
-  t.color = nullptr;
   DoubleVector output(8);
-  if (t.space == nullptr || t.space->ConvertColor(input, output, 0) == 0) return;
-  if (in.device == nullptr) return;
-  DeviceColor* color = in.device->NewColor();
-  if (color == nullptr) return;
+  DeviceColor* color = nullptr;
+  if (t.space != nullptr && t.space->ConvertColor(input, output, 0) != 0 && in.device != nullptr) {
+    color = in.device->NewColor();
+  }
+  if (color == nullptr) {
+    warnings::Report(WarningCode::kContentOperand, "colour not converted; the last one kept");
+    Reselect(in, t);
+    return;
+  }
   color->SetFromComponents(output, kind);
   const int selected = t.fill ? in.device->SetFillColor(*color) : in.device->SetStrokeColor(*color);
   if (selected == 0) {
     delete color;
+    Reselect(in, t);
     return;
   }
+  delete t.color;
   t.color = color;
 }
 
@@ -86,12 +103,8 @@ void SetDeviceFamily(ContentInterpreter& in, Target t, int n, PdfName* defaultNa
     }
   }
   if (space == nullptr) space = ColorSpace::Create(deviceName);
+  if (space == nullptr) return;  // no memory: the last colour stays
   SetSpace(t, space);
-  if (space == nullptr) {
-    delete t.color;
-    t.color = nullptr;
-    return;
-  }
   UpdateColor(in, t, input, kind);
 }
 
