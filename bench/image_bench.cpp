@@ -82,7 +82,7 @@ void BM_RotatedDraw(benchmark::State& state) {
   image->Init(w, h, 3, 8, 0, &m);
   for (int y = 0; y < h; ++y) image->PutRow(y, &data[static_cast<size_t>(y) * w * 3], w * 3);
   for (auto _ : state) image->Draw(Point(0, 0), dc);
-  GlobalSettings.Save(SectionQuality, KeyImageRotationMode);
+  GlobalSettings.Clear(SectionQuality, KeyImageRotationMode);
 }
 BENCHMARK(BM_RotatedDraw)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -99,7 +99,7 @@ void BM_PixelMapDraw(benchmark::State& state) {
     map->Draw(Point(x % 760, (x / 760 * 30) % 560), dc);
     x += 26;
   }
-  if (perPixel) GlobalSettings.Save(SectionFontSystem, KeyAAMethod);
+  if (perPixel) GlobalSettings.Clear(SectionFontSystem, KeyAAMethod);
 }
 BENCHMARK(BM_PixelMapDraw)->Arg(0)->Arg(1);
 

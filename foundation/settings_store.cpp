@@ -156,7 +156,6 @@ SettingsStore::~SettingsStore() {
     for (int k = keyCursor.First(); k != 0; k = keyCursor.Next()) {
       SettingSlot* slot = keyCursor.Value();
       delete slot->current;
-      delete slot->saved;
       delete slot;
       delete keyCursor.Key();
     }
@@ -211,18 +210,39 @@ void SettingsStore::Set(const String& section, const String& key, const SettingV
   slot->current = CopyValue(value);
 }
 
-void SettingsStore::Save(const String& section, const String& key) {
-  SettingSlot* slot = FindSlot(section, key);
-  if (slot == nullptr) return;
-  delete slot->saved;
-  slot->saved = slot->current;
-  slot->current = nullptr;
-}
-
-void SettingsStore::Restore(const String& section, const String& key) {
+void SettingsStore::Clear(const String& section, const String& key) {
   SettingSlot* slot = FindSlot(section, key);
   if (slot == nullptr) return;
   delete slot->current;
-  slot->current = slot->saved;
-  slot->saved = nullptr;
+  slot->current = nullptr;
+}
+
+// ---- SettingOverride ----
+
+SettingOverride::SettingOverride(const String& section, const String& key,
+                                 const SettingValue& value, SettingsStore& store)
+    : store_(store), section_(section), key_(key) {
+  Remember();
+  store_.Set(section_, key_, value);
+}
+
+SettingOverride::SettingOverride(const String& section, const String& key, SettingsStore& store)
+    : store_(store), section_(section), key_(key) {
+  Remember();
+  store_.Clear(section_, key_);
+}
+
+void SettingOverride::Remember() {
+  if (const SettingValue* value = store_.Get(section_, key_)) {
+    previous_ = *value;
+    hadValue_ = true;
+  }
+}
+
+SettingOverride::~SettingOverride() {
+  if (hadValue_) {
+    store_.Set(section_, key_, previous_);
+  } else {
+    store_.Clear(section_, key_);
+  }
 }

@@ -1,8 +1,8 @@
 // The in-memory settings store: section -> key -> typed value. Every reader
 // converts whatever kind it finds by one of four readings and supplies its own
-// default for a missing key. The engine overrides a key for one operation with
-// Save, Set, the work, Restore; each key keeps one saved value, so overrides
-// do not nest. The store is never written anywhere.
+// default for a missing key. Code that means a value only for one operation
+// holds a SettingOverride for it, which puts the earlier value back when it
+// goes; overrides nest. The store is never written anywhere.
 #pragma once
 
 #include <cstdint>
@@ -77,12 +77,11 @@ bool ReadSettingNumericFlag(const SettingValue* value, bool fallback);
 bool ReadSettingFlag(const SettingValue* value, bool fallback);
 void ReadSettingText(const SettingValue* value, String& out, const String& fallback);
 
-// One key: its current value and at most one saved value, each owned or none.
+// One key: its current value, owned, or none.
 struct SettingSlot {
   LUMENO_DEFAULT_HEAP_OPERATORS
 
   SettingValue* current = nullptr;
-  SettingValue* saved = nullptr;
 };
 
 // Key name (an owned copy) -> owned slot; section name (owned copy) -> owned key map.
@@ -104,14 +103,11 @@ class SettingsStore {
   // key has no current value. Owned by the store: read it at once.
   const SettingValue* Get(const String& section, const String& key) const;
   // Stores a copy as the key's current value, creating section and key on
-  // first use; the saved value is untouched. When memory for the copy cannot be
-  // had the key is left without a current value, so readers use their defaults.
+  // first use. When memory for the copy cannot be had the key is left without
+  // a current value, so readers use their defaults.
   void Set(const String& section, const String& key, const SettingValue& value);
-  // Moves the current value to the saved place (dropping an older saved one)
-  // and leaves none current. Nothing for a missing key.
-  void Save(const String& section, const String& key);
-  // Drops the current value and moves the saved one back. Nothing for a missing key.
-  void Restore(const String& section, const String& key);
+  // Drops the key's current value: readers use their defaults again.
+  void Clear(const String& section, const String& key);
 
   // Get followed by a reading, with the reader's default for a missing key.
   std::int32_t GetNumber(const String& section, const String& key, std::int32_t fallback) const {
@@ -150,3 +146,26 @@ class SettingsStore {
 
 // The one store of the program.
 extern SettingsStore GlobalSettings;
+
+// Gives a key a value (or none) for the holder's lifetime and puts back what
+// it held before, a value or none, when the holder goes. Each holder keeps
+// its own earlier value, so overrides inside overrides unwind in order.
+class SettingOverride {
+ public:
+  SettingOverride(const String& section, const String& key, const SettingValue& value,
+                  SettingsStore& store = GlobalSettings);
+  // The key without a value for the lifetime: readers use their defaults.
+  SettingOverride(const String& section, const String& key, SettingsStore& store = GlobalSettings);
+  ~SettingOverride();
+  SettingOverride(const SettingOverride&) = delete;
+  SettingOverride& operator=(const SettingOverride&) = delete;
+
+ private:
+  void Remember();
+
+  SettingsStore& store_;
+  String section_;
+  String key_;
+  SettingValue previous_;
+  bool hadValue_ = false;
+};

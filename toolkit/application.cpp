@@ -119,18 +119,18 @@ FontHandle* GApplication::CreateUiFont(GDC* device) {
       new GuiFontDescription(uiFontFace_, kEncodingWinAnsi, uiFontWeight_, uiFontItalic_ != 0, false);
   if (description == nullptr) return nullptr;
   // Font-system settings for the duration of the call only.
-  const String* keys[] = {&KeyUseTTCache, &KeyCalculateTTExactWidth, &KeyAASize, &KeyAAType};
-  for (const String* key : keys) GlobalSettings.Save(SectionFontSystem, *key);
-  GlobalSettings.SetBoolean(SectionFontSystem, KeyUseTTCache, uiFontGlyphCache_ != 0);
-  GlobalSettings.SetBoolean(SectionFontSystem, KeyCalculateTTExactWidth, false);
-  GlobalSettings.SetInteger(SectionFontSystem, KeyAASize, uiFontAaSize_);
-  GlobalSettings.SetInteger(SectionFontSystem, KeyAAType, uiFontAaType_);
-  FontHandle* handle = GlobalFontManager.FindFont(uiFontKind_, GuiSourceKind,
-                                                  description->AsDescription(), device, true);
+  FontHandle* handle = nullptr;
+  {
+    SettingOverride cache(SectionFontSystem, KeyUseTTCache,
+                          SettingValue::OfBoolean(uiFontGlyphCache_ != 0));
+    SettingOverride exact(SectionFontSystem, KeyCalculateTTExactWidth,
+                          SettingValue::OfBoolean(false));
+    SettingOverride aaSize(SectionFontSystem, KeyAASize, SettingValue::OfInteger(uiFontAaSize_));
+    SettingOverride aaType(SectionFontSystem, KeyAAType, SettingValue::OfInteger(uiFontAaType_));
+    handle = GlobalFontManager.FindFont(uiFontKind_, GuiSourceKind, description->AsDescription(),
+                                        device, true);
+  }
   description->Release();
-  const String* restoreOrder[] = {&KeyUseTTCache, &KeyAASize, &KeyAAType,
-                                  &KeyCalculateTTExactWidth};
-  for (const String* key : restoreOrder) GlobalSettings.Restore(SectionFontSystem, *key);
   return handle;
 }
 

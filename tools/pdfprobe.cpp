@@ -690,7 +690,6 @@ int main(int argc, char** argv) {
     }
     first += 2;
   }
-  ApplyDefaultEngineSettings();
   for (const char* o : overrides) {
     if (!ApplySettingOverride(o)) {
       std::fprintf(stderr, "pdfprobe: bad setting %s (GROUP:KEY=VALUE)\n", o);

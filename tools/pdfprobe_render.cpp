@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "content/page/engine.h"
 #include "content/page/page_bitmap.h"
 #include "content/page/page_renderer.h"
-#include "fonts/manager/font_engines.h"
-#include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/document/pdf_page.h"
@@ -24,13 +23,6 @@ namespace {
 String Ascii(const std::string& text) {
   std::u16string wide(text.begin(), text.end());
   return String(wide.c_str(), -1, 0);
-}
-
-void SetBool(const String& section, const String& key, bool v) {
-  GlobalSettings.SetBoolean(section, key, v);
-}
-void SetInt(const String& section, const String& key, int v) {
-  GlobalSettings.SetInteger(section, key, v);
 }
 
 // A whole number or a real in C syntax, nothing else.
@@ -151,35 +143,7 @@ void InitFontEngines(const char* argv0) {
   if (error || program.empty())
     program = fs::absolute(fs::path(argv0 != nullptr ? argv0 : ""), error);
   const std::string directory = (program.parent_path() / "fonts").string() + "/";
-  RegisterTrueTypeEngine();
-  InitType1Engine(Ascii(directory));
-}
-
-void ApplyDefaultEngineSettings() {
-  // Display quality Normal on a display of more than 4 bits per pixel.
-  SetBool(SectionFontSystem, KeyCalculateTTExactWidth, true);
-  SetBool(SectionFontSystem, KeyUseTTCache, true);
-  SetBool(SectionFontSystem, KeyUseOwnT1, false);
-  SetBool(SectionFontSystem, KeyUseEmbeddedT1, true);
-  SetInt(SectionFontSystem, KeyAASize, 4);
-  SetInt(SectionFontSystem, KeyAAType, 1);
-  SetBool(SectionFontSystem, KeySubstTTWithT1, false);
-  SetInt(SectionQuality, KeyImageShowMode, 2);
-  SetInt(SectionQuality, KeyImageRotationMode, 2);
-  SetInt(SectionQuality, KeyImageStretchMode, 1);
-  SetInt(SectionQuality, KeyGDCClipMode, 1);
-  SetInt(SectionQuality, KeyFullColorImageConversion, 0);
-  SetInt(SectionQuality, KeyFullColorPathConversion, 2);
-  // Memory usage 2.
-  SetBool(SectionFontSystem, KeyCacheGlyphs, true);
-  SetBool(SectionFontSystem, KeyCacheEdges, true);
-  SetInt(SectionQuality, KeyImageSizeLimit, 2);
-  SetInt(SectionQuality, KeyGDCOptimMode, 0);
-  SetInt(SectionSystem, KeyMemDCCopyDivider, 4);
-  SetInt(SectionFontSystem, KeyCurveThreshold, 44);
-  // The application's defaults.
-  SetBool(SectionInterface, KeyProgressIndicator, true);
-  SetBool(SectionFunctionality, KeyEnableSearch, false);
+  StartEngine(Ascii(directory));
 }
 
 bool ApplySettingOverride(const char* assignment) {

@@ -1,11 +1,7 @@
-// The render command of pdfprobe and the engine settings it runs with.
+// The render command of pdfprobe and the engine start it runs with.
 #pragma once
 
 class PdfDocument;
-
-// The engine settings of the viewer's default presets (display quality
-// Normal, memory usage 2).
-void ApplyDefaultEngineSettings();
 
 // "GROUP:KEY=VALUE": true, false, a number or a text. False for a malformed
 // assignment.
@@ -15,6 +11,6 @@ bool ApplySettingOverride(const char* assignment);
 // 0 done, 1 bad arguments (with a message), 2 the picture cannot be written.
 int RenderCommand(PdfDocument* document, int count, char** args);
 
-// Registers the font engines as the program entry does, with the substitute
-// fonts from "fonts/" beside the program.
+// Starts the engine with the substitute fonts from "fonts/" beside the
+// program (and the engine's default for every setting not given).
 void InitFontEngines(const char* argv0);

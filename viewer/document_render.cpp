@@ -12,6 +12,7 @@
 #include "pdf/document/pdf_document.h"
 #include "platform/win_types.h"
 #include "platform/win_gdi.h"
+#include "content/page/render_control.h"
 #include "viewer/document_controller.h"
 #include "viewer/led_notification.h"
 #include "viewer/page_geometry.h"
@@ -80,11 +81,10 @@ void DocumentController::RenderWithProgress(PdfPage& page, GDC* device, const Ma
   if (led) StartLedNotification();
   // With the setting forced on the renderer steps the idle callback, which
   // keeps the device awake through long pages.
-  GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
-  GlobalSettings.SetBoolean(SectionInterface, KeyProgressIndicator, true);
+  RenderControl control;
+  control.progress = RenderChoice::kOn;
   IdleProgressCallback idle;
-  RenderPdfPage(page, device, &matrix, &idle);
-  GlobalSettings.Restore(SectionInterface, KeyProgressIndicator);
+  RenderPdfPage(page, device, &matrix, &idle, &control);
   if (led) StopLedNotification();
 }
 

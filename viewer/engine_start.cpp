@@ -1,7 +1,6 @@
 #include "viewer/engine_start.h"
 
-#include "content/page/page_renderer.h"
-#include "fonts/manager/font_engines.h"
+#include "content/page/engine.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "foundation/string.h"
@@ -38,9 +37,7 @@ int StartDocumentEngine(const String& fontsDirectory) {
   static bool started = false;
   if (started) return 0;
   started = true;
-  RegisterTrueTypeEngine();
-  InitType1Engine(fontsDirectory);
-  InitEngineOnce();
+  StartEngine(fontsDirectory);
   ApplyViewerEngineDefaults();
   return -1;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kNoColorSpace = 10;
-
 struct Target {
   ColorSpace*& space;
   DeviceColor*& color;
@@ -30,23 +28,39 @@ void SetSpace(Target t, ColorSpace* space) {
   t.space = space;
 }
 
-// The common tail: convert, make the device colour, select it.
-int UpdateColor(ContentInterpreter& in, Target t, const DoubleVector& input, int kind) {
-  delete t.color;
-  t.color = nullptr;
+// Selects the target's colour on the device again.
+void Reselect(ContentInterpreter& in, Target t) {
+  if (in.device == nullptr || t.color == nullptr) return;
+  if (t.fill) {
+    in.device->SetFillColor(*t.color);
+  } else {
+    in.device->SetStrokeColor(*t.color);
+  }
+}
+
+// The common tail: convert, make the device colour, select it. A colour
+// that cannot be made leaves the last good one in force, in the state and on
+// the device alike.
+void UpdateColor(ContentInterpreter& in, Target t, const DoubleVector& input, int kind) {
   DoubleVector output(8);
-  if (t.space == nullptr || t.space->ConvertColor(input, output, 0) == 0) return 3;
-  if (in.device == nullptr) return 3;
-  DeviceColor* color = in.device->NewColor();
-  if (color == nullptr) return 3;
+  DeviceColor* color = nullptr;
+  if (t.space != nullptr && t.space->ConvertColor(input, output, 0) != 0 && in.device != nullptr) {
+    color = in.device->NewColor();
+  }
+  if (color == nullptr) {
+    warnings::Report(WarningCode::kContentOperand, "colour not converted; the last one kept");
+    Reselect(in, t);
+    return;
+  }
   color->SetFromComponents(output, kind);
   const int selected = t.fill ? in.device->SetFillColor(*color) : in.device->SetStrokeColor(*color);
   if (selected == 0) {
     delete color;
-    return 3;
+    Reselect(in, t);
+    return;
   }
+  delete t.color;
   t.color = color;
-  return 0;
 }
 
 // Pops n numbers (top first) into the vector in operand order.
@@ -55,12 +69,29 @@ void PopComponents(ContentInterpreter& in, int n, DoubleVector& input) {
   for (int i = n - 1; i >= 0; --i) input.Set(i, in.operands.PopReal());
 }
 
-// g, G, rg, RG, k, K: the /Default space of the family when the resources
-// have a usable one with the right number of components, else the device
-// space.
-int SetDeviceFamily(ContentInterpreter& in, Target t, int n, PdfName* defaultName,
-                    PdfName* deviceName, int kind) {
-  if (in.operands.Count() < n) return 4;
+// True when the top n operands are numbers; otherwise the operator is
+// reported as skipped.
+bool ComponentsFit(ContentInterpreter& in, int n, const char* op) {
+  if (in.operands.Count() < n) {
+    warnings::Reportf(WarningCode::kContentOperand, "%s with %d of its %d operands skipped", op,
+                      in.operands.Count(), n);
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (PdfObject::ResolveAsNumber(in.operands.Peek(i)) == nullptr) {
+      warnings::Reportf(WarningCode::kContentOperand, "%s whose operand %d is no number skipped",
+                        op, n - i);
+      return false;
+    }
+  }
+  return true;
+}
+
+// g, G, rg, RG, k, K (operands checked): the /Default space of the family
+// when the resources have a usable one with the right number of components,
+// else the device space.
+void SetDeviceFamily(ContentInterpreter& in, Target t, int n, PdfName* defaultName,
+                     PdfName* deviceName, int kind) {
   DoubleVector input(8);
   PopComponents(in, n, input);
   ColorSpace* space = nullptr;
@@ -72,51 +103,42 @@ int SetDeviceFamily(ContentInterpreter& in, Target t, int n, PdfName* defaultNam
     }
   }
   if (space == nullptr) space = ColorSpace::Create(deviceName);
+  if (space == nullptr) return;  // no memory: the last colour stays
   SetSpace(t, space);
-  if (space == nullptr) {
-    delete t.color;
-    t.color = nullptr;
-    return 3;
-  }
-  return UpdateColor(in, t, input, kind);
+  UpdateColor(in, t, input, kind);
 }
 
-int SetComponents(ContentInterpreter& in, Target t) {
-  if (t.space == nullptr || !t.space->IsValid()) return kNoColorSpace;
+void SetComponents(ContentInterpreter& in, Target t, const char* op) {
+  // A space that could not be set was reported by cs.
+  if (t.space == nullptr || !t.space->IsValid()) return;
   const int n = t.space->InputComponents();
-  if (in.operands.Count() < n) return 4;
+  if (!ComponentsFit(in, n, op)) return;
   DoubleVector input(8);
   PopComponents(in, n, input);
-  return UpdateColor(in, t, input, kColorByCount);
+  UpdateColor(in, t, input, kColorByCount);
 }
 
-int SetComponentsN(ContentInterpreter& in, Target t) {
-  if (t.space == nullptr) return kNoColorSpace;
+// scn and SCN: the components, then a pattern name when the space has one.
+void SetComponentsN(ContentInterpreter& in, Target t, const char* op) {
+  if (t.space == nullptr) return;
   const int n = t.space->InputComponents();
-  if (in.operands.Count() < n || n < 1) return 4;
-  PdfObject* top = in.operands.Pop();
-  if (top == nullptr) return 4;
-  Ref<PdfObject> held(top);
-  DoubleVector input(8);
-  if (PdfObject::ResolveAsName(top) != nullptr) {
-    if (in.operands.Count() < n) return 4;
-    PopComponents(in, n, input);
-  } else if (PdfNumber* last = PdfObject::ResolveAsNumber(top)) {
-    PopComponents(in, n - 1, input);
-    input.Push(last->RealValue());
-  } else {
-    return 4;
+  if (n < 1) return;
+  if (PdfObject::ResolveAsName(in.operands.Peek(0)) != nullptr) {
+    // Patterns are not drawn: the components before the name set the colour.
+    Ref<PdfObject> name(in.operands.Pop());
+    if (!ComponentsFit(in, n, op)) return;
+  } else if (!ComponentsFit(in, n, op)) {
+    return;
   }
-  return UpdateColor(in, t, input, kColorByCount);
+  DoubleVector input(8);
+  PopComponents(in, n, input);
+  UpdateColor(in, t, input, kColorByCount);
 }
 
-int SetSpaceByName(ContentInterpreter& in, Target t) {
-  if (in.operands.Count() < 1) return 4;
-  PdfName* name = in.operands.PopName();
-  if (name == nullptr) return 3;
-  Ref<PdfName> held(name);
-  PdfObject* resource = in.FindResource(&kNameColorSpace, name);
-  ColorSpace* space = ColorSpace::Create(resource != nullptr ? resource : name);
+void SetSpaceByName(ContentInterpreter& in, Target t) {
+  Ref<PdfName> name(in.operands.PopName());
+  PdfObject* resource = in.FindResource(&kNameColorSpace, name.get());
+  ColorSpace* space = ColorSpace::Create(resource != nullptr ? resource : name.get());
   if (space != nullptr && !space->IsValid()) {
     space->Release();
     space = nullptr;
@@ -124,39 +146,38 @@ int SetSpaceByName(ContentInterpreter& in, Target t) {
   SetSpace(t, space);
   if (space == nullptr) {
     warnings::Report(WarningCode::kResourceMissing, "colour space not usable");
-    return 3;
+    return;
   }
   // The space starts with its initial colour (black for most), as files
   // that paint right after cs expect.
   DoubleVector initial(8);
   space->InitialColor(initial);
   UpdateColor(in, t, initial, kColorByCount);
-  return 0;
 }
 
 }  // namespace
 
-int OpSetFillGray(ContentInterpreter& in) {
-  return SetDeviceFamily(in, FillTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray, kColorGrey);
+void OpSetFillGray(ContentInterpreter& in) {
+  SetDeviceFamily(in, FillTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray, kColorGrey);
 }
-int OpSetStrokeGray(ContentInterpreter& in) {
-  return SetDeviceFamily(in, StrokeTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray, kColorGrey);
+void OpSetStrokeGray(ContentInterpreter& in) {
+  SetDeviceFamily(in, StrokeTarget(in), 1, &kNameDefaultGray, &kNameDeviceGray, kColorGrey);
 }
-int OpSetFillRGB(ContentInterpreter& in) {
-  return SetDeviceFamily(in, FillTarget(in), 3, &kNameDefaultRGB, &kNameDeviceRGB, kColorRgb);
+void OpSetFillRGB(ContentInterpreter& in) {
+  SetDeviceFamily(in, FillTarget(in), 3, &kNameDefaultRGB, &kNameDeviceRGB, kColorRgb);
 }
-int OpSetStrokeRGB(ContentInterpreter& in) {
-  return SetDeviceFamily(in, StrokeTarget(in), 3, &kNameDefaultRGB, &kNameDeviceRGB, kColorRgb);
+void OpSetStrokeRGB(ContentInterpreter& in) {
+  SetDeviceFamily(in, StrokeTarget(in), 3, &kNameDefaultRGB, &kNameDeviceRGB, kColorRgb);
 }
-int OpSetFillCMYK(ContentInterpreter& in) {
-  return SetDeviceFamily(in, FillTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK, kColorCmyk);
+void OpSetFillCMYK(ContentInterpreter& in) {
+  SetDeviceFamily(in, FillTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK, kColorCmyk);
 }
-int OpSetStrokeCMYK(ContentInterpreter& in) {
-  return SetDeviceFamily(in, StrokeTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK, kColorCmyk);
+void OpSetStrokeCMYK(ContentInterpreter& in) {
+  SetDeviceFamily(in, StrokeTarget(in), 4, &kNameDefaultCMYK, &kNameDeviceCMYK, kColorCmyk);
 }
-int OpSetFillColor(ContentInterpreter& in) { return SetComponents(in, FillTarget(in)); }
-int OpSetStrokeColor(ContentInterpreter& in) { return SetComponents(in, StrokeTarget(in)); }
-int OpSetFillColorN(ContentInterpreter& in) { return SetComponentsN(in, FillTarget(in)); }
-int OpSetStrokeColorN(ContentInterpreter& in) { return SetComponentsN(in, StrokeTarget(in)); }
-int OpSetFillColorSpace(ContentInterpreter& in) { return SetSpaceByName(in, FillTarget(in)); }
-int OpSetStrokeColorSpace(ContentInterpreter& in) { return SetSpaceByName(in, StrokeTarget(in)); }
+void OpSetFillColor(ContentInterpreter& in) { SetComponents(in, FillTarget(in), "sc"); }
+void OpSetStrokeColor(ContentInterpreter& in) { SetComponents(in, StrokeTarget(in), "SC"); }
+void OpSetFillColorN(ContentInterpreter& in) { SetComponentsN(in, FillTarget(in), "scn"); }
+void OpSetStrokeColorN(ContentInterpreter& in) { SetComponentsN(in, StrokeTarget(in), "SCN"); }
+void OpSetFillColorSpace(ContentInterpreter& in) { SetSpaceByName(in, FillTarget(in)); }
+void OpSetStrokeColorSpace(ContentInterpreter& in) { SetSpaceByName(in, StrokeTarget(in)); }

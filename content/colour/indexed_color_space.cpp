@@ -101,8 +101,10 @@ void IndexedColorSpace::DecodeRange(int, int bitsPerComponent, double& low, doub
 std::int16_t IndexedColorSpace::ConvertColor(const DoubleVector& input, DoubleVector& output,
                                              int mode) {
   if (valid_ == 0 || mode != 0 || input.Count() < 1) return 0;
-  const std::int32_t index = TruncToInt(input[0]);
-  if (index < 0 || index > hival_) return 0;
+  // An index beyond the table is brought to the nearest entry, as in images.
+  std::int32_t index = TruncToInt(input[0]);
+  if (index < 0) index = 0;
+  if (index > hival_) index = hival_;
   const int m = EntrySize();
   DoubleVector components(m > 0 ? m : 1);
   for (int j = 0; j < m; ++j) components.Push(lookup_[index * m + j] * kInv255);

@@ -18,36 +18,31 @@ constinit PdfName kNameLJ(PdfObject::kStatic, u"/LJ");
 constinit PdfName kNameML(PdfObject::kStatic, u"/ML");
 constinit PdfName kNameFL(PdfObject::kStatic, u"/FL");
 
-// Pushes an ExtGState value and runs the operator's handler on it.
-void RunWith(ContentInterpreter& in, OperatorHandler handler, PdfObject* a,
+// Pushes an ExtGState value and runs the operator on it, its operands
+// checked as in content.
+void RunWith(ContentInterpreter& in, int code, OperatorHandler handler, PdfObject* a,
              PdfObject* b = nullptr) {
   in.operands.Clear();
   if (a == nullptr) return;
   in.operands.Push(a);
   if (b != nullptr) in.operands.Push(b);
-  handler(in);
+  if (in.OperandsFit(code)) handler(in);
   in.operands.Clear();
 }
 
 }  // namespace
 
-int ReturnZero(ContentInterpreter&) { return 0; }
+void OpIgnore(ContentInterpreter&) {}
 
-int OpSaveState(ContentInterpreter& in) {
-  in.SaveState();
-  return 0;
-}
+void OpBeginCompatibility(ContentInterpreter& in) { in.BeginCompatibility(); }
 
-int OpRestoreState(ContentInterpreter& in) {
-  in.RestoreState();
-  return 0;
-}
+void OpEndCompatibility(ContentInterpreter& in) { in.EndCompatibility(); }
 
-int OpConcatMatrix(ContentInterpreter& in) {
-  if (in.operands.Count() < 6) {
-    warnings::Report(WarningCode::kContentOperand, "cm with too few operands ignored");
-    return 4;
-  }
+void OpSaveState(ContentInterpreter& in) { in.SaveState(); }
+
+void OpRestoreState(ContentInterpreter& in) { in.RestoreState(); }
+
+void OpConcatMatrix(ContentInterpreter& in) {
   const double f = in.operands.PopReal();
   const double e = in.operands.PopReal();
   const double d = in.operands.PopReal();
@@ -60,89 +55,78 @@ int OpConcatMatrix(ContentInterpreter& in) {
   if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
       !std::isfinite(m.e) || !std::isfinite(m.f)) {
     warnings::Report(WarningCode::kContentOperand, "cm giving a matrix out of range ignored");
-    return 3;
+    return;
   }
   in.graphics->ctm = m;
   in.UpdateDeviceMatrix();
-  return 0;
 }
 
-int OpSetLineWidth(ContentInterpreter& in) {
-  in.graphics->lineWidth = in.operands.PopReal();
-  return 0;
-}
+void OpSetLineWidth(ContentInterpreter& in) { in.graphics->lineWidth = in.operands.PopReal(); }
 
-int OpSetLineCap(ContentInterpreter& in) {
+void OpSetLineCap(ContentInterpreter& in) {
   const std::int32_t cap = in.operands.PopInt();
   if (in.device != nullptr) in.device->SetLineCap(cap);
   in.graphics->lineCap = cap;
-  return 0;
 }
 
-int OpSetLineJoin(ContentInterpreter& in) {
+void OpSetLineJoin(ContentInterpreter& in) {
   const std::int32_t join = in.operands.PopInt();
   if (in.device != nullptr) in.device->SetLineJoin(join);
   in.graphics->lineJoin = join;
-  return 0;
 }
 
-int OpSetMiterLimit(ContentInterpreter& in) {
+void OpSetMiterLimit(ContentInterpreter& in) {
   const double limit = in.operands.PopReal();
   if (in.device != nullptr) in.device->SetMiterLimit(limit);
   in.graphics->miterLimit = limit;
-  return 0;
 }
 
-int OpSetDash(ContentInterpreter& in) {
-  if (in.operands.Count() < 2) return 4;
-  in.graphics->dashPhase = in.operands.PopReal();
-  PdfObject* popped = in.operands.Pop();
-  if (popped == nullptr) return 4;
-  Ref<PdfObject> held(popped);
-  PdfArray* array = PdfObject::ResolveAsArray(popped);
-  if (array == nullptr) return 3;
+void OpSetDash(ContentInterpreter& in) {
+  const double phase = in.operands.PopReal();
+  Ref<PdfObject> held(in.operands.Pop());
+  PdfArray* array = PdfObject::ResolveAsArray(held.get());
   DoubleVector& dash = in.graphics->dash;
   dash.Clear();
   for (std::int32_t i = 0; i < array->Count(); ++i) {
     PdfNumber* n = PdfObject::ResolveAsNumber(array->Item(i));
-    if (n == nullptr) return 3;
+    if (n == nullptr) {
+      // A broken pattern draws solid lines rather than half a pattern.
+      warnings::Report(WarningCode::kContentOperand, "d with a dash that is no number: solid");
+      dash.Clear();
+      return;
+    }
     dash.Push(n->RealValue());
   }
-  return 0;
+  in.graphics->dashPhase = phase;
 }
 
-int OpSetFlatness(ContentInterpreter& in) {
+void OpSetFlatness(ContentInterpreter& in) {
   std::uint32_t v = static_cast<std::uint32_t>(in.operands.PopInt());
   if (v > 100) v = 100;
   in.graphics->flatness = static_cast<std::int32_t>(v);
-  return 0;
 }
 
-int OpSetExtGState(ContentInterpreter& in) {
-  PdfName* name = in.operands.PopName();
-  if (name == nullptr) return 3;
-  PdfObject* resource = in.FindResource(&kNameExtGState, name);
-  name->Release();
-  if (resource == nullptr) {
-    warnings::Report(WarningCode::kResourceMissing, "gs names no ExtGState resource");
-    return 3;
-  }
+void OpSetExtGState(ContentInterpreter& in) {
+  Ref<PdfName> name(in.operands.PopName());
+  PdfObject* resource = in.FindResource(&kNameExtGState, name.get());
   PdfDict* dict = PdfObject::ResolveAsDict(resource);
-  if (dict == nullptr) return 3;
+  if (dict == nullptr) {
+    warnings::Report(WarningCode::kResourceMissing, "gs names no ExtGState resource");
+    return;
+  }
   // Keep the dictionary while handlers run.
   Ref<PdfDict> hold = Ref<PdfDict>::Share(dict);
   if (PdfArray* font = PdfObject::ResolveAsArray(dict->Get(&kNameFont))) {
     // The standard entry is [font size] with an indirect font dictionary;
     // the font operator takes a resource name or a font dictionary.
-    if (font->Count() >= 2) RunWith(in, OpSetFont, font->Item(0), font->Item(1));
+    if (font->Count() >= 2) RunWith(in, kOp_Tf, OpSetFont, font->Item(0), font->Item(1));
   }
-  if (PdfObject* v = dict->Get(&kNameLW)) RunWith(in, OpSetLineWidth, v);
-  if (PdfObject* v = dict->Get(&kNameLC)) RunWith(in, OpSetLineCap, v);
-  if (PdfObject* v = dict->Get(&kNameLJ)) RunWith(in, OpSetLineJoin, v);
-  if (PdfObject* v = dict->Get(&kNameML)) RunWith(in, OpSetMiterLimit, v);
+  if (PdfObject* v = dict->Get(&kNameLW)) RunWith(in, kOp_w, OpSetLineWidth, v);
+  if (PdfObject* v = dict->Get(&kNameLC)) RunWith(in, kOp_J, OpSetLineCap, v);
+  if (PdfObject* v = dict->Get(&kNameLJ)) RunWith(in, kOp_j, OpSetLineJoin, v);
+  if (PdfObject* v = dict->Get(&kNameML)) RunWith(in, kOp_M, OpSetMiterLimit, v);
   if (PdfArray* d = PdfObject::ResolveAsArray(dict->Get(&kNameD))) {
-    if (d->Count() >= 2) RunWith(in, OpSetDash, d->Item(0), d->Item(1));
+    if (d->Count() >= 2) RunWith(in, kOp_d, OpSetDash, d->Item(0), d->Item(1));
   }
-  if (PdfObject* v = dict->Get(&kNameFL)) RunWith(in, OpSetFlatness, v);
-  return 0;
+  if (PdfObject* v = dict->Get(&kNameFL)) RunWith(in, kOp_i, OpSetFlatness, v);
 }

@@ -32,7 +32,7 @@ Path* CurrentPath(ContentInterpreter& in) {
 
 // Paints the path by the mode (fill rule -1: unchanged), applies a pending
 // clip for what follows, drops the path and goes back.
-int Paint(ContentInterpreter& in, int mode, int rule, bool close) {
+void Paint(ContentInterpreter& in, int mode, int rule, bool close) {
   Path* path = in.graphics->path;
   if (path != nullptr) {
     if (close) path->ClosePath();
@@ -46,29 +46,28 @@ int Paint(ContentInterpreter& in, int mode, int rule, bool close) {
   }
   in.graphics->DropPath();
   in.SelectState(in.ReturnState());
-  return 0;
 }
 
 }  // namespace
 
-int OpMoveTo(ContentInterpreter& in) {
+void OpMoveTo(ContentInterpreter& in) {
+  if (!in.CountPathPoints(1)) return;
   const double y = in.operands.PopReal();
   const double x = in.operands.PopReal();
   Path* path = CurrentPath(in);
   if (path != nullptr) path->MoveTo(MapPoint(in, x, y));
-  return 0;
 }
 
-int OpLineTo(ContentInterpreter& in) {
+void OpLineTo(ContentInterpreter& in) {
+  if (!in.CountPathPoints(1)) return;
   const double y = in.operands.PopReal();
   const double x = in.operands.PopReal();
   Path* path = CurrentPath(in);
   if (path != nullptr) path->LineTo(MapPoint(in, x, y));
-  return 0;
 }
 
-int OpCurveTo(ContentInterpreter& in) {
-  if (in.operands.Count() < 6) return 4;
+void OpCurveTo(ContentInterpreter& in) {
+  if (!in.CountPathPoints(3)) return;
   const double y3 = in.operands.PopReal(), x3 = in.operands.PopReal();
   const double y2 = in.operands.PopReal(), x2 = in.operands.PopReal();
   const double y1 = in.operands.PopReal(), x1 = in.operands.PopReal();
@@ -76,19 +75,18 @@ int OpCurveTo(ContentInterpreter& in) {
   if (path != nullptr) {
     path->CurveTo(MapPoint(in, x1, y1), MapPoint(in, x2, y2), MapPoint(in, x3, y3));
   }
-  return 0;
 }
 
-int OpCurveToV(ContentInterpreter& in) {
-  if (in.operands.Count() < 4) return 4;
+void OpCurveToV(ContentInterpreter& in) {
+  if (!in.CountPathPoints(3)) return;
   const double y3 = in.operands.PopReal(), x3 = in.operands.PopReal();
   const double y2 = in.operands.PopReal(), x2 = in.operands.PopReal();
   Path* path = CurrentPath(in);
   if (path != nullptr) path->CurveTo(path->current, MapPoint(in, x2, y2), MapPoint(in, x3, y3));
-  return 0;
 }
 
-int OpCurveToY(ContentInterpreter& in) {
+void OpCurveToY(ContentInterpreter& in) {
+  if (!in.CountPathPoints(3)) return;
   const double y3 = in.operands.PopReal(), x3 = in.operands.PopReal();
   const double y1 = in.operands.PopReal(), x1 = in.operands.PopReal();
   Path* path = CurrentPath(in);
@@ -96,17 +94,16 @@ int OpCurveToY(ContentInterpreter& in) {
     const Point end = MapPoint(in, x3, y3);
     path->CurveTo(MapPoint(in, x1, y1), end, end);
   }
-  return 0;
 }
 
-int OpRectangle(ContentInterpreter& in) {
-  if (in.operands.Count() < 4) return 3;
+void OpRectangle(ContentInterpreter& in) {
+  if (!in.CountPathPoints(4)) return;
   const double h = in.operands.PopReal();
   const double w = in.operands.PopReal();
   const double y = in.operands.PopReal();
   const double x = in.operands.PopReal();
   Path* path = CurrentPath(in);
-  if (path == nullptr) return 3;
+  if (path == nullptr) return;
   // The real corners, rounded like every other path point, so that a
   // rectangle matches its outline drawn with lines at any scale.
   path->MoveTo(MapPoint(in, x, y));
@@ -114,47 +111,36 @@ int OpRectangle(ContentInterpreter& in) {
   path->LineTo(MapPoint(in, x + w, y + h));
   path->LineTo(MapPoint(in, x, y + h));
   path->ClosePath();
-  return 0;
 }
 
-int OpClosePath(ContentInterpreter& in) {
+void OpClosePath(ContentInterpreter& in) {
   Path* path = CurrentPath(in);
   if (path != nullptr) path->ClosePath();
-  return 0;
 }
 
-int OpFill(ContentInterpreter& in) { return Paint(in, Path::kFill, Path::kNonZero, false); }
-int OpFillEvenOdd(ContentInterpreter& in) { return Paint(in, Path::kFill, Path::kEvenOdd, false); }
-int OpEndPath(ContentInterpreter& in) { return Paint(in, Path::kNothing, -1, false); }
-int OpStroke(ContentInterpreter& in) { return Paint(in, Path::kStroke, -1, false); }
-int OpCloseStroke(ContentInterpreter& in) { return Paint(in, Path::kStroke, -1, true); }
-int OpFillStroke(ContentInterpreter& in) {
-  return Paint(in, Path::kFillStroke, Path::kNonZero, false);
+void OpFill(ContentInterpreter& in) { Paint(in, Path::kFill, Path::kNonZero, false); }
+void OpFillEvenOdd(ContentInterpreter& in) { Paint(in, Path::kFill, Path::kEvenOdd, false); }
+void OpEndPath(ContentInterpreter& in) { Paint(in, Path::kNothing, -1, false); }
+void OpStroke(ContentInterpreter& in) { Paint(in, Path::kStroke, -1, false); }
+void OpCloseStroke(ContentInterpreter& in) { Paint(in, Path::kStroke, -1, true); }
+void OpFillStroke(ContentInterpreter& in) { Paint(in, Path::kFillStroke, Path::kNonZero, false); }
+void OpFillStrokeEvenOdd(ContentInterpreter& in) {
+  Paint(in, Path::kFillStroke, Path::kEvenOdd, false);
 }
-int OpFillStrokeEvenOdd(ContentInterpreter& in) {
-  return Paint(in, Path::kFillStroke, Path::kEvenOdd, false);
+void OpCloseFillStroke(ContentInterpreter& in) {
+  Paint(in, Path::kFillStroke, Path::kNonZero, true);
 }
-int OpCloseFillStroke(ContentInterpreter& in) {
-  return Paint(in, Path::kFillStroke, Path::kNonZero, true);
-}
-int OpCloseFillStrokeEvenOdd(ContentInterpreter& in) {
-  return Paint(in, Path::kFillStroke, Path::kEvenOdd, true);
+void OpCloseFillStrokeEvenOdd(ContentInterpreter& in) {
+  Paint(in, Path::kFillStroke, Path::kEvenOdd, true);
 }
 
-int OpClip(ContentInterpreter& in) {
-  in.graphics->clipRule = kClipNonZero;
-  return 0;
-}
+void OpClip(ContentInterpreter& in) { in.graphics->clipRule = kClipNonZero; }
 
-int OpClipEvenOdd(ContentInterpreter& in) {
-  in.graphics->clipRule = kClipEvenOdd;
-  return 0;
-}
+void OpClipEvenOdd(ContentInterpreter& in) { in.graphics->clipRule = kClipEvenOdd; }
 
-int OpShading(ContentInterpreter& in) {
+void OpShading(ContentInterpreter& in) {
   if (in.graphics->clipRule != kClipNone && in.graphics->path != nullptr && in.device != nullptr) {
     in.device->ClipPath(*in.graphics->path, in.graphics->clipRule);
   }
   in.graphics->DropPath();
-  return 0;
 }

@@ -39,14 +39,14 @@ void PushOperand(ContentInterpreter& in, PdfObject* object) {
 
 }  // namespace
 
-int ContentRunner::StepPage(ContentInterpreter& in) {
-  if (active == 0) return 2;
+bool ContentRunner::StepPage(ContentInterpreter& in) {
+  if (active == 0) return false;
   for (;;) {
     bool end = false;
     if (!NextEntry(&end)) {
       finished = -1;
       in.operands.Clear();
-      return 2;
+      return false;
     }
     finished = 0;
     PdfObject* entry = parser->ObjectAt(0);
@@ -56,51 +56,10 @@ int ContentRunner::StepPage(ContentInterpreter& in) {
       parser->DropObjects(1);
       continue;
     }
-    const PdfKeyword& keyword = *static_cast<const PdfKeyword*>(resolved);
-    const int code = OperatorCodeOf(keyword);
-    OperatorHandler handler = in.table != nullptr ? in.table->Get(code) : nullptr;
-    if (handler == nullptr && code != kOpNone && in.state == kStatePathObject) {
-      // An operator that cannot continue a path ends it unpainted and runs
-      // in the state the path began in.
-      in.AbandonPath();
-      handler = in.table != nullptr ? in.table->Get(code) : nullptr;
-    }
-    int status = 1;
-    if (handler != nullptr) status = handler(in);
+    in.Execute(*static_cast<const PdfKeyword*>(resolved));
     parser->DropObjects(1);
-    if (handler == nullptr || in.state != kStateInlineImage) in.operands.Clear();
-    return status;
+    return true;
   }
-}
-
-int ContentRunner::Step(ContentInterpreter& in) {
-  if (active == 0) return 2;
-  bool end = false;
-  if (!NextEntry(&end)) {
-    finished = -1;
-    return 2;
-  }
-  finished = 0;
-  PdfObject* entry = parser->ObjectAt(0);
-  PdfObject* resolved = entry->Resolve();
-  if (resolved != nullptr && resolved->Type() == kPdfTypeKeyword) {
-    const int code = OperatorCodeOf(*static_cast<const PdfKeyword*>(resolved));
-    OperatorHandler handler = in.table != nullptr ? in.table->Get(code) : nullptr;
-    if (handler != nullptr) {
-      const int status = handler(in);
-      parser->DropObjects(1);
-      return status;
-    }
-  }
-  PushOperand(in, entry);
-  parser->DropObjects(1);
-  return 1;
-}
-
-int ContentRunner::RunToEnd(ContentInterpreter& in) {
-  while (Step(in) != 2) {
-  }
-  return 2;
 }
 
 void ContentRunner::Rewind(InputStream* stream) {

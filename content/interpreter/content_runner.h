@@ -22,16 +22,10 @@ class ContentRunner {
   // With a parser: active, not finished; with none: inactive and finished.
   explicit ContentRunner(PdfParser* parser);
 
-  // One object (operand or operator): 2 at the end or when inactive, else the
-  // handler's status, 1 for an operator without handler. Operands stay on the
-  // stack after a handler, and an operator without handler is pushed.
-  int Step(ContentInterpreter& interpreter);
-  // Step until the end; 2.
-  int RunToEnd(ContentInterpreter& interpreter);
-  // One operator of a page, form or glyph: 2 at the end of the content or
-  // when inactive; otherwise the handler's status, or 1 for an operator
-  // without handler. A stray token (a closing bracket, a brace) is skipped.
-  int StepPage(ContentInterpreter& interpreter);
+  // Reads the operands of the next operator and runs it: false at the end of
+  // the content or when inactive. A stray token (a closing bracket, a brace)
+  // is skipped.
+  bool StepPage(ContentInterpreter& interpreter);
   // Prepares a new run over the stream.
   void Rewind(InputStream* stream);
 

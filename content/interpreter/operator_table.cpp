@@ -10,12 +10,90 @@
 namespace {
 
 constexpr const char16_t* kTexts[kOperatorCount] = {
-    u"d",  u"gs", u"i",  u"j",  u"J",  u"M",  u"ri", u"w",   u"q",   u"Q",   u"cm",  u"g",
-    u"G",  u"k",  u"K",  u"rg", u"RG", u"sc", u"SC", u"scn", u"SCN", u"cs",  u"CS",  u"Tc",
-    u"Tf", u"TL", u"Tr", u"Ts", u"Tw", u"Tz", u"Tj", u"TJ",  u"'",   u"\"",  u"Td",  u"TD",
-    u"Tm", u"T*", u"c",  u"h",  u"l",  u"m",  u"re", u"v",   u"y",   u"f",   u"F",   u"f*",
-    u"n",  u"s",  u"S",  u"b",  u"b*", u"B",  u"B*", u"W",   u"W*",  u"BMC", u"BDC", u"EMC",
-    u"MP", u"DP", u"sh", u"EI", u"BI", u"ID", u"Do", u"PS",  u"BT",  u"ET"};
+    u"d",  u"gs", u"i",  u"j",  u"J",  u"M",   u"ri",  u"w",   u"q",  u"Q",  u"cm", u"g",  u"G",
+    u"k",  u"K",  u"rg", u"RG", u"sc", u"SC",  u"scn", u"SCN", u"cs", u"CS", u"Tc", u"Tf", u"TL",
+    u"Tr", u"Ts", u"Tw", u"Tz", u"Tj", u"TJ",  u"'",   u"\"",  u"Td", u"TD", u"Tm", u"T*", u"c",
+    u"h",  u"l",  u"m",  u"re", u"v",  u"y",   u"f",   u"F",   u"f*", u"n",  u"s",  u"S",  u"b",
+    u"b*", u"B",  u"B*", u"W",  u"W*", u"BMC", u"BDC", u"EMC", u"MP", u"DP", u"sh", u"EI", u"BI",
+    u"ID", u"Do", u"PS", u"BT", u"ET", u"d0",  u"d1",  u"BX",  u"EX"};
+
+// The operands of each operator (see OperatorOperands), in code order.
+constexpr const char* kOperands[kOperatorCount] = {
+    "an",      // d
+    "N",       // gs
+    "n",       // i
+    "n",       // j
+    "n",       // J
+    "n",       // M
+    "N",       // ri
+    "n",       // w
+    "",        // q
+    "",        // Q
+    "nnnnnn",  // cm
+    "n",       // g
+    "n",       // G
+    "nnnn",    // k
+    "nnnn",    // K
+    "nnn",     // rg
+    "nnn",     // RG
+    nullptr,   // sc
+    nullptr,   // SC
+    nullptr,   // scn
+    nullptr,   // SCN
+    "N",       // cs
+    "N",       // CS
+    "n",       // Tc
+    "?n",      // Tf: a resource name, or a font dictionary from an ExtGState
+    "n",       // TL
+    "n",       // Tr
+    "n",       // Ts
+    "n",       // Tw
+    "n",       // Tz
+    "s",       // Tj
+    "a",       // TJ
+    "s",       // '
+    "nns",     // "
+    "nn",      // Td
+    "nn",      // TD
+    "nnnnnn",  // Tm
+    "",        // T*
+    "nnnnnn",  // c
+    "",        // h
+    "nn",      // l
+    "nn",      // m
+    "nnnn",    // re
+    "nnnn",    // v
+    "nnnn",    // y
+    "",        // f
+    "",        // F
+    "",        // f*
+    "",        // n
+    "",        // s
+    "",        // S
+    "",        // b
+    "",        // b*
+    "",        // B
+    "",        // B*
+    "",        // W
+    "",        // W*
+    "N",       // BMC
+    "N?",      // BDC
+    "",        // EMC
+    "N",       // MP
+    "N?",      // DP
+    "N",       // sh
+    "",        // EI
+    "",        // BI
+    nullptr,   // ID
+    "N",       // Do
+    nullptr,   // PS (obsolete; whatever it had)
+    "",        // BT
+    "",        // ET
+    "nn",      // d0
+    "nnnnnn",  // d1
+    "",        // BX
+    "",        // EX
+};
 
 // A keyword of up to three ASCII units packed into one integer: the first unit
 // in the high byte, so that packed keys sort like their texts.
@@ -70,6 +148,10 @@ const char16_t* OperatorText(int code) {
   return code >= 0 && code < kOperatorCount ? kTexts[code] : nullptr;
 }
 
+const char* OperatorOperands(int code) {
+  return code >= 0 && code < kOperatorCount ? kOperands[code] : nullptr;
+}
+
 int OperatorCodeOf(const char16_t* text, std::int32_t length) {
   if (text == nullptr || length < 1 || length > 3) return kOpNone;
   const std::uint32_t key = Pack(text, length);
@@ -90,12 +172,6 @@ int OperatorCodeOf(const char16_t* text, std::int32_t length) {
 
 int OperatorCodeOf(const String& text) { return OperatorCodeOf(text.Text(), text.CharCount()); }
 
-OperatorTable::OperatorTable() : handlers_() {}
-
-void OperatorTable::Put(int code, OperatorHandler handler) {
-  if (code >= 0 && code < kOperatorCount) handlers_[code] = handler;
-}
-
 OperatorHandler OperatorTable::Lookup(const PdfKeyword& keyword) const {
   const String& text = keyword;
   return Get(OperatorCodeOf(text));
@@ -113,13 +189,18 @@ struct Assignment {
   OperatorHandler handler;
 };
 
-// Graphics-state operators of the page and the text object.
+// Graphics-state operators of the page and the text object; the
+// marked-content operators, the rendering intent and the compatibility
+// section are accepted and do nothing here.
 constexpr Assignment kStateOperators[] = {
-    {kOp_d, OpSetDash},      {kOp_gs, OpSetExtGState}, {kOp_i, OpSetFlatness},
-    {kOp_j, OpSetLineJoin},  {kOp_J, OpSetLineCap},    {kOp_M, OpSetMiterLimit},
-    {kOp_w, OpSetLineWidth}, {kOp_ri, ReturnZero},     {kOp_BMC, ReturnZero},
-    {kOp_BDC, ReturnZero},   {kOp_EMC, ReturnZero},    {kOp_MP, ReturnZero},
-    {kOp_DP, ReturnZero},
+    {kOp_d, OpSetDash},           {kOp_gs, OpSetExtGState},
+    {kOp_i, OpSetFlatness},       {kOp_j, OpSetLineJoin},
+    {kOp_J, OpSetLineCap},        {kOp_M, OpSetMiterLimit},
+    {kOp_w, OpSetLineWidth},      {kOp_ri, OpIgnore},
+    {kOp_BMC, OpIgnore},          {kOp_BDC, OpIgnore},
+    {kOp_EMC, OpIgnore},          {kOp_MP, OpIgnore},
+    {kOp_DP, OpIgnore},           {kOp_BX, OpBeginCompatibility},
+    {kOp_EX, OpEndCompatibility},
 };
 
 // Colour operators: page, text object and path.
@@ -161,8 +242,8 @@ constexpr Assignment kPaintOperators[] = {
 // Text-state operators, which PDF also allows between text objects (files set
 // the font once before their first BT).
 constexpr Assignment kTextStateOperators[] = {
-    {kOp_Tc, OpSetCharSpacing}, {kOp_Tf, OpSetFont},         {kOp_TL, OpSetLeading},
-    {kOp_Tr, OpSetRenderMode},  {kOp_Ts, OpSetRise},         {kOp_Tw, OpSetWordSpacing},
+    {kOp_Tc, OpSetCharSpacing},       {kOp_Tf, OpSetFont}, {kOp_TL, OpSetLeading},
+    {kOp_Tr, OpSetRenderMode},        {kOp_Ts, OpSetRise}, {kOp_Tw, OpSetWordSpacing},
     {kOp_Tz, OpSetHorizontalScaling},
 };
 
@@ -206,24 +287,27 @@ constexpr Assignment kTextCaptureOperators[] = {
 };
 
 template <std::size_t N>
-void PutAll(OperatorTable* table, const Assignment (&list)[N]) {
-  for (const Assignment& a : list) table->Put(a.code, a.handler);
+constexpr void PutAll(OperatorTable& table, const Assignment (&list)[N]) {
+  for (const Assignment& a : list) table.Put(a.code, a.handler);
 }
 
 }  // namespace
 
-OperatorTable* OperatorTable::Build(OperatorTable* table, int state, bool withoutText) {
-  for (OperatorHandler& h : table->handlers_) h = nullptr;
+constexpr OperatorTable OperatorTable::ForState(int state, bool withoutText) {
+  OperatorTable table;
   switch (state) {
     case kStatePage:
       PutAll(table, kStateOperators);
       PutAll(table, kColorOperators);
       PutAll(table, kConstructionOperators);
       PutAll(table, kPageOperators);
-      table->Put(kOp_PS, ReturnZero);
+      table.Put(kOp_PS, OpIgnore);
+      // A Type 3 glyph procedure runs in the page state and begins with one of these.
+      table.Put(kOp_d0, OpIgnore);
+      table.Put(kOp_d1, OpIgnore);
       if (!withoutText) {
         PutAll(table, kTextStateOperators);
-        table->Put(kOp_BT, OpBeginText);
+        table.Put(kOp_BT, OpBeginText);
       }
       break;
     case kStateTextObject:
@@ -239,8 +323,8 @@ OperatorTable* OperatorTable::Build(OperatorTable* table, int state, bool withou
       PutAll(table, kPaintOperators);
       break;
     case kStateInlineImage:
-      table->Put(kOp_ID, OpImageData);
-      table->Put(kOp_EI, OpEndTextOrImage);
+      table.Put(kOp_ID, OpImageData);
+      table.Put(kOp_EI, OpEndTextOrImage);
       break;
     case kStateTextCapture:
       PutAll(table, kTextCaptureOperators);
@@ -251,31 +335,36 @@ OperatorTable* OperatorTable::Build(OperatorTable* table, int state, bool withou
   return table;
 }
 
-OperatorTableSet::OperatorTableSet() : tables_() {}
-
-void OperatorTableSet::Put(int state, const OperatorTable* table) {
-  if (state >= 0 && state < kSlots) tables_[state] = table;
+OperatorTable* OperatorTable::Build(OperatorTable* table, int state, bool withoutText) {
+  *table = ForState(state, withoutText);
+  return table;
 }
 
-OperatorTable PageOperatorTable;
-OperatorTable TextlessPageOperatorTable;
-OperatorTable TextObjectOperatorTable;
-OperatorTable PathOperatorTable;
-OperatorTable InlineImageOperatorTable;
-OperatorTableSet FullOperatorTableSet;
-OperatorTableSet TextlessOperatorTableSet;
+namespace {
 
-void FillOperatorTables() {
-  OperatorTable::Build(&PageOperatorTable, kStatePage, false);
-  OperatorTable::Build(&TextlessPageOperatorTable, kStatePage, true);
-  OperatorTable::Build(&TextObjectOperatorTable, kStateTextObject, false);
-  OperatorTable::Build(&PathOperatorTable, kStatePathObject, false);
-  OperatorTable::Build(&InlineImageOperatorTable, kStateInlineImage, false);
-  FullOperatorTableSet.Put(kStatePage, &PageOperatorTable);
-  FullOperatorTableSet.Put(kStateTextObject, &TextObjectOperatorTable);
-  FullOperatorTableSet.Put(kStatePathObject, &PathOperatorTable);
-  FullOperatorTableSet.Put(kStateInlineImage, &InlineImageOperatorTable);
-  TextlessOperatorTableSet.Put(kStatePage, &TextlessPageOperatorTable);
-  TextlessOperatorTableSet.Put(kStatePathObject, &PathOperatorTable);
-  TextlessOperatorTableSet.Put(kStateInlineImage, &InlineImageOperatorTable);
+constexpr OperatorTableSet MakeSet(const OperatorTable* page, const OperatorTable* text,
+                                   const OperatorTable* path, const OperatorTable* image) {
+  OperatorTableSet set;
+  set.Put(kStatePage, page);
+  set.Put(kStateTextObject, text);
+  set.Put(kStatePathObject, path);
+  set.Put(kStateInlineImage, image);
+  return set;
 }
+
+}  // namespace
+
+constinit const OperatorTable PageOperatorTable = OperatorTable::ForState(kStatePage, false);
+constinit const OperatorTable TextlessPageOperatorTable = OperatorTable::ForState(kStatePage, true);
+constinit const OperatorTable TextObjectOperatorTable =
+    OperatorTable::ForState(kStateTextObject, false);
+constinit const OperatorTable PathOperatorTable = OperatorTable::ForState(kStatePathObject, false);
+constinit const OperatorTable InlineImageOperatorTable =
+    OperatorTable::ForState(kStateInlineImage, false);
+constinit const OperatorTable TextCaptureOperatorTable =
+    OperatorTable::ForState(kStateTextCapture, false);
+constinit const OperatorTableSet FullOperatorTableSet = MakeSet(
+    &PageOperatorTable, &TextObjectOperatorTable, &PathOperatorTable, &InlineImageOperatorTable);
+// Without text: no text object state at all.
+constinit const OperatorTableSet TextlessOperatorTableSet =
+    MakeSet(&TextlessPageOperatorTable, nullptr, &PathOperatorTable, &InlineImageOperatorTable);

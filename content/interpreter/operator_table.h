@@ -1,8 +1,9 @@
 // Operator tables: for each interpreter state, which handler an operator
-// keyword runs. A keyword is turned into its operator code once (a binary
-// search over the 70 packed keyword texts, no hashing and no allocation), and a
-// table is a plain array of handlers indexed by that code. A table set maps
-// each interpreter state to its table.
+// keyword runs, and for each operator the operands it takes. A keyword is
+// turned into its operator code once (a binary search over the packed keyword
+// texts, no hashing and no allocation), and a table is a plain array of
+// handlers indexed by that code. A table set maps each interpreter state to
+// its table. Every table and set is built at compile time.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,9 @@
 class ContentInterpreter;
 class PdfKeyword;
 
-// Status: 0 done, 3 wrong operand or failed step, 4 too few operands; some
-// handlers answer further values.
-using OperatorHandler = int (*)(ContentInterpreter& interpreter);
+// Runs one operator. Its operands have been checked against the operator's
+// signature (OperatorOperands) before it is called.
+using OperatorHandler = void (*)(ContentInterpreter& interpreter);
 
 // Interpreter states.
 enum : int {
@@ -98,6 +99,10 @@ enum OperatorCode : int {
   kOp_PS,
   kOp_BT,
   kOp_ET,
+  kOp_d0,
+  kOp_d1,
+  kOp_BX,
+  kOp_EX,
   kOperatorCount,
   kOpNone = -1,
 };
@@ -108,18 +113,29 @@ const char16_t* OperatorText(int code);
 int OperatorCodeOf(const char16_t* text, std::int32_t length);
 int OperatorCodeOf(const String& text);
 
+// The operands an operator takes, deepest first, one letter each: 'n' a
+// number, 'N' a name, 's' a string, 'a' an array, '?' any object. Null for
+// the few whose count depends on what they act on (the colour components of
+// sc and scn, the entries of an inline image): their handlers check.
+const char* OperatorOperands(int code);
+
 class OperatorTable {
  public:
   LUMENO_DEFAULT_HEAP_OPERATORS
 
   // An empty table.
-  OperatorTable();
-  // Fills the table with the operators of a state; withoutText leaves "BT"
-  // out of the page table. A state outside 1 to 5 leaves it empty.
+  constexpr OperatorTable() : handlers_() {}
+  // The table of a state's operators; withoutText leaves "BT" and the text
+  // state operators out of the page table. A state outside 1 to 5 gives an
+  // empty table.
+  static constexpr OperatorTable ForState(int state, bool withoutText);
+  // Fills the table as ForState does.
   static OperatorTable* Build(OperatorTable* table, int state, bool withoutText);
 
-  void Put(int code, OperatorHandler handler);
-  OperatorHandler Get(int code) const {
+  constexpr void Put(int code, OperatorHandler handler) {
+    if (code >= 0 && code < kOperatorCount) handlers_[code] = handler;
+  }
+  constexpr OperatorHandler Get(int code) const {
     return code >= 0 && code < kOperatorCount ? handlers_[code] : nullptr;
   }
   // The handler of a parsed keyword, or null.
@@ -134,10 +150,12 @@ class OperatorTableSet {
  public:
   LUMENO_DEFAULT_HEAP_OPERATORS
 
-  OperatorTableSet();
-  void Put(int state, const OperatorTable* table);
+  constexpr OperatorTableSet() : tables_() {}
+  constexpr void Put(int state, const OperatorTable* table) {
+    if (state >= 0 && state < kSlots) tables_[state] = table;
+  }
   // The table of the state, or null.
-  const OperatorTable* Get(int state) const {
+  constexpr const OperatorTable* Get(int state) const {
     return state >= 0 && state < kSlots ? tables_[state] : nullptr;
   }
 
@@ -146,13 +164,12 @@ class OperatorTableSet {
   const OperatorTable* tables_[kSlots];
 };
 
-extern OperatorTable PageOperatorTable;
-extern OperatorTable TextlessPageOperatorTable;
-extern OperatorTable TextObjectOperatorTable;
-extern OperatorTable PathOperatorTable;
-extern OperatorTable InlineImageOperatorTable;
-extern OperatorTableSet FullOperatorTableSet;
-extern OperatorTableSet TextlessOperatorTableSet;
-
-// Builds the five tables (once) and fills the two sets.
-void FillOperatorTables();
+// Built at compile time; shared by every interpreter (nothing writes them).
+extern const OperatorTable PageOperatorTable;
+extern const OperatorTable TextlessPageOperatorTable;
+extern const OperatorTable TextObjectOperatorTable;
+extern const OperatorTable PathOperatorTable;
+extern const OperatorTable InlineImageOperatorTable;
+extern const OperatorTable TextCaptureOperatorTable;
+extern const OperatorTableSet FullOperatorTableSet;
+extern const OperatorTableSet TextlessOperatorTableSet;

@@ -1,80 +1,83 @@
 // The handlers of the content-stream operators, grouped by what they change.
-// Each reads its operands from the interpreter's operand stack and answers a
-// status that the interpreter does not act on.
+// Each reads its operands from the interpreter's operand stack, which holds
+// at least what the operator's signature asks for (OperatorOperands).
 #pragma once
 
 class ContentInterpreter;
 
-// Does nothing: "ri", "PS" and the marked-content operators.
-int ReturnZero(ContentInterpreter& in);
+// Does nothing: "ri", "PS", "d0", "d1" and the marked-content operators.
+void OpIgnore(ContentInterpreter& in);
+// "BX" and "EX": unknown operators inside are skipped without a word.
+void OpBeginCompatibility(ContentInterpreter& in);
+void OpEndCompatibility(ContentInterpreter& in);
 
 // Graphics state.
-int OpSaveState(ContentInterpreter& in);
-int OpRestoreState(ContentInterpreter& in);
-int OpConcatMatrix(ContentInterpreter& in);
-int OpSetLineWidth(ContentInterpreter& in);
-int OpSetLineCap(ContentInterpreter& in);
-int OpSetLineJoin(ContentInterpreter& in);
-int OpSetMiterLimit(ContentInterpreter& in);
-int OpSetDash(ContentInterpreter& in);
-int OpSetFlatness(ContentInterpreter& in);
-int OpSetExtGState(ContentInterpreter& in);
+void OpSaveState(ContentInterpreter& in);
+void OpRestoreState(ContentInterpreter& in);
+void OpConcatMatrix(ContentInterpreter& in);
+void OpSetLineWidth(ContentInterpreter& in);
+void OpSetLineCap(ContentInterpreter& in);
+void OpSetLineJoin(ContentInterpreter& in);
+void OpSetMiterLimit(ContentInterpreter& in);
+void OpSetDash(ContentInterpreter& in);
+void OpSetFlatness(ContentInterpreter& in);
+void OpSetExtGState(ContentInterpreter& in);
 
 // Paths.
-int OpMoveTo(ContentInterpreter& in);
-int OpLineTo(ContentInterpreter& in);
-int OpCurveTo(ContentInterpreter& in);
-int OpCurveToV(ContentInterpreter& in);
-int OpCurveToY(ContentInterpreter& in);
-int OpRectangle(ContentInterpreter& in);
-int OpClosePath(ContentInterpreter& in);
-int OpFill(ContentInterpreter& in);
-int OpFillEvenOdd(ContentInterpreter& in);
-int OpEndPath(ContentInterpreter& in);
-int OpStroke(ContentInterpreter& in);
-int OpCloseStroke(ContentInterpreter& in);
-int OpFillStroke(ContentInterpreter& in);
-int OpFillStrokeEvenOdd(ContentInterpreter& in);
-int OpCloseFillStroke(ContentInterpreter& in);
-int OpCloseFillStrokeEvenOdd(ContentInterpreter& in);
-int OpClip(ContentInterpreter& in);
-int OpClipEvenOdd(ContentInterpreter& in);
-int OpShading(ContentInterpreter& in);
+void OpMoveTo(ContentInterpreter& in);
+void OpLineTo(ContentInterpreter& in);
+void OpCurveTo(ContentInterpreter& in);
+void OpCurveToV(ContentInterpreter& in);
+void OpCurveToY(ContentInterpreter& in);
+void OpRectangle(ContentInterpreter& in);
+void OpClosePath(ContentInterpreter& in);
+void OpFill(ContentInterpreter& in);
+void OpFillEvenOdd(ContentInterpreter& in);
+void OpEndPath(ContentInterpreter& in);
+void OpStroke(ContentInterpreter& in);
+void OpCloseStroke(ContentInterpreter& in);
+void OpFillStroke(ContentInterpreter& in);
+void OpFillStrokeEvenOdd(ContentInterpreter& in);
+void OpCloseFillStroke(ContentInterpreter& in);
+void OpCloseFillStrokeEvenOdd(ContentInterpreter& in);
+void OpClip(ContentInterpreter& in);
+void OpClipEvenOdd(ContentInterpreter& in);
+void OpShading(ContentInterpreter& in);
 
 // Colours.
-int OpSetFillGray(ContentInterpreter& in);
-int OpSetStrokeGray(ContentInterpreter& in);
-int OpSetFillRGB(ContentInterpreter& in);
-int OpSetStrokeRGB(ContentInterpreter& in);
-int OpSetFillCMYK(ContentInterpreter& in);
-int OpSetStrokeCMYK(ContentInterpreter& in);
-int OpSetFillColor(ContentInterpreter& in);
-int OpSetStrokeColor(ContentInterpreter& in);
-int OpSetFillColorN(ContentInterpreter& in);
-int OpSetStrokeColorN(ContentInterpreter& in);
-int OpSetFillColorSpace(ContentInterpreter& in);
-int OpSetStrokeColorSpace(ContentInterpreter& in);
+void OpSetFillGray(ContentInterpreter& in);
+void OpSetStrokeGray(ContentInterpreter& in);
+void OpSetFillRGB(ContentInterpreter& in);
+void OpSetStrokeRGB(ContentInterpreter& in);
+void OpSetFillCMYK(ContentInterpreter& in);
+void OpSetStrokeCMYK(ContentInterpreter& in);
+void OpSetFillColor(ContentInterpreter& in);
+void OpSetStrokeColor(ContentInterpreter& in);
+void OpSetFillColorN(ContentInterpreter& in);
+void OpSetStrokeColorN(ContentInterpreter& in);
+void OpSetFillColorSpace(ContentInterpreter& in);
+void OpSetStrokeColorSpace(ContentInterpreter& in);
 
 // XObjects and inline images.
-int OpPaintXObject(ContentInterpreter& in);
-int OpBeginImage(ContentInterpreter& in);
-int OpImageData(ContentInterpreter& in);
-int OpEndTextOrImage(ContentInterpreter& in);
+void OpPaintXObject(ContentInterpreter& in);
+void OpBeginImage(ContentInterpreter& in);
+void OpImageData(ContentInterpreter& in);
+void OpEndTextOrImage(ContentInterpreter& in);
 
 // Text objects (content/text/text_object_operators.h has the capture variants).
-int OpBeginText(ContentInterpreter& in);
-int OpSetCharSpacing(ContentInterpreter& in);
-int OpSetFont(ContentInterpreter& in);
-int OpSetLeading(ContentInterpreter& in);
-int OpSetRenderMode(ContentInterpreter& in);
-int OpSetRise(ContentInterpreter& in);
-int OpSetWordSpacing(ContentInterpreter& in);
-int OpSetHorizontalScaling(ContentInterpreter& in);
-int OpMoveText(ContentInterpreter& in);
-int OpMoveTextSetLeading(ContentInterpreter& in);
-int OpSetTextMatrix(ContentInterpreter& in);
-int OpNextLine(ContentInterpreter& in);
-int OpShowText(ContentInterpreter& in);
-int OpShowTextArray(ContentInterpreter& in);
-int OpNextLineShowText(ContentInterpreter& in);
-int OpSetSpacingShowText(ContentInterpreter& in);
+void OpBeginText(ContentInterpreter& in);
+void OpSetCharSpacing(ContentInterpreter& in);
+void OpSetFont(ContentInterpreter& in);
+void OpSetLeading(ContentInterpreter& in);
+void OpSetRenderMode(ContentInterpreter& in);
+void OpSetRise(ContentInterpreter& in);
+void OpSetWordSpacing(ContentInterpreter& in);
+void OpSetHorizontalScaling(ContentInterpreter& in);
+void OpMoveText(ContentInterpreter& in);
+void OpMoveTextSetLeading(ContentInterpreter& in);
+void OpSetTextMatrix(ContentInterpreter& in);
+void OpNextLine(ContentInterpreter& in);
+void OpShowText(ContentInterpreter& in);
+void OpShowTextArray(ContentInterpreter& in);
+void OpNextLineShowText(ContentInterpreter& in);
+void OpSetSpacingShowText(ContentInterpreter& in);

@@ -86,7 +86,8 @@ COLORREF PageBitmap::At(int x, int y) const {
   return RGB(p[2], p[1], p[0]);
 }
 
-bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out, ProgressCallback* progress) {
+bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out, ProgressCallback* progress,
+                      RenderControl* control) {
   out->Release();
   Matrix matrix;
   int width = 0, height = 0;
@@ -116,6 +117,6 @@ bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out, ProgressCallba
   out->height_ = height;
   std::memset(bits, 0xFF, out->stride_ * static_cast<std::size_t>(height));
   PageGDC device(dc, Point(width, height));
-  RenderPdfPage(page, &device, &matrix, progress);
+  RenderPdfPage(page, &device, &matrix, progress, control);
   return true;
 }

@@ -12,6 +12,7 @@
 
 class PdfPage;
 class ProgressCallback;
+class RenderControl;
 
 // The rendered picture: a 24-bit top-down bitmap, kept as the device drew it.
 class PageBitmap {
@@ -28,7 +29,7 @@ class PageBitmap {
   COLORREF At(int x, int y) const;
 
  private:
-  friend bool RenderPageBitmap(PdfPage&, double, PageBitmap*, ProgressCallback*);
+  friend bool RenderPageBitmap(PdfPage&, double, PageBitmap*, ProgressCallback*, RenderControl*);
   void Release();
 
   int width_ = 0;
@@ -53,6 +54,7 @@ bool PageDeviceGeometry(PdfPage& page, double dpi, Matrix* matrix, double* width
 bool PageDeviceMatrix(PdfPage& page, double dpi, Matrix* matrix, int* width, int* height);
 
 // False when the picture cannot be made (size or memory); the page is drawn
-// otherwise, with whatever its content allows.
+// otherwise, with whatever its content allows (the control, when given, tells
+// how the render ended).
 bool RenderPageBitmap(PdfPage& page, double dpi, PageBitmap* out,
-                      ProgressCallback* progress = nullptr);
+                      ProgressCallback* progress = nullptr, RenderControl* control = nullptr);

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr std::uint32_t kProgressInterval = 500;  // ms between two reports
-
 bool engineReady = false;
 
 // Detaches (or attaches) the renderers of a run's fonts from the device.
@@ -63,6 +61,13 @@ void DetachStateFonts(ContentInterpreter& in) {
   for (int i = 0; i < in.textStack.Count(); ++i) detach(in.textStack.Peek(i));
 }
 
+// The caller's choice, or the user's setting.
+bool Chosen(RenderChoice choice, const String& section, const String& key, bool fallback) {
+  if (choice == RenderChoice::kOn) return true;
+  if (choice == RenderChoice::kOff) return false;
+  return GlobalSettings.GetFlag(section, key, fallback);
+}
+
 }  // namespace
 
 int InitEngineOnce() {
@@ -71,7 +76,6 @@ int InitEngineOnce() {
   // with their "Standard" handlers; the fonts of PDF files come in here.
   RegisterPdfFontHandlers();
   RegisterType3Engine();
-  FillOperatorTables();
   PdfFunction::RegisterWithParser();
   RegisterTextPageDeleter();
   engineReady = true;
@@ -101,32 +105,12 @@ void PdfContent::Run(PdfResources& holder, ContentInterpreter& in,
   FontResourceMap* savedFonts = in.runFonts;
   in.runFonts = nullptr;
 
-  if (in.progress != nullptr &&
-      GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)) {
-    const std::uint32_t total = in.contents != nullptr ? in.contents->Size() : 0;
-    std::uint32_t lastPercentage = 0;
-    // Ticks wrap after 49.7 days: compare by signed difference.
-    std::uint32_t lastReport = tick_clock::Now();
-    in.progress->Begin();
-    while (!runner->Finished()) {
-      const std::uint32_t now = tick_clock::Now();
-      if (static_cast<std::int32_t>(now - lastReport) >
-              static_cast<std::int32_t>(kProgressInterval) &&
-          total != 0) {
-        std::uint64_t p = std::uint64_t(in.contents->Tell()) * 100u / total;
-        if (p > 100) p = 100;
-        if (p != lastPercentage) {
-          in.progress->Step(static_cast<int>(p));
-          lastPercentage = static_cast<std::uint32_t>(p);
-          lastReport = now;
-        }
-      }
-      runner->StepPage(in);
-    }
-    in.progress->End();
-  } else {
-    while (!runner->Finished()) runner->StepPage(in);
+  in.EnterRun();
+  while (!runner->Finished() && !in.Halted()) {
+    in.StepProgress();
+    runner->StepPage(in);
   }
+  in.LeaveRun();
 
   in.resources = savedResources;
   BindFonts(in.runFonts, in, false);
@@ -141,10 +125,17 @@ void ExecutePdfForm(PdfForm& form, ContentInterpreter& in) {
     warnings::Report(WarningCode::kNestingLimit, "a form that paints itself is not run again");
     return;
   }
+  // The stream is being read already (the page's own content named as a
+  // form, a glyph procedure): reading it again would end the outer run.
+  if (form.IsOpen()) {
+    warnings::Report(WarningCode::kNestingLimit, "a content stream named inside itself not run");
+    return;
+  }
   if (in.FormDepth() >= ContentInterpreter::kMaxFormDepth) {
     warnings::Report(WarningCode::kNestingLimit, "forms nested past their limit");
     return;
   }
+  if (!in.CountProcedureRun(false)) return;
   const int depthBefore = in.SaveDepth();
   in.SaveState();
   if (in.SaveDepth() == depthBefore) {
@@ -339,13 +330,18 @@ void DrawLinkBorders(PdfPage& page, GDC& device, const Matrix& matrix) {
   }
 }
 
-void RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix, ProgressCallback* progress) {
+RenderOutcome RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix,
+                            ProgressCallback* progress, RenderControl* control) {
   InitEngineOnce();
+  RenderControl own;
+  RenderControl& c = control != nullptr ? *control : own;
+  c.BeginRender();
+  if (matrix == nullptr) return c.outcome;
   // The page runs with every operator, whatever its /ProcSet says (an
   // obsolete entry that must not hide text).
   const OperatorTableSet* tableSet = &FullOperatorTableSet;
   ContentInterpreter in(tableSet, kStatePage);
-  if (matrix == nullptr) return;
+  in.SetControl(&c);
   in.device = device;
   in.SetPageMatrix(*matrix);
   in.resources = PdfObject::ResolveAsDict(page.GetInherited(&kNameResources, true));
@@ -362,10 +358,11 @@ void RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix, ProgressCal
   in.SendLineAttributes();
 
   in.progress = progress;
-  in.capture = GlobalSettings.GetFlag(SectionFunctionality, KeyEnableSearch, false) ? -1 : 0;
+  in.reportProgress = Chosen(c.progress, SectionInterface, KeyProgressIndicator, true);
+  in.capture = Chosen(c.textCapture, SectionFunctionality, KeyEnableSearch, false) ? -1 : 0;
 
   ContentsStream contents(page.Get(&kNameContents));
-  if (!contents.IsActive()) return;
+  if (!contents.IsActive()) return c.outcome;
   in.contents = &contents;
   // The page keeps its text page from render to render.
   TextPage* text = page.GetTextPage();
@@ -381,8 +378,16 @@ void RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix, ProgressCal
   if (text != nullptr) text->Finish();
   in.contents = nullptr;
   DetachStateFonts(in);
+  // Whatever the content left open (a path, saved states, after a stop
+  // anything) is given back, so that the device's clip stack is as it was.
+  in.graphics->DropPath();
+  in.SetSaveFloor(0);
+  in.SetSkippedSaves(0);
+  while (in.SaveDepth() > 0) in.RestoreState();
 
-  if (device != nullptr && GlobalSettings.GetFlag(SectionMode, KeyDrawAnnotBorders, true)) {
+  if (c.outcome != RenderOutcome::kStopped && device != nullptr &&
+      GlobalSettings.GetFlag(SectionMode, KeyDrawAnnotBorders, true)) {
     DrawLinkBorders(page, *device, *matrix);
   }
+  return c.outcome;
 }

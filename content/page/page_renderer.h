@@ -3,6 +3,7 @@
 // XObject run inside the content that paints it.
 #pragma once
 
+#include "content/page/render_control.h"
 #include "foundation/matrix.h"
 
 class ContentInterpreter;
@@ -17,8 +18,12 @@ class ProgressCallback;
 int InitEngineOnce();
 
 // Draws the page's /Contents and the borders of its link annotations onto the
-// device through the page-to-device matrix; nothing without a matrix.
-void RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix, ProgressCallback* progress);
+// device through the page-to-device matrix; nothing without a matrix. The
+// control (none: the default budget) can stop the render, bounds its work and
+// tells what it did; the answer says how the render ended. A stopped render
+// draws no link borders.
+RenderOutcome RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix,
+                            ProgressCallback* progress, RenderControl* control = nullptr);
 
 class PdfContent {
  public:

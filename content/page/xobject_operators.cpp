@@ -6,8 +6,6 @@
 #include "content/page/page_renderer.h"
 #include "device/gdc.h"
 #include "foundation/ref.h"
-#include "foundation/setting_names.h"
-#include "foundation/settings_store.h"
 #include "foundation/stream.h"
 #include "foundation/warnings.h"
 #include "pdf/document/pdf_form.h"
@@ -18,48 +16,47 @@ namespace {
 
 constinit PdfKeyword kKeywordBI(PdfObject::kStatic, u"BI");
 
-bool IsWhite(int c) { return PdfTokenizer::IsWhiteSpace(c) || c == 0; }
+bool IsWhite(int c) { return PdfTokenizer::IsWhiteSpace(c); }
 
 }  // namespace
 
-int OpPaintXObject(ContentInterpreter& in) {
-  PdfName* name = in.operands.PopName();
-  if (name == nullptr) return 6;
-  Ref<PdfName> held(name);
-  PdfObject* resource = in.FindResource(&kNameXObject, name);
+void OpPaintXObject(ContentInterpreter& in) {
+  Ref<PdfName> name(in.operands.PopName());
+  PdfObject* resource = in.FindResource(&kNameXObject, name.get());
   if (resource == nullptr) {
     warnings::Report(WarningCode::kResourceMissing, "Do names no XObject resource");
-    return 6;
+    return;
   }
   PdfObject* object = resource->Resolve();
-  if (object == nullptr) return 0;
+  if (object == nullptr) return;
   if (object->Kind() == kPdfKindForm) {
     Ref<PdfObject> hold = Ref<PdfObject>::Share(object);
     ExecutePdfForm(*static_cast<PdfForm*>(object), in);
   } else if (object->Kind() == kPdfKindImage && in.device != nullptr) {
     PdfImage* image = static_cast<PdfImage*>(object);
+    if (image->IsOpen()) {
+      // The content being run names its own stream as an image: reading it
+      // would end the run.
+      warnings::Report(WarningCode::kNestingLimit, "a content stream named as an image not drawn");
+      return;
+    }
     Ref<PdfObject> hold = Ref<PdfObject>::Share(object);
     const int mode = ImageShowMode();
-    if (mode == kImageShowSkip) return 0;
+    if (mode == kImageShowSkip) return;
     if (mode == kImageShowPlaceholder) {
       DrawImagePlaceholder(*in.device, in.deviceMatrix, false);
     } else {
       if (in.graphics->fillColor != nullptr) in.device->SetFillColor(*in.graphics->fillColor);
-      DrawPdfImage(*image, *in.device, in.deviceMatrix,
-                   GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)
-                       ? in.progress
-                       : nullptr);
+      DrawPdfImage(*image, *in.device, in.deviceMatrix, in.reportProgress ? in.progress : nullptr);
     }
   }
-  return 0;
 }
 
-int OpBeginImage(ContentInterpreter& in) {
+void OpBeginImage(ContentInterpreter& in) {
   in.SetReturnState(in.state);
   in.SelectState(kStateInlineImage);
   in.operands.Push(&kKeywordBI);
   in.operands.Push(&kKeywordBI);
-  return 0;
 }
 
 namespace {
@@ -101,7 +98,7 @@ void SkipToEndOfImage(InputStream* s, bool afterData) {
 
 }  // namespace
 
-int OpImageData(ContentInterpreter& in) {
+void OpImageData(ContentInterpreter& in) {
   Ref<PdfInlineImage> image(PdfInlineImage::Parse(in));
   in.operands.Clear();
   if (!image) {
@@ -110,27 +107,25 @@ int OpImageData(ContentInterpreter& in) {
     warnings::Report(WarningCode::kImageRefused, "inline image not built; its data skipped");
     SkipToEndOfImage(in.contents, false);
     in.SelectState(in.ReturnState());
-    return 3;
+    return;
   }
   // Whatever the data's decoders left unread before EI goes too.
   SkipToEndOfImage(in.contents, true);
   in.SelectState(in.ReturnState());
   const int mode = ImageShowMode();
-  if (mode == kImageShowSkip || in.device == nullptr) return 0;
+  if (mode == kImageShowSkip || in.device == nullptr) return;
   if (mode == kImageShowPlaceholder) {
     DrawImagePlaceholder(*in.device, in.deviceMatrix, true);
   } else {
     if (in.graphics->fillColor != nullptr) in.device->SetFillColor(*in.graphics->fillColor);
     DrawPdfImage(*image, *in.device, in.deviceMatrix, nullptr);
   }
-  return 0;
 }
 
-int OpEndTextOrImage(ContentInterpreter& in) {
+void OpEndTextOrImage(ContentInterpreter& in) {
   if (in.state == kStateInlineImage) {
     in.SelectState(in.ReturnState());
   } else {
     in.SelectState(kStatePage);
   }
-  return 0;
 }

@@ -111,45 +111,19 @@ void MoveLineInState(TextState& t, double tx, double ty) {
   t.textMatrix = t.lineMatrix;
 }
 
-// Pops the string operand: 0 with the string, 4 when the stack is empty, 3
-// for another object.
-int PopString(ContentInterpreter& in, Ref<PdfObject>& held, PdfString** out) {
-  held.reset(in.operands.Pop());
-  if (!held) {
-    warnings::Report(WarningCode::kContentOperand, "text shown without a string operand");
-    return 4;
-  }
-  *out = PdfObject::ResolveAsString(held.get());
-  if (*out == nullptr) {
-    warnings::Report(WarningCode::kContentOperand, "text shown from an operand that is no string");
-    return 3;
-  }
-  return 0;
-}
-
-int ShowText(ContentInterpreter& in, bool captureMode) {
-  Ref<PdfObject> held;
-  PdfString* s = nullptr;
-  if (int status = PopString(in, held, &s); status != 0) return status;
-  FontRenderer* r = CurrentRenderer(in);
-  if (r == nullptr) return captureMode ? 3 : 0;
-  ShowCodes(in, *r, CodesOf(s), captureMode);
-  return 0;
-}
-
-int ShowTextArray(ContentInterpreter& in, bool captureMode) {
+void ShowText(ContentInterpreter& in, bool captureMode) {
   Ref<PdfObject> held(in.operands.Pop());
-  if (!held) {
-    warnings::Report(WarningCode::kContentOperand, "TJ without an array operand");
-    return 4;
-  }
-  PdfArray* array = PdfObject::ResolveAsArray(held.get());
-  if (array == nullptr) {
-    warnings::Report(WarningCode::kContentOperand, "TJ with an operand that is no array");
-    return 3;
-  }
+  PdfString* s = PdfObject::ResolveAsString(held.get());
   FontRenderer* r = CurrentRenderer(in);
-  if (r == nullptr) return 0;
+  if (r == nullptr) return;
+  ShowCodes(in, *r, CodesOf(s), captureMode);
+}
+
+void ShowTextArray(ContentInterpreter& in, bool captureMode) {
+  Ref<PdfObject> held(in.operands.Pop());
+  PdfArray* array = PdfObject::ResolveAsArray(held.get());
+  FontRenderer* r = CurrentRenderer(in);
+  if (r == nullptr) return;
   for (std::int32_t i = 0; i < array->Count(); ++i) {
     PdfObject* item = array->Item(i);
     if (PdfNumber* n = PdfObject::ResolveAsNumber(item)) {
@@ -160,36 +134,25 @@ int ShowTextArray(ContentInterpreter& in, bool captureMode) {
       ShowCodes(in, *r, CodesOf(s), captureMode);
     }
   }
-  return 0;
 }
 
-int NextLineShowText(ContentInterpreter& in, bool captureMode) {
-  Ref<PdfObject> held;
-  PdfString* s = nullptr;
-  if (int status = PopString(in, held, &s); status != 0) return status;
+void NextLineShowText(ContentInterpreter& in, bool captureMode) {
+  Ref<PdfObject> held(in.operands.Pop());
+  PdfString* s = PdfObject::ResolveAsString(held.get());
   NextLineInState(*in.text);
   if (FontRenderer* r = CurrentRenderer(in)) {
     r->NextLine();
     ShowCodes(in, *r, CodesOf(s), captureMode);
   }
-  return 0;
 }
 
-int SetSpacingShowText(ContentInterpreter& in, bool captureMode) {
+void SetSpacingShowText(ContentInterpreter& in, bool captureMode) {
   Ref<PdfObject> held(in.operands.Pop());
+  PdfString* s = PdfObject::ResolveAsString(held.get());
   const double charSpace = in.operands.PopReal();
   const double wordSpace = in.operands.PopReal();
   in.text->wordSpacing = wordSpace;
   in.text->charSpacing = charSpace;
-  if (!held) {
-    warnings::Report(WarningCode::kContentOperand, "\" without a string operand");
-    return 4;
-  }
-  PdfString* s = PdfObject::ResolveAsString(held.get());
-  if (s == nullptr) {
-    warnings::Report(WarningCode::kContentOperand, "\" with an operand that is no string");
-    return 3;
-  }
   NextLineInState(*in.text);
   if (FontRenderer* r = CurrentRenderer(in)) {
     r->SetWordSpacing(wordSpace);
@@ -197,7 +160,6 @@ int SetSpacingShowText(ContentInterpreter& in, bool captureMode) {
     r->NextLine();
     ShowCodes(in, *r, CodesOf(s), captureMode);
   }
-  return 0;
 }
 
 // The map key of a font dictionary given directly (an ExtGState's /Font): a
@@ -213,29 +175,28 @@ Ref<PdfObject> DirectFontKey(const PdfObject* dict) {
   return Ref<PdfObject>(new PdfName(name));
 }
 
-int BeginText(ContentInterpreter& in, int state) {
+void BeginText(ContentInterpreter& in, int state) {
   in.text->textMatrix = Matrix();
   in.text->lineMatrix = Matrix();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetTextMatrix(in.deviceMatrix, &in.deviceMatrix);
   in.SetReturnState(state);
   in.SelectState(state);
-  return 0;
 }
 
 }  // namespace
 
 void SetTextCaptureObserver(TextCaptureObserver observer) { gCaptureObserver = observer; }
 
-int OpBeginText(ContentInterpreter& in) { return BeginText(in, kStateTextObject); }
-int OpBeginTextCapture(ContentInterpreter& in) { return BeginText(in, kStateTextCapture); }
+void OpBeginText(ContentInterpreter& in) { BeginText(in, kStateTextObject); }
+void OpBeginTextCapture(ContentInterpreter& in) { BeginText(in, kStateTextCapture); }
 
-int OpSetFont(ContentInterpreter& in) {
+void OpSetFont(ContentInterpreter& in) {
   const double size = in.operands.PopReal();
   Ref<PdfObject> operand(in.operands.Pop());
   PdfObject* value = operand ? operand->Resolve() : nullptr;
   if (value == nullptr) {
     warnings::Report(WarningCode::kContentOperand, "Tf without a font name");
-    return 3;
+    return;
   }
   // A resource name; or, from an ExtGState's /Font, the font dictionary.
   PdfObject* entry = nullptr;
@@ -250,7 +211,7 @@ int OpSetFont(ContentInterpreter& in) {
   PdfObject* resolved = entry != nullptr ? entry->Resolve() : nullptr;
   if (resolved == nullptr || resolved->Kind() != kPdfKindFontDict || !key) {
     warnings::Report(WarningCode::kResourceMissing, "Tf names no usable font resource");
-    return 3;
+    return;
   }
   Ref<PdfFontDict> fontDict = Ref<PdfFontDict>::Share(static_cast<PdfFontDict*>(resolved));
 
@@ -291,60 +252,52 @@ int OpSetFont(ContentInterpreter& in) {
     }
   }
   if (FontRenderer* r = CurrentRenderer(in)) Configure(in, *r, textMatrix, lineMatrix);
-  return 0;
 }
 
-int OpSetCharSpacing(ContentInterpreter& in) {
+void OpSetCharSpacing(ContentInterpreter& in) {
   const double v = in.operands.PopReal();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetCharSpacing(v);
   in.text->charSpacing = v;
-  return 0;
 }
 
-int OpSetWordSpacing(ContentInterpreter& in) {
+void OpSetWordSpacing(ContentInterpreter& in) {
   const double v = in.operands.PopReal();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetWordSpacing(v);
   in.text->wordSpacing = v;
-  return 0;
 }
 
-int OpSetHorizontalScaling(ContentInterpreter& in) {
+void OpSetHorizontalScaling(ContentInterpreter& in) {
   const double v = in.operands.PopReal();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetHorizontalScaling(v);
   in.text->horizontalScaling = v;
-  return 0;
 }
 
-int OpSetLeading(ContentInterpreter& in) {
+void OpSetLeading(ContentInterpreter& in) {
   const double v = in.operands.PopReal();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetLeading(v);
   in.text->leading = v;
-  return 0;
 }
 
-int OpSetRise(ContentInterpreter& in) {
+void OpSetRise(ContentInterpreter& in) {
   const double v = in.operands.PopReal();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetRise(v);
   in.text->rise = v;
-  return 0;
 }
 
-int OpSetRenderMode(ContentInterpreter& in) {
+void OpSetRenderMode(ContentInterpreter& in) {
   const std::int32_t v = in.operands.PopInt();
   if (FontRenderer* r = CurrentRenderer(in)) r->SetRenderMode(v);
   in.text->renderMode = v;
-  return 0;
 }
 
-int OpMoveText(ContentInterpreter& in) {
+void OpMoveText(ContentInterpreter& in) {
   const double ty = in.operands.PopReal();
   const double tx = in.operands.PopReal();
   MoveLineInState(*in.text, tx, ty);
   if (FontRenderer* r = CurrentRenderer(in)) r->MoveTextLine(tx, ty);
-  return 0;
 }
 
-int OpMoveTextSetLeading(ContentInterpreter& in) {
+void OpMoveTextSetLeading(ContentInterpreter& in) {
   const double ty = in.operands.PopReal();
   const double tx = in.operands.PopReal();
   in.text->leading = -ty;
@@ -353,31 +306,28 @@ int OpMoveTextSetLeading(ContentInterpreter& in) {
     r->SetLeading(-ty);
     r->MoveTextLine(tx, ty);
   }
-  return 0;
 }
 
-int OpSetTextMatrix(ContentInterpreter& in) {
+void OpSetTextMatrix(ContentInterpreter& in) {
   double v[6];
   for (int i = 5; i >= 0; --i) v[i] = in.operands.PopReal();
   const Matrix m(v[0], v[1], v[2], v[3], v[4], v[5]);
   in.text->textMatrix = m;
   in.text->lineMatrix = m;
   if (FontRenderer* r = CurrentRenderer(in)) r->SetTextMatrix(ToDevice(in, m), nullptr);
-  return 0;
 }
 
-int OpNextLine(ContentInterpreter& in) {
+void OpNextLine(ContentInterpreter& in) {
   NextLineInState(*in.text);
   if (FontRenderer* r = CurrentRenderer(in)) r->NextLine();
-  return 0;
 }
 
-int OpShowText(ContentInterpreter& in) { return ShowText(in, false); }
-int OpShowTextArray(ContentInterpreter& in) { return ShowTextArray(in, false); }
-int OpNextLineShowText(ContentInterpreter& in) { return NextLineShowText(in, false); }
-int OpSetSpacingShowText(ContentInterpreter& in) { return SetSpacingShowText(in, false); }
+void OpShowText(ContentInterpreter& in) { ShowText(in, false); }
+void OpShowTextArray(ContentInterpreter& in) { ShowTextArray(in, false); }
+void OpNextLineShowText(ContentInterpreter& in) { NextLineShowText(in, false); }
+void OpSetSpacingShowText(ContentInterpreter& in) { SetSpacingShowText(in, false); }
 
-int OpShowTextCapture(ContentInterpreter& in) { return ShowText(in, true); }
-int OpShowTextArrayCapture(ContentInterpreter& in) { return ShowTextArray(in, true); }
-int OpNextLineShowTextCapture(ContentInterpreter& in) { return NextLineShowText(in, true); }
-int OpSetSpacingShowTextCapture(ContentInterpreter& in) { return SetSpacingShowText(in, true); }
+void OpShowTextCapture(ContentInterpreter& in) { ShowText(in, true); }
+void OpShowTextArrayCapture(ContentInterpreter& in) { ShowTextArray(in, true); }
+void OpNextLineShowTextCapture(ContentInterpreter& in) { NextLineShowText(in, true); }
+void OpSetSpacingShowTextCapture(ContentInterpreter& in) { SetSpacingShowText(in, true); }

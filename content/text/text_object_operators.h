@@ -9,11 +9,11 @@ class ContentInterpreter;
 class FontHandle;
 class String;
 
-int OpBeginTextCapture(ContentInterpreter& in);
-int OpShowTextCapture(ContentInterpreter& in);
-int OpShowTextArrayCapture(ContentInterpreter& in);
-int OpNextLineShowTextCapture(ContentInterpreter& in);
-int OpSetSpacingShowTextCapture(ContentInterpreter& in);
+void OpBeginTextCapture(ContentInterpreter& in);
+void OpShowTextCapture(ContentInterpreter& in);
+void OpShowTextArrayCapture(ContentInterpreter& in);
+void OpNextLineShowTextCapture(ContentInterpreter& in);
+void OpSetSpacingShowTextCapture(ContentInterpreter& in);
 
 // Called with each captured string and the renderer's text matrix at its
 // start, before the text page gets it; null: nobody watches.

@@ -7,8 +7,6 @@
 #include "fonts/font_names.h"
 #include "fonts/manager/font_engines.h"
 #include "fonts/pdf/pdf_font_dict.h"
-#include "foundation/setting_names.h"
-#include "foundation/settings_store.h"
 #include "foundation/warnings.h"
 #include "pdf/document/pdf_page.h"
 #include "pdf/syntax/pdf_array.h"
@@ -19,9 +17,6 @@
 namespace {
 
 constexpr int kCodeCount = 256;
-
-// Glyph procedures running now (one thread runs every interpreter).
-int gGlyphDepth = 0;
 
 FontRequest* MakeRequest(PdfFontDict* font, ContentInterpreter* interpreter) {
   return new Type3FontRequest(font, interpreter);
@@ -117,9 +112,16 @@ int Type3FontRenderer::ShowGlyph(char16_t code) {
   const bool invisible = renderMode_ == kRenderInvisible || renderMode_ == kRenderClipOnly;
   PdfStream* procedure = invisible ? nullptr : Procedure(code);
   if (procedure != nullptr && interpreter_ != nullptr) {
-    if (gGlyphDepth >= kMaxGlyphDepth) {
-      warnings::Report(WarningCode::kNestingLimit, "Type 3 glyphs nested past their limit");
-    } else {
+    if (interpreter_->glyphDepth >= kMaxGlyphDepth) {
+      // Once a page: a font that nests this deep does it for every glyph.
+      if (!interpreter_->glyphLimitReported) {
+        warnings::Report(WarningCode::kNestingLimit, "Type 3 glyphs nested past their limit");
+      }
+      interpreter_->glyphLimitReported = true;
+    } else if (procedure->IsOpen()) {
+      // The glyph shows itself: its procedure is being read right now.
+      warnings::Report(WarningCode::kNestingLimit, "a Type 3 glyph that shows itself not run");
+    } else if (interpreter_->CountProcedureRun(true)) {
       RunProcedure(procedure);
     }
   }
@@ -170,12 +172,9 @@ void Type3FontRenderer::RunProcedure(PdfStream* procedure) {
     in.UpdateDeviceMatrix();
     in.SetSaveFloor(in.SaveDepth());
     in.contents = procedure;
-    GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
-    GlobalSettings.SetBoolean(SectionInterface, KeyProgressIndicator, false);
-    ++gGlyphDepth;
+    ++in.glyphDepth;
     PdfContent::Run(*resources_, in, &FullOperatorTableSet);
-    --gGlyphDepth;
-    GlobalSettings.Restore(SectionInterface, KeyProgressIndicator);
+    --in.glyphDepth;
     procedure->Close();
   }
   // Whatever the procedure left open ends with it; the text state's

@@ -13,11 +13,29 @@
 #include "foundation/stream.h"
 #include "foundation/warnings.h"
 
+namespace {
+
+// Where the database is read from when a substitute is first asked for.
+String& PendingDirectory() {
+  static String directory;
+  return directory;
+}
+bool gPending = false;
+
+}  // namespace
+
 void LoadType1FontDatabase(const String& fontsDirectory) { TheFontDatabase.Load(fontsDirectory); }
+
+void SetType1FontDirectory(const String& fontsDirectory) {
+  if (gPending || TheFontDatabase.IsLoaded()) return;
+  PendingDirectory() = fontsDirectory;
+  gPending = true;
+}
 
 FontRenderer* CreateType1SubstituteRenderer(Type1FontRequest* request, GDC* device) {
   if (request == nullptr) return nullptr;
   if (!GlobalSettings.GetFlag(SectionFontSystem, KeyUseOwnT1, false)) return nullptr;
+  if (gPending && !TheFontDatabase.IsLoaded()) TheFontDatabase.Load(PendingDirectory());
   // The request stays alive while the renderer is made from it.
   Ref<Type1FontRequest> held = Ref<Type1FontRequest>::Share(request);
   auto renderer = std::make_unique<CompactFontRenderer>(*request, device);

@@ -65,5 +65,6 @@ class FontDatabase {
   std::int16_t loaded_ = 0;
 };
 
-// The program's one database, loaded by the Type 1 engine's start-up.
+// The program's one database, loaded when the Type 1 engine first needs a
+// substitute.
 extern FontDatabase TheFontDatabase;

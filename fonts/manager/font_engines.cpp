@@ -8,12 +8,12 @@
 #include "fonts/manager/font_source_handlers.h"
 #include "fonts/outline/cff_font_renderer.h"
 #include "fonts/outline/type1_font_renderer.h"
+#include "fonts/truetype/truetype_font_renderer.h"
 #include "foundation/ref.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "foundation/warnings.h"
 #include "pdf/syntax/pdf_stream.h"
-#include "fonts/truetype/truetype_font_renderer.h"
 
 int RegisterTrueTypeEngine() {
   GlobalFontManager.RegisterEngine(kFontEngineTrueType, &CreateTrueTypeRenderer,
@@ -24,7 +24,7 @@ int RegisterTrueTypeEngine() {
 }
 
 int InitType1Engine(const String& fontsDirectory) {
-  LoadType1FontDatabase(fontsDirectory);
+  SetType1FontDirectory(fontsDirectory);
   GlobalFontManager.RegisterEngine(kFontEngineType1, &CreateType1Renderer, kType1EnginePriority);
   GlobalFontManager.RegisterSourceHandler(kFontEngineType1, kFontSourceStandard,
                                           &MakeType1RequestFromStandard);

@@ -20,8 +20,9 @@ constexpr std::int32_t kType3EnginePriority = 100000;
 
 // Registers engine "TrueType" and its "Standard" handler. -1.
 int RegisterTrueTypeEngine();
-// Loads the substitute font database from the fonts directory and registers
-// engine "Type1" and its "Standard" handler. -1.
+// Registers engine "Type1" and its "Standard" handler, with the substitute
+// fonts of the directory: their database is read when the first substitute
+// is asked for (most pages need none). -1.
 int InitType1Engine(const String& fontsDirectory);
 // The "PDF" handlers: ("TrueType", "PDF") unless that pair has one, and
 // ("Type1", "PDF"). Part of the page engine's set-up.
@@ -42,7 +43,10 @@ FontRenderer* CreateType1Renderer(FontRequest* request, GDC* device);
 // live with the outline renderer: these two are the seam between the engine
 // registration and that renderer.
 //   LoadType1FontDatabase: reads "fonts.dsc" from the directory (once).
+//   SetType1FontDirectory: the directory to read it from when the first
+//   substitute is asked for (the first directory given counts).
 //   CreateType1SubstituteRenderer: the substitute outline renderer for a
 //   request without an embedded program, or null.
 void LoadType1FontDatabase(const String& fontsDirectory);
+void SetType1FontDirectory(const String& fontsDirectory);
 FontRenderer* CreateType1SubstituteRenderer(Type1FontRequest* request, GDC* device);

@@ -365,17 +365,13 @@ TrueTypeFontRenderer::TrueTypeFontRenderer(const TrueTypeFontRequest& request, G
     usable = true;
   } else {
     truetype::AliasFaceName(faceName_);
-    const SettingValue* strict = GlobalSettings.Get(SectionFontSystem, KeyStrictTTSubst);
-    if (strict != nullptr && !ReadSettingFlag(strict, true)) {
-      GlobalSettings.Save(SectionFontSystem, KeyStrictTTSubst);
-      GlobalSettings.SetBoolean(SectionFontSystem, KeyStrictTTSubst, true);
-      usable = SelectFace(request);
-      GlobalSettings.Restore(SectionFontSystem, KeyStrictTTSubst);
-      if (!usable) usable = SelectFace(request);
+    // Without strict substitution the named face is still tried first.
+    if (!GlobalSettings.GetFlag(SectionFontSystem, KeyStrictTTSubst, true)) {
+      usable = SelectFace(request, true) || SelectFace(request, false);
     } else if (GlobalSettings.GetFlag(SectionFontSystem, KeySubstTTWithT1, false)) {
       usable = false;
     } else {
-      usable = SelectFace(request);
+      usable = SelectFace(request, true);
     }
   }
   if (!usable) return;
@@ -456,8 +452,7 @@ void TrueTypeFontRenderer::MakeCacheObjects() {
   if (useCache_) blackBrush_ = CreateSolidBrush(kBlack);
 }
 
-bool TrueTypeFontRenderer::SelectFace(const TrueTypeFontRequest& request) {
-  const bool strict = GlobalSettings.GetFlag(SectionFontSystem, KeyStrictTTSubst, true);
+bool TrueTypeFontRenderer::SelectFace(const TrueTypeFontRequest& request, bool strict) {
   if (strict) {
     if (faceName_.IsEmpty()) return false;
     // A description holds 31 units of a name: a longer one would select

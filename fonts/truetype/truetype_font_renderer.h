@@ -155,7 +155,8 @@ class TrueTypeFontRenderer : public FontRenderer {
 
  private:
   TrueTypeFontRenderer(const TrueTypeFontRenderer& source, int);
-  bool SelectFace(const TrueTypeFontRequest& request);
+  // strict: only the named face (its family); otherwise the best by style.
+  bool SelectFace(const TrueTypeFontRequest& request, bool strict);
   bool InstallEmbeddedFont(const TrueTypeFontRequest& request);
   void MeasureMetrics(const TrueTypeFontRequest& request);
   void BuildUnicodeTable(bool throughEncoding, bool embeddedFace);

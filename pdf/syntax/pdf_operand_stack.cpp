@@ -1,6 +1,7 @@
 #include "pdf/syntax/pdf_operand_stack.h"
 
 #include "foundation/ref.h"
+#include "foundation/warnings.h"
 
 HeapHandle PdfOperandStack::heap_(kHeapPool, sizeof(PdfOperandStack));
 
@@ -37,14 +38,31 @@ PdfName* PdfOperandStack::PopName() {
   return Ref<PdfName>::Share(ResolveAsName(top.get())).release();
 }
 
+namespace {
+
+// Callers check their operands first: this is only the last guard.
+void ReportNoNumber() {
+  warnings::Report(WarningCode::kContentOperand, "a missing or non-number operand read as 0");
+}
+
+}  // namespace
+
 std::int32_t PdfOperandStack::PopInt() {
   Ref<PdfObject> top(Pop());
   PdfNumber* n = ResolveAsNumber(top.get());
-  return n != nullptr ? n->IntValue() : 0;
+  if (n == nullptr) {
+    ReportNoNumber();
+    return 0;
+  }
+  return n->IntValue();
 }
 
 double PdfOperandStack::PopReal() {
   Ref<PdfObject> top(Pop());
   PdfNumber* n = ResolveAsNumber(top.get());
-  return n != nullptr ? n->RealValue() : 0.0;
+  if (n == nullptr) {
+    ReportNoNumber();
+    return 0.0;
+  }
+  return n->RealValue();
 }

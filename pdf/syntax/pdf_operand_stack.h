@@ -35,8 +35,9 @@ class PdfOperandStack : public PdfObject {
   // The top operand when it resolves to a name (the caller gets the reference
   // the stack held); otherwise it is released and the answer is null.
   PdfName* PopName();
-  // The top operand's integer or real value when it resolves to a number; 0
-  // for an empty stack or another object. The operand is released.
+  // The top operand's integer or real value when it resolves to a number; 0,
+  // reported as a warning, for an empty stack or another object. The operand
+  // is released.
   std::int32_t PopInt();
   double PopReal();
 

@@ -56,6 +56,7 @@ bool PdfTokenizer::IsNumberTerminator(int c) {
     case '\v':
     case '\n':
     case '\r':
+    case 0:
       return true;
     default:
       return false;
@@ -247,7 +248,7 @@ int PdfTokenizer::ReadInteger(std::int32_t* value) {
     if (IsNumberTerminator(c)) {
       Unget(c);
     } else {
-      // A letter, "#", a second sign, form feed, NUL...: a malformed number.
+      // A letter, "#", a second sign, form feed...: a malformed number.
       Append(static_cast<std::uint32_t>(c));
       kind_ = kPdfTokenName;
     }

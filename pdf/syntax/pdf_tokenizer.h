@@ -62,8 +62,9 @@ class PdfTokenizer {
   bool IsUtf16() const { return utf16_; }
 
   // Character classes of PDF syntax.
+  // NUL is white space too, as PDF defines it: files pad content with it.
   static bool IsWhiteSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0;
   }
   static bool IsDelimiter(int c);
   static bool IsNumberTerminator(int c);

@@ -220,7 +220,7 @@ TEST(CieColorSpaces, CalRGBEntriesOfTheWrongKind) {
 }
 
 TEST(CieColorSpaces, ColoursWithTheSettingOff) {
-  GlobalSettings.Save(SectionQuality, KeyFullColorPathConversion);
+  SettingOverride off(SectionQuality, KeyFullColorPathConversion);
   struct Case {
     const char* space;
     std::vector<double> in, want;
@@ -240,27 +240,25 @@ TEST(CieColorSpaces, ColoursWithTheSettingOff) {
   // The image table of gamma 2.2 maps byte 128 to 163 (about 0.64), not 0.34.
   Ref<ColorSpace> g22 = Make("[/CalRGB << /WhitePoint [1 1 1] /Gamma [2.2 2.2 2.2] >>]");
   EXPECT_EQ(ConvertRow(g22.get(), {128, 128, 128}, 8, 1)[0], 163);
-  GlobalSettings.Restore(SectionQuality, KeyFullColorPathConversion);
 }
 
 TEST(CieColorSpaces, FullConversionsThroughXyz) {
-  GlobalSettings.Save(SectionQuality, KeyFullColorPathConversion);
-  GlobalSettings.Save(SectionQuality, KeyFullColorImageConversion);
-  GlobalSettings.SetInteger(SectionQuality, KeyFullColorPathConversion, 1);
-  GlobalSettings.Set(SectionQuality, KeyFullColorImageConversion, SettingValue::OfText(u"1"));
+  SettingOverride imageOff(SectionQuality, KeyFullColorImageConversion);
   Ref<ColorSpace> space = Make("[/CalRGB << /WhitePoint [1 1 1] >>]");
-  // Identity matrix, white point 1: X = Y = Z = a, and each matrix row sums to 1.
-  const double a = 0.5;
-  const double want = DisplayEncode(a);
-  ExpectNear(Convert(space.get(), {a, a, a}), {want, want, want}, 1e-12, "grey 0.5");
-  // Pure red: X = 1 -> R 0.9, G -0.75 (kept at 0), B 0.04.
-  ExpectNear(Convert(space.get(), {1, 0, 0}), {DisplayEncode(0.9), 0.0, DisplayEncode(0.04)}, 1e-12,
-             "red");
-  const std::vector<std::uint8_t> row = ConvertRow(space.get(), {255, 255, 255, 255, 0, 0}, 8, 2);
-  EXPECT_EQ(row, (std::vector<std::uint8_t>{255, 255, 255, std::uint8_t(DisplayEncode(0.9) * 255),
-                                            0, std::uint8_t(DisplayEncode(0.04) * 255)}));
-  GlobalSettings.Restore(SectionQuality, KeyFullColorPathConversion);
-  GlobalSettings.Restore(SectionQuality, KeyFullColorImageConversion);
+  {
+    SettingOverride path(SectionQuality, KeyFullColorPathConversion, SettingValue::OfInteger(1));
+    SettingOverride image(SectionQuality, KeyFullColorImageConversion, SettingValue::OfText(u"1"));
+    // Identity matrix, white point 1: X = Y = Z = a, and each matrix row sums to 1.
+    const double a = 0.5;
+    const double want = DisplayEncode(a);
+    ExpectNear(Convert(space.get(), {a, a, a}), {want, want, want}, 1e-12, "grey 0.5");
+    // Pure red: X = 1 -> R 0.9, G -0.75 (kept at 0), B 0.04.
+    ExpectNear(Convert(space.get(), {1, 0, 0}), {DisplayEncode(0.9), 0.0, DisplayEncode(0.04)},
+               1e-12, "red");
+    const std::vector<std::uint8_t> row = ConvertRow(space.get(), {255, 255, 255, 255, 0, 0}, 8, 2);
+    EXPECT_EQ(row, (std::vector<std::uint8_t>{255, 255, 255, std::uint8_t(DisplayEncode(0.9) * 255),
+                                              0, std::uint8_t(DisplayEncode(0.04) * 255)}));
+  }
   // Off again: the table.
   EXPECT_EQ(ConvertRow(space.get(), {192, 192, 192}, 8, 1)[0], 170);
 }
@@ -366,8 +364,14 @@ TEST(IndexedColorSpace, LookupFromAString) {
     double index;
     std::vector<double> want;
   } cases[] = {
-      {0, {1, 0, 0}},    {1, {0, 1, 0}}, {1.9, {0, 1, 0}},
-      {-0.5, {1, 0, 0}}, {2, {kFails}},  {-1, {kFails}},
+      {0, {1, 0, 0}},
+      {1, {0, 1, 0}},
+      {1.9, {0, 1, 0}},
+      // Beyond the table: the nearest entry, as in images.
+      {-0.5, {1, 0, 0}},
+      {2, {0, 1, 0}},
+      {-1, {1, 0, 0}},
+      {1e300, {0, 1, 0}},
   };
   for (const Case& c : cases) {
     ExpectNear(Convert(space.get(), {c.index}), c.want, 1e-12, std::to_string(c.index));
@@ -698,7 +702,7 @@ TEST(ColorOperators, EveryFamilyThroughCsAndSc) {
                 {
                     {"/Ix cs 1 sc", kGreen},
                     {"/Ix cs 0 scn", kRed},
-                    {"/Ix cs 5 sc", kRed},  // index beyond hival: the last colour stays
+                    {"/Ix cs 5 sc", kGreen},  // index beyond hival: the last entry
                     {"/Sep cs 1 sc", kRed},
                     {"/Sep cs 0 sc", kWhite},
                     {"/Sep cs 0.5 /P scn", RGB(255, 128, 128)},
@@ -717,6 +721,47 @@ TEST(ColorOperators, EveryFamilyThroughCsAndSc) {
                     {"0.5 g", RGB(162, 162, 162)},  // through /DefaultGray: 0.5^(1.43/2.2)
                     {"1 g", kWhite},
                 });
+}
+
+// A colour that cannot be converted keeps the last good one, in the state as
+// on the device, and Q gives the device the colours of the state it restores.
+TEST(ColorOperators, TheLastGoodColourHoldsAndQSendsColoursBack) {
+  const int fn = FirstExtraObject(PdfSpec());
+  // /Bad: a tint into RGB through a stitching function whose upper half
+  // (tints from 0.5) is no function: those tints cannot be converted.
+  const std::string spaces =
+      "/Ix [/Indexed /DeviceRGB 1 <FF000000FF00>] "
+      "/Bad [/Separation /Spot /DeviceRGB " +
+      std::to_string(fn) + " 0 R]";
+  const std::vector<std::string> extra = {
+      "<< /FunctionType 3 /Domain [0 1] /Range [0 1 0 1 0 1] /Functions [<< /FunctionType 2 "
+      "/Domain [0 1] /C0 [0 0 0] "
+      "/C1 [1 1 1] /N 1 >> 5] /Bounds [0.5] /Encode [0 1 0 1] >>"};
+  struct Case {
+    const char* content;  // paints the left half, then the right half
+    COLORREF left, right;
+  };
+  const Case cases[] = {
+      {"/Ix cs 5 sc q 0 0 1 rg 0 0 20 40 re f Q 20 0 20 40 re f", kBlue, kGreen},
+      {"1 0 0 rg /Bad cs 0.5 sc q 0 0 1 rg 0 0 20 40 re f Q 20 0 20 40 re f", kBlue, kRed},
+      {"1 0 0 rg q /Bad cs 1 sc 0 0 20 40 re f Q 20 0 20 40 re f", kRed, kRed},
+      {"0 1 0 RG 1 0 0 rg /Bad CS 1 SC q 0 0 1 RG Q 9 w 30 0 m 30 40 l S 0 0 20 40 re f", kRed,
+       kGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    PdfSpec spec = SpaceDocument::Spec(spaces, extra, c.content);
+    MemoryDocument doc(BuildPdf(spec));
+    ASSERT_TRUE(doc.Ok());
+    Canvas canvas(40, 40);
+    WarningCollector w;
+    ASSERT_TRUE(RenderFirstPage(doc, canvas));
+    EXPECT_EQ(canvas.At(10, 20), c.left);
+    EXPECT_EQ(canvas.At(30, 20), c.right);
+    if (std::string(c.content).find("Bad") != std::string::npos) {
+      EXPECT_TRUE(w.Has(WarningCode::kContentOperand));
+    }
+  }
 }
 
 TEST(ColorOperators, DeviceNWithACalculator) {

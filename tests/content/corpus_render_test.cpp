@@ -1,10 +1,13 @@
-// Every page of every corpus file that opens renders at 72 dpi.
+// Every page of every corpus file that opens renders at 72 dpi, within the
+// default budget of work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "content/page/page_bitmap.h"
 #include "content/page/page_renderer.h"
+#include "content/page/render_control.h"
 #include "foundation/file_stream.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/document/pdf_page.h"
@@ -28,17 +31,29 @@ TEST_P(CorpusRender, EveryPageRenders) {
   ASSERT_NE(document, nullptr);
   InitEngineOnce();
   int rendered = 0;
+  RenderWork most;
   if (document->IsValid()) {
     for (std::int32_t n = 1; n <= document->PageCount(); ++n) {
       PdfPage* page = document->PageAt(n);
       if (page == nullptr) continue;
       PageBitmap bitmap;
-      if (RenderPageBitmap(*page, 72, &bitmap)) ++rendered;
+      RenderControl control;
+      if (RenderPageBitmap(*page, 72, &bitmap, nullptr, &control)) ++rendered;
+      EXPECT_EQ(control.outcome, RenderOutcome::kComplete) << "page " << n;
       page->Release();
+      most.operators = std::max(most.operators, control.work.operators);
+      most.forms = std::max(most.forms, control.work.forms);
+      most.glyphProcedures = std::max(most.glyphProcedures, control.work.glyphProcedures);
+      most.pathPoints = std::max(most.pathPoints, control.work.pathPoints);
     }
   }
   delete document;
   RecordProperty("pages", rendered);
+  // The most work one page of the file did.
+  RecordProperty("operators", std::to_string(most.operators));
+  RecordProperty("forms", static_cast<int>(most.forms));
+  RecordProperty("glyph_procedures", static_cast<int>(most.glyphProcedures));
+  RecordProperty("path_points", std::to_string(most.pathPoints));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRender, testing::ValuesIn(testsupport::CorpusPdfs()),

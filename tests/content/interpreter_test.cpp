@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "content/interpreter/content_interpreter.h"
 #include "content/interpreter/operator_table.h"
@@ -101,8 +103,9 @@ TEST(OperatorTables, OperatorsPerState) {
   EXPECT_EQ(TextlessOperatorTableSet.Get(kStatePage)->Get(kOp_BT), nullptr);
   EXPECT_EQ(TextlessOperatorTableSet.Get(kStateTextObject), nullptr);
   EXPECT_EQ(FullOperatorTableSet.Get(kStateTextCapture), nullptr);
-  EXPECT_EQ(PageOperatorTable.Count(), 47);
-  EXPECT_EQ(TextlessPageOperatorTable.Count(), 39);
+  // With d0 and d1 (glyph procedures run in the page state), BX and EX.
+  EXPECT_EQ(PageOperatorTable.Count(), 51);
+  EXPECT_EQ(TextlessPageOperatorTable.Count(), 43);
   EXPECT_EQ(PathOperatorTable.Count(), 31);
   EXPECT_EQ(InlineImageOperatorTable.Count(), 2);
 }
@@ -119,8 +122,11 @@ TEST(Interpreter, StatesSavesAndMatrices) {
   const SequenceCase cases[] = {
       {"q 2 0 0 2 0 0 cm Q", kStatePage, 0, 1, 0},
       {"q 2 0 0 2 0 0 cm q 1 0 0 1 5 0 cm", kStatePage, 2, 2, 10},
-      {"2 0 0 2 0 0 cm Q", kStatePage, 0, 2, 0},         // unmatched Q ignored
-      {"2 0 0 2 0 0 cm 3 0 0 cm", kStatePage, 0, 2, 0},  // cm with too few operands
+      {"2 0 0 2 0 0 cm Q", kStatePage, 0, 2, 0},                // unmatched Q ignored
+      {"2 0 0 2 0 0 cm 3 0 0 cm", kStatePage, 0, 2, 0},         // cm with too few operands
+      {"2 0 0 2 0 0 cm 1 0 0 1 /x 0 cm", kStatePage, 0, 2, 0},  // and with a name among them
+      {"1 m", kStatePage, 0, 1, 0},                             // no path begins
+      {"0 0 m 5 l", kStatePathObject, 0, 1, 0},
       {"BT", kStateTextObject, 0, 1, 0},
       {"BT ET", kStatePage, 0, 1, 0},
       {"BT q 2 0 0 2 0 0 cm", kStateTextObject, 1, 2, 0},  // q and cm inside text
@@ -165,6 +171,84 @@ TEST(Interpreter, RecoveriesAreReported) {
     rig.Run("1 2 cm");
     EXPECT_TRUE(w.Has(WarningCode::kContentOperand));
   }
+}
+
+// Each operator's operands are checked before it runs: a short or mistyped
+// one is skipped with a warning that names it, and changes nothing.
+TEST(Interpreter, OperandsAreCheckedBeforeTheOperatorRuns) {
+  struct Case {
+    const char* content;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"1 m", "m with 1 of its 2 operands skipped"},
+      {"0 0 m 5 l", "l with 1 of its 2 operands skipped"},
+      {"0 0 m 1 2 3 y", "y with 3 of its 4 operands skipped"},
+      {"0 0 m 1 2 3 4 5 c", "c with 5 of its 6 operands skipped"},
+      {"/x 2 m", "m whose operand 1 is no number skipped"},
+      {"1 2 (s) re", "re with 3 of its 4 operands skipped"},
+      {"1 2 (s) 4 re", "re whose operand 3 is no number skipped"},
+      {"w", "w with 0 of its 1 operands skipped"},
+      {"/F1 /x Tf", "Tf whose operand 2 is no number skipped"},
+      {"BT 5 Tj ET", "Tj whose operand 1 is no string skipped"},
+      {"BT (a) TJ ET", "TJ whose operand 1 is no array skipped"},
+      {"BT 1 (a) Td ET", "Td whose operand 2 is no number skipped"},
+      {"5 gs", "gs whose operand 1 is no name skipped"},
+      {"(x) Do", "Do whose operand 1 is no name skipped"},
+      {"1 0 rg", "rg with 2 of its 3 operands skipped"},
+      {"/DeviceRGB cs 1 0 0 sc 0 1 sc", "sc with 2 of its 3 operands skipped"},
+      {"/DeviceRGB cs 1 0 0 sc 0 /x 1 scn", "scn whose operand 2 is no number skipped"},
+  };
+  for (const Case& c : cases) {
+    ContentRig rig;
+    WarningCollector w;
+    rig.Run(std::string("1 0 0 rg ") + c.content + " 0 0 40 40 re f");
+    bool named = false;
+    for (const Warning& warning : w.Warnings()) named = named || warning.text == c.warning;
+    EXPECT_TRUE(named) << c.content;
+    EXPECT_EQ(w.Count(), 1u) << c.content << ": " << (w.Empty() ? "" : w.Warnings()[0].text);
+    // Nothing the skipped operator would have done happened: the page is
+    // filled red, and no operand was read as 0.
+    EXPECT_EQ(rig.canvas.At(20, 20), kRed) << c.content;
+    EXPECT_EQ(rig.in.operands.Count(), 0) << c.content;
+  }
+}
+
+TEST(Interpreter, UnknownAndMisplacedOperatorsAreReportedOncePerPage) {
+  struct Case {
+    const char* content;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"foo 1 2 foo bar", {"unknown operator foo ignored", "unknown operator bar ignored"}},
+      {"(a) Tj (b) Tj 0 0 Td",
+       {"Tj outside a text object ignored", "Td outside a text object ignored"}},
+      {"ET", {"ET outside a text object ignored"}},
+      {"BT BT ET", {"BT inside a text object ignored"}},
+      {"f f", {"f without a path ignored"}},
+      // Compatibility sections hide unknown operators, not misplaced ones.
+      {"BX foo EX (a) Tj", {"Tj outside a text object ignored"}},
+      {"BX BX EX foo EX foo", {"unknown operator foo ignored"}},
+      // A glyph procedure's first operator, marked content and the like are known.
+      {"0 0 d0 1 0 0 1 0 0 d1 /P BMC /P << >> BDC EMC /P MP /P /Q DP /RI ri", {}},
+  };
+  for (const Case& c : cases) {
+    ContentRig rig;
+    WarningCollector w;
+    rig.Run(c.content);
+    rig.Run(c.content);  // the same interpreter: the same page
+    std::vector<std::string> got;
+    for (const Warning& warning : w.Warnings()) got.push_back(warning.text);
+    EXPECT_EQ(got, c.warnings) << c.content;
+  }
+  // Past a few dozen distinct unknown operators one more warning says so.
+  ContentRig rig;
+  WarningCollector w;
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "op" + std::to_string(i) + " ";
+  rig.Run(many);
+  EXPECT_EQ(w.Count(), static_cast<std::size_t>(ContentInterpreter::kMaxUnknownReported) + 1);
+  EXPECT_EQ(w.Warnings().back().text, "more unknown operators ignored");
 }
 
 TEST(Interpreter, SaveDepthIsBoundedAndBalanced) {
@@ -314,15 +398,16 @@ TEST(PathOperators, ClipTakesEffectAfterThePaintingOperator) {
   {
     // W* clips by the even-odd rule: the hole stays out (on a device that
     // clips by regions, not by boxes).
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 1);
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 1);
-    ContentRig rig;
-    rig.Run("5 5 30 30 re 15 15 10 10 re W* n 1 0 0 rg 0 0 40 40 re f");
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 0);
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 0);
-    EXPECT_EQ(rig.canvas.At(8, 8), kRed);
-    EXPECT_EQ(rig.canvas.At(20, 20), kWhite);
-    EXPECT_EQ(rig.canvas.At(2, 2), kWhite);
+    std::optional<ContentRig> rig;
+    {
+      SettingOverride clip(SectionQuality, KeyGDCClipMode, SettingValue::OfInteger(1));
+      SettingOverride optim(SectionQuality, KeyGDCOptimMode, SettingValue::OfInteger(1));
+      rig.emplace();
+      rig->Run("5 5 30 30 re 15 15 10 10 re W* n 1 0 0 rg 0 0 40 40 re f");
+    }
+    EXPECT_EQ(rig->canvas.At(8, 8), kRed);
+    EXPECT_EQ(rig->canvas.At(20, 20), kWhite);
+    EXPECT_EQ(rig->canvas.At(2, 2), kWhite);
   }
   {
     // Q gives the clip back.
@@ -406,8 +491,8 @@ TEST(ColorOperators, DeviceSpaces) {
       {"/DeviceRGB cs 1 0 0 sc", kRed},
       {"/DeviceRGB cs 0 0 1 /P scn", kBlue},
       {"/DeviceGray cs 1 scn", kWhite},
-      {"1 0 0 rg 0 0 k", kRed},              // k with too few operands changes nothing
-      {"1 0 0 rg /Pattern cs 1 scn", kRed},  // no pattern space: colour kept
+      {"1 0 0 rg 0 0 k", kRed},                   // k with too few operands changes nothing
+      {"1 0 0 rg /Pattern cs 1 scn", kRed},       // no pattern space: colour kept
       {"0 0 1 rg /DeviceRGB cs 1 0 sc", kBlack},  // cs starts black; too few operands
   };
   for (const Case& c : cases) {

@@ -49,6 +49,22 @@ TEST(ContentsArray, TheBoundaryIsWhiteSpace) {
   EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
 }
 
+TEST(ContentsArray, NulSeparatesTokensAsWhiteSpaceDoes) {
+  // Operators separated by NUL bytes alone: q and Q are kept, so the blue
+  // stays inside them and the last fill is red.
+  using namespace std::string_literals;
+  PdfSpec spec;
+  spec.contents = {
+      "1 0 0 rg\0q\0"
+      "0 0 1 rg\0Q\0"
+      "0 0 40 40 re\0f\0"s};
+  WarningCollector w;
+  Rendered r(spec);
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(AtUser(r.canvas, 20, 20), kRed);
+  EXPECT_TRUE(w.Empty()) << w.Warnings()[0].text;
+}
+
 TEST(ContentsArray, SizeIsTheSumOfTheStreamsAndEmptyArraysReadNothing) {
   PdfSpec spec;
   spec.contents = {"0 0 m", "1 1 l S"};
@@ -281,6 +297,40 @@ TEST(Forms, SelfReferenceRunsOnceAndNestingIsBounded) {
   Rendered deep(chain);
   ASSERT_TRUE(deep.ok);
   EXPECT_TRUE(w2.Has(WarningCode::kNestingLimit));
+}
+
+// The page's own content stream named as an image or a form while it runs:
+// refused with a warning, and the rest of the page is drawn.
+TEST(PageRender, TheRunningContentStreamNamedAsAnXObjectIsRefused) {
+  struct Case {
+    const char* entries;  // of the content stream's dictionary
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace "
+       "/DeviceGray",
+       "a content stream named as an image not drawn"},
+      {"/Type /XObject /Subtype /Form /BBox [0 0 40 40]",
+       "a content stream named inside itself not run"},
+  };
+  const std::string content = "1 0 0 rg 0 0 10 10 re f /X Do 0 0 1 rg 30 30 10 10 re f";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries);
+    MemoryDocument doc(testsupport::PdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 40 40] /Resources << /XObject << /X 4 0 R "
+         ">> >> /Contents 4 0 R >>",
+         "<< " + std::string(c.entries) + " /Length " + std::to_string(content.size()) +
+             " >>\nstream\n" + content + "\nendstream"}));
+    ASSERT_TRUE(doc.Ok());
+    Canvas canvas(40, 40);
+    WarningCollector w;
+    ASSERT_TRUE(RenderFirstPage(doc, canvas));
+    EXPECT_EQ(AtUser(canvas, 5, 5), kRed);
+    EXPECT_EQ(AtUser(canvas, 35, 35), kBlue) << "the rest of the page";
+    ASSERT_EQ(w.Count(), 1u);
+    EXPECT_EQ(w.Warnings()[0].text, c.warning);
+  }
 }
 
 TEST(PageRender, PictureSizeAndRotation) {

@@ -118,8 +118,21 @@ class TextOps : public ::testing::Test {
 
   ContentInterpreter& in() { return rig_->in; }
 
-  // Pushes the operands (PDF syntax) and runs the handler on them.
-  int Call(int (*handler)(ContentInterpreter&), const std::string& operands) {
+  // The operator code a handler serves, or kOpNone.
+  static int CodeOf(OperatorHandler handler) {
+    for (const OperatorTable* table :
+         {&PageOperatorTable, &TextObjectOperatorTable, &PathOperatorTable,
+          &InlineImageOperatorTable, &TextCaptureOperatorTable}) {
+      for (int code = 0; code < kOperatorCount; ++code) {
+        if (table->Get(code) == handler) return code;
+      }
+    }
+    return kOpNone;
+  }
+
+  // Pushes the operands (PDF syntax) and runs the handler on them when they
+  // fit its operator, as the interpreter does; false when it was skipped.
+  bool Call(OperatorHandler handler, const std::string& operands) {
     in().operands.Clear();
     if (!operands.empty()) {
       MemoryStream stream(operands.data(), static_cast<std::uint32_t>(operands.size()));
@@ -132,9 +145,12 @@ class TextOps : public ::testing::Test {
         o->Release();
       }
     }
-    const int status = handler(in());
+    const int code = CodeOf(handler);
+    EXPECT_NE(code, kOpNone);
+    const bool fits = in().OperandsFit(code);
+    if (fits) handler(in());
     in().operands.Clear();
-    return status;
+    return fits;
   }
 
   std::unique_ptr<MemoryDocument> doc_;
@@ -148,9 +164,9 @@ class TextOps : public ::testing::Test {
 TEST_F(TextOps, TJWithCaptureHandsEachStringOverAtItsOwnStart) {
   in().capture = -1;
   Call(OpBeginText, "");
-  ASSERT_EQ(Call(OpSetFont, "/F1 10"), 0);
+  ASSERT_TRUE(Call(OpSetFont, "/F1 10"));
   Call(OpSetHorizontalScaling, "50");
-  ASSERT_EQ(Call(OpShowTextArray, "[(A) 120 (B)]"), 0);
+  ASSERT_TRUE(Call(OpShowTextArray, "[(A) 120 (B)]"));
   ASSERT_EQ(f1_->shown.size(), 2u);
   ASSERT_EQ(gCaptured.size(), 2u);
   EXPECT_EQ(gCaptured[0].codes, u"A");
@@ -180,30 +196,31 @@ TEST_F(TextOps, CaptureOffHandsNothingToTheTextPage) {
 TEST_F(TextOps, WithoutAFontShowingDrawsNothingButLinesStillMove) {
   Call(OpBeginText, "");
   Call(OpSetLeading, "12");
-  EXPECT_EQ(Call(OpShowTextArray, "[(A) 100 (B)]"), 0);
-  EXPECT_EQ(Call(OpShowText, "(A)"), 0);
-  EXPECT_EQ(Call(OpShowTextCapture, "(A)"), 3);
-  EXPECT_EQ(Call(OpNextLineShowText, "(A)"), 0);
+  EXPECT_TRUE(Call(OpShowTextArray, "[(A) 100 (B)]"));
+  EXPECT_TRUE(Call(OpShowText, "(A)"));
+  EXPECT_TRUE(Call(OpShowTextCapture, "(A)"));
+  EXPECT_TRUE(Call(OpNextLineShowText, "(A)"));
   EXPECT_DOUBLE_EQ(in().text->lineMatrix.f, -12.0);
   EXPECT_DOUBLE_EQ(in().text->textMatrix.f, -12.0);
   EXPECT_TRUE(f1_->shown.empty());
   EXPECT_TRUE(gCaptured.empty());
 }
 
-TEST_F(TextOps, DoubleQuoteSetsSpacingsBeforeItTestsTheString) {
+TEST_F(TextOps, DoubleQuoteSetsSpacingsAndShowsOnlyWithAllItsOperands) {
   Call(OpBeginText, "");
   Call(OpSetFont, "/F1 10");
-  EXPECT_EQ(Call(OpSetSpacingShowText, "1 2 (x)"), 0);
+  EXPECT_TRUE(Call(OpSetSpacingShowText, "1 2 (x)"));
   EXPECT_DOUBLE_EQ(in().text->wordSpacing, 1.0);
   EXPECT_DOUBLE_EQ(in().text->charSpacing, 2.0);
   EXPECT_DOUBLE_EQ(f1_->GetWordSpacing(), 1.0);
   EXPECT_DOUBLE_EQ(f1_->GetCharSpacing(), 2.0);
   ASSERT_EQ(f1_->shown.size(), 1u);
-  // With only two operands the 2 is taken for the string.
+  // With only two operands nothing is taken for the string: the operator is
+  // skipped whole.
   WarningCollector warnings;
-  EXPECT_EQ(Call(OpSetSpacingShowText, "1 2"), 3);
-  EXPECT_DOUBLE_EQ(in().text->charSpacing, 1.0);
-  EXPECT_DOUBLE_EQ(in().text->wordSpacing, 0.0);
+  EXPECT_FALSE(Call(OpSetSpacingShowText, "3 4"));
+  EXPECT_DOUBLE_EQ(in().text->charSpacing, 2.0);
+  EXPECT_DOUBLE_EQ(in().text->wordSpacing, 1.0);
   EXPECT_TRUE(warnings.Has(WarningCode::kContentOperand));
   EXPECT_EQ(f1_->shown.size(), 1u);
 }
@@ -224,13 +241,15 @@ TEST_F(TextOps, PositioningKeepsBothCopiesTogether) {
   Call(OpNextLine, "");
   EXPECT_DOUBLE_EQ(in().text->lineMatrix.f, 140.0 - 14.0 - 14.0);
   EXPECT_EQ(*f1_->LineMatrix(), in().text->lineMatrix);
-  // Parameters reach the renderer; a missing operand counts as 0.
+  // Parameters reach the renderer; a missing operand changes nothing.
   Call(OpSetRise, "3");
   Call(OpSetRenderMode, "2");
-  Call(OpSetCharSpacing, "");
+  Call(OpSetCharSpacing, "4");
+  EXPECT_FALSE(Call(OpSetCharSpacing, ""));
   EXPECT_DOUBLE_EQ(f1_->GetRise(), 3.0);
   EXPECT_EQ(f1_->GetRenderMode(), 2);
-  EXPECT_DOUBLE_EQ(in().text->charSpacing, 0.0);
+  EXPECT_DOUBLE_EQ(in().text->charSpacing, 4.0);
+  EXPECT_DOUBLE_EQ(f1_->GetCharSpacing(), 4.0);
   // BT resets the matrices of both.
   Call(OpBeginText, "");
   EXPECT_EQ(*f1_->TextMatrix(), Matrix());
@@ -269,31 +288,31 @@ TEST_F(TextOps, ANewFontStartsWhereTheShownStringEnded) {
 
 struct OperandCase {
   const char* name;
-  int (*handler)(ContentInterpreter&);
+  OperatorHandler handler;
   const char* operands;
-  int status;
+  bool ran;  // the operands fit and the handler ran
   WarningCode warning;
 };
 
 TEST_F(TextOps, OperandErrors) {
   const OperandCase cases[] = {
-      {"Tf without operands", OpSetFont, "", 3, WarningCode::kContentOperand},
-      {"Tf with a number for the name", OpSetFont, "1 12", 3, WarningCode::kResourceMissing},
-      {"Tf unknown resource", OpSetFont, "/F9 12", 3, WarningCode::kResourceMissing},
-      {"Tf entry that is no font", OpSetFont, "/Bad 12", 3, WarningCode::kResourceMissing},
-      {"Tj empty stack", OpShowText, "", 4, WarningCode::kContentOperand},
-      {"Tj number", OpShowText, "12", 3, WarningCode::kContentOperand},
-      {"TJ string", OpShowTextArray, "(x)", 3, WarningCode::kContentOperand},
-      {"TJ empty stack", OpShowTextArray, "", 4, WarningCode::kContentOperand},
-      {"' name", OpNextLineShowText, "/x", 3, WarningCode::kContentOperand},
-      {"\" empty stack", OpSetSpacingShowText, "", 4, WarningCode::kContentOperand},
+      {"Tf without operands", OpSetFont, "", false, WarningCode::kContentOperand},
+      {"Tf with a number for the name", OpSetFont, "1 12", true, WarningCode::kResourceMissing},
+      {"Tf unknown resource", OpSetFont, "/F9 12", true, WarningCode::kResourceMissing},
+      {"Tf entry that is no font", OpSetFont, "/Bad 12", true, WarningCode::kResourceMissing},
+      {"Tj empty stack", OpShowText, "", false, WarningCode::kContentOperand},
+      {"Tj number", OpShowText, "12", false, WarningCode::kContentOperand},
+      {"TJ string", OpShowTextArray, "(x)", false, WarningCode::kContentOperand},
+      {"TJ empty stack", OpShowTextArray, "", false, WarningCode::kContentOperand},
+      {"' name", OpNextLineShowText, "/x", false, WarningCode::kContentOperand},
+      {"\" empty stack", OpSetSpacingShowText, "", false, WarningCode::kContentOperand},
   };
   Call(OpBeginText, "");
   Call(OpSetFont, "/F1 10");
   for (const OperandCase& c : cases) {
     SCOPED_TRACE(c.name);
     WarningCollector warnings;
-    EXPECT_EQ(Call(c.handler, c.operands), c.status);
+    EXPECT_EQ(Call(c.handler, c.operands), c.ran);
     EXPECT_TRUE(warnings.Has(c.warning));
     // A failed Tf leaves the font and its size as they were.
     EXPECT_EQ(FontHandleRenderer(in().text->font.get()), f1_);
@@ -301,7 +320,7 @@ TEST_F(TextOps, OperandErrors) {
   }
   EXPECT_TRUE(f1_->shown.empty());
   // TJ skips elements that are neither numbers nor strings.
-  EXPECT_EQ(Call(OpShowTextArray, "[/n (a) [1] (b)]"), 0);
+  EXPECT_TRUE(Call(OpShowTextArray, "[/n (a) [1] (b)]"));
   EXPECT_EQ(f1_->shown.size(), 2u);
 }
 
@@ -332,11 +351,8 @@ class SubstituteText : public ::testing::Test {
     std::u16string wide(dir.begin(), dir.end());
     return String(wide.c_str(), -1, 0);
   }
-  void SetUp() override { GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, true); }
-  void TearDown() override {
-    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
-    GlobalFontManager.FreeMemory(-1);
-  }
+  void TearDown() override { GlobalFontManager.FreeMemory(-1); }
+  SettingOverride useOwnT1_{SectionFontSystem, KeyUseOwnT1, SettingValue::OfBoolean(true)};
 
   // Renders one page (200 x 100 points at 72 dpi) with Helvetica as /F1.
   std::set<std::pair<int, int>> Render(const std::string& content) {
@@ -476,7 +492,8 @@ TEST_F(SubstituteText, NotANumberSizeDrawsNothing) {
   name->Release();
   nan->Release();
   rig.in.runFonts = new FontResourceMap();
-  EXPECT_EQ(OpSetFont(rig.in), 0);
+  ASSERT_TRUE(rig.in.OperandsFit(kOp_Tf));
+  OpSetFont(rig.in);
   rig.in.operands.Clear();
   rig.Run("(Hello) Tj ET");
   EXPECT_TRUE(rig.canvas.Inked().empty());

@@ -647,17 +647,9 @@ class TextPageEndToEnd : public ::testing::Test {
     InitType1Engine(Wide(dir));
     InitEngineOnce();
   }
-  void SetUp() override {
-    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
-    GlobalSettings.Save(SectionFunctionality, KeyEnableSearch);
-    GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, true);
-    GlobalSettings.SetBoolean(SectionFunctionality, KeyEnableSearch, true);
-  }
-  void TearDown() override {
-    GlobalSettings.Restore(SectionFunctionality, KeyEnableSearch);
-    GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
-    GlobalFontManager.FreeMemory(-1);
-  }
+  void TearDown() override { GlobalFontManager.FreeMemory(-1); }
+  SettingOverride useOwnT1_{SectionFontSystem, KeyUseOwnT1, SettingValue::OfBoolean(true)};
+  SettingOverride search_{SectionFunctionality, KeyEnableSearch, SettingValue::OfBoolean(true)};
   static std::string Pdf(const std::string& content,
                          const std::string& mediaBox = "[0 0 200 100]") {
     contenttest::PdfSpec spec;

@@ -169,11 +169,26 @@ TEST_F(Type3, AGlyphShowingItsOwnFontStopsAtTheNestingLimit) {
   EXPECT_FALSE(rig_->canvas.Inked().empty());
 }
 
+// The glyph's procedure is being read when it shows itself: the inner run is
+// refused, and the outer one draws the rest of its procedure.
+TEST_F(Type3, AGlyphThatShowsItselfIsRefusedAndTheOuterOneFinishes) {
+  Type3Spec t;
+  t.procedure = "0 0 500 500 re f BT /T3 1 Tf (A) Tj ET 1 0 0 rg 500 0 500 500 re f";
+  t.fontExtra = "/Resources << /Font << /T3 5 0 R >> >>";
+  Open(t);
+  WarningCollector warnings;
+  rig_->Run("BT /T3 10 Tf 0 20 Td (A) Tj ET");
+  EXPECT_EQ(rig_->canvas.At(2, 22), kBlack);
+  EXPECT_EQ(rig_->canvas.At(7, 22), kRed) << "the rest of the outer procedure";
+  ASSERT_EQ(warnings.Count(), 1u);
+  EXPECT_EQ(warnings.Warnings()[0].text, "a Type 3 glyph that shows itself not run");
+}
+
 TEST_F(Type3, AGlyphLeavesColoursLineWidthAndSettingsAsTheyWere) {
   Type3Spec t;
   t.procedure = "1 0 0 rg 9 w 0 0 500 500 re f";
   Open(t);
-  GlobalSettings.SetBoolean(SectionInterface, KeyProgressIndicator, true);
+  SettingOverride on(SectionInterface, KeyProgressIndicator, SettingValue::OfBoolean(true));
   rig_->Run("0 0 1 rg 2 w BT /T3 10 Tf 0 20 Td (A) Tj ET 20 20 5 5 re f");
   EXPECT_EQ(rig_->canvas.At(2, 22), kRed);    // the glyph, y down from the top
   EXPECT_EQ(rig_->canvas.At(22, 22), kBlue);  // the square after the text
@@ -181,11 +196,38 @@ TEST_F(Type3, AGlyphLeavesColoursLineWidthAndSettingsAsTheyWere) {
   EXPECT_TRUE(GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, false));
   EXPECT_EQ(rig_->in.state, kStatePage);
   // An absent key is absent again after the glyph.
-  GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
-  GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
-  ASSERT_EQ(GlobalSettings.Get(SectionInterface, KeyProgressIndicator), nullptr);
+  SettingOverride absent(SectionInterface, KeyProgressIndicator);
   rig_->Run("BT /T3 10 Tf (A) Tj ET");
   EXPECT_EQ(GlobalSettings.Get(SectionInterface, KeyProgressIndicator), nullptr);
+}
+
+// A glyph whose procedure shows a glyph of another Type 3 font, which shows
+// one of the first font again: the user's settings survive every level.
+TEST_F(Type3, GlyphsInsideGlyphsLeaveTheSettingsAsTheyWere) {
+  Type3Spec t;
+  t.procedure = "0 0 500 500 re f BT /U 1 Tf (A) Tj ET";
+  t.fontExtra = "/Resources << /Font << /U 7 0 R >> >>";
+  PdfSpec spec = PageWithType3(t);
+  spec.extra.push_back(
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /A 8 0 R >> /Encoding << /Differences [65 /A] >> /FirstChar 65 /LastChar 65 "
+      "/Widths [500] /Resources << /Font << /T3 5 0 R >> >> >>");
+  spec.extra.push_back(Stream("0 0 250 250 re f BT /T3 1 Tf (B) Tj ET"));
+  doc_ = std::make_unique<MemoryDocument>(BuildPdf(spec));
+  ASSERT_TRUE(doc_->Ok());
+  page_ = doc_->Page(1);
+  ASSERT_NE(page_, nullptr);
+  rig_ = std::make_unique<ContentRig>(40, 40);
+  rig_->in.resources = PdfObject::ResolveAsDict(page_->GetInherited(&kNameResources, true));
+  for (const bool user : {false, true}) {
+    SCOPED_TRACE(user);
+    SettingOverride chosen(SectionInterface, KeyProgressIndicator, SettingValue::OfBoolean(user));
+    rig_->Run("BT /T3 10 Tf (A) Tj ET");
+    const SettingValue* after = GlobalSettings.Get(SectionInterface, KeyProgressIndicator);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Flag(), user);
+  }
+  EXPECT_FALSE(rig_->canvas.Inked().empty());
 }
 
 // A font dictionary of one document never gets the renderer of another's,

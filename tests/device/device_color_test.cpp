@@ -149,25 +149,26 @@ TEST(DeviceColor, CmykFormulaFollowsTheSetting) {
     EXPECT_EQ(color.SetFromComponents(v, kColorCmyk), -1);
     return color.ColorRef();
   };
-  GlobalSettings.Save(SectionQuality, KeyFullColorPathConversion);  // missing now
-  EXPECT_EQ(convert(), PlainByHand(c, m, y, k));
-  struct Case {
-    SettingValue value;
-    COLORREF want;
-  };
-  const Case cases[] = {
-      {SettingValue::OfInteger(1), InkMatrixByHand(c, m, y, k)},
-      {SettingValue::OfBoolean(true), InkMatrixByHand(c, m, y, k)},
-      {SettingValue::OfInteger(2), ExponentialByHand(c, m, y, k)},
-      {SettingValue::OfReal(1.6), ExponentialByHand(c, m, y, k)},
-      {SettingValue::OfInteger(3), PlainByHand(c, m, y, k)},
-      {SettingValue::OfInteger(0), PlainByHand(c, m, y, k)},
-  };
-  for (const Case& k2 : cases) {
-    GlobalSettings.Set(SectionQuality, KeyFullColorPathConversion, k2.value);
-    EXPECT_EQ(convert(), k2.want);
+  {
+    SettingOverride missing(SectionQuality, KeyFullColorPathConversion);
+    EXPECT_EQ(convert(), PlainByHand(c, m, y, k));
+    struct Case {
+      SettingValue value;
+      COLORREF want;
+    };
+    const Case cases[] = {
+        {SettingValue::OfInteger(1), InkMatrixByHand(c, m, y, k)},
+        {SettingValue::OfBoolean(true), InkMatrixByHand(c, m, y, k)},
+        {SettingValue::OfInteger(2), ExponentialByHand(c, m, y, k)},
+        {SettingValue::OfReal(1.6), ExponentialByHand(c, m, y, k)},
+        {SettingValue::OfInteger(3), PlainByHand(c, m, y, k)},
+        {SettingValue::OfInteger(0), PlainByHand(c, m, y, k)},
+    };
+    for (const Case& k2 : cases) {
+      GlobalSettings.Set(SectionQuality, KeyFullColorPathConversion, k2.value);
+      EXPECT_EQ(convert(), k2.want);
+    }
   }
-  GlobalSettings.Restore(SectionQuality, KeyFullColorPathConversion);
   // The three formulas really differ for this colour.
   EXPECT_NE(PlainByHand(c, m, y, k), InkMatrixByHand(c, m, y, k));
   EXPECT_NE(PlainByHand(c, m, y, k), ExponentialByHand(c, m, y, k));

@@ -22,16 +22,8 @@ using Pixels = std::set<std::pair<int, int>>;
 // Region clipping is on while an instance lives (both settings 1).
 class RegionClipping {
  public:
-  RegionClipping() {
-    GlobalSettings.Save(SectionQuality, KeyGDCClipMode);
-    GlobalSettings.Save(SectionQuality, KeyGDCOptimMode);
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 1);
-    GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 1);
-  }
-  ~RegionClipping() {
-    GlobalSettings.Restore(SectionQuality, KeyGDCClipMode);
-    GlobalSettings.Restore(SectionQuality, KeyGDCOptimMode);
-  }
+  SettingOverride clip_{SectionQuality, KeyGDCClipMode, SettingValue::OfInteger(1)};
+  SettingOverride optim_{SectionQuality, KeyGDCOptimMode, SettingValue::OfInteger(1)};
 };
 
 Path* Polygon(GDC& dc, const std::vector<std::pair<int, int>>& pts) {
@@ -67,8 +59,8 @@ void Fill(PageGDC& dc, COLORREF c, const Rect& r) {
 }
 
 TEST(PageGdc, WithoutTheSettingsClipPathsOnlyNarrowTheBox) {
-  GlobalSettings.Save(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Save(SectionQuality, KeyGDCOptimMode);
+  SettingOverride clip(SectionQuality, KeyGDCClipMode);
+  SettingOverride optim(SectionQuality, KeyGDCOptimMode);
   Canvas c(20, 20);
   PageGDC dc(c.dc(), Point(20, 20));
   EXPECT_EQ(dc.ClipMode(), 0);
@@ -77,21 +69,16 @@ TEST(PageGdc, WithoutTheSettingsClipPathsOnlyNarrowTheBox) {
   EXPECT_EQ(dc.ClassifyRect(-100, -100, 100, 100, 0), 1);
   Fill(dc, RGB(0, 0, 0), Rect{0, 0, 20, 20});
   EXPECT_EQ(c.Inked().size(), 10u * 8u);  // the triangle's bounding box
-  GlobalSettings.Restore(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Restore(SectionQuality, KeyGDCOptimMode);
 }
 
 TEST(PageGdc, OneSettingAloneIsNotEnough) {
-  GlobalSettings.Save(SectionQuality, KeyGDCOptimMode);
-  GlobalSettings.Save(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 1);
+  SettingOverride optim(SectionQuality, KeyGDCOptimMode);
+  SettingOverride clip(SectionQuality, KeyGDCClipMode, SettingValue::OfInteger(1));
   Canvas c(20, 20);
   PageGDC dc(c.dc(), Point(20, 20));
   EXPECT_EQ(dc.ClipMode(), 1);
   EXPECT_EQ(Clip(dc, {{2, 2}, {12, 2}, {2, 10}}), 1);
   EXPECT_EQ(dc.ClipState(), -1);
-  GlobalSettings.Restore(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Restore(SectionQuality, KeyGDCOptimMode);
 }
 
 TEST(PageGdc, ClipOutsideTheDeviceLeavesNothing) {

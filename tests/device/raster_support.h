@@ -16,20 +16,14 @@
 // Overrides one setting while it lives (the key missing when no value given).
 class ScopedSetting {
  public:
-  ScopedSetting(const String& section, const String& key) : section_(section), key_(key) {
-    GlobalSettings.Save(section_, key_);
-  }
+  ScopedSetting(const String& section, const String& key) : override_(section, key) {}
   ScopedSetting(const String& section, const String& key, const SettingValue& value)
-      : ScopedSetting(section, key) {
-    GlobalSettings.Set(section_, key_, value);
-  }
-  ~ScopedSetting() { GlobalSettings.Restore(section_, key_); }
+      : override_(section, key, value) {}
   ScopedSetting(const ScopedSetting&) = delete;
   ScopedSetting& operator=(const ScopedSetting&) = delete;
 
  private:
-  const String& section_;
-  const String& key_;
+  SettingOverride override_;
 };
 
 // Page devices made while an instance lives turn clipping paths into regions.

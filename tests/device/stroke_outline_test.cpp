@@ -139,10 +139,8 @@ TEST(StrokeOutline, DashesAreCappedPieces) {
 // The stroke is cut by the device's clip: a wide line seen through a small
 // square shows only inside it.
 TEST(StrokeOutline, WideStrokesStayInsideTheClip) {
-  GlobalSettings.Save(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Save(SectionQuality, KeyGDCOptimMode);
-  GlobalSettings.SetInteger(SectionQuality, KeyGDCClipMode, 1);
-  GlobalSettings.SetInteger(SectionQuality, KeyGDCOptimMode, 1);
+  SettingOverride clipMode(SectionQuality, KeyGDCClipMode, SettingValue::OfInteger(1));
+  SettingOverride optimMode(SectionQuality, KeyGDCOptimMode, SettingValue::OfInteger(1));
   {
     Canvas canvas(200, 200);
     PageGDC dc(canvas.dc(), Point(200, 200));
@@ -160,8 +158,6 @@ TEST(StrokeOutline, WideStrokesStayInsideTheClip) {
     }
     EXPECT_EQ(canvas.At(100, 110), RGB(0, 0, 0));
   }
-  GlobalSettings.Restore(SectionQuality, KeyGDCClipMode);
-  GlobalSettings.Restore(SectionQuality, KeyGDCOptimMode);
 }
 
 // A page device that counts the pixels of the runs it is asked to draw.

@@ -1136,8 +1136,8 @@ TEST(CffEngine, FactoryServesTypeOneCPrograms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    GlobalSettings.Save(SectionFontSystem, KeyUseEmbeddedT1);
-    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
+    SettingOverride embedded(SectionFontSystem, KeyUseEmbeddedT1);
+    SettingOverride own(SectionFontSystem, KeyUseOwnT1);
     if (c.useEmbedded != nullptr)
       GlobalSettings.SetText(SectionFontSystem, KeyUseEmbeddedT1, S(c.useEmbedded));
     GlobalSettings.SetText(SectionFontSystem, KeyUseOwnT1, S("false"));
@@ -1175,8 +1175,6 @@ TEST(CffEngine, FactoryServesTypeOneCPrograms) {
       auto* cff = static_cast<CffFontRenderer*>(renderer.get());
       EXPECT_EQ(Text(cff->GlyphOutline(65)), "L500,0 L500,500 Z");  // standard encoding: A
     }
-    GlobalSettings.Restore(SectionFontSystem, KeyUseEmbeddedT1);
-    GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
   }
 }
 

@@ -204,7 +204,7 @@ TEST(CompactFontRenderer, ShowStringDrawsAndAdvancesInEveryRenderMode) {
       EXPECT_EQ(page.Ink(), 0);
     }
   }
-  GlobalSettings.Save(SectionFontSystem, KeyAAType);
+  GlobalSettings.Clear(SectionFontSystem, KeyAAType);
 }
 
 TEST(CompactFontRenderer, GlyphLandsWhereTheOutlineIs) {
@@ -227,7 +227,7 @@ TEST(CompactFontRenderer, GlyphLandsWhereTheOutlineIs) {
   EXPECT_EQ(maxX, 24);
   EXPECT_EQ(minY, 33);
   EXPECT_EQ(maxY, 39);
-  GlobalSettings.Save(SectionFontSystem, KeyAAType);
+  GlobalSettings.Clear(SectionFontSystem, KeyAAType);
 }
 
 TEST(CompactFontRenderer, EdgesReusedAcrossSizesAndRebuiltOnRotation) {

@@ -128,7 +128,7 @@ class EmbeddedFontFilesTest : public ::testing::Test {
     UnsetDirectorySetting();
   }
   static void UnsetDirectorySetting() {
-    GlobalSettings.Save(SectionFontSystem, KeyDirToPlaceEmbeddedTT);
+    GlobalSettings.Clear(SectionFontSystem, KeyDirToPlaceEmbeddedTT);
   }
   // The private directory the files go to when no directory is set.
   std::string PrivateDir() {

@@ -188,7 +188,7 @@ TEST(FontDatabase, LookupOpensTheFileAndNamesTheEntry) {
   std::unique_ptr<InputStream> m(d.db.LookupName(S("courier-monospace"), desc));
   ASSERT_NE(m, nullptr);
   EXPECT_FALSE(m->IsOk());
-  GlobalSettings.Save(SectionFontSystem, KeyStrictTTSubst);
+  GlobalSettings.Clear(SectionFontSystem, KeyStrictTTSubst);
 }
 
 TEST(FontDatabase, MissingOrDamagedFileGivesNoDatabaseAndIsReadOnce) {

@@ -69,7 +69,7 @@ FontHandle* volatile gHeldAtExit = nullptr;
 
 void RunToExit(const std::string& tmp) {
   setenv("TMPDIR", tmp.c_str(), 1);
-  GlobalSettings.Save(SectionFontSystem, KeyDirToPlaceEmbeddedTT);
+  GlobalSettings.Clear(SectionFontSystem, KeyDirToPlaceEmbeddedTT);
   auto* request = new ExitRequest;
   const String key(u"PDF_TT: F", -1, 0);
   // One font only the manager holds, one a user still holds.
@@ -77,8 +77,8 @@ void RunToExit(const std::string& tmp) {
       .AddFont(new FileRenderer(u"Cached"), request, FontDescription(), key, kFontSourcePdf,
                kFontEngineTrueType)
       ->Release();
-  gHeldAtExit = GlobalFontManager.AddFont(new FileRenderer(u"Held"), request, FontDescription(), key,
-                                          kFontSourcePdf, kFontEngineTrueType);
+  gHeldAtExit = GlobalFontManager.AddFont(new FileRenderer(u"Held"), request, FontDescription(),
+                                          key, kFontSourcePdf, kFontEngineTrueType);
   request->Release();
   std::exit(0);
 }

@@ -42,7 +42,7 @@ TEST(GlyphPainter, BackgroundByAATypeOrGiven) {
     if (c.set)
       GlobalSettings.Set(SectionFontSystem, KeyAAType, c.value);
     else
-      GlobalSettings.Save(SectionFontSystem, KeyAAType);
+      GlobalSettings.Clear(SectionFontSystem, KeyAAType);
     PixelMap mask(3, 1);
     mask.buffer[0] = 0;
     mask.buffer[1] = 102;
@@ -53,7 +53,7 @@ TEST(GlyphPainter, BackgroundByAATypeOrGiven) {
     EXPECT_EQ(canvas.At(3, 1), c.expectedMiddle);
     EXPECT_EQ(canvas.At(4, 1), red);
   }
-  GlobalSettings.Save(SectionFontSystem, KeyAAType);
+  GlobalSettings.Clear(SectionFontSystem, KeyAAType);
 }
 
 TEST(GlyphPainter, CentreSampleIsReadOnceForTheWholeMask) {
@@ -63,7 +63,7 @@ TEST(GlyphPainter, CentreSampleIsReadOnceForTheWholeMask) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) canvas.Set(x, y, RGB(0, 0, 0));
   PageGDC dc(canvas.dc(), Point(8, 2));
-  GlobalSettings.Save(SectionFontSystem, KeyAAType);
+  GlobalSettings.Clear(SectionFontSystem, KeyAAType);
   PixelMap mask(6, 1);
   for (int i = 0; i < 6; ++i) mask.buffer[i] = 0;
   mask.buffer[1] = 128;

@@ -194,10 +194,10 @@ TEST(GlyphRasteriser, AASizeSettingReadings) {
     if (c.present)
       GlobalSettings.Set(SectionFontSystem, KeyAASize, c.value);
     else
-      GlobalSettings.Save(SectionFontSystem, KeyAASize);
+      GlobalSettings.Clear(SectionFontSystem, KeyAASize);
     EXPECT_EQ(GlyphRasteriser::AASizeSetting(), c.expected);
   }
-  GlobalSettings.Save(SectionFontSystem, KeyAASize);
+  GlobalSettings.Clear(SectionFontSystem, KeyAASize);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,22 +62,22 @@ Ref<TrueTypeFontRequest> Request(const std::string& name, double avg = 0.0) {
   return r;
 }
 
-// Every "FontSystem" key the renderer reads, missing during a test.
+// Every "FontSystem" key the renderer reads, missing during a test and as
+// it was afterwards.
 class SettingsScope {
  public:
   SettingsScope() {
     for (const String* k : Keys()) {
-      GlobalSettings.SetBoolean(SectionFontSystem, *k, false);
-      GlobalSettings.Save(SectionFontSystem, *k);
+      missing_.push_back(std::make_unique<SettingOverride>(SectionFontSystem, *k));
     }
-  }
-  ~SettingsScope() {
-    for (const String* k : Keys()) GlobalSettings.Restore(SectionFontSystem, *k);
   }
   static std::vector<const String*> Keys() {
     return {&KeyStrictTTSubst, &KeySubstTTWithT1, &KeyCalculateTTExactWidth,
             &KeyUseTTCache,    &KeyCacheGlyphs,   &KeyAAType};
   }
+
+ private:
+  std::vector<std::unique_ptr<SettingOverride>> missing_;
 };
 
 // ---- Pure pieces ----

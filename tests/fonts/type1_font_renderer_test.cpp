@@ -714,8 +714,8 @@ TEST(Type1Engine, FactoryChoosesByTheSettings) {
   };
   for (const FactoryCase& c : cases) {
     SCOPED_TRACE(c.what);
-    GlobalSettings.Save(SectionFontSystem, KeyUseEmbeddedT1);
-    GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);
+    SettingOverride embedded(SectionFontSystem, KeyUseEmbeddedT1);
+    SettingOverride own(SectionFontSystem, KeyUseOwnT1);
     auto set = [&c](const String& key, const char* value) {
       if (value == nullptr) return;
       if (c.integerSettings) {
@@ -765,8 +765,6 @@ TEST(Type1Engine, FactoryChoosesByTheSettings) {
       }
     }
     if (c.brokenProgram) EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
-    GlobalSettings.Restore(SectionFontSystem, KeyUseEmbeddedT1);
-    GlobalSettings.Restore(SectionFontSystem, KeyUseOwnT1);
   }
   // Not a Type 1 request.
   EXPECT_EQ(CreateType1Renderer(nullptr, nullptr), nullptr);

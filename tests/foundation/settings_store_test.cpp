@@ -140,67 +140,61 @@ TEST(SettingsStore, SetTwiceOverwritesInPlace) {
   EXPECT_EQ(v->Number(), 2);
 }
 
-// One scenario per row: a sequence of operations on one key, and what Get
-// shows after each (as the numeric reading, or -999 for none).
-TEST(SettingsStore, SaveSetRestore) {
+// Overrides nest: each holder puts back what the key held when it began, a
+// value or none, whatever happened inside.
+TEST(SettingOverride, NestedOverridesUnwindInOrder) {
   constexpr int kNone = -999;
-  struct Op {
-    char op;  // 'S' set, 'v' save, 'r' restore
-    int value;
-    int after;
+  SettingsStore store;
+  auto now = [&]() {
+    const SettingValue* v = store.Get(SectionFontSystem, KeyAASize);
+    return v != nullptr ? v->Number() : kNone;
   };
-  struct Case {
-    const char* name;
-    std::vector<Op> ops;
-  } cases[] = {
-      {"override and back", {{'S', 1, 1}, {'v', 0, kNone}, {'S', 2, 2}, {'r', 0, 1}}},
-      {"save leaves no value until set or restore", {{'S', 1, 1}, {'v', 0, kNone}, {'r', 0, 1}}},
-      {"save of a missing key does nothing; restore then leaves none",
-       {{'v', 0, kNone}, {'S', 5, 5}, {'r', 0, kNone}}},
-      {"restore without save deletes the current value", {{'S', 4, 4}, {'r', 0, kNone}}},
-      {"overrides do not nest",
-       {{'S', 0, 0},
-        {'v', 0, kNone},
-        {'S', 10, 10},
-        {'v', 0, kNone},
-        {'S', 20, 20},
-        {'r', 0, 10},
-        {'r', 0, kNone}}},
-      {"restore twice", {{'S', 1, 1}, {'v', 0, kNone}, {'r', 0, 1}, {'r', 0, kNone}}},
-      {"set after save keeps the saved value",
-       {{'S', 1, 1}, {'v', 0, kNone}, {'S', 2, 2}, {'S', 3, 3}, {'r', 0, 1}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    SettingsStore store;
-    int step = 0;
-    for (const Op& op : c.ops) {
-      SCOPED_TRACE(step++);
-      switch (op.op) {
-        case 'S':
-          store.SetInteger(SectionFontSystem, KeyAASize, op.value);
-          break;
-        case 'v':
-          store.Save(SectionFontSystem, KeyAASize);
-          break;
-        case 'r':
-          store.Restore(SectionFontSystem, KeyAASize);
-          break;
+  {
+    SettingOverride outer(SectionFontSystem, KeyAASize, SettingValue::OfInteger(1), store);
+    EXPECT_EQ(now(), 1);
+    {
+      SettingOverride inner(SectionFontSystem, KeyAASize, SettingValue::OfInteger(2), store);
+      EXPECT_EQ(now(), 2);
+      {
+        SettingOverride none(SectionFontSystem, KeyAASize, store);
+        EXPECT_EQ(now(), kNone);
+        store.SetInteger(SectionFontSystem, KeyAASize, 7);  // a write inside goes too
       }
-      const SettingValue* v = store.Get(SectionFontSystem, KeyAASize);
-      EXPECT_EQ(v != nullptr ? v->Number() : kNone, op.after);
+      EXPECT_EQ(now(), 2);
     }
+    EXPECT_EQ(now(), 1);
   }
+  EXPECT_EQ(now(), kNone) << "a missing key is missing again";
+
+  // A saved false stays false: the value comes back, not a default.
+  store.SetBoolean(SectionMode, KeyDrawAnnotBorders, false);
+  {
+    SettingOverride a(SectionMode, KeyDrawAnnotBorders, SettingValue::OfBoolean(true), store);
+    SettingOverride b(SectionMode, KeyDrawAnnotBorders, SettingValue::OfText(u"x"), store);
+  }
+  const SettingValue* back = store.Get(SectionMode, KeyDrawAnnotBorders);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->kind, kSettingBoolean);
+  EXPECT_FALSE(back->Flag());
+  // The text kind comes back as text.
+  store.SetText(SectionMode, KeyEnableSearch, String(u"abc", -1, 0));
+  { SettingOverride c(SectionMode, KeyEnableSearch, SettingValue::OfInteger(3), store); }
+  String text;
+  store.GetText(SectionMode, KeyEnableSearch, text, String());
+  EXPECT_EQ(StringEquals(text, String(u"abc", -1, 0)), 1);
 }
 
-TEST(SettingsStore, SaveAndRestoreOfMissingSectionsDoNothing) {
+TEST(SettingsStore, ClearDropsTheValueAndIgnoresMissingKeys) {
   SettingsStore store;
-  store.Save(SectionMode, KeyDrawAnnotBorders);
-  store.Restore(SectionMode, KeyDrawAnnotBorders);
+  store.Clear(SectionMode, KeyDrawAnnotBorders);
   EXPECT_EQ(store.Get(SectionMode, KeyDrawAnnotBorders), nullptr);
   store.SetBoolean(SectionMode, KeyDrawAnnotBorders, true);
-  store.Save(SectionMode, KeyEnableSearch);
+  store.Clear(SectionMode, KeyEnableSearch);
   EXPECT_TRUE(store.GetFlag(SectionMode, KeyDrawAnnotBorders, false));
+  store.Clear(SectionMode, KeyDrawAnnotBorders);
+  EXPECT_EQ(store.Get(SectionMode, KeyDrawAnnotBorders), nullptr);
+  store.SetInteger(SectionMode, KeyDrawAnnotBorders, 5);
+  EXPECT_EQ(store.GetNumber(SectionMode, KeyDrawAnnotBorders, 0), 5);
 }
 
 TEST(SettingsStore, ManySectionsAndKeysGrowTheMaps) {
@@ -242,11 +236,12 @@ TEST(SettingsStore, GlobalStoreAndNameConstants) {
     EXPECT_EQ(StringEquals(n.constant, fresh), 1);
     EXPECT_EQ(n.constant.Hash(), fresh.Hash());
   }
-  GlobalSettings.SetInteger(SectionQuality, KeyFullColorImageConversion, 2);
+  SettingOverride two(SectionQuality, KeyFullColorImageConversion, SettingValue::OfInteger(2));
   EXPECT_EQ(GlobalSettings.GetNumber(SectionQuality, KeyFullColorImageConversion, 0), 2);
-  GlobalSettings.Save(SectionQuality, KeyFullColorImageConversion);
-  EXPECT_EQ(GlobalSettings.GetNumber(SectionQuality, KeyFullColorImageConversion, 0), 0);
-  GlobalSettings.Restore(SectionQuality, KeyFullColorImageConversion);
+  {
+    SettingOverride none(SectionQuality, KeyFullColorImageConversion);
+    EXPECT_EQ(GlobalSettings.GetNumber(SectionQuality, KeyFullColorImageConversion, 0), 0);
+  }
   EXPECT_EQ(GlobalSettings.GetNumber(SectionQuality, KeyFullColorImageConversion, 0), 2);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/warnings.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/syntax/pdf_dict.h"
 #include "pdf/syntax/pdf_names.h"
@@ -321,8 +322,12 @@ TEST(PdfObjectModel, CopiesKeepIdAndText) {
 TEST(PdfOperandStack, TypedPops) {
   PdfOperandStack* stack = new PdfOperandStack();
   Obj holder(stack);
-  EXPECT_EQ(stack->PopInt(), 0);
-  EXPECT_EQ(stack->PopReal(), 0.0);
+  {
+    WarningCollector w;
+    EXPECT_EQ(stack->PopInt(), 0);
+    EXPECT_EQ(stack->PopReal(), 0.0);
+    EXPECT_EQ(w.Count(), 2u) << "a missing number is never read as 0 in silence";
+  }
   EXPECT_EQ(stack->PopName(), nullptr);
   Obj n(new PdfNumber(2.5));
   Obj name(Name("/F1"));

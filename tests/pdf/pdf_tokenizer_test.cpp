@@ -88,8 +88,8 @@ const TokenCase kNames[] = {
     {"/TiRo~12 7", {"name:/TiRo~12", "int:7"}},  // ~ is regular inside a name
     {"ab~c~", {"kw:ab~c~"}},
     {"/A ~", {"name:/A", "none"}},
-    {"ab#41c", {"kw:abAc"}},                           // escapes work in keywords too
-    {"\x80\xff\x00z"s, {"kw:\\u{80}\\u{FF}\\u{0}z"}},  // NUL and high bytes are regular
+    {"ab#41c", {"kw:abAc"}},                            // escapes work in keywords too
+    {"\x80\xff\x00z"s, {"kw:\\u{80}\\u{FF}", "kw:z"}},  // high bytes are regular, NUL is white
 };
 
 const TokenCase kBrackets[] = {
@@ -142,6 +142,9 @@ const TokenCase kNumbers[] = {
     {"12abc", {"name:12abc"}},
     {"5\fa", {"name:5\\u{C}a"}},        // form feed is no number terminator
     {"5\va", {"int:5", "kw:\\u{B}a"}},  // vertical tab is one
+    {"5\x00"
+     "6"s,
+     {"int:5", "int:6"}},  // and so is NUL
     {"-", {"int:0"}},
     {"+ 1", {"int:0", "int:1"}},
     {"--5", {"name:--5"}},
@@ -156,7 +159,7 @@ const TokenCase kNumbers[] = {
 
 const TokenCase kSpaceAndComments[] = {
     {"% comment\ntrue", {"kw:true"}},    {"%c\r\n%d\rfalse", {"kw:false"}}, {"", {}},
-    {"  \t\r\n\f % only a comment", {}}, {"a\x00z"s, {"kw:a\\u{0}z"}},  // NUL is no white space
+    {"  \t\r\n\f % only a comment", {}}, {"a\x00z"s, {"kw:a", "kw:z"}},  // NUL is white space
     {"obj<<", {"kw:obj", "<<"}},
 };
 

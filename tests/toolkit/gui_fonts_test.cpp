@@ -120,7 +120,7 @@ TEST_F(UiFontTest, CreateUiFontRestoresTheFourSettings) {
   GlobalSettings.SetInteger(SectionFontSystem, KeyAAType, 1);
   // One of them missing: it stays missing.
   GlobalSettings.SetBoolean(SectionFontSystem, KeyCalculateTTExactWidth, true);
-  GlobalSettings.Save(SectionFontSystem, KeyCalculateTTExactWidth);
+  GlobalSettings.Clear(SectionFontSystem, KeyCalculateTTExactWidth);
   ASSERT_EQ(GlobalSettings.Get(SectionFontSystem, KeyCalculateTTExactWidth), nullptr);
   FontHandle* font = App().CreateUiFont(nullptr);
   ASSERT_NE(font, nullptr);

@@ -225,7 +225,7 @@ TEST_F(MemoryTest, SameOrSmallerSizeMakesNoProbe) {
 
 TEST_F(MemoryTest, ProbeAsksForTheGrowthAtTheDisplayDepthPlusAReserve) {
   // [Quality] DeviceBitsPerPixel missing: 8 bits.
-  GlobalSettings.Save(SectionQuality, KeyDeviceBitsPerPixel);
+  GlobalSettings.Clear(SectionQuality, KeyDeviceBitsPerPixel);
   ASSERT_EQ(c_.GoToPage(2, 0), 1);
   EXPECT_EQ(render_memory::LastProbeRequest(), (300 * 300 - 200 * 150) + 512 * 1024);
   ASSERT_EQ(c_.GoToPage(1, 0), 1);

@@ -130,11 +130,11 @@ namespace {
 // The settings the tests change, back to "missing" (the engine defaults
 // then put back what they set).
 void ResetSettings() {
-  GlobalSettings.Save(SectionInterface, KeyFlashLed);
-  GlobalSettings.Save(SectionQuality, KeyDeviceBitsPerPixel);
-  GlobalSettings.Save(SectionSystem, KeyFullApplicationRunName);
-  GlobalSettings.Save(SectionInterface, KeyProgressIndicator);
-  GlobalSettings.Save(SectionFunctionality, KeyEnableSearch);
+  GlobalSettings.Clear(SectionInterface, KeyFlashLed);
+  GlobalSettings.Clear(SectionQuality, KeyDeviceBitsPerPixel);
+  GlobalSettings.Clear(SectionSystem, KeyFullApplicationRunName);
+  GlobalSettings.Clear(SectionInterface, KeyProgressIndicator);
+  GlobalSettings.Clear(SectionFunctionality, KeyEnableSearch);
   ApplyViewerEngineDefaults();
 }
 

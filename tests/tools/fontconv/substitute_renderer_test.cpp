@@ -44,7 +44,7 @@ struct Substitute {
 class SubstituteBranch : public ::testing::Test {
  protected:
   void SetUp() override { GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, true); }
-  void TearDown() override { GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1); }
+  void TearDown() override { GlobalSettings.Clear(SectionFontSystem, KeyUseOwnT1); }
 };
 
 TEST_F(SubstituteBranch, StandardFontsGetTheirUrwFaces) {
@@ -80,7 +80,7 @@ TEST_F(SubstituteBranch, StandardFontsGetTheirUrwFaces) {
 TEST_F(SubstituteBranch, SwitchedByUseOwnT1AndLeftToOthersForEmbeddedPrograms) {
   GlobalSettings.SetBoolean(SectionFontSystem, KeyUseOwnT1, false);
   EXPECT_EQ(Substitute("helvetica", "").renderer, nullptr);
-  GlobalSettings.Save(SectionFontSystem, KeyUseOwnT1);  // missing: off
+  GlobalSettings.Clear(SectionFontSystem, KeyUseOwnT1);  // missing: off
   EXPECT_EQ(Substitute("helvetica", "").renderer, nullptr);
   GlobalSettings.SetText(SectionFontSystem, KeyUseOwnT1, S("true"));
   EXPECT_NE(Substitute("helvetica", "").renderer, nullptr);
