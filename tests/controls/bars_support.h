@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "controls/builtin_image.h"
+#include "device/image_renderer.h"
+#include "platform/win_host.h"
 #include "tests/toolkit/support/probe_window.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "toolkit/scheme.h"
@@ -81,6 +84,50 @@ class BarsTest : public tktest::ToolkitTest {
   COLORREF At(int x, int y) {
     const std::uint32_t p = Host().PixelAt(kParentX + x, kParentY + y);
     return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+
+  // A map of a rectangle at (bx, by) of size w x h: legend letters, 'p'
+  // where the screen shows the picture's pixel (the picture drawn with its
+  // top-left corner at (px, py) of the rectangle), '!' for a picture pixel
+  // that differs, '?' for any other colour.
+  std::string PictureMap(int bx, int by, int w, int h, const ImageRenderer* picture, int px,
+                         int py, std::map<COLORREF, char> extra = {}) {
+    const auto legend = Legend(extra);
+    std::string out = "\n";
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int ix = x - px, iy = y - py;
+        if (picture != nullptr && ix >= 0 && iy >= 0 && ix < picture->DibWidth() &&
+            iy < picture->DibHeight()) {
+          out += At(bx + x, by + y) == (picture->DibPixel(ix, iy) & 0xFFFFFF) ? 'p' : '!';
+          continue;
+        }
+        auto it = legend.find(tktest::ScreenColor(At(bx + x, by + y)));
+        out += it != legend.end() ? it->second : '?';
+      }
+      out += y + 1 < h ? "\n" : "";
+    }
+    return out;
+  }
+
+  static std::unique_ptr<ImageRenderer> LoadBuiltin(int index) {
+    auto image = std::make_unique<ImageRenderer>();
+    EXPECT_EQ(image->LoadFrom(GetBuiltinImage(index)), -1);
+    return image;
+  }
+
+  // Stylus input in the parent's client coordinates, taken by the loop.
+  void Down(int x, int y) {
+    winhost::InputMouseDown(kParentX + x, kParentY + y);
+    Flush();
+  }
+  void MoveTo(int x, int y) {
+    winhost::InputMouseMove(kParentX + x, kParentY + y);
+    Flush();
+  }
+  void Up(int x, int y) {
+    winhost::InputMouseUp(kParentX + x, kParentY + y);
+    Flush();
   }
 
   // How many pixels of the rectangle (parent client coordinates) differ from c.

@@ -60,52 +60,7 @@ struct Recorder {
   std::vector<std::pair<int, int>> drags;
 };
 
-class SpeedButtonTest : public BarsTest {
- protected:
-  // Input in the parent's client coordinates, taken by the message loop.
-  void Down(int x, int y) {
-    winhost::InputMouseDown(kParentX + x, kParentY + y);
-    Flush();
-  }
-  void MoveTo(int x, int y) {
-    winhost::InputMouseMove(kParentX + x, kParentY + y);
-    Flush();
-  }
-  void Up(int x, int y) {
-    winhost::InputMouseUp(kParentX + x, kParentY + y);
-    Flush();
-  }
-
-  // A map of a button at (bx, by) of size w x h: legend letters for the
-  // scheme colours, 'p' where the screen shows the picture's pixel (picture
-  // drawn with its top-left corner at (px, py) of the button), '!' for a
-  // picture pixel that differs, '?' for anything else.
-  std::string ButtonMap(int bx, int by, int w, int h, const ImageRenderer* picture, int px,
-                        int py, std::map<COLORREF, char> extra = {}) {
-    const auto legend = Legend(extra);
-    std::string out = "\n";
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const int ix = x - px, iy = y - py;
-        if (picture != nullptr && ix >= 0 && iy >= 0 && ix < picture->DibWidth() &&
-            iy < picture->DibHeight()) {
-          out += At(bx + x, by + y) == (picture->DibPixel(ix, iy) & 0xFFFFFF) ? 'p' : '!';
-          continue;
-        }
-        auto it = legend.find(tktest::ScreenColor(At(bx + x, by + y)));
-        out += it != legend.end() ? it->second : '?';
-      }
-      out += y + 1 < h ? "\n" : "";
-    }
-    return out;
-  }
-
-  static std::unique_ptr<ImageRenderer> Load(int index) {
-    auto image = std::make_unique<ImageRenderer>();
-    EXPECT_EQ(image->LoadFrom(GetBuiltinImage(index)), -1);
-    return image;
-  }
-};
+class SpeedButtonTest : public BarsTest {};
 
 // A 16 x 15 toolbar button with a 10 x 10 picture: raised, the picture at (3, 2).
 const char kRaised[] =
@@ -153,21 +108,21 @@ TEST_F(SpeedButtonTest, PressSlideOffAndLift) {
   b.SetOnClick(GCallback::Of<&Recorder::Click>(&rec));
   ASSERT_EQ(App().CreateWindow(&b), 1);
   Flush();
-  auto picture = Load(BuiltinImage::kNextPage);
+  auto picture = LoadBuiltin(BuiltinImage::kNextPage);
   EXPECT_EQ(b.State(), GCSpeedButton::kStateUp);
   EXPECT_EQ(b.PressOffsetX(), 0);
   EXPECT_EQ(b.PressOffsetY(), 0);
-  EXPECT_EQ(ButtonMap(10, 10, 16, 15, picture.get(), 3, 2), kRaised);
+  EXPECT_EQ(PictureMap(10, 10, 16, 15, picture.get(), 3, 2), kRaised);
   EXPECT_EQ(b.ElementRect(), (Rect{3, 2, 10, 10}));
 
   Down(15, 15);
   EXPECT_EQ(b.State(), GCSpeedButton::kStateDown);
   EXPECT_EQ(GetCapture(), b.Handle());
-  EXPECT_EQ(ButtonMap(10, 10, 16, 15, picture.get(), 3, 2), kLowered);
+  EXPECT_EQ(PictureMap(10, 10, 16, 15, picture.get(), 3, 2), kLowered);
   // Off the button: raised again but still held.
   MoveTo(40, 15);
   EXPECT_EQ(b.State(), GCSpeedButton::kStateSlidOff);
-  EXPECT_EQ(ButtonMap(10, 10, 16, 15, picture.get(), 3, 2), kRaised);
+  EXPECT_EQ(PictureMap(10, 10, 16, 15, picture.get(), 3, 2), kRaised);
   MoveTo(20, 20);
   EXPECT_EQ(b.State(), GCSpeedButton::kStateDown);
   MoveTo(40, 15);
@@ -175,7 +130,7 @@ TEST_F(SpeedButtonTest, PressSlideOffAndLift) {
   EXPECT_EQ(b.State(), GCSpeedButton::kStateUp);
   EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(rec.Count("click"), 0);
-  EXPECT_EQ(ButtonMap(10, 10, 16, 15, picture.get(), 3, 2), kRaised);
+  EXPECT_EQ(PictureMap(10, 10, 16, 15, picture.get(), 3, 2), kRaised);
 
   // Down and up inside: one click.
   Down(12, 12);
@@ -196,10 +151,10 @@ TEST_F(SpeedButtonTest, PressOffsetsShiftThePictureWhileDown) {
                   nullptr, 0);
   ASSERT_EQ(App().CreateWindow(&b), 1);
   Flush();
-  auto picture = Load(BuiltinImage::kNextPage);
+  auto picture = LoadBuiltin(BuiltinImage::kNextPage);
   Down(15, 15);
   EXPECT_EQ(b.ElementRect(), (Rect{4, 3, 10, 10}));
-  const std::string map = ButtonMap(10, 10, 16, 15, picture.get(), 4, 3);
+  const std::string map = PictureMap(10, 10, 16, 15, picture.get(), 4, 3);
   EXPECT_EQ(map.find('!'), std::string::npos) << map;
   EXPECT_EQ(map.substr(0, 18), "\nDDDDDDDDDDDDDDDL\n");
   Up(15, 15);
@@ -278,10 +233,10 @@ TEST_F(SpeedButtonTest, DisabledShowsTheSecondPictureOrKeepsTheFirst) {
   EXPECT_EQ(one.State(), GCSpeedButton::kStateDisabled);
   EXPECT_EQ(one.CurrentElement(), one.NormalElement());
   EXPECT_EQ(two.CurrentElement(), two.DisabledElement());
-  auto normal = Load(BuiltinImage::kZoomMenu);
-  auto second = Load(BuiltinImage::kZoomMenuDisabled);
-  EXPECT_EQ(ButtonMap(10, 10, 16, 15, normal.get(), 3, 2), kRaised);
-  EXPECT_EQ(ButtonMap(30, 10, 16, 15, second.get(), 3, 2), kRaised);
+  auto normal = LoadBuiltin(BuiltinImage::kZoomMenu);
+  auto second = LoadBuiltin(BuiltinImage::kZoomMenuDisabled);
+  EXPECT_EQ(PictureMap(10, 10, 16, 15, normal.get(), 3, 2), kRaised);
+  EXPECT_EQ(PictureMap(30, 10, 16, 15, second.get(), 3, 2), kRaised);
   // A disabled button takes no taps.
   Down(15, 15);
   Up(15, 15);
@@ -290,7 +245,7 @@ TEST_F(SpeedButtonTest, DisabledShowsTheSecondPictureOrKeepsTheFirst) {
   EXPECT_EQ(one.EnableInput(1), 1);
   EXPECT_EQ(two.EnableInput(1), 1);
   EXPECT_EQ(two.CurrentElement(), two.NormalElement());
-  EXPECT_EQ(ButtonMap(30, 10, 16, 15, normal.get(), 3, 2), kRaised);
+  EXPECT_EQ(PictureMap(30, 10, 16, 15, normal.get(), 3, 2), kRaised);
   Down(15, 15);
   Up(15, 15);
   EXPECT_EQ(rec.Count("click"), 1);
@@ -321,7 +276,7 @@ TEST_F(SpeedButtonTest, UnreadablePictureLeavesTheFace) {
     EXPECT_EQ(b.MakeImage(&pair), nullptr);
     ASSERT_EQ(App().CreateWindow(&b), 1);
     Flush();
-    EXPECT_EQ(ButtonMap(10, 10, 16, 15, nullptr, 0, 0),
+    EXPECT_EQ(PictureMap(10, 10, 16, 15, nullptr, 0, 0),
               "\n"
               "LLLLLLLLLLLLLLLD\n"
               "LFFFFFFFFFFFFFSD\n"
@@ -392,8 +347,8 @@ TEST_F(SpeedButtonTest, ArrowsShowTheirDirectionAndReportIt) {
     EXPECT_EQ(b.SetDirectionAndBounds(10, 10, 14, 14, c.direction), 1);
     EXPECT_EQ(b.Direction(), c.direction);
     Flush();
-    auto picture = Load(c.picture);
-    EXPECT_EQ(ButtonMap(10, 10, 14, 14, picture.get(), 2, 2),
+    auto picture = LoadBuiltin(c.picture);
+    EXPECT_EQ(PictureMap(10, 10, 14, 14, picture.get(), 2, 2),
               "\n"
               "FFFFFFFFFFFFFD\n"
               "FLLLLLLLLLLLSD\n"
@@ -425,7 +380,7 @@ TEST_F(SpeedButtonTest, UnknownDirectionShowsThePlaceholder) {
   ASSERT_EQ(App().CreateWindow(&b), 1);
   EXPECT_EQ(b.SetDirectionAndBounds(10, 10, 9, 9, 3), 1);
   Flush();
-  EXPECT_EQ(ButtonMap(10, 10, 9, 9, nullptr, 0, 0, {{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}}),
+  EXPECT_EQ(PictureMap(10, 10, 9, 9, nullptr, 0, 0, {{kRed, 'r'}, {kBlue, 'b'}, {kGreen, 'g'}}),
             "\n"
             "FFFFFFFFD\n"
             "FLLLLLLSD\n"
