@@ -267,14 +267,18 @@ TEST_F(AnnotationTest, APartThatCannotBeMadeIsLeftOut) {
     ASSERT_EQ(note.SetBounds(40, 10, 130, 90), 1);
     note.Show(-1);
     Flush();
-    if (note.CaptionButton() != nullptr)
+    if (note.CaptionButton() != nullptr) {
       EXPECT_EQ(Placed(note.CaptionButton()), (Rect{20, 1, 110, 16}));
-    if (note.Memo() != nullptr) EXPECT_EQ(Placed(note.Memo()), (Rect{1, 17, 128, 72}));
+    }
+    if (note.Memo() != nullptr) {
+      EXPECT_EQ(Placed(note.Memo()), (Rect{1, 17, 128, 72}));
+    }
     EXPECT_EQ(note.SetContents(Text(u"text")), c.refuse == 1 ? kStatusInvalid : 1);
     EXPECT_EQ(note.FitMemo(50, 50), c.refuse == 1 ? kStatusInvalid : 1);
     Flush();
-    if (note.CaptionButton() != nullptr)
+    if (note.CaptionButton() != nullptr) {
       EXPECT_EQ(Placed(note.CaptionButton()).width, c.refuse == 1 ? 110 : 40);
+    }
   }
 }
 
