@@ -42,8 +42,7 @@ void DestroyPart(T*& part) {
 // GCAnnotation
 
 GCAnnotation::GCAnnotation(int x, int y, int width, int height, GWindow* parent)
-    : GControl(x, y, width, height, parent, kForeground, kPlaceholderBackground, 0,
-               kLookBevelled) {
+    : GControl(x, y, width, height, parent, kForeground, kPlaceholderBackground, 0, kLookBevelled) {
   GWindow::SetCreateParams(kStyle, 0, kClassStyle, x, y, width, height, parent, nullptr, nullptr);
 }
 
@@ -165,7 +164,9 @@ int GCIconAnnotation::OnKillFocus() {
 
 GCTextAnnotation::GCTextAnnotation(COLORREF colour, int x, int y, int width, int height,
                                    GWindow* parent)
-    : GCAnnotation(x, y, width, height, parent), noteColour_(colour), title_(kDefaultTitle, -1, 0) {}
+    : GCAnnotation(x, y, width, height, parent),
+      noteColour_(colour),
+      title_(kDefaultTitle, -1, 0) {}
 
 GCTextAnnotation::GCTextAnnotation(int x, int y, int width, int height, GWindow* parent)
     : GCTextAnnotation(kDefaultNoteColour, x, y, width, height, parent) {}

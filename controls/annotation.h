@@ -83,8 +83,7 @@ class GCIconAnnotation : public GCAnnotation {
   static constexpr int kBareHeight = 40;
 
   // An icon showing the picture of the stream pair (none when it cannot be read).
-  GCIconAnnotation(const StreamPair* image, int x, int y, int width, int height,
-                   GWindow* parent);
+  GCIconAnnotation(const StreamPair* image, int x, int y, int width, int height, GWindow* parent);
   // An icon without a picture (the layer view's anchors).
   GCIconAnnotation(int x, int y, int width, int height, GWindow* parent);
   ~GCIconAnnotation() override;

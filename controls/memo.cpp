@@ -290,7 +290,8 @@ int GCBaseMemo::Paint() {
   }
   const int end = sum - view_.y;
   if (end < textArea_.height)
-    device_->FillRect(Rect{textArea_.x, textArea_.y + end, textArea_.width, textArea_.height - end});
+    device_->FillRect(
+        Rect{textArea_.x, textArea_.y + end, textArea_.width, textArea_.height - end});
   device_->ResetClip();
   r->DetachDevice();
   return 1;
@@ -419,10 +420,9 @@ int GCScrollMemo::Relayout() {
 
 int GCScrollMemo::PlaceScrollBar() {
   if (bar_ == nullptr) return kStatusInvalid;
-  const int answer = bar_->SetRange(
-      0, textArea_.x + textArea_.width, textArea_.y + barTopOffset_, barWidth_,
-      textArea_.height - barBottomReserve_ - barTopOffset_, content_.height, view_.y,
-      view_.height);
+  const int answer = bar_->SetRange(0, textArea_.x + textArea_.width, textArea_.y + barTopOffset_,
+                                    barWidth_, textArea_.height - barBottomReserve_ - barTopOffset_,
+                                    content_.height, view_.y, view_.height);
   barShown_ = answer == 1 ? -1 : 0;
   return answer;
 }
@@ -433,9 +433,7 @@ int GCScrollMemo::OnKeyDown(WPARAM key, LPARAM) {
   return 1;
 }
 
-int GCScrollMemo::OnScrollPage(WPARAM direction) {
-  return OnScrollPixels(direction, view_.height);
-}
+int GCScrollMemo::OnScrollPage(WPARAM direction) { return OnScrollPixels(direction, view_.height); }
 
 int GCScrollMemo::OnScrollPixels(WPARAM direction, LPARAM pixels) {
   int dy = 0;
@@ -463,8 +461,8 @@ int GCResizeMemo::CreateChildren() {
   if (grip_ == nullptr) {
     GApplication* app = GetApplication();
     if (app == nullptr) return kStatusInvalid;
-    auto* grip = new GCSpeedButton(10, 10, 10, 10, this,
-                                   GetBuiltinImage(BuiltinImage::kResizeGrip), nullptr, 0);
+    auto* grip = new GCSpeedButton(10, 10, 10, 10, this, GetBuiltinImage(BuiltinImage::kResizeGrip),
+                                   nullptr, 0);
     if (grip == nullptr) return kStatusInvalid;
     const int created = app->CreateWindow(grip);
     if (created != 1) {

@@ -103,8 +103,8 @@ class GCBaseMemo : public GControl {
   Rect content_;
   Rect view_;
   std::int16_t wrap_ = -1;
-  Vector<String*> lines_;  // owned
-  FontHandle* font_ = nullptr;  // the UI font, fetched again at every use
+  Vector<String*> lines_;          // owned
+  FontHandle* font_ = nullptr;     // the UI font, fetched again at every use
   FontHandle* ownFont_ = nullptr;  // SetFont's, not owned
   int fontSize_ = 10;
   int rightMargin_ = 1;

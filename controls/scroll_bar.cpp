@@ -34,8 +34,8 @@ void DestroyPart(T*& part) {
 // ---------------------------------------------------------------------------
 // GCBaseScrollBar
 
-GCBaseScrollBar::GCBaseScrollBar(int x, int y, int width, int height, GWindow* parent,
-                                 int tabIndex, std::int32_t styleFlags)
+GCBaseScrollBar::GCBaseScrollBar(int x, int y, int width, int height, GWindow* parent, int tabIndex,
+                                 std::int32_t styleFlags)
     : GControl(x, y, width, height, parent, kForeground, kPlaceholderBackground, tabIndex,
                styleFlags) {}
 
@@ -92,10 +92,8 @@ int GCBaseScrollBar::CreateParts() {
   return 1;
 }
 
-int GCBaseScrollBar::Layout(int horizontal, int x, int y, int width, int height,
-                            int thumbLength) {
-  if (firstArrow_ == nullptr || secondArrow_ == nullptr || thumb_ == nullptr)
-    return kStatusInvalid;
+int GCBaseScrollBar::Layout(int horizontal, int x, int y, int width, int height, int thumbLength) {
+  if (firstArrow_ == nullptr || secondArrow_ == nullptr || thumb_ == nullptr) return kStatusInvalid;
   const int length = std::max(thumbLength, kMinThumbLength);
   const std::int64_t barLength = horizontal != 0 ? width : height;
   if (barLength < static_cast<std::int64_t>(length) + 2 * static_cast<std::int64_t>(arrowSize_))

@@ -50,8 +50,7 @@ std::int32_t* AsInt(COLORREF* c) { return reinterpret_cast<std::int32_t*>(c); }
 // GCSpeedButton
 
 GCSpeedButton::GCSpeedButton(int x, int y, int width, int height, GWindow* parent,
-                             const StreamPair* image, const StreamPair* disabledImage,
-                             int tabIndex)
+                             const StreamPair* image, const StreamPair* disabledImage, int tabIndex)
     : GBevelControl(x, y, width, height, parent, tabIndex, kLookBevelled) {
   InitLook();
   if (image != nullptr) normal_ = MakeImageElement(image);
@@ -253,8 +252,8 @@ ImageRenderer* GCSpeedButton::MakeImage(const StreamPair* image) {
   for (int y = 0; y < kPlaceholderSize; ++y) {
     std::uint8_t row[kPlaceholderSize * 3];
     for (int x = 0; x < kPlaceholderSize; ++x) {
-      const int ring = std::min(std::min(x, y), std::min(kPlaceholderSize - 1 - x,
-                                                         kPlaceholderSize - 1 - y));
+      const int ring =
+          std::min(std::min(x, y), std::min(kPlaceholderSize - 1 - x, kPlaceholderSize - 1 - y));
       std::uint8_t* p = row + x * 3;
       p[0] = ring == 0 ? 255 : 0;  // red outside
       p[1] = ring == 2 ? 255 : 0;  // green centre
@@ -321,8 +320,8 @@ int GCBaselSlider::OnMouseMove(WPARAM, LPARAM lparam) {
 // ---------------------------------------------------------------------------
 // GCScrollSlider
 
-GCScrollSlider::GCScrollSlider(int x, int y, int width, int height, GWindow* parent,
-                               int tabIndex, std::int16_t gripUpright)
+GCScrollSlider::GCScrollSlider(int x, int y, int width, int height, GWindow* parent, int tabIndex,
+                               std::int16_t gripUpright)
     : GCBaselSlider(x, y, width, height, parent, tabIndex), gripUpright_(gripUpright) {}
 
 int GCScrollSlider::Create(GScheme* scheme) {
@@ -355,8 +354,8 @@ int GCScrollSlider::Paint() {
 // ---------------------------------------------------------------------------
 // GCScrollButton
 
-GCScrollButton::GCScrollButton(int x, int y, int width, int height, GWindow* parent,
-                               int direction, int tabIndex)
+GCScrollButton::GCScrollButton(int x, int y, int width, int height, GWindow* parent, int direction,
+                               int tabIndex)
     : GCSpeedButton(x, y, width, height, parent, nullptr, nullptr, tabIndex),
       direction_(direction) {
   ShowArrow();

@@ -161,8 +161,7 @@ class GCScrollButton : public GCSpeedButton {
   LUMENO_WINDOW_CLASS_NAME()
 
  public:
-  GCScrollButton(int x, int y, int width, int height, GWindow* parent, int direction,
-                 int tabIndex);
+  GCScrollButton(int x, int y, int width, int height, GWindow* parent, int direction, int tabIndex);
 
   // After the speed button's values: colours 4, 11, 7, 2, 4 and metrics 70, 72, 73.
   int Create(GScheme* scheme) override;

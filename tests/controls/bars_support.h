@@ -90,8 +90,8 @@ class BarsTest : public tktest::ToolkitTest {
   // where the screen shows the picture's pixel (the picture drawn with its
   // top-left corner at (px, py) of the rectangle), '!' for a picture pixel
   // that differs, '?' for any other colour.
-  std::string PictureMap(int bx, int by, int w, int h, const ImageRenderer* picture, int px,
-                         int py, std::map<COLORREF, char> extra = {}) {
+  std::string PictureMap(int bx, int by, int w, int h, const ImageRenderer* picture, int px, int py,
+                         std::map<COLORREF, char> extra = {}) {
     const auto legend = Legend(extra);
     std::string out = "\n";
     for (int y = 0; y < h; ++y) {

@@ -289,8 +289,8 @@ TEST_F(StaticTest, CaptionSizeStopsAtOneHundredPixels) {
 
 TEST_F(StaticTest, WideCentredCaptionStartsLeftOfTheControl) {
   auto parent = MakeParent();
-  auto s = Make(parent.get(), Rect{60, 10, 40, 20}, u"A caption far too wide",
-                GCStatic::kAlignCentre);
+  auto s =
+      Make(parent.get(), Rect{60, 10, 40, 20}, u"A caption far too wide", GCStatic::kAlignCentre);
   EXPECT_LT(s->CaptionRect().x, 0);
   EXPECT_GT(s->CaptionRect().width, 40);
   // Clipped by the window: nothing outside the control changed.

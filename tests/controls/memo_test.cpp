@@ -102,7 +102,9 @@ TEST_F(MemoTest, WordsWrapAtSpaces) {
       {"two words, one a line", u"alpha beta", one + 4, {u"alpha", u"beta"}},
       {"spaces at the break dropped", u"alpha     beta", one + 4, {u"alpha", u"beta"}},
       {"a word wider than the memo", u"0123456789", 4 * digit + 1, {u"0123", u"4567", u"89"}},
-      {"after a word, a long word breaks at the space first", u"01 23456789", 4 * digit + 1,
+      {"after a word, a long word breaks at the space first",
+       u"01 23456789",
+       4 * digit + 1,
        {u"01", u"2345", u"6789"}},
       {"at least one character a line", u"abc", 1, {u"a", u"b", u"c"}},
       {"CR LF is one break", u"a\r\nb", 100, {u"a", u"b"}},
@@ -133,8 +135,9 @@ TEST_F(MemoTest, WordsWrapAtSpaces) {
 TEST_F(MemoTest, WrappedLinesAreTheLongestThatFit) {
   auto parent = MakeParent();
   auto m = MakeMemo(parent.get(), 90);
-  const std::u16string text = u"Memos are read-only text controls: the text is broken into "
-                              u"lines that fit the width of the control.";
+  const std::u16string text =
+      u"Memos are read-only text controls: the text is broken into "
+      u"lines that fit the width of the control.";
   m->SetText(S(text));
   ASSERT_GE(m->LineCount(), 3);
   std::u16string joined;
@@ -290,8 +293,8 @@ TEST_F(MemoTest, OverflowRequestAndViewClamping) {
   EXPECT_EQ(m->View().height, LineHeight(m.get()));
   m->SetText(S(u"1\n2\n3\n4\n5\n6\n7\n8"));
   ASSERT_EQ(rec.calls.size(), 1u);
-  EXPECT_EQ(rec.calls[0], (std::vector<std::uintptr_t>{0, 100, static_cast<std::uintptr_t>(
-                                                                   m->Content().height)}));
+  EXPECT_EQ(rec.calls[0], (std::vector<std::uintptr_t>{
+                              0, 100, static_cast<std::uintptr_t>(m->Content().height)}));
   EXPECT_EQ(m->View().height, 38);
   int dy = 1000;
   EXPECT_EQ(m->ScrollY(&dy), 1);
@@ -424,7 +427,7 @@ TEST_F(ScrollMemoTest, KeysScrollTwoPixelsAndPagesAViewHeight) {
   Flush();
   EXPECT_EQ(m->View().y, 2);
   Host().Key(VK_UP);
-  Host().Key(VK_UP);  // stops at the top
+  Host().Key(VK_UP);      // stops at the top
   Host().Key('A', u"a");  // other keys do nothing
   Flush();
   EXPECT_EQ(m->View().y, 0);

@@ -289,8 +289,8 @@ TEST_F(ScrollBarTest, VerticalBarAsPixels) {
 }
 
 TEST_F(ScrollBarTest, FlatLookFramesTheTrack) {
-  auto bar = std::make_unique<GCBaseScrollBar>(10, 10, 10, 10, owner_.get(), 0,
-                                               GControl::kLookFlat);
+  auto bar =
+      std::make_unique<GCBaseScrollBar>(10, 10, 10, 10, owner_.get(), 0, GControl::kLookFlat);
   ASSERT_EQ(App().CreateWindow(bar.get()), 1);
   // Without parts: the bar alone.
   ASSERT_EQ(bar->SetBounds(10, 10, 6, 5), 1);
@@ -353,9 +353,9 @@ TEST_F(ScrollBarTest, HorizontalTrackTapsPageLeftAndRight) {
   EXPECT_EQ(bar->OnLButtonDown(0, MAKELPARAM(14, 3)), 1);
   EXPECT_EQ(bar->ArrowClicked(0, 4), 1);
   Deliver();
-  EXPECT_EQ(owner_->notes, (std::vector<Note>{{GM_PAGESCROLL, 4, 0},
-                                              {GM_PAGESCROLL, 2, 0},
-                                              {GM_PIXELSCROLL, 4, 16}}));
+  EXPECT_EQ(
+      owner_->notes,
+      (std::vector<Note>{{GM_PAGESCROLL, 4, 0}, {GM_PAGESCROLL, 2, 0}, {GM_PIXELSCROLL, 4, 16}}));
 }
 
 TEST_F(ScrollBarTest, ArrowClicksBeforeSetRangeAskForOne) {

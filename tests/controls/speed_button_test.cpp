@@ -103,8 +103,8 @@ const char kLowered[] =
 TEST_F(SpeedButtonTest, PressSlideOffAndLift) {
   auto parent = MakeParent();
   Recorder rec;
-  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kNextPage),
-                  nullptr, 0);
+  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kNextPage), nullptr,
+                  0);
   b.SetOnClick(GCallback::Of<&Recorder::Click>(&rec));
   ASSERT_EQ(App().CreateWindow(&b), 1);
   Flush();
@@ -147,8 +147,8 @@ TEST_F(SpeedButtonTest, PressOffsetsShiftThePictureWhileDown) {
   ASSERT_EQ(DefaultScheme.Set(scheme_index::kSpeedButtonPressX, 1), 1);
   ASSERT_EQ(DefaultScheme.Set(scheme_index::kSpeedButtonPressY, 1), 1);
   auto parent = MakeParent();
-  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kNextPage),
-                  nullptr, 0);
+  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kNextPage), nullptr,
+                  0);
   ASSERT_EQ(App().CreateWindow(&b), 1);
   Flush();
   auto picture = LoadBuiltin(BuiltinImage::kNextPage);
@@ -164,8 +164,8 @@ TEST_F(SpeedButtonTest, PressOffsetsShiftThePictureWhileDown) {
 TEST_F(SpeedButtonTest, MouseCallbacksComeFirst) {
   auto parent = MakeParent();
   Recorder rec;
-  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kFileMenu),
-                  nullptr, 0);
+  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kFileMenu), nullptr,
+                  0);
   b.SetOnClick(GCallback::Of<&Recorder::Click>(&rec));
   b.SetOnMouseDown(GCallback::Of<&Recorder::Down>(&rec));
   b.SetOnMouseUp(GCallback::Of<&Recorder::Up>(&rec));
@@ -202,8 +202,8 @@ TEST_F(SpeedButtonTest, MouseCallbacksComeFirst) {
 TEST_F(SpeedButtonTest, LosingTheCaptureLiftsTheButton) {
   auto parent = MakeParent();
   Recorder rec;
-  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kHelpMenu),
-                  nullptr, 0);
+  GCSpeedButton b(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kHelpMenu), nullptr,
+                  0);
   b.SetOnClick(GCallback::Of<&Recorder::Click>(&rec));
   ASSERT_EQ(App().CreateWindow(&b), 1);
   Down(15, 15);
@@ -218,8 +218,8 @@ TEST_F(SpeedButtonTest, LosingTheCaptureLiftsTheButton) {
 TEST_F(SpeedButtonTest, DisabledShowsTheSecondPictureOrKeepsTheFirst) {
   auto parent = MakeParent();
   Recorder rec;
-  GCSpeedButton one(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kZoomMenu),
-                    nullptr, 0);
+  GCSpeedButton one(10, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kZoomMenu), nullptr,
+                    0);
   GCSpeedButton two(30, 10, 16, 15, parent.get(), GetBuiltinImage(BuiltinImage::kZoomMenu),
                     GetBuiltinImage(BuiltinImage::kZoomMenuDisabled), 0);
   one.SetOnClick(GCallback::Of<&Recorder::Click>(&rec));
@@ -319,7 +319,9 @@ TEST_F(SpeedButtonTest, CaptionButtonTakesTheFaceColour) {
     for (int x = 2; x < 78; ++x) {
       const COLORREF c = At(10 + x, 10 + y);
       const bool inText = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
-      if (!inText) EXPECT_EQ(c, kNote) << x << "," << y;
+      if (!inText) {
+        EXPECT_EQ(c, kNote) << x << "," << y;
+      }
       ink += inText && c != kNote;
     }
   EXPECT_GT(ink, 10);
