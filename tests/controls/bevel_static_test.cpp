@@ -325,3 +325,22 @@ TEST_F(StaticTest, NoDeviceOrNoFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Controls smaller than their own margins draw what fits and nothing breaks.
+TEST_F(StaticTest, TinyControlsDrawNothingHarmful) {
+  auto parent = MakeParent();
+  for (int h : {0, 1, 2, 3}) {
+    SCOPED_TRACE(h);
+    auto s = Make(parent.get(), Rect{10, 10, 30, h}, u"Label", GCStatic::kAlignCentre);
+    EXPECT_EQ(s->SetCaption(Text(u"Other")), 1);
+    GBevelControl b(50, 10, h, h, parent.get(), 0, GControl::kLookBevelled);
+    b.SetBevelKinds(GBevelControl::kBevelRaised, GBevelControl::kBevelLowered);
+    ASSERT_EQ(App().CreateWindow(&b), 1);
+    Flush();
+  }
+  EXPECT_EQ(CountOther(Rect{0, 20, 240, 50}, barstest::kParentFill), 0);
+}
+
+}  // namespace

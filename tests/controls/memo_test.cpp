@@ -493,3 +493,24 @@ TEST_F(ScrollMemoTest, ResizeMemoGripAsksForAResize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Memos narrower or lower than their margins and bars: no lines drawn
+// outside, no bar, nothing breaks.
+TEST_F(ScrollMemoTest, TinyMemosKeepWorking) {
+  auto parent = MakeParent();
+  for (int size : {0, 5, 16, 30}) {
+    SCOPED_TRACE(size);
+    GCResizeMemo m(10, 10, size, size, parent.get());
+    ASSERT_EQ(App().CreateWindow(&m), 1);
+    ASSERT_EQ(m.CreateChildren(), 1);
+    m.SetText(S(Numbers(30)));
+    EXPECT_GE(m.LineCount(), 1);
+    EXPECT_EQ(dispatcher_->Send(&m, GM_PAGESCROLL, kScrollDown, 0), 1);
+    EXPECT_EQ(dispatcher_->Send(&m, GM_PIXELSCROLL, kScrollUp, 3), 1);
+    Flush();
+  }
+}
+
+}  // namespace
