@@ -39,13 +39,16 @@ GDialog::GDialog(int x, int y, int clientWidth, int clientHeight, int, const Str
 GDialog::~GDialog() {
   if (GApplication* app = GetApplication())
     app->DestroyWindow(this);
-  for (auto* node = children_.FirstNode(); node != children_.Sentinel(); node = node->next) {
-    GWindow* child = node->item;
+  // Each child leaves the list before it goes, so that its destructor finds
+  // nothing to take out.
+  while (children_.Count() > 0) {
+    children_.Seek(0);
+    GWindow* child = children_.CursorItem();
+    children_.RemoveAtCursor();
     if (child == nullptr) continue;
     if (GApplication* app = GetApplication()) app->DestroyWindow(child);
     delete child;
   }
-  children_.Clear();
   currentControl_ = nullptr;
   defaultControl_ = nullptr;
 }

@@ -43,6 +43,16 @@ GWindow::~GWindow() {
   // A main window deleted by someone else must not be deleted again.
   if (GApplication* app = GetApplication()) app->ForgetWindow(this);
   if (handle_ != nullptr) {
+    // A container still listing this window forgets it. The parent is asked
+    // only while its own window is registered to it, so a parent that went
+    // first is never touched.
+    if (parent_ != nullptr) {
+      Dispatcher* dispatcher = GetDispatcher();
+      HWND parentHandle = ::GetParent(handle_);
+      if (dispatcher != nullptr && parentHandle != nullptr &&
+          dispatcher->FindTarget(parentHandle) == static_cast<GMessageTarget*>(parent_))
+        parent_->RemoveChild(this);
+    }
     if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->Unregister(handle_);
     MarkAlive(false);
     ::DestroyWindow(handle_);

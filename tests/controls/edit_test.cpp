@@ -593,8 +593,7 @@ TEST_F(EditTest, TextOutsideWindows1252CopiesAsUnicode) {
   EXPECT_TRUE(ClipboardText() == text);
 }
 
-// Needs the platform to offer format 13's text whole through format 1.
-TEST_F(EditTest, DISABLED_TextOutsideWindows1252PastesWhole) {
+TEST_F(EditTest, TextOutsideWindows1252PastesWhole) {
   const std::u16string text = u"Ωμέγα Жук 漢字";
   SetClipboard(text);
   GCEdit* e = MakeEdit();

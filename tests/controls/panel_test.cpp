@@ -308,6 +308,26 @@ TEST_F(PanelTest, ThePanelDeletesItsChildren) {
   EXPECT_EQ(dispatcher_->RegisteredCount(), 1);  // the parent alone
 }
 
+// A child deleted by someone else leaves the panel's lists, so that the
+// panel neither focuses nor deletes it again.
+TEST_F(PanelTest, AChildDeletedFromOutsideLeavesThePanel) {
+  auto parent = Parent();
+  int deleted = 0;
+  {
+    GCPanel panel(0, 0, 200, 40, parent.get(), -1, GControl::kLookBevelled);
+    ASSERT_EQ(App().CreateWindow(&panel), 1);
+    auto* a = new KeyChild(&panel, 0, 10, &deleted);
+    auto* b = new KeyChild(&panel, 1, 30, &deleted);
+    ASSERT_EQ(App().CreateWindow(a), 1);
+    ASSERT_EQ(App().CreateWindow(b), 1);
+    a->SetFocus();
+    delete a;
+    EXPECT_EQ(panel.ChildCount(), 1);
+    EXPECT_EQ(deleted, 1);
+  }
+  EXPECT_EQ(deleted, 2);
+}
+
 TEST_F(PanelTest, ConstructorAndCreateColours) {
   auto parent = Parent();
   GCPanel panel(1, 2, 30, 20, parent.get(), 3, GControl::kLookFlat);

@@ -99,8 +99,7 @@ TEST_F(ClipboardTest, LongTextsArriveWhole) {
   std::free(buffer);
 }
 
-// Needs the platform to offer format 13's text whole through format 1.
-TEST_F(ClipboardTest, DISABLED_TextOutsideWindows1252ArrivesWhole) {
+TEST_F(ClipboardTest, TextOutsideWindows1252ArrivesWhole) {
   GClipboard clipboard;
   for (const std::u16string& text :
        {std::u16string(u"Καλημέρα κόσμε"), std::u16string(u"Съешь же ещё"),

@@ -209,8 +209,7 @@ TEST_F(DialogTest, BackgroundAndDoubleBevel) {
   EXPECT_EQ(AsciiMap(o.x, o.y, 5, 5, legend), ".....\n.....\n.....\n.....\n.....");
 }
 
-// Needs the platform to draw the window text in the caption bar.
-TEST_F(DialogTest, DISABLED_TheTitleShowsInTheCaption) {
+TEST_F(DialogTest, TheTitleShowsInTheCaption) {
   GDialog* d = MakeDialog();
   ShowDialog();
   RECT wr;
@@ -254,6 +253,17 @@ TEST_F(DialogTest, TabFollowsTheIndicesAndSkipsMinusOne) {
   c[3]->SetFocus();
   Flush();
   EXPECT_EQ(Tabs(1, true), (Names{"A"}));
+}
+
+// A child deleted by someone else leaves the dialog's list: Tab skips it and
+// the dialog does not delete it again.
+TEST_F(DialogTest, AChildDeletedFromOutsideLeavesTheDialog) {
+  MakeDialog();
+  std::vector<FocusProbe*> c = Children({0, 1, 2});
+  delete c[1];
+  EXPECT_EQ(dialog_->ChildCount(), 2);
+  dialog_.reset();
+  EXPECT_EQ(deleted_, 3);
 }
 
 TEST_F(DialogTest, ChildrenSharingAnIndexGoInListOrder) {
