@@ -1,0 +1,73 @@
+#include "viewer/file_dialogs.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/wide_string.h"
+#include "platform/win_commdlg.h"
+
+namespace {
+
+constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+constexpr int kFileBufferUnits = 256;
+constexpr UINT kInitDialogMessage = 0x110;  // WM_INITDIALOG
+constexpr int kButtonTextUnits = 256;
+
+// The Open dialog's filter list: what the user reads, then the pattern;
+// ended by an empty text.
+constexpr char16_t kFilter[] = u"PDF Files (*.pdf)\0*.pdf\0All files (*.*)\0*.*\0";
+
+}  // namespace
+
+FileOpenChooser::FileOpenChooser() : lastDirectory_(16) { lastDirectory_.AssignWStr(u""); }
+
+int FileOpenChooser::Show(HWND owner, String& path) {
+  char16_t file[kFileBufferUnits] = {0};
+  OPENFILENAMEW ofn;
+  std::memset(&ofn, 0, sizeof ofn);
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = kFilter;
+  ofn.nFilterIndex = 0;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = kFileBufferUnits;
+  ofn.Flags = kOpenFlags;
+  // A copy the dialog may keep while it runs; none (no initial folder)
+  // when memory is short.
+  char16_t* initial = nullptr;
+  if (!lastDirectory_.IsEmpty()) initial = WStrDup(lastDirectory_.Text());
+  ofn.lpstrInitialDir = initial;
+  const BOOL chosen = GetOpenFileNameW(&ofn);
+  std::free(initial);
+  if (!chosen) return 0;
+
+  path.AssignWStr(file);
+  lastDirectory_.Assign(FolderOf(path));
+  return -1;
+}
+
+String FileOpenChooser::FolderOf(const String& path) {
+  const int slash = path.FindLastChar(u'/');
+  const int backslash = path.FindLastChar(u'\\');
+  const int cut = slash > backslash ? slash : backslash;
+  if (cut < 0) return path;
+  String folder;
+  folder.AssignMid(path, 0, cut);
+  return folder;
+}
+
+PrintChooser::PrintChooser() : hook_(&PrintRangeHook) {}
+
+UINT_PTR PrintRangeHook(HWND dialog, UINT message, WPARAM, LPARAM) {
+  if (message != kInitDialogMessage) return 0;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char16_t text[kButtonTextUnits] = {0};
+    GetWindowTextW(child, text, kButtonTextUnits);
+    if (WStrCompare(text, u"A&ll", -1) == 0)
+      SetWindowTextW(child, u"A&ll Pages");
+    else if (WStrCompare(text, u"&Selection", -1) == 0)
+      SetWindowTextW(child, u"C&urrent Page");
+  }
+  return 0;
+}

@@ -1,0 +1,75 @@
+// Thin wrappers over the platform's common dialogs, owned by the document
+// view: FileOpenChooser shows the Open dialog for PDF files and remembers
+// the folder of the last file chosen, so that the next Open dialog of the
+// run starts there; PrintChooser is the print-dialog record, prepared once
+// with a hook that renames the dialog's two range buttons "A&ll Pages" and
+// "C&urrent Page".
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/heap_handle.h"
+#include "foundation/string.h"
+#include "platform/win_user.h"
+
+class FileOpenChooser {
+ public:
+  LUMENO_DEFAULT_HEAP_OPERATORS
+
+  FileOpenChooser();
+  FileOpenChooser(const FileOpenChooser&) = delete;
+  FileOpenChooser& operator=(const FileOpenChooser&) = delete;
+  virtual ~FileOpenChooser() = default;
+
+  // -1 and the chosen file's full name in path; 0 (path untouched) when the
+  // user cancelled or the dialog failed.
+  int Show(HWND owner, String& path);
+
+  // The folder of the last file chosen, without its trailing separator.
+  const String& LastDirectory() const { return lastDirectory_; }
+  // The folder part of a full name: up to the later of the last '/' and the
+  // last '\', that separator left out (empty for a file in the root); the
+  // whole name when it has neither.
+  static String FolderOf(const String& path);
+
+ private:
+  String lastDirectory_;
+};
+
+// The print dialog's record: the flags (the hook enabled at set-up; after
+// the dialog, bit 1 set when the user chose every page), the printer's
+// device context the dialog gives, and the hook. Nothing resets it between
+// dialogs, so each starts with the previous one's choice. Showing it comes
+// with the platform's print dialog.
+class PrintChooser {
+ public:
+  LUMENO_DEFAULT_HEAP_OPERATORS
+
+  using Hook = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+  // The flags set up: the hook is enabled.
+  static constexpr std::uint32_t kSetUpFlags = 0x4000;
+  // Set by the dialog when the user chose to print every page.
+  static constexpr std::uint32_t kAllPagesFlag = 1;
+
+  PrintChooser();
+
+  HDC GetPrinterDC() const { return printerDC_; }
+  std::uint32_t GetFlags() const { return flags_; }
+  // Non-zero: print every page; zero: the current page.
+  std::uint32_t AllPagesChosen() const { return flags_ & kAllPagesFlag; }
+  Hook GetHook() const { return hook_; }
+
+  // What the dialog leaves in the record.
+  void SetPrinterDC(HDC dc) { printerDC_ = dc; }
+  void SetFlags(std::uint32_t flags) { flags_ = flags; }
+
+ private:
+  std::uint32_t flags_ = kSetUpFlags;
+  HDC printerDC_ = nullptr;
+  Hook hook_;
+};
+
+// The print dialog's hook: on WM_INITDIALOG the children whose text is
+// exactly "A&ll" or "&Selection" become "A&ll Pages" and "C&urrent Page".
+// Always 0, so that the dialog's own handling goes on.
+UINT_PTR PrintRangeHook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
