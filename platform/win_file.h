@@ -143,6 +143,12 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // terminator (and writes nothing); 0 on failure.
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
+// The working directory, without a trailing separator (but "/" for the
+// root). Answers the length without the terminator, or, when the buffer is
+// too small, the units needed with the terminator (and writes nothing); 0 on
+// failure.
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
+
 // Free and total bytes of the file system holding the path (a null path: the
 // current directory). Any result pointer may be null.
 BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
