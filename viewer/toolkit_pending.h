@@ -70,13 +70,5 @@ using SelectionChangedOp = void (*)(void* target, int first, int present);
 
 }  // namespace toolkit_pending
 
-// A progress callback that only keeps the device awake.
-class IdleProgressCallback : public ProgressCallback {
- public:
-  void Begin() override {}
-  void End() override {}
-  void Step(int percentage) override;
-};
-
-// A silent key-up of VK_F24, which the platform counts as user activity.
-void KeepDeviceAwake();
+// The idle progress callback and KeepDeviceAwake are the toolkit's now.
+#include "controls/progress_indicator.h"
