@@ -1,0 +1,316 @@
+#include "tools/lumeno_script.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+#include "controls/edit.h"
+#include "platform/win_host.h"
+#include "platform/win_user.h"
+#include "toolkit/application.h"
+#include "viewer/document_controller.h"
+#include "viewer/lumeno_app.h"
+#include "viewer/lumeno_view.h"
+#include "viewer/main_window.h"
+
+namespace lumenoscript {
+
+namespace {
+
+std::string Utf8(const char16_t* text, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Utf8(const String& s) { return Utf8(s.Text(), static_cast<std::size_t>(s.CharCount())); }
+
+std::u16string Utf16(const std::string& text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    std::uint32_t c = b;
+    int extra = 0;
+    if (b >= 0xF0) {
+      c = b & 0x07;
+      extra = 3;
+    } else if (b >= 0xE0) {
+      c = b & 0x0F;
+      extra = 2;
+    } else if (b >= 0xC0) {
+      c = b & 0x1F;
+      extra = 1;
+    }
+    ++i;
+    for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+      c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+// Line feeds shown as "\n", so that a box is one line of output.
+std::string OneLine(const std::u16string& text) {
+  std::string out;
+  for (char c : Utf8(text.c_str(), text.size())) {
+    if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// The virtual key of a name, letter, digit or code; -1 when unknown.
+int KeyCode(const std::string& name) {
+  static const std::map<std::string, int> kNames = {
+      {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},
+      {"TAB", VK_TAB},       {"BACK", VK_BACK},    {"SPACE", VK_SPACE},   {"UP", VK_UP},
+      {"DOWN", VK_DOWN},     {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"PRIOR", VK_PRIOR},
+      {"NEXT", VK_NEXT},     {"HOME", VK_HOME},    {"END", VK_END},       {"DELETE", VK_DELETE},
+      {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL}, {"SHIFT", VK_SHIFT}, {"MENU", VK_MENU},
+      {"ALT", VK_MENU},      {"INSERT", VK_INSERT},
+  };
+  auto it = kNames.find(name);
+  if (it != kNames.end()) return it->second;
+  if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 12) return VK_F1 + n - 1;
+  }
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return std::toupper(static_cast<unsigned char>(name[0]));
+  if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    char* end = nullptr;
+    const long v = std::strtol(name.c_str() + 2, &end, 16);
+    if (*end == 0 && v > 0 && v < 256) return static_cast<int>(v);
+  }
+  return -1;
+}
+
+// The key that types a character: its letter or digit key, else the key the
+// platform passes text through.
+int KeyForCharacter(char16_t c) {
+  if (c < 128 && std::isalnum(static_cast<unsigned char>(c)))
+    return std::toupper(static_cast<unsigned char>(c));
+  if (c == u' ') return VK_SPACE;
+  return 0xE5;
+}
+
+int AnswerCode(const std::string& word) {
+  if (word == "OK") return IDOK;
+  if (word == "CANCEL") return IDCANCEL;
+  if (word == "YES") return 6;
+  if (word == "NO") return 7;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  return *end == 0 && !word.empty() ? static_cast<int>(v) : -1;
+}
+
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  std::size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return false;
+  for (; i < s.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+  return true;
+}
+
+LumenoWnd* MainFrame() {
+  auto* app = static_cast<LumenoApp*>(GetApplication());
+  return app != nullptr ? app->MainFrame() : nullptr;
+}
+
+std::string FieldText(GCEdit* field) { return field != nullptr ? Utf8(field->GetText()) : ""; }
+
+void PrintLine(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+bool Parse(const std::string& text, std::vector<Command>* out, std::string* error) {
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::size_t start = raw.find_first_not_of(" \t");
+    if (start == std::string::npos || raw[start] == '#') continue;
+    Command c;
+    c.line = number;
+    std::istringstream words(raw.substr(start));
+    words >> c.verb;
+    const std::size_t after = raw.find(c.verb, start) + c.verb.size();
+    c.rest = after < raw.size() ? raw.substr(after + 1) : "";
+    for (std::string w; words >> w;) c.args.push_back(w);
+    auto fail = [&](const char* why) {
+      *error = "line " + std::to_string(number) + ": " + why + ": " + raw;
+      return false;
+    };
+    const std::size_t n = c.args.size();
+    if (c.verb == "tap") {
+      if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("tap X Y");
+    } else if (c.verb == "drag") {
+      if (n < 4 || n > 5) return fail("drag X0 Y0 X1 Y1 [STEPS]");
+      for (const std::string& a : c.args)
+        if (!IsNumber(a)) return fail("drag takes numbers");
+    } else if (c.verb == "key") {
+      if (n < 1 || KeyCode(c.args[0]) < 0) return fail("key KEY [TEXT]");
+    } else if (c.verb == "keydown" || c.verb == "keyup" || c.verb == "ctrl") {
+      if (n != 1 || KeyCode(c.args[0]) < 0) return fail("unknown key");
+    } else if (c.verb == "type") {
+      if (c.rest.empty()) return fail("type TEXT");
+    } else if (c.verb == "wait" || c.verb == "peer") {
+      if (n != 1 || !IsNumber(c.args[0]) || std::atol(c.args[0].c_str()) < 0)
+        return fail("takes milliseconds");
+    } else if (c.verb == "answer") {
+      if (n != 1 || AnswerCode(c.args[0]) < 0) return fail("answer OK|CANCEL|YES|NO");
+    } else if (c.verb == "shot") {
+      if (n != 1) return fail("shot FILE.png");
+    } else if (c.verb == "resize") {
+      if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("resize W H");
+    } else if (c.verb == "state" || c.verb == "quit") {
+      if (n != 0) return fail("takes nothing");
+    } else {
+      return fail("unknown command");
+    }
+    out->push_back(c);
+  }
+  return true;
+}
+
+int SessionBackend::MessageBox(const winhost::MessageBoxRecord& request) {
+  const int answer = HeadlessBackend::MessageBox(request);
+  PrintLine("box: " + OneLine(request.caption) + " | " + OneLine(request.text) + " -> " +
+            std::to_string(answer));
+  return answer;
+}
+
+std::string StateLine() {
+  const std::u16string title = winhost::MainWindowTitle();
+  std::string line = "state: title=\"" + Utf8(title.c_str(), title.size()) + "\"";
+  LumenoWnd* frame = MainFrame();
+  LumenoView* view = frame != nullptr ? frame->View() : nullptr;
+  if (view == nullptr) return line + " view=none";
+  line += " page=\"" + FieldText(view->PageField()) + "\"";
+  line += " zoom=\"" + FieldText(view->ZoomField()) + "\"";
+  DocumentController* c = view->Controller();
+  line += " open=" + std::to_string(c != nullptr && c->IsOpen() != 0 ? 1 : 0);
+  if (c != nullptr && c->IsOpen() != 0)
+    line += " current=" + std::to_string(c->CurrentPage()) + "/" + std::to_string(c->PageCount());
+  line += " recent=\"";
+  for (int i = 0; i < view->RecentCount(); ++i) {
+    if (i > 0) line += "|";
+    line += Utf8(*view->RecentAt(i));
+  }
+  line += "\" bookmarks=" + std::to_string(view->Bookmarks().Count());
+  line += " handovers=" + std::to_string(frame->HandOversOpened());
+  return line;
+}
+
+void Queue(SessionBackend& backend, const std::vector<Command>& commands) {
+  SessionBackend* host = &backend;
+  for (const Command& c : commands) {
+    const std::vector<std::string>& a = c.args;
+    if (c.verb == "tap") {
+      const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
+      host->AddStep([host, x, y] { host->Tap(x, y); });
+    } else if (c.verb == "drag") {
+      const int x0 = std::atoi(a[0].c_str()), y0 = std::atoi(a[1].c_str());
+      const int x1 = std::atoi(a[2].c_str()), y1 = std::atoi(a[3].c_str());
+      const int steps = a.size() > 4 ? std::atoi(a[4].c_str()) : 8;
+      host->AddStep([=] { host->Drag(x0, y0, x1, y1, steps > 0 ? steps : 1); });
+    } else if (c.verb == "key") {
+      const int vk = KeyCode(a[0]);
+      std::u16string text;
+      if (a.size() > 1) text = Utf16(c.rest.substr(c.rest.find(a[0]) + a[0].size() + 1));
+      host->AddStep([=] { host->Key(vk, text); });
+    } else if (c.verb == "keydown") {
+      const int vk = KeyCode(a[0]);
+      host->AddStep([=] { host->KeyDown(vk); });
+    } else if (c.verb == "keyup") {
+      const int vk = KeyCode(a[0]);
+      host->AddStep([=] { host->KeyUp(vk); });
+    } else if (c.verb == "ctrl") {
+      const int vk = KeyCode(a[0]);
+      host->AddStep([=] {
+        host->KeyDown(VK_CONTROL);
+        host->Key(vk);
+        host->KeyUp(VK_CONTROL);
+      });
+    } else if (c.verb == "type") {
+      const std::u16string text = Utf16(c.rest);
+      host->AddStep([=] {
+        for (char16_t ch : text) host->Key(KeyForCharacter(ch), std::u16string(1, ch));
+      });
+    } else if (c.verb == "wait") {
+      const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
+      host->AddStep([=] { host->Advance(ms); });
+    } else if (c.verb == "peer") {
+      const int ms = std::atoi(a[0].c_str());
+      host->AddStep([=] {
+        const bool answered = winhost::WaitForPeerRequest(ms);
+        PrintLine(std::string("peer: ") + (answered ? "request" : "none"));
+      });
+    } else if (c.verb == "answer") {
+      const int answer = AnswerCode(a[0]);
+      host->AddStep([=] { host->ScriptMessageBoxAnswer(answer); });
+    } else if (c.verb == "shot") {
+      const std::string file = a[0];
+      host->AddStep([=] {
+        winhost::PresentScreen();
+        PrintLine((host->SavePng(file) ? "shot: " : "shot failed: ") + file);
+      });
+    } else if (c.verb == "state") {
+      host->AddStep([] { PrintLine(StateLine()); });
+    } else if (c.verb == "resize") {
+      const int w = std::atoi(a[0].c_str()), h = std::atoi(a[1].c_str());
+      host->AddStep([=] {
+        if (LumenoWnd* frame = MainFrame()) {
+          Rect r;
+          frame->GetBounds(&r);
+          frame->Move(r.x, r.y, w, h);
+        }
+      });
+    } else if (c.verb == "quit") {
+      host->AddStep([] {
+        if (LumenoWnd* frame = MainFrame()) PostMessageW(frame->Handle(), WM_CLOSE, 0, 0);
+      });
+    }
+  }
+  // The end of the script ends the program as closing the host window does:
+  // a dialog still open ends with the loops.
+  host->AddStep([] { PostQuitMessage(0); });
+}
+
+}  // namespace lumenoscript

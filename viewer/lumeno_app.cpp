@@ -1,0 +1,239 @@
+#include "viewer/lumeno_app.h"
+
+#include <cstdlib>
+
+#include "controls/builtin_image.h"
+#include "foundation/factory_registry.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+#include "platform/win_file.h"
+#include "platform/win_gdi.h"
+#include "toolkit/gui_fonts.h"
+#include "toolkit/splash.h"
+#include "viewer/app_settings.h"
+#include "viewer/engine_start.h"
+#include "viewer/main_window.h"
+
+constinit const String kLumenoVersion(String::kBorrow, u"v2.3");
+constinit const String kLumenoCaption(String::kBorrow, u"Lumeno2");
+
+namespace {
+
+constexpr DWORD kFirstPathBuffer = 260;
+constexpr DWORD kLongestPath = 32768;
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// The running program's full path; empty when it cannot be had.
+String ProgramPath() {
+  for (DWORD size = kFirstPathBuffer; size <= kLongestPath; size *= 2) {
+    auto* buffer = static_cast<char16_t*>(std::malloc(size * sizeof(char16_t)));
+    if (buffer == nullptr) return String();
+    const DWORD n = GetModuleFileNameW(nullptr, buffer, size);
+    if (n == 0) {
+      std::free(buffer);
+      return String();
+    }
+    if (n < size) {
+      String path;
+      path.AssignWStr(buffer);
+      std::free(buffer);
+      return path;
+    }
+    std::free(buffer);  // cut short: try a larger buffer
+  }
+  return String();
+}
+
+// The screen's depth, as a bitmap compatible with it tells.
+int DisplayDepth() {
+  HDC dc = GetDC(nullptr);
+  int depth = 0;
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, 10, 10);
+  BITMAP info;
+  if (bitmap != nullptr && GetObjectW(bitmap, sizeof info, &info) != 0)
+    depth = info.bmBitsPixel;
+  else
+    depth = GetDeviceCaps(dc, BITSPIXEL);
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  ReleaseDC(nullptr, dc);
+  return depth;
+}
+
+}  // namespace
+
+String ProgramDirectory(const String& programPath) {
+  const int slash = programPath.FindLastChar(u'/');
+  const int backslash = programPath.FindLastChar(u'\\');
+  const int cut = slash > backslash ? slash : backslash;
+  if (cut < 1) return String(u".\\", -1, 0);
+  String directory;
+  directory.AssignMid(programPath, 0, cut + 1);
+  return directory;
+}
+
+String HandOverPath(const String& commandLine) {
+  if (commandLine.IsEmpty() || IsSeparator(commandLine[0])) return commandLine;
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return commandLine;
+  auto* buffer = static_cast<char16_t*>(std::malloc(needed * sizeof(char16_t)));
+  if (buffer == nullptr) return commandLine;
+  const DWORD n = GetCurrentDirectoryW(needed, buffer);
+  String path;
+  if (n == 0 || n >= needed) {
+    std::free(buffer);
+    return commandLine;
+  }
+  path.AssignWStr(buffer);
+  std::free(buffer);
+  if (path.IsEmpty() || !IsSeparator(path[path.CharCount() - 1])) path.AppendWStr(u"/");
+  path.Append(commandLine);
+  return path;
+}
+
+// ---- LumenoApp ----
+
+LumenoApp::LumenoApp() = default;
+
+LumenoApp::~LumenoApp() {
+  delete splash_;
+  splash_ = nullptr;
+}
+
+LumenoWnd* LumenoApp::MainFrame() const { return static_cast<LumenoWnd*>(mainWindow_); }
+
+int LumenoApp::Init(HINSTANCE instance) {
+  if (GApplication::Init(instance) != 1) return 0;
+  GlobalSettings.SetInteger(SectionQuality, KeyDeviceBitsPerPixel, DisplayDepth());
+
+  auto* frame = new LumenoWnd;
+  if (frame == nullptr) return kStatusOutOfMemory;
+
+  // One running copy: the other's main window is found by its class.
+  String className;
+  frame->GetClassName(className);
+  HWND other = FindWindowW(className.Text(), nullptr);
+  if (other != nullptr) {
+    SetForegroundWindow(other);
+    SetActiveWindow(other);
+    delete frame;
+    WriteRegistryString(kRegFileNameFromCmdLine, HandOverPath(GetCommandLineFile()));
+    PostMessage(other, GM_HANDOVER, 0, 0);
+    return kStatusInvalid;
+  }
+
+  Rect area;
+  int r = GWindow::GetWorkArea(&area);
+  if (r != 1) {
+    delete frame;
+    return r;
+  }
+  HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(kMainIconResource));
+  frame->SetCreateParams(kLumenoCaption, area.x, area.y, area.width, area.height, 0, icon, nullptr);
+  frame->SetTitle(kLumenoCaption);
+  r = CreateWindow(frame);
+  if (r != 1) {
+    delete frame;
+    return r;
+  }
+
+  String splashSetting;
+  ReadRegistryString(kRegShowSplash, splashSetting);
+  const bool showSplash = splashSetting.IsEmpty() || splashSetting.ToInt(10) != 0;
+  splash_ = new GImageSplash(0, 0, kSplashSize, kSplashSize, frame,
+                             GetBuiltinImage(BuiltinImage::kSplash));
+  if (!showSplash) {
+    delete splash_;
+    splash_ = nullptr;
+  } else if (splash_ != nullptr) {
+    ShowArrowCursor();
+    CreateWindow(splash_);
+    splash_->Show(1);
+    PostDelayed(splash_, WM_TIMER, 0, 0, kSplashMilliseconds);
+  }
+
+  r = SetMainWindow(frame);
+  if (r != 1) {
+    DestroyWindow(frame);
+    delete frame;
+    return r;
+  }
+  r = frame->CreateChildren();
+  if (r != 1) {
+    DestroyWindow(frame);
+    mainWindow_ = nullptr;
+    delete frame;
+    return r;
+  }
+  frame->Show(1);
+  SetForegroundWindow(frame->Handle());
+  SetActiveWindow(frame->Handle());
+  return 1;
+}
+
+int LumenoApp::Exit() {
+  if (mainWindow_ != nullptr) mainWindow_->DestroyChildren();
+  return GApplication::Exit();
+}
+
+int LumenoApp::Run() {
+  ShowArrowCursor();
+  int code = 0;
+  if (mainWindow_ != nullptr && mainWindow_->OnStartup(0, 0) == 1) code = GApplication::Run();
+  if (splash_ != nullptr) {
+    splash_->Show(0);
+    DestroyWindow(splash_);
+    delete splash_;
+    splash_ = nullptr;
+  }
+  return code;
+}
+
+// ---- the program entry ----
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+  auto* dispatcher = new Dispatcher;
+  auto* app = new LumenoApp;
+  if (dispatcher == nullptr || app == nullptr) {
+    MessageBoxW(nullptr, u"Bad initialization", u"Bad initialization", MB_OK);
+    delete app;
+    delete dispatcher;
+    return 0;
+  }
+  if (commandLine != nullptr) {
+    String text;
+    text.AssignWStr(commandLine);
+    app->SetCommandLineFile(text);
+  }
+
+  const String programPath = ProgramPath();
+  GlobalSettings.SetBoolean(SectionInterface, KeyFlashLed, true);
+  GlobalSettings.SetText(SectionSystem, KeyFullApplicationRunName, programPath);
+  const String directory = ProgramDirectory(programPath);
+  // Embedded TrueType fonts are written out to be installed: into the
+  // user's private temporary directory, as the program's own may be shared
+  // and read-only.
+  char16_t temporary[kFirstPathBuffer * 4];
+  const DWORD n = GetTempPathW(sizeof temporary / sizeof temporary[0], temporary);
+  if (n > 0 && n < sizeof temporary / sizeof temporary[0]) {
+    String dir;
+    dir.AssignWStr(temporary);
+    GlobalSettings.SetText(SectionFontSystem, KeyDirToPlaceEmbeddedTT, dir);
+  }
+  RegisterGuiFonts();
+  RegisterStreamKinds();
+  String fonts(directory);
+  fonts.AppendWStr(u"fonts/");
+  StartDocumentEngine(fonts);
+
+  int code = 0;
+  if (app->Init(instance) == 1) {
+    code = app->Run();
+  } else {
+    app->Exit();
+  }
+  delete dispatcher;
+  delete app;
+  ShowArrowCursor();
+  return code;
+}

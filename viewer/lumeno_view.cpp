@@ -1,0 +1,462 @@
+// The document view: construction, layout, status display and the enabling
+// of its commands.
+#include "viewer/lumeno_view.h"
+
+#include "controls/builtin_image.h"
+#include "controls/edit.h"
+#include "controls/panel.h"
+#include "controls/speed_button.h"
+#include "toolkit/application.h"
+#include "toolkit/scheme.h"
+#include "viewer/dialogs/info_dialogs.h"
+#include "viewer/dialogs/navigation_dialogs.h"
+#include "viewer/dialogs/options_dialogs.h"
+#include "viewer/document_controller.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/lumeno_app.h"
+#include "viewer/view_progress.h"
+
+namespace {
+
+constinit const String kLumenoViewClass(String::kBorrow, u"_classLumenoView");
+
+// The view's own background around the page.
+constexpr COLORREF kPageBackground = 0x00808080;
+
+bool IsPortraitWorkArea() {
+  Rect area;
+  if (GWindow::GetWorkArea(&area) != 1) return false;
+  return area.width < area.height;
+}
+
+}  // namespace
+
+LUMENO_EMPTY_MESSAGE_MAP(LumenoView, GWindow)
+LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoView, kLumenoViewClass)
+
+LumenoView::LumenoView(int x, int y, int width, int height, GWindow* parent) {
+  SetCreateParams(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, CS_HREDRAW | CS_VREDRAW, x, y, width,
+                  height, parent, nullptr, nullptr);
+  documentPath_.AssignWStr(u"");
+}
+
+LumenoView::~LumenoView() {
+  SaveRecentFiles();
+  GApplication* app = GetApplication();
+  auto destroy = [app](auto*& window) {
+    if (window == nullptr) return;
+    if (app != nullptr) app->DestroyWindow(window);
+    delete window;
+    window = nullptr;
+  };
+  destroy(toolbarPanel_);
+  destroy(columnPanel_);
+  destroy(closeButton_);
+  destroy(progressIndicator_);
+  destroy(aboutDialog_);
+  destroy(documentInfoDialog_);
+  destroy(fontInfoDialog_);
+  destroy(gotoPageDialog_);
+  destroy(bookmarkDialog_);
+  destroy(generalOptionsDialog_);
+  destroy(displayQualityDialog_);
+  destroy(memoryUsageDialog_);
+  destroy(passwordDialog_);
+  destroy(securityInfoDialog_);
+  destroy(searchDialog_);
+  delete openDialog_;
+  openDialog_ = nullptr;
+  delete printDialog_;
+  printDialog_ = nullptr;
+  ClearBookmarks();
+  if (app != nullptr) settings_.WriteAtExit(*app);
+}
+
+int LumenoView::Create(GScheme* scheme) {
+  if (scheme == nullptr) scheme = GetScheme();
+  if (scheme == nullptr) return kStatusInvalid;
+  if (GWindow::Create(scheme) != 1) return 0;
+  std::int32_t unit = 0;
+  if (scheme->Get(scheme_index::kBarThickness, &unit) != 1) return 0;
+  unit_ = unit;
+  InvokeOnCreate();
+  return 1;
+}
+
+GCSpeedButton* LumenoView::MakeButton(GCPanel* parent, int image, int disabledImage, int x, int y,
+                                      const GCallback& click) {
+  GApplication* app = GetApplication();
+  const int d = unit_;
+  auto* button = new GCSpeedButton(x, y, d, d - 1, parent, GetBuiltinImage(image),
+                                   disabledImage >= 0 ? GetBuiltinImage(disabledImage) : nullptr, 0);
+  if (button == nullptr) return nullptr;
+  button->SetOnClick(click);
+  if (app == nullptr || app->CreateWindow(button) != 1) {
+    delete button;
+    return nullptr;
+  }
+  return button;
+}
+
+GCEdit* LumenoView::MakeField(int x, int y, int width, const char16_t* text,
+                              const GCallback& enter) {
+  GApplication* app = GetApplication();
+  auto* field = new GCEdit(x, y, width, unit_ - 1, toolbarPanel_, 0, 0);
+  if (field == nullptr) return nullptr;
+  field->SetOnEnter(enter);
+  if (app == nullptr || app->CreateWindow(field) != 1) {
+    delete field;
+    return nullptr;
+  }
+  field->SetText(String(text, -1, 1));
+  return field;
+}
+
+template <class Dialog>
+int LumenoView::MakeDialog(Dialog*& field) {
+  if (field != nullptr) return 1;
+  GApplication* app = GetApplication();
+  field = new Dialog(this);
+  if (field == nullptr || app == nullptr) return kStatusInvalid;
+  if (app->CreateWindow(field) != 1 || field->CreateChildren() != 1) return kStatusInvalid;
+  return 1;
+}
+
+int LumenoView::CreateChildren() {
+  if (built_) return 0;
+  GApplication* app = GetApplication();
+  if (app == nullptr) return kStatusInvalid;
+  built_ = true;
+  const int d = unit_;
+
+  toolbarPanel_ = new GCPanel(0, 0, 0, 0, this, 0, 0);
+  if (toolbarPanel_ == nullptr || app->CreateWindow(toolbarPanel_) != 1) {
+    delete toolbarPanel_;
+    toolbarPanel_ = nullptr;
+    return kStatusInvalid;
+  }
+  settings_.ReadIsGoto(*app);
+  portrait_ = IsPortraitWorkArea() ? -1 : 0;
+
+  progressIndicator_ = MakeViewProgressIndicator(this, &progressCallback_);
+  if (progressIndicator_ == nullptr || app->CreateWindow(progressIndicator_) != 1)
+    return kStatusInvalid;
+  progressIndicator_->Show(0);
+
+  if (closeButton_ == nullptr) {
+    closeButton_ = new GCSpeedButton(0, 0, d, d, this, GetBuiltinImage(BuiltinImage::kClose),
+                                     nullptr, 0);
+    if (closeButton_ == nullptr) return kStatusInvalid;
+    closeButton_->SetOnClick(GCallback::Of<&LumenoView::QuitApplication>(this));
+    if (app->CreateWindow(closeButton_) != 1) {
+      delete closeButton_;
+      closeButton_ = nullptr;
+    }
+  }
+  closeButtonSize_ = d;
+  paneButton_ = nullptr;
+  fileMenuAnchor_ = portrait_ != 0 ? 2 : 1;
+
+  // The six tool buttons: a column at the right edge in portrait, the start
+  // of the bottom row in landscape.
+  GCPanel* tools = toolbarPanel_;
+  int x = 0, y = 1, dx = d, dy = 0;
+  if (portrait_ != 0) {
+    columnPanel_ = new GCPanel(0, 0, 0, 0, this, 0, 0);
+    if (columnPanel_ == nullptr || app->CreateWindow(columnPanel_) != 1) {
+      delete columnPanel_;
+      columnPanel_ = nullptr;
+      return kStatusInvalid;
+    }
+    tools = columnPanel_;
+    x = 0;
+    y = 0;
+    dx = 0;
+    dy = d;
+  }
+  MakeButton(tools, BuiltinImage::kFileMenu, -1, x, y, GCallback::Of<&LumenoView::ShowFileMenu>(this));
+  infoButton_ = MakeButton(tools, BuiltinImage::kInfoMenu, BuiltinImage::kInfoMenuDisabled, x + dx,
+                           y + dy, GCallback::Of<&LumenoView::ShowInfoMenu>(this));
+  optionsButton_ = MakeButton(tools, BuiltinImage::kOptionsMenu,
+                              portrait_ != 0 ? -1 : BuiltinImage::kOptionsMenuDisabled, x + 2 * dx,
+                              y + 2 * dy, GCallback::Of<&LumenoView::ShowOptionsMenu>(this));
+  toolsButton_ = MakeButton(tools, BuiltinImage::kToolsMenu, BuiltinImage::kToolsMenuDisabled,
+                            x + 3 * dx, y + 3 * dy, GCallback::Of<&LumenoView::ShowToolsMenu>(this));
+  MakeButton(tools, BuiltinImage::kHelpMenu, -1, x + 4 * dx, y + 4 * dy,
+             GCallback::Of<&LumenoView::ShowHelpMenu>(this));
+  paneButton_ = MakeButton(tools, BuiltinImage::kSidePane, BuiltinImage::kSidePaneDisabled,
+                           x + 5 * dx, y + 5 * dy, GCallback::Of<&LumenoView::TogglePane>(this));
+  if (portrait_ != 0) {
+    toolbarRowWidth_ = 10 * d;
+    columnHeight_ = 6 * d;
+    portraitLayout_ = -1;
+    hidePaneOnActivate_ = -1;
+    showPaneForOutline_ = 0;
+  } else {
+    toolbarRowWidth_ = 16 * d;
+    columnHeight_ = 0;
+    portraitLayout_ = 0;
+    hidePaneOnActivate_ = 0;
+    showPaneForOutline_ = -1;
+  }
+
+  // The navigation group along the bottom row.
+  const int nav = portrait_ != 0 ? 0 : 6 * d;
+  firstButton_ = MakeButton(toolbarPanel_, BuiltinImage::kFirstPage, BuiltinImage::kFirstPageDisabled,
+                            nav, 1, GCallback::Of<&LumenoView::FirstPage>(this));
+  previousButton_ =
+      MakeButton(toolbarPanel_, BuiltinImage::kPreviousPage, BuiltinImage::kPreviousPageDisabled,
+                 nav + d, 1, GCallback::Of<&LumenoView::PreviousPage>(this));
+  pageField_ = MakeField(nav + 2 * d, 1, 3 * d, u"0/0",
+                         GCallback::Of<&LumenoView::OnPageFieldEnter>(this));
+  nextButton_ = MakeButton(toolbarPanel_, BuiltinImage::kNextPage, BuiltinImage::kNextPageDisabled,
+                           nav + 5 * d, 1, GCallback::Of<&LumenoView::NextPage>(this));
+  lastButton_ = MakeButton(toolbarPanel_, BuiltinImage::kLastPage, BuiltinImage::kLastPageDisabled,
+                           nav + 6 * d, 1, GCallback::Of<&LumenoView::LastPage>(this));
+  zoomField_ = MakeField(nav + 7 * d, 1, 2 * d, u"100%",
+                         GCallback::Of<&LumenoView::OnZoomFieldEnter>(this));
+  zoomButton_ = MakeButton(toolbarPanel_, BuiltinImage::kZoomMenu, BuiltinImage::kZoomMenuDisabled,
+                           nav + 9 * d, 1, GCallback::Of<&LumenoView::ShowZoomMenu>(this));
+  EnableDocumentControls(0);
+
+  // The dialogs, each made once, hidden.
+  if (MakeDialog(aboutDialog_) != 1 || MakeDialog(documentInfoDialog_) != 1 ||
+      MakeDialog(fontInfoDialog_) != 1 || MakeDialog(gotoPageDialog_) != 1 ||
+      MakeDialog(bookmarkDialog_) != 1 || MakeDialog(generalOptionsDialog_) != 1 ||
+      MakeDialog(displayQualityDialog_) != 1 || MakeDialog(memoryUsageDialog_) != 1 ||
+      MakeDialog(passwordDialog_) != 1 || MakeDialog(securityInfoDialog_) != 1 ||
+      MakeDialog(searchDialog_) != 1)
+    return kStatusInvalid;
+  if (openDialog_ == nullptr) openDialog_ = new FileOpenChooser;
+  if (printDialog_ == nullptr) printDialog_ = new PrintChooser;
+  if (openDialog_ == nullptr || printDialog_ == nullptr) return kStatusInvalid;
+
+  settings_.ReadAtStart(*app);
+  UpdateCommands();
+  LoadRecentFiles();
+  return 1;
+}
+
+int LumenoView::DestroyChildren() {
+  SaveBookmarks();
+  return 1;
+}
+
+int LumenoView::AttachDocument(DocumentController* controller) {
+  controller_ = controller;
+  if (controller_ == nullptr) return kStatusInvalid;
+  controller_->SetSelectionChangedCallback(this, [](void* target, int first, int present) {
+    static_cast<LumenoView*>(target)->OnSelectionChanged(first, present);
+  });
+  controller_->SetView(this);
+  return 1;
+}
+
+void LumenoView::ConnectProgress(DocumentController* controller) {
+  if (controller != nullptr && progressCallback_ != nullptr)
+    controller->SetProgressIndicator(progressCallback_, &indicatorAdapter_);
+}
+
+bool LumenoView::IndicatorAdapter::IsVisible() {
+  return view_->progressIndicator_ != nullptr && view_->progressIndicator_->IsShown() != 0;
+}
+
+void LumenoView::IndicatorAdapter::Show(bool show) {
+  if (view_->progressIndicator_ == nullptr) return;
+  view_->progressIndicator_->Show(show ? 1 : 0);
+  if (show) view_->progressIndicator_->Update();
+}
+
+// ---- layout ----
+
+int LumenoView::Relayout(int x, int y, int width, int height) {
+  if (Move(x, y, width, height) != 1) return 1;
+  Rect client;
+  GetClientRect(&client);
+  const int cw = client.width, ch = client.height, d = unit_;
+  if (toolbarPanel_ != nullptr) {
+    const int r = toolbarPanel_->Move(0, ch - d, cw, d);
+    if (r != 1) return r;
+  }
+  if (columnPanel_ != nullptr) {
+    const int r = columnPanel_->Move(cw - d, closeButtonSize_, d, columnHeight_ - 1);
+    if (r != 1) return r;
+  }
+  LayoutSidePane();
+  if (closeButton_ != nullptr) closeButton_->Move(cw - d, 0, d, d);
+  if (progressIndicator_ != nullptr) progressIndicator_->Move(0, ch - d, cw, d);
+  UpdateLayout();
+  return 1;
+}
+
+int LumenoView::LayoutSidePane() {
+  paneVisible_ = 0;
+  return 1;
+}
+
+int LumenoView::TogglePane() { return 1; }
+
+Rect LumenoView::PageArea() const {
+  const int d = unit_;
+  Rect client;
+  GetClientRect(&client);
+  // The vertical bar's column at the right and the bottom row stay free.
+  Rect area{0, 0, client.width - d, client.height - d};
+  if (area.width < 0) area.width = 0;
+  if (area.height < 0) area.height = 0;
+  return area;
+}
+
+void LumenoView::GetVisibleRect(Rect& out) {
+  const Rect area = PageArea();
+  out = Rect{0, 0, area.width, area.height};
+}
+
+int LumenoView::EraseBackground() { return 1; }
+
+int LumenoView::Paint() {
+  if (device_ == nullptr || device_->IsAttached() == 0 || !EnsureDrawingColor()) return 0;
+  const Rect area = PageArea();
+  Rect page;
+  const bool shown = controller_ != nullptr && controller_->IsOpen() != 0 &&
+                     controller_->GetSize(page, nullptr) != 0 && controller_->LastRenderResult() == 1;
+  Rect client;
+  GetClientRect(&client);
+  if (!shown) return FillFrame(kPageBackground, Rect{0, 0, client.width, client.height}, Rect{});
+  // Small pages are centred; larger ones show from their top left.
+  const int w = page.width < area.width ? page.width : area.width;
+  const int h = page.height < area.height ? page.height : area.height;
+  const int x = area.x + (page.width < area.width ? (area.width - page.width) / 2 : 0);
+  const int y = area.y + (page.height < area.height ? (area.height - page.height) / 2 : 0);
+  FillFrame(kPageBackground, Rect{0, 0, client.width, client.height}, Rect{x, y, w, h});
+  controller_->Draw(device_, Rect{0, 0, w, h}, Rect{x, y, w, h});
+  return 1;
+}
+
+// ---- status ----
+
+int LumenoView::UpdateLayout() { return UpdateStatus(-1); }
+
+int LumenoView::UpdateStatus(std::int16_t checkZoomMenu) {
+  if (controller_ == nullptr) return kStatusInvalid;
+  const bool open = controller_->IsOpen() != 0;
+  if (zoomField_ != nullptr && open) {
+    const int percent = static_cast<int>(controller_->GetZoom() * 100.0 + 0.5);
+    String text;
+    text.SetInt(percent);
+    text.AppendWStr(u"%");
+    zoomField_->SetText(text);
+  }
+  Invalidate(0);
+  if (pageField_ != nullptr) {
+    const std::uint32_t n = open ? static_cast<std::uint32_t>(controller_->CurrentPage()) : 0;
+    const std::uint32_t count = open ? static_cast<std::uint32_t>(controller_->PageCount()) : 0;
+    String number, total, text;
+    number.SetInt(static_cast<std::int32_t>(n));
+    total.SetInt(static_cast<std::int32_t>(count));
+    text.Assign(number);
+    text.AppendWStr(u" of ");
+    text.Append(total);
+    if (pageField_->TextWidth(text) > pageField_->TextAreaWidth()) {
+      text.Assign(number);
+      text.AppendWStr(u"/");
+      text.Append(total);
+    }
+    pageField_->SetText(text);
+    const int back = n > 1 ? 1 : 0;
+    if (firstButton_ != nullptr) firstButton_->EnableInput(back);
+    if (previousButton_ != nullptr) previousButton_->EnableInput(back);
+    const int on = n == count ? 0 : 1;
+    if (nextButton_ != nullptr) nextButton_->EnableInput(on);
+    if (lastButton_ != nullptr) lastButton_->EnableInput(on);
+  }
+  if (GApplication* app = GetApplication()) app->PumpMessages();
+  SetFocus();
+  return 1;
+}
+
+int LumenoView::EnableDocumentControls(int on) {
+  GCSpeedButton* always[] = {infoButton_, optionsButton_, toolsButton_, paneButton_, zoomButton_};
+  if (on == 1) {
+    for (GCSpeedButton* b : always)
+      if (b != nullptr) b->EnableInput(1);
+    return 1;
+  }
+  GCSpeedButton* off[] = {paneButton_,  infoButton_,     zoomButton_, toolsButton_,
+                          firstButton_, previousButton_, nextButton_, lastButton_};
+  for (GCSpeedButton* b : off)
+    if (b != nullptr) b->EnableInput(0);
+  return 1;
+}
+
+int LumenoView::UpdateCommands() { return 1; }
+
+int LumenoView::OnSelectionChanged(int, int present) {
+  selectionPresent_ = present != 0 ? -1 : 0;
+  return 1;
+}
+
+int LumenoView::BeginBusy() {
+  ShowWaitCursor();
+  if (AcquireDC() == 1) {
+    EraseBackground();
+    ReleaseDC();
+  }
+  return 1;
+}
+
+int LumenoView::EndBusy() {
+  ShowArrowCursor();
+  return 1;
+}
+
+int LumenoView::GoTo(int page, double zoom, std::int16_t force) {
+  if (controller_ == nullptr) return 0;
+  BeginBusy();
+  if (zoom > 0.0) controller_->SetZoom(zoom);
+  int result = 0;
+  if (page == kLastPage)
+    result = controller_->LastPage();
+  else if (page == kNextPage)
+    result = controller_->NextPage();
+  else if (page == kPreviousPage)
+    result = controller_->PreviousPage();
+  else if (page >= 0)
+    result = controller_->GoToPage(page, force);
+  EndBusy();
+  return result;
+}
+
+int LumenoView::QuitApplication() {
+  if (GApplication* app = GetApplication()) app->Quit();
+  return 1;
+}
+
+// ---- commands of the toolbar and the shortcuts ----
+
+int LumenoView::FirstPage() {
+  GoTo(1, -1.0, 0);
+  return UpdateLayout();
+}
+
+int LumenoView::PreviousPage() {
+  GoTo(kPreviousPage, -1.0, 0);
+  return UpdateLayout();
+}
+
+int LumenoView::NextPage() {
+  GoTo(kNextPage, -1.0, 0);
+  return UpdateLayout();
+}
+
+int LumenoView::LastPage() {
+  GoTo(kLastPage, -1.0, 0);
+  return UpdateLayout();
+}
+
+int LumenoView::OnPageFieldEnter() { return 1; }
+int LumenoView::OnZoomFieldEnter() { return 1; }
+
+int LumenoView::ShowFileMenu() { return ShowOpenDialog(); }
+
+int LumenoView::ShowOptionsMenu() { return ShowGeneralOptions(); }

@@ -1,0 +1,281 @@
+// LumenoView: the viewer's document view, the one child of the main window,
+// in which the current page is shown. Around the page it holds the whole
+// user interface: the toolbar row along the bottom (with a button column at
+// the right edge in portrait), the page and zoom fields, the close button,
+// the progress indicator, one object of every dialog, the Open and print
+// dialogs, the recent files, the bookmark list and the application's option
+// values. Opening a document, from the command line, the Open dialog, the
+// recent files or a second start, ends in OpenDocument.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/geometry.h"
+#include "foundation/list.h"
+#include "foundation/string.h"
+#include "toolkit/window.h"
+#include "viewer/app_settings.h"
+#include "viewer/bookmarks.h"
+#include "viewer/toolkit_pending.h"
+
+class DocumentController;
+class FileOpenChooser;
+class GCEdit;
+class GCPanel;
+class GCProgressIndicator;
+class ProgressCallback;
+class GCSpeedButton;
+class LumenoDialogAbout;
+class LumenoDialogBookmark;
+class LumenoDialogDocumentInfo;
+class LumenoDialogFontInfo;
+class LumenoDialogGotoPage;
+class LumenoDialogOptionsDisplayQuality;
+class LumenoDialogOptionsGeneral;
+class LumenoDialogOptionsMemoryUsage;
+class LumenoDialogPassword;
+class LumenoDialogSearch;
+class LumenoDialogSecurityInfo;
+class PrintChooser;
+
+class LumenoView : public GWindow, public toolkit_pending::View {
+  LUMENO_MESSAGE_MAP_CLASS()
+  LUMENO_WINDOW_CLASS_NAME()
+
+ public:
+  // Mouse modes.
+  static constexpr int kModePan = 1;
+  static constexpr int kModeZoomBox = 2;
+  static constexpr int kModeSelect = 3;
+  // The recent files kept.
+  static constexpr int kRecentFiles = 4;
+  // Page numbers GoTo takes besides 1..n.
+  static constexpr int kLastPage = -1;
+  static constexpr int kNextPage = -2;
+  static constexpr int kPreviousPage = -3;
+
+  LumenoView(int x, int y, int width, int height, GWindow* parent);
+  // Writes the recent files, tears the interface down, deletes the
+  // bookmarks and writes the option values to the registry.
+  ~LumenoView() override;
+
+  // The window's values, then the toolbar unit (scheme metric 100).
+  int Create(GScheme* scheme) override;
+  // Builds the interface; 1, 0 when built already, -7 when a part cannot be
+  // made.
+  int CreateChildren() override;
+  // Saves changed bookmarks into the document; 1.
+  int DestroyChildren() override;
+  // Opens the command-line file, or shows the Open dialog without one.
+  int OnStartup(WPARAM wparam, LPARAM lparam) override;
+  // Greys or enables menu entries by the document and the selection.
+  int UpdateCommands() override;
+  int EraseBackground() override;
+  int Paint() override;
+
+  // ---- wiring ----
+  // Keeps the controller (not owned) and installs the selection callback.
+  int AttachDocument(DocumentController* controller);
+  // Makes the progress indicator the controller's progress callback.
+  void ConnectProgress(DocumentController* controller);
+
+  // ---- layout and status ----
+  // Moves the view and lays out its children; 1, or the failing move's
+  // answer.
+  int Relayout(int x, int y, int width, int height);
+  int LayoutSidePane();
+  int TogglePane();
+  // The zoom field, the page field and the navigation buttons; -7 without a
+  // document controller, else 1. Pending messages are handled meanwhile
+  // (input dropped).
+  int UpdateStatus(std::int16_t checkZoomMenu);
+  virtual int UpdateLayout();
+  int EnableDocumentControls(int on);
+  int OnSelectionChanged(int first, int present);
+  virtual int BeginBusy();
+  virtual int EndBusy();
+  // page >= 0 (force re-renders the same page), or kLastPage, kNextPage,
+  // kPreviousPage; zoom > 0 sets the zoom, -1 keeps it.
+  virtual int GoTo(int page, double zoom, std::int16_t force);
+  int QuitApplication();
+
+  // ---- opening ----
+  // The controller's result when the document is not open afterwards, else
+  // UpdateLayout's (1).
+  int OpenDocument(const String& path);
+  int ShowOpenDialog();
+  int OpenRecentFile(int target, int index);
+
+  // ---- bookmarks ----
+  void ClearBookmarks();
+  int FindBookmarkName(const BookmarkRecord& record);
+  int RemoveBookmark(BookmarkRecord* record);
+  void MakePositionBookmark(BookmarkRecord* out);
+  // Writes the bookmarks into the open document when they changed.
+  int SaveBookmarks();
+
+  // ---- settings ----
+  void ApplyQualityPreset(std::int32_t level) { settings_.ApplyQualityPreset(level); }
+  void ApplyMemoryPreset(std::int32_t position) { settings_.ApplyMemoryPreset(position); }
+  int ShowGeneralOptions();
+  int ShowDisplayQuality();
+  int ShowMemoryUsage();
+
+  // ---- commands the toolbar and the shortcuts reach ----
+  int FirstPage();
+  int PreviousPage();
+  int NextPage();
+  int LastPage();
+  int Print() { return 1; }
+  int CopyToClipboard() { return 1; }
+  int ShowFileMenu();
+  int ShowInfoMenu() { return 1; }
+  int ShowOptionsMenu();
+  int ShowToolsMenu() { return 1; }
+  int ShowHelpMenu() { return 1; }
+  int ShowZoomMenu() { return 1; }
+  int OnPageFieldEnter();
+  int OnZoomFieldEnter();
+
+  // The view as the controller sees it.
+  void GetVisibleRect(Rect& out) override;
+
+  // ---- state ----
+  // An open, a save or a print is running (a hand-over then waits).
+  bool IsBusy() const { return busy_ > 0; }
+  int Unit() const { return unit_; }
+  bool IsPortrait() const { return portrait_ != 0; }
+  DocumentController* Controller() const { return controller_; }
+  ApplicationSettings& Settings() { return settings_; }
+  BookmarkList& Bookmarks() { return bookmarks_; }
+  void SetBookmarksChanged(bool changed) { bookmarksChanged_ = changed ? -1 : 0; }
+  bool BookmarksChanged() const { return bookmarksChanged_ != 0; }
+  const String& DocumentName() const { return documentName_; }
+  const String& DocumentPath() const { return documentPath_; }
+  int RecentCount() const { return recentFiles_.Count(); }
+  const String* RecentAt(int index);
+  GCEdit* PageField() const { return pageField_; }
+  GCEdit* ZoomField() const { return zoomField_; }
+  GCSpeedButton* FirstButton() const { return firstButton_; }
+  GCSpeedButton* PreviousButton() const { return previousButton_; }
+  GCSpeedButton* NextButton() const { return nextButton_; }
+  GCSpeedButton* LastButton() const { return lastButton_; }
+  GCPanel* ToolbarPanel() const { return toolbarPanel_; }
+  GCPanel* ColumnPanel() const { return columnPanel_; }
+  GCSpeedButton* CloseButton() const { return closeButton_; }
+  // The progress indicator's window (a GCProgressIndicator) and its callback.
+  GCPanel* ProgressIndicator() const { return progressIndicator_; }
+  ProgressCallback* ProgressIndicatorCallback() const { return progressCallback_; }
+  LumenoDialogPassword* PasswordDialog() const { return passwordDialog_; }
+  LumenoDialogGotoPage* GotoPageDialog() const { return gotoPageDialog_; }
+  LumenoDialogOptionsGeneral* GeneralOptionsDialog() const { return generalOptionsDialog_; }
+  LumenoDialogOptionsDisplayQuality* DisplayQualityDialog() const { return displayQualityDialog_; }
+  LumenoDialogOptionsMemoryUsage* MemoryUsageDialog() const { return memoryUsageDialog_; }
+  // Where the page shows inside the view (client coordinates).
+  Rect PageArea() const;
+
+ protected:
+  // Counts the work a hand-over must wait for.
+  class BusyScope {
+   public:
+    explicit BusyScope(LumenoView* view) : view_(view) { ++view_->busy_; }
+    ~BusyScope() { --view_->busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    LumenoView* view_;
+  };
+
+  // A toolbar button at (x, y) of the parent panel; null when it cannot be
+  // made.
+  GCSpeedButton* MakeButton(GCPanel* parent, int image, int disabledImage, int x, int y,
+                            const GCallback& click);
+  GCEdit* MakeField(int x, int y, int width, const char16_t* text, const GCallback& enter);
+  template <class Dialog>
+  int MakeDialog(Dialog*& field);
+
+  // Recent files: loading from and saving to the registry, and moving a
+  // path to the front.
+  void LoadRecentFiles();
+  void SaveRecentFiles();
+  void PutRecentFirst(const String& path);
+  // The password attempts of an encrypted file; true when it opened.
+  bool AskPassword();
+  // The bookmarks of the newly opened document.
+  void LoadBookmarks();
+  void SetMainTitle(const String& title);
+
+  DocumentController* controller_ = nullptr;  // not owned
+  ApplicationSettings settings_;
+  BookmarkList bookmarks_;
+  BookmarkRecord currentBookmark_;
+  std::int16_t bookmarksChanged_ = 0;
+  std::int16_t portrait_ = 0;
+  int fileMenuAnchor_ = 1;
+  int infoMenuAnchor_ = 1;
+  String documentName_;
+  String documentPath_;
+  AppDataReader* bookmarkReader_ = nullptr;
+  AppDataWriter* bookmarkWriter_ = nullptr;
+  int zoomCentreX_ = 0;
+  int zoomCentreY_ = 0;
+  std::int16_t portraitLayout_ = 0;
+  std::int16_t hidePaneOnActivate_ = 0;
+  std::int16_t showPaneForOutline_ = 0;
+  std::int16_t paneVisible_ = 0;
+  Rect rubberBand_;
+  int mouseMode_ = kModePan;
+  int lastFindMode_ = 0;
+  int toolbarRowWidth_ = 0;
+  int columnHeight_ = 0;
+  int closeButtonSize_ = 0;
+  List<String*> recentFiles_;
+  int unit_ = 0;
+  std::int16_t selectionPresent_ = 0;
+  int busy_ = 0;
+  bool built_ = false;
+
+  GCPanel* toolbarPanel_ = nullptr;
+  GCPanel* columnPanel_ = nullptr;
+  GCSpeedButton* infoButton_ = nullptr;
+  GCSpeedButton* optionsButton_ = nullptr;
+  GCSpeedButton* toolsButton_ = nullptr;
+  GCSpeedButton* firstButton_ = nullptr;
+  GCSpeedButton* previousButton_ = nullptr;
+  GCSpeedButton* nextButton_ = nullptr;
+  GCSpeedButton* lastButton_ = nullptr;
+  GCSpeedButton* paneButton_ = nullptr;
+  GCSpeedButton* zoomButton_ = nullptr;
+  GCSpeedButton* closeButton_ = nullptr;
+  GCEdit* pageField_ = nullptr;
+  GCEdit* zoomField_ = nullptr;
+  GCPanel* progressIndicator_ = nullptr;
+  ProgressCallback* progressCallback_ = nullptr;
+
+  LumenoDialogAbout* aboutDialog_ = nullptr;
+  LumenoDialogDocumentInfo* documentInfoDialog_ = nullptr;
+  LumenoDialogGotoPage* gotoPageDialog_ = nullptr;
+  LumenoDialogFontInfo* fontInfoDialog_ = nullptr;
+  LumenoDialogBookmark* bookmarkDialog_ = nullptr;
+  LumenoDialogOptionsGeneral* generalOptionsDialog_ = nullptr;
+  LumenoDialogOptionsDisplayQuality* displayQualityDialog_ = nullptr;
+  LumenoDialogOptionsMemoryUsage* memoryUsageDialog_ = nullptr;
+  LumenoDialogPassword* passwordDialog_ = nullptr;
+  LumenoDialogSecurityInfo* securityInfoDialog_ = nullptr;
+  LumenoDialogSearch* searchDialog_ = nullptr;
+  FileOpenChooser* openDialog_ = nullptr;
+  PrintChooser* printDialog_ = nullptr;
+
+  // The indicator window as the controller sees it.
+  class IndicatorAdapter : public toolkit_pending::IndicatorWindow {
+   public:
+    explicit IndicatorAdapter(LumenoView* view) : view_(view) {}
+    bool IsVisible() override;
+    void Show(bool show) override;
+
+   private:
+    LumenoView* view_;
+  };
+  IndicatorAdapter indicatorAdapter_{this};
+};

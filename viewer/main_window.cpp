@@ -1,0 +1,112 @@
+#include "viewer/main_window.h"
+
+#include "toolkit/application.h"
+#include "viewer/app_settings.h"
+#include "viewer/document_controller.h"
+#include "viewer/lumeno_view.h"
+
+namespace {
+constinit const String kLumenoWndClass(String::kBorrow, u"_classLumenoWnd");
+
+// Where the view is made; the first layout replaces it.
+constexpr int kViewX = 10;
+constexpr int kViewY = 10;
+constexpr int kViewWidth = 500;
+constexpr int kViewHeight = 200;
+}  // namespace
+
+LUMENO_BEGIN_MESSAGE_MAP(LumenoWnd, GFrame)
+LUMENO_ON_MESSAGE(WM_SIZE, &LumenoWnd::OnSize)
+LUMENO_ON_MESSAGE(GM_HANDOVER, &LumenoWnd::OpenCommandLineFile)
+LUMENO_END_MESSAGE_MAP()
+LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoWnd, kLumenoWndClass)
+
+int LumenoWnd::CreateChildren() {
+  GApplication* app = GetApplication();
+  if (app == nullptr) return 0;
+  view_ = new LumenoView(kViewX, kViewY, kViewWidth, kViewHeight, this);
+  if (view_ == nullptr) return 0;
+  app->CreateWindow(view_);
+  controller_ = new DocumentController;
+  if (controller_ == nullptr) return 0;
+  int r = view_->CreateChildren();
+  if (r != 1) return r;
+  view_->ConnectProgress(controller_);
+  r = view_->AttachDocument(controller_);
+  if (r != 1) return r;
+  OnSize(0, 0);
+  struct Shortcut {
+    std::int32_t key;
+    GCallback handler;
+  };
+  const Shortcut shortcuts[] = {
+      {'P', GCallback::Of<&LumenoView::Print>(view_)},
+      {'C', GCallback::Of<&LumenoView::CopyToClipboard>(view_)},
+      {'O', GCallback::Of<&LumenoView::ShowOpenDialog>(view_)},
+      {VK_NEXT, GCallback::Of<&LumenoView::NextPage>(view_)},
+      {VK_PRIOR, GCallback::Of<&LumenoView::PreviousPage>(view_)},
+      {VK_END, GCallback::Of<&LumenoView::LastPage>(view_)},
+      {VK_HOME, GCallback::Of<&LumenoView::FirstPage>(view_)},
+  };
+  for (const Shortcut& s : shortcuts) AddAccelerator({VK_CONTROL, s.key}, s.handler);
+  view_->Show(1);
+  return 1;
+}
+
+int LumenoWnd::DestroyChildren() {
+  if (view_ != nullptr) {
+    view_->DestroyChildren();
+    if (GApplication* app = GetApplication()) app->DestroyWindow(view_);
+    delete view_;
+    view_ = nullptr;
+  }
+  delete controller_;
+  controller_ = nullptr;
+  return 1;
+}
+
+int LumenoWnd::OnStartup(WPARAM a, LPARAM b) {
+  return view_ != nullptr ? view_->OnStartup(a, b) : 0;
+}
+
+int LumenoWnd::OnSize(WPARAM, LPARAM) {
+  Rect client;
+  GetClientRect(&client);
+  if (view_ != nullptr) view_->Relayout(0, 0, client.width, client.height);
+  return 1;
+}
+
+bool LumenoWnd::Busy() const {
+  GApplication* app = GetApplication();
+  if (app != nullptr && app->ModalStack() != nullptr && app->ModalStack()->IsNonEmpty() != 0)
+    return true;
+  return view_ != nullptr && view_->IsBusy();
+}
+
+int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
+  if (wparam == kHandOverRetry) {
+    // A retry outdated by an open since then is dropped.
+    if (lparam != handOversOpened_) return 1;
+    handOverQueued_ = false;
+  }
+  if (view_ == nullptr) return 1;
+  // Opening now would start an open inside the work in hand; the path is
+  // read when the hand-over is finally handled, so the newest one wins.
+  if (Busy()) {
+    if (!handOverQueued_) {
+      handOverQueued_ = true;
+      GWindow::PostDelayedAfter(this, GM_HANDOVER, kHandOverRetry, handOversOpened_,
+                                kHandOverRetryMs);
+    }
+    return 1;
+  }
+  GApplication* app = GetApplication();
+  if (app == nullptr) return 1;
+  String path;
+  app->ReadRegistryString(kRegFileNameFromCmdLine, path);
+  if (path.IsEmpty()) return 1;
+  ++handOversOpened_;
+  handOverQueued_ = false;
+  view_->OpenDocument(path);
+  return 1;
+}

@@ -1,0 +1,59 @@
+// LumenoWnd: the viewer's top-level frame. It owns the document view and the
+// document controller, wires them together, installs the Ctrl shortcuts,
+// keeps the view filling its client area, and opens the file a second start
+// of the program hands over (message GM_HANDOVER, the path in the registry
+// value "FileNameFromCMDLine"). A hand-over that comes while a modal dialog,
+// an open, a save or a print runs is kept and handled once that has ended.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/frame.h"
+
+class DocumentController;
+class LumenoView;
+
+class LumenoWnd : public GFrame {
+  LUMENO_MESSAGE_MAP_CLASS()
+  LUMENO_WINDOW_CLASS_NAME()
+
+ public:
+  // How long a kept hand-over waits before it is tried again.
+  static constexpr DWORD kHandOverRetryMs = 100;
+  // The wparam of a hand-over the window posted to itself.
+  static constexpr WPARAM kHandOverRetry = 1;
+
+  LumenoWnd() = default;
+  // The view and the controller are deleted by DestroyChildren.
+  ~LumenoWnd() override = default;
+
+  // 1; 0 when the view or the controller cannot be made; else the failing
+  // step's code.
+  int CreateChildren() override;
+  // Saves and tears down the view, then deletes the controller; 1.
+  int DestroyChildren() override;
+  // The view's answer (it opens the command-line file or shows the Open
+  // dialog).
+  int OnStartup(WPARAM a, LPARAM b) override;
+
+  // The view fills the client rectangle; 1.
+  virtual int OnSize(WPARAM wparam, LPARAM lparam);
+  // Opens the file in "FileNameFromCMDLine" (nothing when it is empty); 1.
+  virtual int OpenCommandLineFile(WPARAM wparam, LPARAM lparam);
+
+  LumenoView* View() const { return view_; }
+  DocumentController* Controller() const { return controller_; }
+  // Whether a hand-over waits for the work in hand to end.
+  bool HandOverKept() const { return handOverQueued_; }
+  // Hand-overs opened so far (for tests and the session log).
+  int HandOversOpened() const { return handOversOpened_; }
+
+ protected:
+  // A modal dialog, an open, a save or a print is running.
+  bool Busy() const;
+
+  DocumentController* controller_ = nullptr;  // owned
+  LumenoView* view_ = nullptr;                // owned
+  bool handOverQueued_ = false;
+  int handOversOpened_ = 0;
+};

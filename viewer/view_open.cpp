@@ -1,0 +1,265 @@
+// The document view: opening a document (with its password, bookmarks and
+// first page), the recent files, and saving the bookmarks of the document
+// being left.
+#include <memory>
+
+#include "pdf/document/pdf_app_data.h"
+#include "toolkit/application.h"
+#include "viewer/dialogs/navigation_dialogs.h"
+#include "viewer/document_controller.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/lumeno_app.h"
+#include "viewer/lumeno_view.h"
+
+namespace {
+
+constexpr int kPasswordAttempts = 3;
+
+constinit const String kErrorCaption(String::kBorrow, u"Error");
+constinit const String kCannotOpenCaption(String::kBorrow, u"Cannot open the file");
+constinit const String kWrongPasswordText(String::kBorrow, u"Password is incorrect.");
+constinit const String kViewerCaption(String::kBorrow, u"Lumeno");
+constinit const String kPageTooLargeText(String::kBorrow,
+                                         u"The page is too large to be shown at this zoom.");
+
+String FileNameOf(const String& path) {
+  String name;
+  path.FileName(name);
+  return name;
+}
+
+}  // namespace
+
+void LumenoView::SetMainTitle(const String& title) {
+  if (parent_ != nullptr) parent_->SetText(title);
+}
+
+int LumenoView::OnStartup(WPARAM, LPARAM) {
+  GApplication* app = GetApplication();
+  if (app != nullptr && !app->GetCommandLineFile().IsEmpty()) {
+    OpenDocument(app->GetCommandLineFile());
+    return 1;
+  }
+  return ShowOpenDialog();
+}
+
+int LumenoView::OpenDocument(const String& path) {
+  if (controller_ == nullptr) return 0;
+  BusyScope busy(this);
+  SaveBookmarks();
+
+  currentBookmark_.Reset();
+  currentBookmark_.quality = settings_.qualityLevel;
+  ClearBookmarks();
+  documentName_.AssignWStr(u"");
+  documentPath_.AssignWStr(u"");
+
+  String title(kLumenoCaption);
+  title.AppendWStr(u" ");
+  const int result = controller_->Open(path);
+  LayoutSidePane();
+
+  if (controller_->IsEncrypted() != 0 && controller_->IsOpen() == 0 &&
+      controller_->GetOpenResult() == OpenResult::kNeedsPassword) {
+    UpdateLayout();
+    AskPassword();
+  }
+
+  if (controller_->IsOpen() == 0) {
+    SetMainTitle(title);
+    EnableDocumentControls(0);
+    UpdateLayout();
+    // A password that was asked for and not given is no failure to report.
+    if (controller_->GetOpenResult() != OpenResult::kNeedsPassword)
+      MessageBox(kCannotOpenCaption, controller_->GetErrorText(), this, MB_OK);
+    return result;
+  }
+
+  UpdateCommands();
+  documentName_.Assign(FileNameOf(path));
+  documentPath_.Assign(path);
+  EnableDocumentControls(1);
+  title.AppendWStr(u"- ");
+  title.Append(documentName_);
+  SetMainTitle(title);
+
+  LoadBookmarks();
+
+  GApplication* app = GetApplication();
+  int page = 1;
+  double zoom = -1.0;
+  if (app != nullptr) ReadOpenDefaults(*app, controller_->PageCount(), &page, &zoom);
+  controller_->SetRotation(0);
+
+  bool chosen = false;
+  if (settings_.isGotoOn != 0 && gotoPageDialog_ != nullptr) {
+    UpdateLayout();
+    gotoPageDialog_->SetPage(page);
+    gotoPageDialog_->SetZoom(zoom == -1.0 ? -100 : static_cast<std::int32_t>(zoom * 100));
+    gotoPageDialog_->SetPageCount(controller_->PageCount());
+    if (gotoPageDialog_->ShowModalRestoringFocus() == GDialog::kResultOk) {
+      const int chosenPage = gotoPageDialog_->PageFieldValue();
+      double chosenZoom = gotoPageDialog_->ZoomFieldValue() * 0.01;
+      if (chosenZoom <= 0.0)
+        chosenZoom = -1.0;
+      else if (chosenZoom < 0.25)
+        chosenZoom = 0.25;
+      else if (chosenZoom > 4.0)
+        chosenZoom = 4.0;
+      if (chosenPage >= 1 && chosenPage <= controller_->PageCount()) {
+        GoTo(chosenPage, chosenZoom, 0);
+        chosen = true;
+      }
+    }
+  }
+  if (!chosen) GoTo(page, zoom, 0);
+  // The first page could not be shown and nothing was there to keep.
+  if (controller_->LastRenderResult() == kDocumentFailed)
+    MessageBox(kViewerCaption, kPageTooLargeText, this, MB_OK);
+
+  LayoutSidePane();
+  const int r = UpdateLayout();
+  selectionPresent_ = 0;
+  return r;
+}
+
+bool LumenoView::AskPassword() {
+  if (passwordDialog_ == nullptr) return false;
+  for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
+    passwordDialog_->ClearPassword();
+    if (passwordDialog_->ShowModalRestoringFocus() != GDialog::kResultOk) return false;
+    controller_->AuthenticateUser(passwordDialog_->PasswordText());
+    if (controller_->IsOpen() != 0) return true;
+    MessageBox(kErrorCaption, kWrongPasswordText, this, MB_OK);
+  }
+  return false;
+}
+
+void LumenoView::LoadBookmarks() {
+  bookmarksChanged_ = 0;
+  if (bookmarkReader_ == nullptr) bookmarkReader_ = controller_->OpenBookmarkReader();
+  if (bookmarkReader_ != nullptr) {
+    bookmarkReader_->ReadGroup(kBookmarksGroup, &bookmarks_);
+    delete bookmarkReader_;
+    bookmarkReader_ = nullptr;
+  }
+}
+
+int LumenoView::SaveBookmarks() {
+  if (bookmarksChanged_ == 0 || controller_ == nullptr) return 1;
+  BusyScope busy(this);
+  // Every attempt writes the group again through a new writer: a writer
+  // commits once.
+  SaveBookmarkList(
+      bookmarks_,
+      [this]() -> AppDataWriter* {
+        bookmarkWriter_ = controller_->OpenBookmarkWriter();
+        AppDataWriter* writer = bookmarkWriter_;
+        bookmarkWriter_ = nullptr;
+        return writer;
+      },
+      this);
+  bookmarksChanged_ = 0;
+  return 1;
+}
+
+void LumenoView::ClearBookmarks() { bookmarks_.Clear(); }
+
+int LumenoView::FindBookmarkName(const BookmarkRecord& record) { return bookmarks_.FindName(record); }
+
+int LumenoView::RemoveBookmark(BookmarkRecord* record) { return bookmarks_.Remove(record); }
+
+void LumenoView::MakePositionBookmark(BookmarkRecord* out) {
+  BookmarkRecord r;
+  if (controller_ != nullptr) {
+    r.pagenum = controller_->CurrentPage();
+    r.zoom = controller_->GetZoom();
+  }
+  r.quality = settings_.qualityLevel;
+  r.doc.Assign(documentName_);
+  r.MakeLabel(0);
+  out->Assign(r);
+}
+
+// ---- the Open dialog and the recent files ----
+
+int LumenoView::ShowOpenDialog() {
+  if (openDialog_ == nullptr) return 1;
+  BusyScope busy(this);
+  String path(16);
+  if (openDialog_->Show(Handle(), path) != -1) return 1;
+  if (OpenDocument(path) != 1) return 1;
+  PutRecentFirst(path);
+  return 1;
+}
+
+int LumenoView::OpenRecentFile(int, int index) {
+  const int entry = index - 3;
+  if (entry < 0 || entry >= recentFiles_.Count()) return 0;
+  recentFiles_.Seek(entry);
+  const String path(*recentFiles_.CursorItem());
+  PutRecentFirst(path);
+  return OpenDocument(path);
+}
+
+void LumenoView::PutRecentFirst(const String& path) {
+  for (recentFiles_.Seek(0); !recentFiles_.AtSentinel(); recentFiles_.StepNext()) {
+    String* entry = recentFiles_.CursorItem();
+    if (entry != nullptr && *entry == path) {
+      recentFiles_.RemoveAtCursor();
+      delete entry;
+      break;
+    }
+  }
+  while (recentFiles_.Count() >= kRecentFiles) {
+    recentFiles_.Seek(recentFiles_.Count() - 1);
+    String* last = recentFiles_.CursorItem();
+    recentFiles_.RemoveAtCursor();
+    delete last;
+  }
+  auto* copy = new String(path);
+  if (copy == nullptr) return;
+  recentFiles_.Seek(0);
+  if (recentFiles_.InsertBeforeCursor(copy) == 0) delete copy;
+}
+
+const String* LumenoView::RecentAt(int index) {
+  if (index < 0 || index >= recentFiles_.Count()) return nullptr;
+  recentFiles_.Seek(index);
+  return recentFiles_.CursorItem();
+}
+
+void LumenoView::LoadRecentFiles() {
+  for (recentFiles_.Seek(0); !recentFiles_.AtSentinel(); recentFiles_.StepNext())
+    delete recentFiles_.CursorItem();
+  recentFiles_.Clear();
+  GApplication* app = GetApplication();
+  if (app == nullptr) return;
+  for (int i = 0; i < kRecentFiles; ++i) {
+    String name(kRegRecentFile);
+    String number;
+    number.SetInt(i);
+    name.Append(number);
+    String value;
+    if (app->ReadRegistryString(name, value) == 0 || value.IsEmpty()) continue;
+    auto* entry = new String(value);
+    if (entry != nullptr && recentFiles_.Append(entry) == 0) delete entry;
+  }
+}
+
+void LumenoView::SaveRecentFiles() {
+  GApplication* app = GetApplication();
+  int i = 0;
+  for (auto* node = recentFiles_.FirstNode(); node != recentFiles_.Sentinel(); node = node->next) {
+    if (app != nullptr && node->item != nullptr) {
+      String name(kRegRecentFile);
+      String number;
+      number.SetInt(i);
+      name.Append(number);
+      app->WriteRegistryString(name, *node->item);
+    }
+    ++i;
+    delete node->item;
+  }
+  recentFiles_.Clear();
+}
