@@ -74,8 +74,10 @@ int GMessageSet::Remove(UINT message) {
 }
 
 int GMessageBlocker::IsAlwaysDelivered(UINT message) {
+  // A second start's hand-over must not be lost while a modal window runs;
+  // its receiver keeps it until the modal work has ended.
   return message == WM_GETTEXT || message == WM_PAINT || message == WM_ERASEBKGND ||
-                 message == WM_TIMER
+                 message == WM_TIMER || message == GM_HANDOVER
              ? -1
              : 0;
 }

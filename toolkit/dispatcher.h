@@ -73,8 +73,8 @@ class GMessageSet {
 // The messages the application holds back for every window.
 class GMessageBlocker : public GMessageSet {
  public:
-  // -1 for WM_GETTEXT, WM_PAINT, WM_ERASEBKGND and WM_TIMER: a modal window
-  // never keeps these from other windows.
+  // -1 for WM_GETTEXT, WM_PAINT, WM_ERASEBKGND, WM_TIMER and GM_HANDOVER: a
+  // modal window never keeps these from other windows.
   int IsAlwaysDelivered(UINT message) override;
 };
 
