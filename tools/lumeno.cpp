@@ -11,6 +11,7 @@
 //                   or WIDTHxHEIGHT
 //   LUMENO_SCALE    the host window's scale (2)
 //   LUMENO_SCRIPT   a script: run headless
+//   LUMENO_HOST     sdl: a script drives the SDL host window instead
 //   LUMENO_REGISTRY the registry file; LUMENO_PEER_DIR the running copies'
 //                   meeting place (both as the platform layer reads them)
 // Exit status: the viewer's, 0 when another copy took the file over; 1 for a
@@ -71,20 +72,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* argument = argc > 1 ? argv[1] : nullptr;
-  int code = 0;
-  if (const char* scriptPath = std::getenv("LUMENO_SCRIPT"); scriptPath != nullptr && scriptPath[0]) {
+  std::vector<lumenoscript::Command> commands;
+  const char* scriptPath = std::getenv("LUMENO_SCRIPT");
+  const bool scripted = scriptPath != nullptr && scriptPath[0] != 0;
+  if (scripted) {
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "lumeno: cannot read the script %s\n", scriptPath);
       return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<lumenoscript::Command> commands;
     std::string error;
     if (!lumenoscript::Parse(text, &commands, &error)) {
       std::fprintf(stderr, "lumeno: %s: %s\n", scriptPath, error.c_str());
       return 1;
     }
+  }
+  const char* hostSetting = std::getenv("LUMENO_HOST");
+  const bool sdlHost = !scripted || (hostSetting != nullptr && std::strcmp(hostSetting, "sdl") == 0);
+
+  int code = 0;
+  if (!sdlHost) {
     lumenoscript::SessionBackend backend;
     winhost::Start(&backend, config);
     lumenoscript::Queue(backend, commands);
@@ -106,6 +114,15 @@ int main(int argc, char** argv) {
   if (!sdl) {
     std::fprintf(stderr, "lumeno: no display (LUMENO_SCRIPT runs it headless)\n");
     return 77;
+  }
+  if (scripted) {
+    lumenoscript::SdlSession session(sdl.get(), scale);
+    winhost::Start(&session, config);
+    lumenoscript::Queue(session, commands);
+    code = RunViewer(argument);
+    winhost::Stop();
+    std::printf("exit: %d\n", code);
+    return code;
   }
   winhost::Start(sdl.get(), config);
   code = RunViewer(argument);

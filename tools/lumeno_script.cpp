@@ -216,6 +216,68 @@ int SessionBackend::MessageBox(const winhost::MessageBoxRecord& request) {
   return answer;
 }
 
+bool SessionBackend::Shot(const std::string& path) {
+  winhost::PresentScreen();
+  return SavePng(path);
+}
+
+bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
+  if (waiting_) {
+    if (static_cast<std::int32_t>(Now() - until_) < 0) {
+      const bool timerFirst = hasTimer && static_cast<std::int32_t>(nextTimerDue - until_) < 0;
+      return sdl_->Wait(true, timerFirst ? nextTimerDue : until_);
+    }
+    waiting_ = false;
+  }
+  if (steps_.empty()) return sdl_->Wait(hasTimer, nextTimerDue);
+  std::function<void()> step = std::move(steps_.front());
+  steps_.pop_front();
+  step();
+  // The input the step pushed reaches the layer now.
+  sdl_->Poll();
+  return true;
+}
+
+void SdlSession::Drag(int x0, int y0, int x1, int y1, int steps) {
+  sdl_->PushMouse(0, x0, y0);
+  for (int i = 1; i <= steps; ++i)
+    sdl_->PushMouse(1, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+  sdl_->PushMouse(2, x1, y1);
+}
+
+void SdlSession::Advance(DWORD ms) {
+  waiting_ = true;
+  until_ = Now() + ms;
+}
+
+int SdlSession::MessageBox(const winhost::MessageBoxRecord& request) {
+  // Scripted answers first; without one the host asks the user.
+  int answer = 0;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  } else {
+    answer = sdl_->MessageBox(request);
+  }
+  PrintLine("box: " + OneLine(request.caption) + " | " + OneLine(request.text) + " -> " +
+            std::to_string(answer));
+  return answer;
+}
+
+bool SdlSession::Shot(const std::string& path) {
+  std::vector<std::uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!sdl_->Screenshot(&pixels, &w, &h) || scale_ < 1) return false;
+  // The host window shows every screen pixel as a block of scale x scale.
+  const int sw = w / scale_, sh = h / scale_;
+  std::vector<std::uint32_t> screen(static_cast<std::size_t>(sw) * sh);
+  for (int y = 0; y < sh; ++y)
+    for (int x = 0; x < sw; ++x)
+      screen[static_cast<std::size_t>(y) * sw + x] =
+          pixels[static_cast<std::size_t>(y * scale_) * w + x * scale_];
+  return winhost::WritePng(path, screen.data(), sw, sh, sw);
+}
+
 std::string StateLine() {
   const std::u16string title = winhost::MainWindowTitle();
   std::string line = "state: title=\"" + Utf8(title.c_str(), title.size()) + "\"";
@@ -238,8 +300,8 @@ std::string StateLine() {
   return line;
 }
 
-void Queue(SessionBackend& backend, const std::vector<Command>& commands) {
-  SessionBackend* host = &backend;
+void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
+  ScriptHost* host = &scriptHost;
   for (const Command& c : commands) {
     const std::vector<std::string>& a = c.args;
     if (c.verb == "tap") {
@@ -265,7 +327,7 @@ void Queue(SessionBackend& backend, const std::vector<Command>& commands) {
       const int vk = KeyCode(a[0]);
       host->AddStep([=] {
         host->KeyDown(VK_CONTROL);
-        host->Key(vk);
+        host->Key(vk, std::u16string());
         host->KeyUp(VK_CONTROL);
       });
     } else if (c.verb == "type") {
@@ -284,13 +346,10 @@ void Queue(SessionBackend& backend, const std::vector<Command>& commands) {
       });
     } else if (c.verb == "answer") {
       const int answer = AnswerCode(a[0]);
-      host->AddStep([=] { host->ScriptMessageBoxAnswer(answer); });
+      host->AddStep([=] { host->Answer(answer); });
     } else if (c.verb == "shot") {
       const std::string file = a[0];
-      host->AddStep([=] {
-        winhost::PresentScreen();
-        PrintLine((host->SavePng(file) ? "shot: " : "shot failed: ") + file);
-      });
+      host->AddStep([=] { PrintLine((host->Shot(file) ? "shot: " : "shot failed: ") + file); });
     } else if (c.verb == "state") {
       host->AddStep([] { PrintLine(StateLine()); });
     } else if (c.verb == "resize") {

@@ -24,10 +24,13 @@
 // Lines starting with '#' and empty lines are skipped.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/win_headless.h"
+#include "platform/win_sdl.h"
 
 namespace lumenoscript {
 
@@ -42,15 +45,92 @@ struct Command {
 // Reads a script; false with a message naming the line on a wrong command.
 bool Parse(const std::string& text, std::vector<Command>* out, std::string* error);
 
-// The headless back end of a session: message boxes are printed to the
-// standard output as they come.
-class SessionBackend : public winhost::HeadlessBackend {
+// What a session's steps act through: the headless back end, or SDL's own
+// event queue and host window.
+class ScriptHost {
  public:
-  int MessageBox(const winhost::MessageBoxRecord& request) override;
+  virtual ~ScriptHost() = default;
+  // Runs when the program next waits for input, after the steps before.
+  virtual void AddStep(std::function<void()> step) = 0;
+  virtual void Tap(int x, int y) = 0;
+  virtual void Drag(int x0, int y0, int x1, int y1, int steps) = 0;
+  virtual void Key(int virtualKey, const std::u16string& text) = 0;
+  virtual void KeyDown(int virtualKey) = 0;
+  virtual void KeyUp(int virtualKey) = 0;
+  // The clock moves on by ms before the next step.
+  virtual void Advance(DWORD ms) = 0;
+  virtual void Answer(int answer) = 0;
+  // The composed screen at the virtual screen's size.
+  virtual bool Shot(const std::string& path) = 0;
 };
 
-// Queues the commands as steps of the back end, then the closing step.
-void Queue(SessionBackend& backend, const std::vector<Command>& commands);
+// The headless back end of a session: message boxes are printed to the
+// standard output as they come.
+class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
+ public:
+  int MessageBox(const winhost::MessageBoxRecord& request) override;
+  void AddStep(std::function<void()> step) override { HeadlessBackend::AddStep(std::move(step)); }
+  void Tap(int x, int y) override { HeadlessBackend::Tap(x, y); }
+  void Drag(int x0, int y0, int x1, int y1, int steps) override {
+    HeadlessBackend::Drag(x0, y0, x1, y1, steps);
+  }
+  void Key(int virtualKey, const std::u16string& text) override {
+    HeadlessBackend::Key(virtualKey, text);
+  }
+  void KeyDown(int virtualKey) override { HeadlessBackend::KeyDown(virtualKey); }
+  void KeyUp(int virtualKey) override { HeadlessBackend::KeyUp(virtualKey); }
+  void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
+  void Answer(int answer) override { ScriptMessageBoxAnswer(answer); }
+  bool Shot(const std::string& path) override;
+};
+
+// The SDL back end driven by a script: the steps run when the program waits,
+// their input goes through SDL's event queue as the host's would, the clock
+// is the real one, and shots read the host window back (scaled down to the
+// virtual screen). Everything else is the SDL back end's.
+class SdlSession : public winhost::Backend, public ScriptHost {
+ public:
+  SdlSession(winhost::SdlBackend* sdl, int scale) : sdl_(sdl), scale_(scale) {}
+
+  DWORD Now() override { return sdl_->Now(); }
+  bool Wait(bool hasTimer, DWORD nextTimerDue) override;
+  void Poll() override { sdl_->Poll(); }
+  bool WantsFrames() const override { return sdl_->WantsFrames(); }
+  void Present(const std::uint32_t* pixels, int width, int height, int stride) override {
+    sdl_->Present(pixels, width, height, stride);
+  }
+  void SetCursorShape(int cursorId) override { sdl_->SetCursorShape(cursorId); }
+  int MessageBox(const winhost::MessageBoxRecord& request) override;
+  void Beep(UINT type) override { sdl_->Beep(type); }
+  void KeepAwake() override { sdl_->KeepAwake(); }
+  winhost::HostClipboard* Clipboard() override { return sdl_->Clipboard(); }
+  void Notification(const winhost::NotificationRecord& record) override {
+    sdl_->Notification(record);
+  }
+  void RaiseHostWindow() override { sdl_->RaiseHostWindow(); }
+  void SetHostTitle(const std::u16string& title) override { sdl_->SetHostTitle(title); }
+
+  void AddStep(std::function<void()> step) override { steps_.push_back(std::move(step)); }
+  void Tap(int x, int y) override { sdl_->PushTap(x, y); }
+  void Drag(int x0, int y0, int x1, int y1, int steps) override;
+  void Key(int virtualKey, const std::u16string& text) override { sdl_->PushKey(virtualKey, text); }
+  void KeyDown(int virtualKey) override { sdl_->PushKeyDown(virtualKey); }
+  void KeyUp(int virtualKey) override { sdl_->PushKeyUp(virtualKey); }
+  void Advance(DWORD ms) override;
+  void Answer(int answer) override { answers_.push_back(answer); }
+  bool Shot(const std::string& path) override;
+
+ private:
+  winhost::SdlBackend* sdl_;
+  int scale_;
+  std::deque<std::function<void()>> steps_;
+  std::deque<int> answers_;
+  bool waiting_ = false;
+  DWORD until_ = 0;
+};
+
+// Queues the commands as steps of the host, then the closing step.
+void Queue(ScriptHost& host, const std::vector<Command>& commands);
 
 // The line "state" prints.
 std::string StateLine();

@@ -24,8 +24,10 @@ class LumenoWnd : public GFrame {
   static constexpr WPARAM kHandOverRetry = 1;
 
   LumenoWnd() = default;
-  // The view and the controller are deleted by DestroyChildren.
-  ~LumenoWnd() override = default;
+  // The view and the controller are deleted by DestroyChildren, which the
+  // application's Exit runs; a window that never got there (a start that
+  // failed half-way) tears them down itself.
+  ~LumenoWnd() override { DestroyChildren(); }
 
   // 1; 0 when the view or the controller cannot be made; else the failing
   // step's code.

@@ -1,0 +1,597 @@
+// The viewer's application, main window and document view in one process:
+// start-up and layout in both screen shapes, the splash, opening documents
+// with every bad input, the recent files, the settings written at the end,
+// the Options commands, and a second start's hand-over kept while a modal
+// dialog or an open runs.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/edit.h"
+#include "controls/panel.h"
+#include "controls/speed_button.h"
+#include "foundation/registry_codec.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+#include "platform/win_file.h"
+#include "platform/win_registry.h"
+#include "tests/support/test_support.h"
+#include "tests/toolkit/support/toolkit_fixture.h"
+#include "tests/viewer/settings_guard.h"
+#include "tests/viewer/viewer_test_util.h"
+#include "toolkit/scheme.h"
+#include "toolkit/splash.h"
+#include "viewer/dialogs/navigation_dialogs.h"
+#include "viewer/dialogs/options_dialogs.h"
+#include "viewer/document_controller.h"
+#include "viewer/engine_start.h"
+#include "viewer/lumeno_app.h"
+#include "viewer/lumeno_view.h"
+#include "viewer/main_window.h"
+
+using viewertest::Wide;
+
+namespace {
+
+std::string Utf8Of(const String& s) {
+  return testsupport::Utf8(std::u16string(s.Text(), s.CharCount()));
+}
+
+std::string Title() { return testsupport::Utf8(winhost::MainWindowTitle()); }
+
+const char* const kPageContent = "0 0 1 rg 20 20 100 60 re f 1 0 0 rg 60 90 80 40 re f";
+
+class ViewerAppTest : public tktest::ToolkitTest {
+ protected:
+  static void SetUpTestSuite() { StartDocumentEngine(viewertest::FontsDirectory()); }
+
+  GApplication* MakeApplication() override { return new LumenoApp; }
+  bool InitApplication() override { return false; }
+
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = testsupport::ScratchDir(std::string("viewer_app/") + info->test_suite_name() + "." +
+                                   info->name());
+  }
+
+  LumenoApp& Lumeno() { return static_cast<LumenoApp&>(App()); }
+  LumenoWnd* Frame() { return Lumeno().MainFrame(); }
+  LumenoView* View() { return Frame()->View(); }
+  DocumentController* Controller() { return Frame()->Controller(); }
+
+  // A registry value as the application writes it, before it runs.
+  static void PutValue(const char16_t* name, const char16_t* value) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, GApplication::kSettingsKey, 0, nullptr, 0, 0,
+                              nullptr, &key, &disposition),
+              0);
+    String text(value, -1, 0);
+    EncodeRegistryText(text);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.Text()),
+                   static_cast<DWORD>(text.Length() * 2));
+    RegCloseKey(key);
+  }
+
+  // Starts the application; the splash stays away unless asked for.
+  void Start(const std::u16string& commandLine = u"", bool splash = false) {
+    PutValue(u"Show Splash", splash ? u"1" : u"0");
+    if (!commandLine.empty()) App().SetCommandLineFile(String(commandLine.c_str(), -1, 0));
+    ASSERT_EQ(App().Init(nullptr), 1);
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_NE(View(), nullptr);
+  }
+
+  // A document of `pages` pages, each with the same drawing.
+  std::string Document(const std::string& name, int pages = 2,
+                       const std::string& mediaBox = "[0 0 200 150]") {
+    viewertest::TestDocument doc;
+    for (int i = 0; i < pages; ++i) doc.pages.push_back({mediaBox, kPageContent, ""});
+    return viewertest::WriteFile(dir_, name, viewertest::BuildPdf(doc));
+  }
+
+  int Open(const std::string& path) { return View()->OpenDocument(Wide(path)); }
+
+  // Runs the main loop until the steps are done and the program is closed.
+  int RunSteps(std::vector<std::function<void()>> steps) {
+    for (auto& s : steps) Host().AddStep(std::move(s));
+    Host().AddStep([] { PostQuitMessage(0); });
+    return App().Run();
+  }
+
+  void PostHandOver(const std::string& path) {
+    App().WriteRegistryString(Wide("FileNameFromCMDLine"), Wide(path));
+    PostMessageW(Frame()->Handle(), GM_HANDOVER, 0, 0);
+  }
+
+  // A new run of the program over the same registry.
+  void Restart() {
+    delete app_;
+    delete dispatcher_;
+    SetDispatcher(nullptr);
+    SetApplication(nullptr);
+    GScheme::ResetTable();
+    dispatcher_ = new Dispatcher;
+    app_ = new LumenoApp;
+    Start();
+  }
+
+  Rect BoundsOf(GWindow* w) {
+    Rect r;
+    w->GetBounds(&r);
+    return r;
+  }
+
+  viewertest::SettingsGuard guard_;
+  std::string dir_;
+};
+
+class LandscapeAppTest : public ViewerAppTest {
+ protected:
+  winhost::ScreenConfig Config() override { return winhost::ScreenConfig::Landscape(); }
+};
+
+TEST_F(ViewerAppTest, PortraitLayout) {
+  Start();
+  Rect work;
+  GWindow::GetWorkArea(&work);
+  EXPECT_EQ(BoundsOf(Frame()), work);
+  EXPECT_EQ(Title(), "Lumeno2");
+  LumenoView* v = View();
+  EXPECT_TRUE(v->IsPortrait());
+  const int d = v->Unit();
+  EXPECT_EQ(d, 16);
+  Rect client;
+  v->GetClientRect(&client);
+  EXPECT_EQ(client.width, work.width);
+  EXPECT_EQ(client.height, work.height);
+  const int cw = client.width, ch = client.height;
+  Rect r;
+  v->ToolbarPanel()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{0, work.y + ch - d, cw, d}));
+  ASSERT_NE(v->ColumnPanel(), nullptr);
+  v->ColumnPanel()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{cw - d, work.y + d, d, 6 * d - 1}));
+  v->CloseButton()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{cw - d, work.y, d, d}));
+  // The navigation group from x 0 on the bottom row.
+  v->FirstButton()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{0, work.y + ch - d + 1, d, d - 1}));
+  v->PageField()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{2 * d, work.y + ch - d + 1, 3 * d, d - 1}));
+  v->ZoomField()->GetBounds(&r);
+  EXPECT_EQ(r.x, 7 * d);
+  // Without a document: "0 of 0" (or 0/0), the zoom field as made, every
+  // navigation button off.
+  EXPECT_EQ(Utf8Of(v->ZoomField()->GetText()), "100%");
+  for (GCSpeedButton* b : {v->FirstButton(), v->PreviousButton(), v->NextButton(), v->LastButton()})
+    EXPECT_EQ(b->IsInputEnabled(), 0);
+  // Calling CreateChildren again builds nothing.
+  EXPECT_EQ(v->CreateChildren(), 0);
+}
+
+TEST_F(LandscapeAppTest, LandscapeLayout) {
+  Start();
+  LumenoView* v = View();
+  EXPECT_FALSE(v->IsPortrait());
+  EXPECT_EQ(v->ColumnPanel(), nullptr);
+  const int d = v->Unit();
+  Rect work;
+  GWindow::GetWorkArea(&work);
+  Rect r;
+  v->FirstButton()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{6 * d, work.y + work.height - d + 1, d, d - 1}));
+  v->PageField()->GetBounds(&r);
+  EXPECT_EQ(r.x, 8 * d);
+  v->ZoomField()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{13 * d, work.y + work.height - d + 1, 2 * d, d - 1}));
+  v->CloseButton()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{work.width - d, work.y, d, d}));
+}
+
+TEST_F(ViewerAppTest, ResizingRelaysOut) {
+  Start();
+  Frame()->Move(0, 26, 200, 250);
+  Flush();
+  Rect client;
+  View()->GetClientRect(&client);
+  EXPECT_EQ(client.width, 200);
+  EXPECT_EQ(client.height, 250);
+  Rect r;
+  View()->ToolbarPanel()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{0, 26 + 250 - 16, 200, 16}));
+  View()->CloseButton()->GetBounds(&r);
+  EXPECT_EQ(r.x, 200 - 16);
+}
+
+TEST_F(ViewerAppTest, SplashShowsForFiveSeconds) {
+  Start(u"", true);
+  GImageSplash* splash = Lumeno().Splash();
+  ASSERT_NE(splash, nullptr);
+  EXPECT_NE(splash->IsShown(), 0);
+  Rect r;
+  splash->GetBounds(&r);
+  EXPECT_EQ(r.width, 200);
+  const DWORD start = GetTickCount();
+  DWORD hiddenAt = 0;
+  RunSteps({[&] {
+    // Idle steps wait on the clock until the splash has gone.
+    while (splash->IsShown() != 0 && GetTickCount() - start < 10000) {
+      Host().Advance(100);
+      Flush();
+    }
+    hiddenAt = GetTickCount() - start;
+  }});
+  EXPECT_GE(hiddenAt, 5000u);
+  EXPECT_LE(hiddenAt, 5200u);
+  EXPECT_EQ(Lumeno().Splash(), nullptr);  // destroyed after the loop
+}
+
+TEST_F(ViewerAppTest, StartWithAFile) {
+  const std::string path = Document("start.pdf", 3);
+  Start(Wide(path).Text());
+  std::string title, page;
+  EXPECT_EQ(RunSteps({[&] {
+              title = Title();
+              page = Utf8Of(View()->PageField()->GetText());
+            }}),
+            0);
+  EXPECT_EQ(title, "Lumeno2 - start.pdf");
+  EXPECT_EQ(page, "1 of 3");
+}
+
+TEST_F(ViewerAppTest, OpenShowsTitleFieldsAndButtons) {
+  Start();
+  const std::string path = Document("report.pdf", 5);
+  EXPECT_EQ(Open(path), 1);
+  EXPECT_EQ(Title(), "Lumeno2 - report.pdf");
+  EXPECT_EQ(Utf8Of(View()->PageField()->GetText()), "1 of 5");
+  EXPECT_EQ(Utf8Of(View()->ZoomField()->GetText()), "100%");
+  EXPECT_EQ(View()->FirstButton()->IsInputEnabled(), 0);
+  EXPECT_EQ(View()->PreviousButton()->IsInputEnabled(), 0);
+  EXPECT_NE(View()->NextButton()->IsInputEnabled(), 0);
+  EXPECT_NE(View()->LastButton()->IsInputEnabled(), 0);
+  EXPECT_EQ(Utf8Of(View()->DocumentName()), "report.pdf");
+  View()->LastPage();
+  EXPECT_EQ(Utf8Of(View()->PageField()->GetText()), "5 of 5");
+  EXPECT_EQ(View()->NextButton()->IsInputEnabled(), 0);
+  EXPECT_NE(View()->FirstButton()->IsInputEnabled(), 0);
+
+  const std::string single = Document("one.pdf", 1);
+  EXPECT_EQ(Open(single), 1);
+  for (GCSpeedButton* b : {View()->FirstButton(), View()->PreviousButton(), View()->NextButton(),
+                           View()->LastButton()})
+    EXPECT_EQ(b->IsInputEnabled(), 0);
+}
+
+TEST_F(ViewerAppTest, DefaultPageAndZoomApplyOnOpen) {
+  Start();
+  App().WriteRegistryString(Wide("Default page"), Wide("9999"));
+  App().WriteRegistryString(Wide("Default zoom"), Wide("150"));
+  EXPECT_EQ(Open(Document("twelve.pdf", 12)), 1);
+  EXPECT_EQ(Controller()->CurrentPage(), 12);
+  EXPECT_DOUBLE_EQ(Controller()->GetZoom(), 1.5);
+  EXPECT_EQ(Utf8Of(View()->ZoomField()->GetText()), "150%");
+  App().WriteRegistryString(Wide("Default zoom"), Wide("0"));
+  App().WriteRegistryString(Wide("Default page"), Wide("0"));
+  EXPECT_EQ(Open(Document("again.pdf", 12)), 1);
+  EXPECT_EQ(Controller()->CurrentPage(), 1);
+  EXPECT_DOUBLE_EQ(Controller()->GetZoom(), 1.0);
+}
+
+TEST_F(ViewerAppTest, BadInputsSayWhyAndTheViewerStaysUsable) {
+  Start();
+  const std::string good = Document("good.pdf", 2);
+  const std::string damaged = viewertest::WriteFile(dir_, "damaged.pdf", "%PDF-1.4\ngarbage\n");
+  const std::string huge = Document("huge.pdf", 1, "[0 0 200000 200000]");
+  struct Row {
+    std::string path;
+    bool corpus;
+    std::u16string box;  // empty: none
+    std::string title;
+  };
+  const std::u16string damagedText(kDamagedFileText.Text(), kDamagedFileText.CharCount());
+  const std::vector<Row> rows = {
+      {dir_ + "/missing.pdf", false, u"No such file", "Lumeno2 "},
+      {damaged, false, damagedText, "Lumeno2 "},
+      {"opf__text_only_fontsEmbeddedSubset.pdf", true,
+       std::u16string(kXrefStreamText.Text(), kXrefStreamText.CharCount()), "Lumeno2 "},
+      {"qpdf__V4-aes.pdf", true,
+       std::u16string(kUnsupportedEncryptionText.Text(), kUnsupportedEncryptionText.CharCount()),
+       "Lumeno2 "},
+      {huge, false, u"The page is too large to be shown at this zoom.", "Lumeno2 - huge.pdf"},
+  };
+  for (const Row& row : rows) {
+    std::string path = row.path;
+    if (row.corpus) {
+      path = testsupport::CorpusFile(row.path);
+      if (path.empty()) continue;
+    }
+    SCOPED_TRACE(path);
+    ASSERT_EQ(Open(good), 1);
+    ExpectMessageBox(row.box);
+    Open(path);
+    CheckMessageBoxes();
+    const auto& log = Host().MessageBoxLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(testsupport::Utf8(log.back().caption),
+              row.title == "Lumeno2 " ? "Cannot open the file" : "Lumeno");
+    EXPECT_EQ(Title(), row.title);
+    if (row.title == "Lumeno2 ") {
+      EXPECT_EQ(Controller()->IsOpen(), 0);
+      EXPECT_EQ(Utf8Of(View()->PageField()->GetText()), "0 of 0");
+    }
+  }
+  // Usable after all of it.
+  EXPECT_EQ(Open(good), 1);
+  EXPECT_EQ(Title(), "Lumeno2 - good.pdf");
+}
+
+TEST_F(ViewerAppTest, PasswordFrameEscapeLeavesAnEmptyViewerWithoutABox) {
+  const std::string rc4 = testsupport::CorpusFile("pdfium__encrypted_hello_world_r2.pdf");
+  if (rc4.empty()) GTEST_SKIP() << "corpus directory not found";
+  Start();
+  bool dialogSeen = false;
+  Host().AddStep([&] {
+    dialogSeen = View()->PasswordDialog()->IsShown() != 0;
+    Host().Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(Open(rc4), 0);
+  EXPECT_TRUE(dialogSeen);
+  EXPECT_EQ(Title(), "Lumeno2 ");
+  EXPECT_EQ(Host().MessageBoxLog().size(), 0u);
+
+  // Three wrong passwords: three boxes, then the empty viewer, no other box.
+  for (int i = 0; i < 3; ++i) {
+    ExpectMessageBox(u"Password is incorrect.");
+    Host().AddStep([&] { Host().Key(VK_RETURN); });
+  }
+  EXPECT_EQ(Open(rc4), 0);
+  EXPECT_EQ(Title(), "Lumeno2 ");
+  EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
+TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
+  Start();
+  std::vector<std::string> files;
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"})
+    files.push_back(Document(name, 1));
+  // Through the Open dialog, started in the fixtures folder: End picks the
+  // last file, Home and Down the others.
+  auto choose = [&](int index) {
+    Host().AddStep([&, index] {
+      Host().Key(VK_HOME);
+      for (int i = 0; i < index; ++i) Host().Key(VK_DOWN);
+    });
+    Host().AddStep([&] { Host().Key(VK_RETURN); });
+    View()->ShowOpenDialog();
+  };
+  {
+    // The first dialog starts in the working directory.
+    char16_t old[1024];
+    GetCurrentDirectoryW(1024, old);
+    std::filesystem::current_path(dir_);
+    choose(0);
+    std::filesystem::current_path(std::u16string(old));
+  }
+  for (int i = 1; i < 5; ++i) choose(i);
+  auto recent = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < View()->RecentCount(); ++i) {
+      String name;
+      View()->RecentAt(i)->FileName(name);
+      out.push_back(Utf8Of(name));
+    }
+    return out;
+  };
+  EXPECT_EQ(recent(), (std::vector<std::string>{"e.pdf", "d.pdf", "c.pdf", "b.pdf"}));
+  choose(2);  // c.pdf moves up, no duplicate
+  EXPECT_EQ(recent(), (std::vector<std::string>{"c.pdf", "e.pdf", "d.pdf", "b.pdf"}));
+  EXPECT_EQ(Title(), "Lumeno2 - c.pdf");
+
+  // A restart reads them back.
+  App().Exit();
+  Restart();
+  EXPECT_EQ(recent(), (std::vector<std::string>{"c.pdf", "e.pdf", "d.pdf", "b.pdf"}));
+
+  // A deleted one moves up, then fails.
+  std::remove(files[1].c_str());
+  ExpectMessageBox(u"No such file");
+  EXPECT_EQ(View()->OpenRecentFile(0, 3 + 3), 0);
+  EXPECT_EQ(recent(), (std::vector<std::string>{"b.pdf", "c.pdf", "e.pdf", "d.pdf"}));
+  EXPECT_EQ(Title(), "Lumeno2 ");
+}
+
+TEST_F(ViewerAppTest, SettingsAtStartAndWrittenAtTheEnd) {
+  Start();
+  ApplicationSettings& s = View()->Settings();
+  EXPECT_EQ(s.qualityLevel, 2);
+  EXPECT_EQ(s.memoryLevel, 2);
+  EXPECT_NE(s.progressIndicatorOn, 0);
+  EXPECT_EQ(s.showSplashOn, 0);  // Start wrote "Show Splash" 0
+  EXPECT_EQ(s.enableSearchOn, 0);
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionFontSystem, KeyCurveThreshold, -1), 44);
+  s.qualityLevel = 4;
+  // The normal end writes the values.
+  EXPECT_EQ(RunSteps({}), 0);
+  Restart();
+  String out;
+  App().ReadRegistryString(Wide("Quality"), out);
+  EXPECT_EQ(Utf8Of(out), "4");
+  App().ReadRegistryString(Wide("Memory Usage"), out);
+  EXPECT_EQ(Utf8Of(out), "2");
+  App().ReadRegistryString(Wide("Enable Search"), out);
+  EXPECT_EQ(Utf8Of(out), "0");
+}
+
+TEST_F(ViewerAppTest, OptionsCommands) {
+  Start();
+  // General Options accepted: the three values are written.
+  Host().AddStep([&] { Host().Key(VK_RETURN); });
+  EXPECT_EQ(View()->ShowGeneralOptions(), 1);
+  String out;
+  App().ReadRegistryString(Wide("Default page"), out);
+  EXPECT_EQ(Utf8Of(out), "1");
+  App().ReadRegistryString(Wide("Default zoom"), out);
+  EXPECT_EQ(Utf8Of(out), "100");
+  App().ReadRegistryString(Wide("IsGoto"), out);
+  EXPECT_EQ(Utf8Of(out), "0");
+  // Cancelled: nothing more.
+  App().WriteRegistryString(Wide("Default page"), Wide("7"));
+  Host().AddStep([&] { Host().Key(VK_ESCAPE); });
+  View()->ShowGeneralOptions();
+  App().ReadRegistryString(Wide("Default page"), out);
+  EXPECT_EQ(Utf8Of(out), "7");
+  // The preset dialogs hand their records over and leave the presets alone
+  // when nothing changed.
+  Host().AddStep([&] {
+    EXPECT_EQ(View()->DisplayQualityDialog()->Preset()->position, 2);
+    Host().Key(VK_RETURN);
+  });
+  View()->ShowDisplayQuality();
+  Host().AddStep([&] {
+    EXPECT_EQ(View()->MemoryUsageDialog()->Preset()->position, 2);
+    Host().Key(VK_ESCAPE);
+  });
+  View()->ShowMemoryUsage();
+  EXPECT_EQ(View()->Settings().qualityLevel, 2);
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionFontSystem, KeyCurveThreshold, -1), 44);
+}
+
+TEST_F(ViewerAppTest, HandOverWaitsForAModalDialog) {
+  const std::string first = Document("first.pdf");
+  const std::string second = Document("second.pdf");
+  Start(Wide(first).Text());
+  bool keptWhileModal = false;
+  std::string opened;
+  RunSteps({[&] {
+              PostHandOver(second);
+              // The dialog runs its own loop, in which the next step runs.
+              View()->ShowGeneralOptions();
+            },
+            [&] {
+              // The hand-over reached the main window inside it and is kept.
+              Flush();
+              keptWhileModal =
+                  Frame()->HandOverKept() && Utf8Of(View()->DocumentName()) == "first.pdf";
+              Host().Key(VK_ESCAPE);
+            },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { opened = Utf8Of(View()->DocumentName()); }});
+  EXPECT_TRUE(keptWhileModal);
+  EXPECT_EQ(Frame()->HandOversOpened(), 1);
+  EXPECT_FALSE(Frame()->HandOverKept());
+  EXPECT_EQ(opened, "second.pdf");
+}
+
+TEST_F(ViewerAppTest, HandOverDuringAnOpenIsOpenedAfterwardsOnce) {
+  const std::string first = Document("first.pdf");
+  const std::string second = Document("second.pdf");
+  Start(Wide(first).Text());
+  // Two hand-overs queued before the start's open, whose status update
+  // pumps them: both are kept as one.
+  PostHandOver(second);
+  PostMessageW(Frame()->Handle(), GM_HANDOVER, 0, 0);
+  std::string openedFirst, openedAfter;
+  int openedBefore = -1;
+  RunSteps({[&] {
+              openedFirst = Utf8Of(View()->DocumentName());
+              openedBefore = Frame()->HandOversOpened();
+            },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { openedAfter = Utf8Of(View()->DocumentName()); }});
+  EXPECT_EQ(openedBefore, 0);
+  EXPECT_EQ(Frame()->HandOversOpened(), 1);
+  EXPECT_EQ(openedAfter, "second.pdf");
+  (void)openedFirst;
+}
+
+TEST_F(ViewerAppTest, HandOverWaitsForTheStartsOpenDialog) {
+  const std::string second = Document("second.pdf");
+  Start();
+  std::string whileDialog, after;
+  RunSteps({[&] {
+              // The start without a file shows the Open dialog.
+              PostHandOver(second);
+              Flush();
+              whileDialog = Utf8Of(View()->DocumentName());
+              Host().Key(VK_ESCAPE);
+            },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { after = Utf8Of(View()->DocumentName()); }});
+  EXPECT_EQ(whileDialog, "");
+  EXPECT_EQ(after, "second.pdf");
+  EXPECT_EQ(Frame()->HandOversOpened(), 1);
+}
+
+TEST_F(ViewerAppTest, EmptyHandOverChangesNothing) {
+  Start(Wide(Document("stay.pdf")).Text());
+  std::string name;
+  RunSteps({[&] { PostHandOver(""); }, [&] { name = Utf8Of(View()->DocumentName()); }});
+  EXPECT_EQ(Frame()->HandOversOpened(), 0);
+  EXPECT_EQ(name, "stay.pdf");
+}
+
+TEST_F(ViewerAppTest, ShortcutsReachTheViewFromAFocusedChild) {
+  Start();
+  ASSERT_EQ(Open(Document("keys.pdf", 4)), 1);
+  View()->PageField()->SetFocus();
+  const struct {
+    int key;
+    int page;
+  } keys[] = {{VK_END, 4}, {VK_PRIOR, 3}, {VK_HOME, 1}, {VK_NEXT, 2}};
+  for (const auto& k : keys) {
+    Host().KeyDown(VK_CONTROL);
+    Host().Key(k.key);
+    Host().KeyUp(VK_CONTROL);
+    Flush();
+    EXPECT_EQ(Controller()->CurrentPage(), k.page) << k.key;
+  }
+}
+
+TEST(ViewerEntry, ProgramDirectory) {
+  const struct {
+    const char16_t* path;
+    const char16_t* directory;
+  } cases[] = {
+      {u"/usr/bin/lumeno", u"/usr/bin/"}, {u"lumeno", u".\\"},   {u"/lumeno", u".\\"},
+      {u"\\lumeno", u".\\"},              {u"a\\b/c", u"a\\b/"}, {u"a/b\\c", u"a/b\\"},
+  };
+  for (const auto& c : cases) {
+    const String d = ProgramDirectory(String(c.path, -1, 0));
+    EXPECT_EQ(std::u16string(d.Text(), d.CharCount()), c.directory);
+  }
+}
+
+TEST(ViewerEntry, HandOverPathIsAbsolute) {
+  char16_t cwd[2048];
+  ASSERT_GT(GetCurrentDirectoryW(2048, cwd), 0u);
+  const std::u16string here(cwd);
+  const struct {
+    const char16_t* line;
+    std::u16string expected;
+  } cases[] = {
+      {u"", u""},
+      {u"/abs/x.pdf", u"/abs/x.pdf"},
+      {u"x.pdf", here + u"/x.pdf"},
+      {u"sub/x y.pdf", here + u"/sub/x y.pdf"},
+      {u"  ", here + u"/  "},
+      {u"\"q.pdf\"", here + u"/\"q.pdf\""},
+  };
+  for (const auto& c : cases) {
+    const String p = HandOverPath(String(c.line, -1, 0));
+    EXPECT_EQ(std::u16string(p.Text(), p.CharCount()), c.expected);
+  }
+}
+
+}  // namespace
