@@ -57,7 +57,9 @@ bool ScreenFromSetting(const char* text, winhost::ScreenConfig* config) {
 int RunViewer(const char* argument) {
   char16_t* commandLine = argument != nullptr ? WinUtf8ToUtf16(argument) : nullptr;
   // One running copy per user: the other copies find this one's window.
-  winhost::EnablePeerChannel();
+  if (!winhost::EnablePeerChannel())
+    std::fprintf(stderr, "lumeno: other running copies cannot be reached (%s)\n",
+                 winhost::DefaultPeerDirectory().c_str());
   const int code = WinMain(nullptr, nullptr, commandLine, 1);
   std::free(commandLine);
   return code;

@@ -1,6 +1,7 @@
 #include "tools/lumeno_script.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -10,6 +11,7 @@
 #include "platform/win_host.h"
 #include "platform/win_user.h"
 #include "toolkit/application.h"
+#include "toolkit/messages.h"
 #include "viewer/document_controller.h"
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
@@ -149,6 +151,20 @@ LumenoWnd* MainFrame() {
 
 std::string FieldText(GCEdit* field) { return field != nullptr ? Utf8(field->GetText()) : ""; }
 
+// Answers other copies' requests until one has handed a file over (its
+// message waits in the queue) or the time is up.
+bool WaitForHandOver(int ms) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, GM_HANDOVER, GM_HANDOVER, PM_NOREMOVE)) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    winhost::WaitForPeerRequest(static_cast<int>(left.count() < 50 ? left.count() : 50));
+  }
+}
+
 void PrintLine(const std::string& line) {
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
@@ -199,7 +215,7 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 1) return fail("shot FILE.png");
     } else if (c.verb == "resize") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("resize W H");
-    } else if (c.verb == "state" || c.verb == "quit") {
+    } else if (c.verb == "state" || c.verb == "quit" || c.verb == "close") {
       if (n != 0) return fail("takes nothing");
     } else {
       return fail("unknown command");
@@ -340,10 +356,7 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       host->AddStep([=] { host->Advance(ms); });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
-      host->AddStep([=] {
-        const bool answered = winhost::WaitForPeerRequest(ms);
-        PrintLine(std::string("peer: ") + (answered ? "request" : "none"));
-      });
+      host->AddStep([=] { PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none")); });
     } else if (c.verb == "answer") {
       const int answer = AnswerCode(a[0]);
       host->AddStep([=] { host->Answer(answer); });
@@ -361,6 +374,8 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
           frame->Move(r.x, r.y, w, h);
         }
       });
+    } else if (c.verb == "close") {
+      host->AddStep([] { PostQuitMessage(0); });
     } else if (c.verb == "quit") {
       host->AddStep([] {
         if (LumenoWnd* frame = MainFrame()) PostMessageW(frame->Handle(), WM_CLOSE, 0, 0);

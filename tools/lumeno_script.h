@@ -14,9 +14,11 @@
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
 //   state                   "state: title=... page=... zoom=... recent=..."
-//   peer MS                 waits up to MS for another copy's request
+//   peer MS                 answers other copies for up to MS (real time),
+//                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
+//   close                   ends the program as closing the host window does
 // KEY is a name (RETURN, ESCAPE, TAB, BACK, SPACE, UP, DOWN, LEFT, RIGHT,
 // PRIOR, NEXT, HOME, END, DELETE, F1 to F12), a letter or digit, or a code
 // as 0xNN. After the last step the program ends as when its host window is

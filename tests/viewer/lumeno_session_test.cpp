@@ -1,0 +1,453 @@
+// The viewer program itself, run headless by scripts: a table of sessions
+// (start with a file, without one, bad inputs, a resize) checked by their
+// output and pictures, the page area against pdfprobe's render, recent
+// files across runs, two copies handing files over, a killed run, and the
+// same scripts through SDL under Xvfb giving the same pictures.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/page_render.h"
+#include "tests/support/test_support.h"
+#include "tests/tools/virtual_display.h"
+#include "tests/viewer/viewer_test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ShellQuote;
+
+// The toolbar unit and the task bar of the virtual screen.
+constexpr int kUnit = 16;
+constexpr int kTaskBar = 26;
+
+// Screen points of the portrait column's buttons (File, Info, Options, ...).
+int ColumnButtonY(int index) { return kTaskBar + kUnit + index * kUnit + kUnit / 2; }
+constexpr int kColumnX = 240 - kUnit / 2;
+
+const char* const kFontResources =
+    "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+const char* const kDrawing =
+    "1 0 0 rg 10 10 60 40 re f "
+    "0 0 1 RG 3 w 20 130 m 80 60 120 140 180 20 c S "
+    "0 0.6 0 rg 150 100 40 40 re f "
+    "[6 3] 0 d 0 g 1 w 5 5 m 195 145 l S "
+    "BT /F1 18 Tf 30 90 Td (Hello) Tj ET";
+
+std::string Program() { return testsupport::BuildDir() + "/tools/lumeno"; }
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+Picture Load(const std::string& path) {
+  Picture p;
+  EXPECT_TRUE(testsupport::ReadRgbPng(path, &p.width, &p.height, &p.pixels)) << path;
+  return p;
+}
+
+int CountDifferent(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
+// The lines of an output that start with a prefix.
+std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(Program())) GTEST_SKIP() << "lumeno is not built";
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::canonical(testsupport::ScratchDir(std::string("lumeno_session/") + info->name()))
+               .string();
+    registry_ = dir_ + "/registry";
+    // The copies meet at a socket, whose path must be short.
+    char peer[] = "/tmp/lumeno-peer-XXXXXX";
+    ASSERT_NE(mkdtemp(peer), nullptr);
+    peer_ = peer;
+    fs::create_directory(dir_ + "/docs");
+  }
+  void TearDown() override {
+    if (!peer_.empty()) {
+      std::error_code ec;
+      fs::remove_all(peer_, ec);
+    }
+  }
+
+  std::string Document(const std::string& name, int pages = 3,
+                       const std::string& mediaBox = "[0 0 200 150]") {
+    viewertest::TestDocument doc;
+    for (int i = 0; i < pages; ++i) doc.pages.push_back({mediaBox, kDrawing, kFontResources});
+    return viewertest::WriteFile(dir_ + "/docs", name, viewertest::BuildPdf(doc));
+  }
+
+  std::string Script(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name + ".script";
+    testsupport::WriteFileBytes(path, text);
+    return path;
+  }
+
+  // The environment of every run: this test's registry and meeting place.
+  std::string Env(const std::string& script, const std::string& extra = "") const {
+    return "env LUMENO_REGISTRY=" + ShellQuote(registry_) + " LUMENO_PEER_DIR=" +
+           ShellQuote(peer_) + " LUMENO_SCRIPT=" + ShellQuote(script) + " " + extra + " ";
+  }
+
+  // Runs the program to its end; the argument is left out when null.
+  testsupport::Ran Run(const std::string& script, const char* argument,
+                       const std::string& cwd = "", const std::string& extra = "") {
+    std::string command = "cd " + ShellQuote(cwd.empty() ? dir_ + "/docs" : cwd) + " && " +
+                          Env(script, extra) + ShellQuote(Program());
+    if (argument != nullptr) command += " " + ShellQuote(argument);
+    return testsupport::RunCaptured(command, dir_);
+  }
+
+  // Starts the program in the background; its output goes to `out` and its
+  // exit status to `out`.status. Answers the program's process id.
+  int Spawn(const std::string& script, const char* argument, const std::string& out) {
+    std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script) +
+                          ShellQuote(Program());
+    if (argument != nullptr) command += " " + ShellQuote(argument);
+    command += " >" + ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
+               ") >/dev/null 2>&1 & echo $!";
+    std::string pid;
+    testsupport::RunCommand(command, &pid);
+    return std::atoi(pid.c_str());
+  }
+
+  // Waits (real time, bounded) until the file holds the text.
+  static bool WaitFor(const std::string& file, const std::string& text, int seconds = 60) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      std::string content;
+      if (testsupport::ReadFileBytes(file, &content) && content.find(text) != std::string::npos)
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  static std::string Read(const std::string& file) {
+    std::string content;
+    testsupport::ReadFileBytes(file, &content);
+    return content;
+  }
+
+  std::string dir_;
+  std::string registry_;
+  std::string peer_;
+};
+
+// ---- sessions in a table ----
+
+TEST_F(SessionTest, SessionsTable) {
+  const std::string fixture = Document("fixture.pdf", 3);
+  const std::string damaged = viewertest::WriteFile(dir_ + "/docs", "damaged.pdf", "%PDF-1.4\nno\n");
+  const std::string huge = Document("huge.pdf", 1, "[0 0 200000 200000]");
+  const std::string xref = testsupport::CorpusFile("opf__text_only_fontsEmbeddedSubset.pdf");
+  const std::string aes = testsupport::CorpusFile("qpdf__V4-aes.pdf");
+  const std::string rc4 = testsupport::CorpusFile("pdfium__encrypted_hello_world_r2.pdf");
+  struct Row {
+    std::string name;
+    std::string argument;  // "-": none
+    std::string script;
+    std::vector<std::string> expected;  // lines, in order
+    std::string picture;                // a shot to keep
+  };
+  const std::string optionsTap =
+      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(2)) + "\n";
+  const std::string fileTap =
+      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(0)) + "\n";
+  std::vector<Row> rows = {
+      {"start", fixture, "wait 5000\nstate\nshot start.png\n",
+       {"state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\" zoom=\"100%\" open=1 current=1/3",
+        "shot: start.png", "exit: 0"},
+       "start.png"},
+      {"paging", fixture, "wait 5000\nctrl NEXT\nctrl END\nstate\nctrl HOME\nstate\n",
+       {"state: title=\"Lumeno2 - fixture.pdf\" page=\"3 of 3\"",
+        "state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\"", "exit: 0"},
+       ""},
+      {"no file: the Open dialog, choose", "-",
+       "shot open.png\nkey DOWN\nkey RETURN\nwait 5000\nstate\n",
+       {"shot: open.png", "state: title=\"Lumeno2 - fixture.pdf\"", "exit: 0"},
+       "open.png"},
+      {"no file: cancel, then File and Options work", "-",
+       "key ESCAPE\nwait 5000\nstate\nshot empty.png\n" + fileTap + "shot file.png\nkey ESCAPE\n" +
+           optionsTap + "shot options.png\nkey ESCAPE\nstate\n",
+       {"state: title=\"Lumeno2\" page=\"0 of 0\" zoom=\"100%\" open=0", "shot: empty.png",
+        "shot: file.png", "shot: options.png", "state: title=\"Lumeno2\"", "exit: 0"},
+       "options.png"},
+      {"missing file", "missing.pdf", "wait 5000\nstate\n",
+       {"box: Cannot open the file | No such file -> 1", "state: title=\"Lumeno2 \"", "exit: 0"},
+       ""},
+      {"damaged file", damaged, "wait 5000\nstate\n",
+       {"box: Cannot open the file | This file may be corrupted\\n", "state: title=\"Lumeno2 \"",
+        "exit: 0"},
+       ""},
+      {"page too large", huge, "wait 5000\nstate\n",
+       {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
+        "state: title=\"Lumeno2 - huge.pdf\"", "exit: 0"},
+       ""},
+      {"resize", fixture, "wait 5000\nresize 200 250\nshot resized.png\nstate\n",
+       {"shot: resized.png", "state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\"", "exit: 0"},
+       "resized.png"},
+  };
+  if (!xref.empty())
+    rows.push_back({"cross-reference stream", xref, "wait 5000\nstate\n",
+                    {"box: Cannot open the file | This file keeps its cross-reference in a stream,\\nwhich is not supported -> 1",
+                     "state: title=\"Lumeno2 \"", "exit: 0"},
+                    ""});
+  if (!aes.empty())
+    rows.push_back({"unsupported encryption", aes, "wait 5000\nstate\n",
+                    {"box: Cannot open the file | This document is encrypted with a method\\nthat is not supported -> 1",
+                     "state: title=\"Lumeno2 \"", "exit: 0"}, ""});
+  if (!rc4.empty())
+    rows.push_back({"password frame, Esc", rc4, "shot password.png\nkey ESCAPE\nwait 5000\nstate\n",
+                    {"shot: password.png", "state: title=\"Lumeno2 \"", "exit: 0"},
+                    "password.png"});
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(registry_);
+    const std::string script = Script("session", row.script);
+    const testsupport::Ran ran =
+        Run(script, row.argument == "-" ? nullptr : row.argument.c_str());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    std::size_t at = 0;
+    for (const std::string& line : row.expected) {
+      const std::size_t found = ran.out.find(line, at);
+      EXPECT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << ran.out;
+      if (found != std::string::npos) at = found + line.size();
+    }
+    // Boxes only where the table names them.
+    const bool expectsBox = row.script.find("box") != std::string::npos ||
+                            std::any_of(row.expected.begin(), row.expected.end(),
+                                        [](const std::string& l) { return l.rfind("box:", 0) == 0; });
+    if (!expectsBox) EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+    if (!row.picture.empty()) {
+      const std::string shot = dir_ + "/docs/" + row.picture;
+      ASSERT_TRUE(fs::exists(shot)) << shot;
+      fs::copy_file(shot, testsupport::PicturePath("lumeno_session_" + row.picture.substr(0, row.picture.size() - 4)),
+                    fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+// The page area of the composed screen is pdfprobe's render of the page at
+// the same zoom, pixel for pixel (no registry: the default presets).
+TEST_F(SessionTest, PageAreaIsPdfprobesRender) {
+  if (!testsupport::PdfprobeCanRender()) GTEST_SKIP() << "pdfprobe cannot render";
+  const std::string fixture = Document("page.pdf", 1);
+  const std::string script = Script("page", "wait 5000\nshot page.png\n");
+  const testsupport::Ran ran = Run(script, fixture.c_str());
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  const std::string reference = dir_ + "/reference.png";
+  const testsupport::Ran probe = testsupport::RenderWithPdfprobe(fixture, 1, 72, reference, dir_);
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const Picture screen = Load(dir_ + "/docs/page.png");
+  const Picture page = Load(reference);
+  ASSERT_EQ(page.width, 200);
+  ASSERT_EQ(page.height, 150);
+  // The page is centred in the area left of the button column and above the
+  // bottom row.
+  const int areaWidth = screen.width - kUnit;
+  const int areaHeight = screen.height - kTaskBar - kUnit;
+  const int x0 = (areaWidth - page.width) / 2;
+  const int y0 = kTaskBar + (areaHeight - page.height) / 2;
+  int different = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) different += screen.At(x0 + x, y0 + y) != page.At(x, y);
+  EXPECT_EQ(different, 0);
+  // Around the page the view's own background.
+  EXPECT_NE(screen.At(x0 - 1, y0 + 10), page.At(0, 10));
+}
+
+TEST_F(SessionTest, FiveOpensKeepFourRecentFilesAcrossARestart) {
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}) Document(name, 1);
+  const std::string fileTap =
+      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(0)) + "\n";
+  // The start's Open dialog lists a.pdf to e.pdf (huge.pdf is not there);
+  // then File opens it again in the same folder.
+  std::string text = "key RETURN\nwait 5000\n";
+  for (int i = 1; i < 5; ++i) {
+    text += fileTap + "key HOME\n";
+    for (int k = 0; k < i; ++k) text += "key DOWN\n";
+    text += "key RETURN\n";
+  }
+  // c.pdf again: to the top, no duplicate.
+  text += fileTap + "key HOME\nkey DOWN\nkey DOWN\nkey RETURN\nstate\n";
+  const testsupport::Ran first = Run(Script("opens", text), nullptr);
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  const std::string docs = dir_ + "/docs/";
+  const std::string expected = "recent=\"" + docs + "c.pdf|" + docs + "e.pdf|" + docs + "d.pdf|" +
+                               docs + "b.pdf\"";
+  EXPECT_NE(first.out.find(expected), std::string::npos) << first.out;
+  // A new run reads them back.
+  const testsupport::Ran second = Run(Script("again", "key ESCAPE\nstate\n"), nullptr);
+  EXPECT_NE(second.out.find(expected), std::string::npos) << second.out;
+}
+
+// ---- two copies ----
+
+TEST_F(SessionTest, SecondStartHandsItsRelativePathOver) {
+  Document("first.pdf");
+  fs::create_directories(dir_ + "/docs/elsewhere");
+  viewertest::WriteFile(dir_ + "/docs/elsewhere", "second.pdf",
+                        Read(Document("second-source.pdf")));
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "state\npeer 30000\nwait 300\nstate\n"), "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  // Started in another folder, with a path relative to it.
+  const testsupport::Ran second =
+      Run(Script("second", "state\nshot second.png\n"), "second.pdf", dir_ + "/docs/elsewhere");
+  EXPECT_EQ(second.status, 0);
+  // No window and no loop: none of its script ran.
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_NE(first.find("peer: handover"), std::string::npos) << first;
+  EXPECT_NE(first.find("state: title=\"Lumeno2 - second.pdf\""), std::string::npos) << first;
+  EXPECT_NE(first.find("handovers=1"), std::string::npos) << first;
+}
+
+TEST_F(SessionTest, HandOverDuringAModalDialogIsOpenedAfterwardsOnce) {
+  Document("first.pdf");
+  Document("second.pdf");
+  const std::string optionsTap =
+      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(2)) + "\n";
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "wait 5000\n" + optionsTap +
+                            "state\npeer 30000\nwait 300\nstate\nkey ESCAPE\nwait 300\nstate\n"),
+        "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::vector<std::string> states = Lines(Read(out), "state:");
+  ASSERT_EQ(states.size(), 3u) << Read(out);
+  EXPECT_NE(states[1].find("first.pdf"), std::string::npos);  // kept while modal
+  EXPECT_NE(states[1].find("handovers=0"), std::string::npos);
+  EXPECT_NE(states[2].find("second.pdf"), std::string::npos);
+  EXPECT_NE(states[2].find("handovers=1"), std::string::npos);
+}
+
+TEST_F(SessionTest, HandOverDuringTheStartsOpenDialogAndALongPath) {
+  Document("first.pdf");
+  // A relative path that is over 200 characters once made absolute.
+  std::string folder = "deep";
+  while ((dir_ + "/docs/" + folder).size() < 200) folder += "/" + std::string(30, 'x');
+  fs::create_directories(dir_ + "/docs/" + folder);
+  viewertest::WriteFile(dir_ + "/docs/" + folder, "long.pdf", Read(Document("long-source.pdf")));
+  const std::string relative = folder + "/long.pdf";
+  ASSERT_GT((dir_ + "/docs/" + relative).size(), 200u);
+
+  const std::string out = dir_ + "/first.out";
+  // No file: the Open dialog runs; the hand-over waits for it and for the
+  // open the dialog leads to.
+  Spawn(Script("first", "state\npeer 30000\nstate\nkey END\nkey RETURN\nwait 300\nstate\n"), nullptr,
+        out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const testsupport::Ran second = Run(Script("second", "state\n"), relative.c_str());
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::vector<std::string> states = Lines(Read(out), "state:");
+  ASSERT_EQ(states.size(), 3u) << Read(out);
+  EXPECT_NE(states[1].find("handovers=0"), std::string::npos) << states[1];
+  EXPECT_NE(states[2].find("title=\"Lumeno2 - long.pdf\""), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("handovers=1"), std::string::npos) << states[2];
+}
+
+// ---- the end of a run ----
+
+TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
+  const std::string a = Document("a.pdf");
+  Document("b.pdf");
+  // A full run writes its values and recent file at the end.
+  const std::string fileTap =
+      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(0)) + "\n";
+  ASSERT_EQ(Run(Script("one", "key RETURN\nwait 5000\n"), nullptr).status, 0);
+  // A run killed in the middle.
+  const std::string out = dir_ + "/killed.out";
+  const std::string script = Script("two", "key HOME\nkey DOWN\nkey RETURN\nstate\npeer 60000\n");
+  std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && exec " + Env(script) +
+                        ShellQuote(Program()) + " >" + ShellQuote(out) + " 2>&1 & echo $!";
+  std::string pid;
+  testsupport::RunCommand(command, &pid);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  testsupport::RunCommand("kill -9 " + pid, nullptr);
+  // The next run loads the registry as the first run left it.
+  const testsupport::Ran third = Run(Script("three", "key ESCAPE\nstate\n"), nullptr);
+  EXPECT_EQ(third.status, 0);
+  EXPECT_TRUE(Lines(third.out, "box:").empty()) << third.out;
+  EXPECT_NE(third.out.find("recent=\"" + a + "\""), std::string::npos) << third.out;
+}
+
+TEST_F(SessionTest, ClosingDuringAModalDialogEndsTheNormalWay) {
+  const std::string fixture = Document("closing.pdf");
+  const std::string optionsTap =
+      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(2)) + "\n";
+  const std::string opened = Script("open", "key RETURN\nwait 5000\n" + optionsTap + "close\n");
+  const testsupport::Ran ran = Run(opened, nullptr);
+  EXPECT_EQ(ran.status, 0) << ran.out;
+  // The end wrote the recent file: the next run shows it.
+  const testsupport::Ran next = Run(Script("next", "key ESCAPE\nstate\n"), nullptr);
+  EXPECT_NE(next.out.find("recent=\"" + fixture + "\""), std::string::npos) << next.out;
+}
+
+// ---- SDL under Xvfb gives the headless pictures ----
+
+TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
+  testsupport::VirtualDisplay display;
+  if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start";
+  const std::string fixture = Document("shown.pdf", 3);
+  for (const char* screen : {"portrait", "landscape"}) {
+    SCOPED_TRACE(screen);
+    const std::string name = std::string("xvfb_") + screen;
+    const std::string headlessShot = dir_ + "/" + name + "_headless.png";
+    const std::string sdlShot = dir_ + "/" + name + "_sdl.png";
+    const std::string body = "wait 5200\nctrl NEXT\nwait 300\nshot ";
+    fs::remove(registry_);
+    const testsupport::Ran headless = Run(Script(name + "_h", body + headlessShot + "\n"),
+                                          fixture.c_str(), "", "LUMENO_SCREEN=" + std::string(screen));
+    ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+    fs::remove(registry_);
+    const testsupport::Ran sdl =
+        Run(Script(name + "_s", body + sdlShot + "\n"), fixture.c_str(), "",
+            "LUMENO_SCREEN=" + std::string(screen) + " LUMENO_HOST=sdl DISPLAY=" + display.Name() +
+                " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(sdl.status, 0) << sdl.out << sdl.err;
+    const Picture a = Load(headlessShot);
+    const Picture b = Load(sdlShot);
+    EXPECT_EQ(a.width, std::string(screen) == "portrait" ? 240 : 320);
+    EXPECT_EQ(CountDifferent(a, b), 0);
+    fs::copy_file(sdlShot, testsupport::PicturePath("lumeno_" + name),
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
+}  // namespace
