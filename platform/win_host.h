@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/png_writer.h"
 #include "platform/win_user.h"
 
 namespace winhost {
@@ -100,9 +101,5 @@ int CurrentCursorId();
 
 // The answer of a message box nobody answers: its default button.
 int DefaultMessageBoxAnswer(UINT type);
-
-// Writes 32-bit 0x00RRGGBB pixels as an RGB PNG file; false on a write error.
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-              int stride);
 
 }  // namespace winhost
