@@ -65,10 +65,9 @@ Ref<TrueTypeFontRequest> Request(const std::string& name, double avg = 0.0) {
 class SettingsScope {
  public:
   SettingsScope() {
-    for (const String* k : Keys()) {
-      GlobalSettings.SetBoolean(SectionFontSystem, *k, false);
-      GlobalSettings.Save(SectionFontSystem, *k);
-    }
+    // Save leaves the key without a value and keeps what the next test must
+    // find again.
+    for (const String* k : Keys()) GlobalSettings.Save(SectionFontSystem, *k);
   }
   ~SettingsScope() {
     for (const String* k : Keys()) GlobalSettings.Restore(SectionFontSystem, *k);
