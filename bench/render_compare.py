@@ -28,6 +28,7 @@ mean something (cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release).
 import argparse
 import math
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -116,11 +117,19 @@ def geometric_mean(values):
     return math.exp(sum(math.log(v) for v in values) / len(values))
 
 
-def measure(argv, repeats, scratch, ok=(0,)):
-    """Median seconds and peak MB over the runs, and whether every run ended well."""
+def measure(argv, repeats, scratch):
+    """Median seconds over the runs and the worst exit status."""
     runs = [run_measured(argv, scratch) for _ in range(max(1, repeats))]
-    good = all(status in ok for _, _, status in runs)
-    return (statistics.median(s for s, _, _ in runs), max(kb for _, kb, _ in runs) / 1024, good)
+    return statistics.median(s for s, _, _ in runs), max(status for _, _, status in runs)
+
+
+def picture_written(tool, scratch, page, fmt):
+    """Whether the tool wrote its picture of the page (mutool exits 1 after
+    errors in a page that it still drew, pdfprobe 6 after warnings)."""
+    if tool == "pdftoppm":  # pdftoppm pads the number to the digits of the page count
+        pattern = re.compile(r"pdftoppm-0*%d\.%s$" % (page, fmt))
+        return any(pattern.match(name) for name in os.listdir(scratch))
+    return os.path.exists(os.path.join(scratch, "%s-%d.%s" % (tool, page, fmt)))
 
 
 def compare_ranges(args, settings, scratch):
@@ -145,17 +154,21 @@ def compare_ranges(args, settings, scratch):
         if n < 2:
             print("%-32s needs a range of two pages or more" % item[-32:])
             continue
-        cost, startup, whole, failed = {}, {}, {}, []
+        cost, startup, whole, failed, warned = {}, {}, {}, [], []
         for tool in TOOLS:
-            ok = (0, 6) if tool == "pdfprobe" else (0,)
+            for name in os.listdir(scratch):
+                os.remove(os.path.join(scratch, name))
             all_argv = commands(tool, path, first, args.dpi, args.format, scratch, args.pdfprobe,
                                 settings, last)
             one_argv = commands(tool, path, first, args.dpi, args.format, scratch, args.pdfprobe,
                                 settings)
-            t_all, _, good_all = measure(all_argv, args.repeats, scratch, ok)
-            t_one, _, good_one = measure(one_argv, args.repeats, scratch, ok)
-            if not (good_all and good_one):
+            t_all, status_all = measure(all_argv, args.repeats, scratch)
+            drawn = picture_written(tool, scratch, last, args.format)
+            t_one, status_one = measure(one_argv, args.repeats, scratch)
+            if not drawn or not picture_written(tool, scratch, first, args.format):
                 failed.append(tool)
+            elif status_all or status_one:
+                warned.append(tool)
             cost[tool] = max(0.0, (t_all - t_one) / (n - 1)) * 1000
             startup[tool] = max(0.0, t_one * 1000 - cost[tool])
             whole[tool] = t_all * 1000
@@ -166,6 +179,7 @@ def compare_ranges(args, settings, scratch):
             whole_ratios.append(whole_ratio)
         name = "%s:%d-%d" % (os.path.basename(path), first, last)
         note = "  failed: " + ",".join(failed) if failed else ""
+        note += "  warned: " + ",".join(warned) if warned else ""
         print("%-32s %5d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f%s" % (
             name[-32:], n, cost["pdfprobe"], cost["pdftoppm"], cost["mutool"],
             startup["pdfprobe"], startup["pdftoppm"], startup["mutool"], page_ratio,
