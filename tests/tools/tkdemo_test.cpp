@@ -28,7 +28,8 @@ constexpr std::uint32_t kTitleBar = 0x20408C;
 
 TEST(TkDemo, PagesAreListed) {
   EXPECT_EQ(tkdemo_test::PageNames(),
-            (std::vector<std::string>{"elements", "indicators", "progress", "panels", "bars"}));
+            (std::vector<std::string>{"elements", "indicators", "progress", "panels", "bars",
+                                      "view", "menu"}));
 }
 
 TEST(TkDemo, SplashShowsThePictureAndHidesAtFiveSeconds) {
@@ -163,6 +164,8 @@ TEST(TkDemo, KeysFlipThePages) {
   ASSERT_EQ(RunHeadless("indicators", &forward, nullptr, "--flip 2", "flip_forward"), 0);
   // Back from the first page wraps to the last.
   ASSERT_EQ(RunHeadless("elements", &backward, nullptr, "--flip -1", "flip_backward"), 0);
+  Picture last;
+  ASSERT_EQ(RunHeadless(tkdemo_test::PageNames().back(), &last, nullptr, "", "flip_last"), 0);
   EXPECT_EQ(forward.pixels, panels.pixels);
   EXPECT_EQ(backward.pixels, last.pixels);
 }
