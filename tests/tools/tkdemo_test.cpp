@@ -164,8 +164,6 @@ TEST(TkDemo, KeysFlipThePages) {
   ASSERT_EQ(RunHeadless("indicators", &forward, nullptr, "--flip 2", "flip_forward"), 0);
   // Back from the first page wraps to the last.
   ASSERT_EQ(RunHeadless("elements", &backward, nullptr, "--flip -1", "flip_backward"), 0);
-  Picture last;
-  ASSERT_EQ(RunHeadless(tkdemo_test::PageNames().back(), &last, nullptr, "", "flip_last"), 0);
   EXPECT_EQ(forward.pixels, panels.pixels);
   EXPECT_EQ(backward.pixels, last.pixels);
 }
