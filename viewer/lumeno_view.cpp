@@ -5,6 +5,7 @@
 #include "controls/builtin_image.h"
 #include "controls/edit.h"
 #include "controls/panel.h"
+#include "controls/popup.h"
 #include "controls/speed_button.h"
 #include "toolkit/application.h"
 #include "toolkit/scheme.h"
@@ -53,6 +54,11 @@ LumenoView::~LumenoView() {
   destroy(columnPanel_);
   destroy(closeButton_);
   destroy(progressIndicator_);
+  destroy(zoomMenu_);
+  destroy(helpMenu_);
+  destroy(optionsMenu_);
+  destroy(infoMenu_);
+  destroy(toolsMenu_);
   destroy(aboutDialog_);
   destroy(documentInfoDialog_);
   destroy(fontInfoDialog_);
@@ -68,6 +74,7 @@ LumenoView::~LumenoView() {
   openDialog_ = nullptr;
   delete printDialog_;
   printDialog_ = nullptr;
+  destroy(fileMenu_);
   ClearBookmarks();
   if (app != nullptr) settings_.WriteAtExit(*app);
 }
@@ -174,7 +181,8 @@ int LumenoView::CreateChildren() {
     dx = 0;
     dy = d;
   }
-  MakeButton(tools, BuiltinImage::kFileMenu, -1, x, y, GCallback::Of<&LumenoView::ShowFileMenu>(this));
+  fileButton_ = MakeButton(tools, BuiltinImage::kFileMenu, -1, x, y,
+                           GCallback::Of<&LumenoView::ShowFileMenu>(this));
   infoButton_ = MakeButton(tools, BuiltinImage::kInfoMenu, BuiltinImage::kInfoMenuDisabled, x + dx,
                            y + dy, GCallback::Of<&LumenoView::ShowInfoMenu>(this));
   optionsButton_ = MakeButton(tools, BuiltinImage::kOptionsMenu,
@@ -182,8 +190,8 @@ int LumenoView::CreateChildren() {
                               y + 2 * dy, GCallback::Of<&LumenoView::ShowOptionsMenu>(this));
   toolsButton_ = MakeButton(tools, BuiltinImage::kToolsMenu, BuiltinImage::kToolsMenuDisabled,
                             x + 3 * dx, y + 3 * dy, GCallback::Of<&LumenoView::ShowToolsMenu>(this));
-  MakeButton(tools, BuiltinImage::kHelpMenu, -1, x + 4 * dx, y + 4 * dy,
-             GCallback::Of<&LumenoView::ShowHelpMenu>(this));
+  helpButton_ = MakeButton(tools, BuiltinImage::kHelpMenu, -1, x + 4 * dx, y + 4 * dy,
+                           GCallback::Of<&LumenoView::ShowHelpMenu>(this));
   paneButton_ = MakeButton(tools, BuiltinImage::kSidePane, BuiltinImage::kSidePaneDisabled,
                            x + 5 * dx, y + 5 * dy, GCallback::Of<&LumenoView::TogglePane>(this));
   if (portrait_ != 0) {
@@ -218,6 +226,7 @@ int LumenoView::CreateChildren() {
   zoomButton_ = MakeButton(toolbarPanel_, BuiltinImage::kZoomMenu, BuiltinImage::kZoomMenuDisabled,
                            nav + 9 * d, 1, GCallback::Of<&LumenoView::ShowZoomMenu>(this));
   EnableDocumentControls(0);
+  if (MakeMenus() != 1) return kStatusInvalid;
 
   // The dialogs, each made once, hidden.
   if (MakeDialog(aboutDialog_) != 1 || MakeDialog(documentInfoDialog_) != 1 ||
@@ -232,6 +241,7 @@ int LumenoView::CreateChildren() {
   if (openDialog_ == nullptr || printDialog_ == nullptr) return kStatusInvalid;
 
   settings_.ReadAtStart(*app);
+  if (MakeFileMenu() != 1) return kStatusInvalid;
   UpdateCommands();
   LoadRecentFiles();
   return 1;
@@ -346,6 +356,7 @@ int LumenoView::UpdateStatus(std::int16_t checkZoomMenu) {
     text.SetInt(percent);
     text.AppendWStr(u"%");
     zoomField_->SetText(text);
+    if (checkZoomMenu != 0 && zoomMenu_ != nullptr) MarkZoomMenu(percent);
   }
   Invalidate(0);
   if (pageField_ != nullptr) {
@@ -389,12 +400,8 @@ int LumenoView::EnableDocumentControls(int on) {
   return 1;
 }
 
-int LumenoView::UpdateCommands() { return 1; }
 
-int LumenoView::OnSelectionChanged(int, int present) {
-  selectionPresent_ = present != 0 ? -1 : 0;
-  return 1;
-}
+
 
 int LumenoView::BeginBusy() {
   ShowWaitCursor();
@@ -457,6 +464,3 @@ int LumenoView::LastPage() {
 int LumenoView::OnPageFieldEnter() { return 1; }
 int LumenoView::OnZoomFieldEnter() { return 1; }
 
-int LumenoView::ShowFileMenu() { return ShowOpenDialog(); }
-
-int LumenoView::ShowOptionsMenu() { return ShowGeneralOptions(); }

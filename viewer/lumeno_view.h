@@ -25,6 +25,7 @@ class GCPanel;
 class GCProgressIndicator;
 class ProgressCallback;
 class GCSpeedButton;
+class GPopup;
 class LumenoDialogAbout;
 class LumenoDialogBookmark;
 class LumenoDialogDocumentInfo;
@@ -128,12 +129,29 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   int LastPage();
   int Print() { return 1; }
   int CopyToClipboard() { return 1; }
+  // The six menu buttons: each menu pops up at (2, 7) of its button.
   int ShowFileMenu();
-  int ShowInfoMenu() { return 1; }
+  int ShowInfoMenu();
   int ShowOptionsMenu();
-  int ShowToolsMenu() { return 1; }
-  int ShowHelpMenu() { return 1; }
-  int ShowZoomMenu() { return 1; }
+  int ShowToolsMenu();
+  int ShowHelpMenu();
+  int ShowZoomMenu();
+  int ShowAbout();
+  // Menu commands whose behaviour comes with the view's commands; for now
+  // they do nothing and answer 1.
+  int ZoomPreset(int target, int index) { return 1; }
+  int ZoomBox() { return 1; }
+  int FitWidth() { return 1; }
+  int FitPage() { return 1; }
+  int ShowGoToPage() { return 1; }
+  int Find() { return 1; }
+  int AddBookmark() { return 1; }
+  int SelectText() { return 1; }
+  int CancelSelection() { return 1; }
+  int ShowFontInfo() { return 1; }
+  int ShowDocumentInfo() { return 1; }
+  int ShowSecurityInfo() { return 1; }
+  int ShowHelp() { return 1; }
   int OnPageFieldEnter();
   int OnZoomFieldEnter();
 
@@ -161,6 +179,12 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   GCSpeedButton* NextButton() const { return nextButton_; }
   GCSpeedButton* LastButton() const { return lastButton_; }
   GCPanel* ToolbarPanel() const { return toolbarPanel_; }
+  GPopup* FileMenu() const { return fileMenu_; }
+  GPopup* ZoomMenu() const { return zoomMenu_; }
+  GPopup* ToolsMenu() const { return toolsMenu_; }
+  GPopup* InfoMenu() const { return infoMenu_; }
+  GPopup* OptionsMenu() const { return optionsMenu_; }
+  GPopup* HelpMenu() const { return helpMenu_; }
   GCPanel* ColumnPanel() const { return columnPanel_; }
   GCSpeedButton* CloseButton() const { return closeButton_; }
   // The progress indicator's window (a GCProgressIndicator) and its callback.
@@ -200,6 +224,15 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   void LoadRecentFiles();
   void SaveRecentFiles();
   void PutRecentFirst(const String& path);
+  // The popup menus of step 16 (all but File) and the File menu; -7 when
+  // one cannot be made.
+  int MakeMenus();
+  int MakeFileMenu();
+  GPopup* MakeMenu(GCSpeedButton* button);
+  int PopupMenu(GPopup* menu, int anchor);
+  // Clears the Zoom menu's marks (but Zoom Box's) and marks the entry of
+  // the percent, when it has one.
+  void MarkZoomMenu(int percent);
   // The password attempts of an encrypted file; true when it opened.
   bool AskPassword();
   // The bookmarks of the newly opened document.
@@ -238,6 +271,8 @@ class LumenoView : public GWindow, public toolkit_pending::View {
 
   GCPanel* toolbarPanel_ = nullptr;
   GCPanel* columnPanel_ = nullptr;
+  GCSpeedButton* fileButton_ = nullptr;
+  GCSpeedButton* helpButton_ = nullptr;
   GCSpeedButton* infoButton_ = nullptr;
   GCSpeedButton* optionsButton_ = nullptr;
   GCSpeedButton* toolsButton_ = nullptr;
@@ -264,6 +299,12 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   LumenoDialogPassword* passwordDialog_ = nullptr;
   LumenoDialogSecurityInfo* securityInfoDialog_ = nullptr;
   LumenoDialogSearch* searchDialog_ = nullptr;
+  GPopup* zoomMenu_ = nullptr;
+  GPopup* toolsMenu_ = nullptr;
+  GPopup* infoMenu_ = nullptr;
+  GPopup* helpMenu_ = nullptr;
+  GPopup* optionsMenu_ = nullptr;
+  GPopup* fileMenu_ = nullptr;
   FileOpenChooser* openDialog_ = nullptr;
   PrintChooser* printDialog_ = nullptr;
 

@@ -10,6 +10,7 @@
 #include "viewer/file_dialogs.h"
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
+#include "controls/popup.h"
 
 namespace {
 
@@ -198,29 +199,14 @@ int LumenoView::OpenRecentFile(int, int index) {
   if (entry < 0 || entry >= recentFiles_.Count()) return 0;
   recentFiles_.Seek(entry);
   const String path(*recentFiles_.CursorItem());
+  // The item chosen moves to the top, also when the file does not open.
+  if (fileMenu_ != nullptr) fileMenu_->RemoveItemAt(index);
+  recentFiles_.Seek(entry);
+  String* old = recentFiles_.CursorItem();
+  recentFiles_.RemoveAtCursor();
+  delete old;
   PutRecentFirst(path);
   return OpenDocument(path);
-}
-
-void LumenoView::PutRecentFirst(const String& path) {
-  for (recentFiles_.Seek(0); !recentFiles_.AtSentinel(); recentFiles_.StepNext()) {
-    String* entry = recentFiles_.CursorItem();
-    if (entry != nullptr && *entry == path) {
-      recentFiles_.RemoveAtCursor();
-      delete entry;
-      break;
-    }
-  }
-  while (recentFiles_.Count() >= kRecentFiles) {
-    recentFiles_.Seek(recentFiles_.Count() - 1);
-    String* last = recentFiles_.CursorItem();
-    recentFiles_.RemoveAtCursor();
-    delete last;
-  }
-  auto* copy = new String(path);
-  if (copy == nullptr) return;
-  recentFiles_.Seek(0);
-  if (recentFiles_.InsertBeforeCursor(copy) == 0) delete copy;
 }
 
 const String* LumenoView::RecentAt(int index) {
@@ -243,7 +229,13 @@ void LumenoView::LoadRecentFiles() {
     String value;
     if (app->ReadRegistryString(name, value) == 0 || value.IsEmpty()) continue;
     auto* entry = new String(value);
-    if (entry != nullptr && recentFiles_.Append(entry) == 0) delete entry;
+    if (entry == nullptr) continue;
+    if (recentFiles_.Append(entry) == 0) {
+      delete entry;
+      continue;
+    }
+    if (fileMenu_ != nullptr)
+      fileMenu_->AppendItem(FileNameOf(value), GCallback::Of<&LumenoView::OpenRecentFile>(this));
   }
 }
 

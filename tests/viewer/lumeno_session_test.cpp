@@ -32,6 +32,14 @@ constexpr int kTaskBar = 26;
 int ColumnButtonY(int index) { return kTaskBar + kUnit + index * kUnit + kUnit / 2; }
 constexpr int kColumnX = 240 - kUnit / 2;
 
+// A tap on a column button; the button's menu opens.
+std::string ColumnTap(int index) {
+  return "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(index)) + "\n";
+}
+// The first entry of a column button's menu chosen by keys: "Open" of File,
+// "General Options" of Options.
+std::string FirstMenuEntry(int index) { return ColumnTap(index) + "key DOWN\nkey RETURN\n"; }
+
 const char* const kFontResources =
     "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
 const char* const kDrawing =
@@ -177,10 +185,8 @@ TEST_F(SessionTest, SessionsTable) {
     std::vector<std::string> expected;  // lines, in order
     std::string picture;                // a shot to keep
   };
-  const std::string optionsTap =
-      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(2)) + "\n";
-  const std::string fileTap =
-      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(0)) + "\n";
+  const std::string optionsTap = FirstMenuEntry(2);
+  const std::string fileTap = FirstMenuEntry(0);
   std::vector<Row> rows = {
       {"start", fixture, "wait 5000\nstate\nshot start.png\n",
        {"state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\" zoom=\"100%\" open=1 current=1/3",
@@ -195,10 +201,11 @@ TEST_F(SessionTest, SessionsTable) {
        {"shot: open.png", "state: title=\"Lumeno2 - fixture.pdf\"", "exit: 0"},
        "open.png"},
       {"no file: cancel, then File and Options work", "-",
-       "key ESCAPE\nwait 5000\nstate\nshot empty.png\n" + fileTap + "shot file.png\nkey ESCAPE\n" +
+       "key ESCAPE\nwait 5000\nstate\nshot empty.png\n" + ColumnTap(0) +
+           "shot filemenu.png\nkey DOWN\nkey RETURN\nshot file.png\nkey ESCAPE\n" +
            optionsTap + "shot options.png\nkey ESCAPE\nstate\n",
        {"state: title=\"Lumeno2\" page=\"0 of 0\" zoom=\"100%\" open=0", "shot: empty.png",
-        "shot: file.png", "shot: options.png", "state: title=\"Lumeno2\"", "exit: 0"},
+        "shot: filemenu.png", "shot: file.png", "shot: options.png", "state: title=\"Lumeno2\"", "exit: 0"},
        "options.png"},
       {"missing file", "missing.pdf", "wait 5000\nstate\n",
        {"box: Cannot open the file | No such file -> 1", "state: title=\"Lumeno2 \"", "exit: 0"},
@@ -287,8 +294,7 @@ TEST_F(SessionTest, PageAreaIsPdfprobesRender) {
 
 TEST_F(SessionTest, FiveOpensKeepFourRecentFilesAcrossARestart) {
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d.pdf", "e.pdf"}) Document(name, 1);
-  const std::string fileTap =
-      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(0)) + "\n";
+  const std::string fileTap = FirstMenuEntry(0);
   // The start's Open dialog lists a.pdf to e.pdf (huge.pdf is not there);
   // then File opens it again in the same folder.
   std::string text = "key RETURN\nwait 5000\n";
@@ -336,8 +342,7 @@ TEST_F(SessionTest, SecondStartHandsItsRelativePathOver) {
 TEST_F(SessionTest, HandOverDuringAModalDialogIsOpenedAfterwardsOnce) {
   Document("first.pdf");
   Document("second.pdf");
-  const std::string optionsTap =
-      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(2)) + "\n";
+  const std::string optionsTap = FirstMenuEntry(2);
   const std::string out = dir_ + "/first.out";
   Spawn(Script("first", "wait 5000\n" + optionsTap +
                             "state\npeer 30000\nwait 300\nstate\nkey ESCAPE\nwait 300\nstate\n"),
@@ -388,8 +393,7 @@ TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
   const std::string a = Document("a.pdf");
   Document("b.pdf");
   // A full run writes its values and recent file at the end.
-  const std::string fileTap =
-      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(0)) + "\n";
+  const std::string fileTap = FirstMenuEntry(0);
   ASSERT_EQ(Run(Script("one", "key RETURN\nwait 5000\n"), nullptr).status, 0);
   // A run killed in the middle.
   const std::string out = dir_ + "/killed.out";
@@ -409,8 +413,7 @@ TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
 
 TEST_F(SessionTest, ClosingDuringAModalDialogEndsTheNormalWay) {
   const std::string fixture = Document("closing.pdf");
-  const std::string optionsTap =
-      "tap " + std::to_string(kColumnX) + " " + std::to_string(ColumnButtonY(2)) + "\n";
+  const std::string optionsTap = FirstMenuEntry(2);
   const std::string opened = Script("open", "key RETURN\nwait 5000\n" + optionsTap + "close\n");
   const testsupport::Ran ran = Run(opened, nullptr);
   EXPECT_EQ(ran.status, 0) << ran.out;
