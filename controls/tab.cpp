@@ -305,12 +305,7 @@ int GCTab::UpdateGeometry(int force) {
     if (backArrow_ != nullptr) backArrow_->Show(0);
     if (forwardArrow_ != nullptr) forwardArrow_->Show(0);
   }
-  Rect dirty = stripRect_;
-  if (Vertical())
-    dirty.width += 1;
-  else
-    dirty.height += 1;
-  InvalidateRect(dirty, 1);
+  InvalidateStrip();
   // The page frame moves with the page rectangle.
   if (!(pageRect_ == oldPage)) Invalidate(1);
   for (auto* n = tabs_.FirstNode(); n != tabs_.Sentinel(); n = n->next) {
@@ -322,6 +317,15 @@ int GCTab::UpdateGeometry(int force) {
   if (force == 0 && stripRect_ == laidOutStrip_) return 1;
   laidOutStrip_ = stripRect_;
   return EnsureLayout();
+}
+
+void GCTab::InvalidateStrip() {
+  Rect dirty = stripRect_;
+  if (Vertical())
+    dirty.width += 1;
+  else
+    dirty.height += 1;
+  InvalidateRect(dirty, 1);
 }
 
 int GCTab::MakeArrows() {
@@ -591,6 +595,8 @@ int GCTab::AddTab(const String& caption) {
   layoutValid_ = 0;
   int r = EnsureLayout();
   if (r == kLayoutNeedsMoreRows || r == kLayoutNeedsFewerRows) r = Relayout(1);
+  // The headers moved for the new one.
+  InvalidateStrip();
   if (r == 1 && tabs_.Count() == 1) r = Select(0);
   ParkCursor();
   return r;
@@ -619,12 +625,7 @@ int GCTab::RemoveTab(int index) {
     delete page;
   }
   // The strip loses a header even when nothing is selected to repaint it.
-  Rect dirty = stripRect_;
-  if (Vertical())
-    dirty.width += 1;
-  else
-    dirty.height += 1;
-  InvalidateRect(dirty, 1);
+  InvalidateStrip();
   layoutValid_ = 0;
   const int r = EnsureLayout();
   ParkCursor();
@@ -662,6 +663,9 @@ int GCTab::Select(int index) {
   {
     DeviceScope scope(*this);
     if (scope.Result() != 1) return scope.Result();
+    // Bevel headers open the frame's line under the selected one; the line
+    // left behind is drawn again too.
+    if (bevel_ != 0 && EnsureDrawingColor()) PaintPageFrame();
     PaintStrip();
   }
   if (previous != h) {
@@ -893,6 +897,9 @@ int GCTab::Paint() {
   }
   // Without a selected tab no page covers the page area.
   if (selectedHeader_ == nullptr) FillFace(pageRect_);
+  // A left or right strip leaves one column beside its headers to nobody.
+  if (Vertical())
+    FillFace(Rect{stripRect_.x + stripRect_.width + 1, 0, 1, clientRect_.height});
   PaintPageFrame();
   PaintStrip();
   return selectedHeader_ != nullptr ? 1 : 0;

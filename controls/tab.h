@@ -138,6 +138,8 @@ class GCTab : public GCPanel {
   int Thickness() const;
   // The strip and page rectangles of a client rectangle.
   void ComputeRects(const Rect& client, Rect* strip, Rect* page) const;
+  // The strip and the line after it, for a later WM_PAINT.
+  void InvalidateStrip();
   int MakeArrows();
   int MeasureHeaders();
   int LayoutHeaders(const Rect& strip);

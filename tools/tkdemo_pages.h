@@ -8,4 +8,5 @@
   PAGE(kIndicatorsPage) /* tkdemo_indicators.cpp */ \
   PAGE(kProgressPage)   /* tkdemo_progress.cpp */   \
   PAGE(kPanelsPage)     /* tkdemo_panels.cpp */     \
-  PAGE(kBarsPage)       /* tkdemo_barspage.cpp */
+  PAGE(kBarsPage)       /* tkdemo_barspage.cpp */   \
+  PAGE(kTabsPage)       /* tkdemo_tabs.cpp */

@@ -346,6 +346,34 @@ TEST_F(TabTest, NoTabs) {
   EXPECT_EQ(At(159, 159), kDarkShadow);
 }
 
+TEST_F(TabTest, TabsAddedLaterShowAfterThePaint) {
+  SizedTab* tab = MakeTab(GCTab::kSlantEnd, {32});
+  // The strip painted with one tab; a second one moves it and shows.
+  EXPECT_EQ(At(80, 0), kFace);
+  tab->widths.push_back(66);
+  EXPECT_EQ(tab->AddTab(Text(u"later")), 1);
+  Flush();
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{56, 0, 66, 16}));
+  EXPECT_EQ(At(80, 0), kWindowText);
+  EXPECT_EQ(At(80, 8), kFace);
+  EXPECT_EQ(tab->Selected(), 0);
+}
+
+TEST_F(TabTest, BevelFrameLineFollowsTheSelection) {
+  SizedTab* tab = MakeTab(GCTab::kBevelHeaders, {32, 66, 48});
+  // The frame's top line (y 21) is open under the selected header only,
+  // from x - 2 to x + w; the header's right shadows reach down to it.
+  EXPECT_EQ(CountOther(Rect{1, 21, 35, 1}, kFace), 0);
+  EXPECT_EQ(At(36, 21), kShadow);
+  EXPECT_EQ(At(37, 21), kDarkShadow);
+  EXPECT_EQ(CountOther(Rect{38, 21, 121, 1}, kHighlight), 0);
+  ASSERT_EQ(tab->Select(1), 1);
+  EXPECT_EQ(CountOther(Rect{0, 21, 35, 1}, kHighlight), 0);
+  EXPECT_EQ(CountOther(Rect{35, 21, 69, 1}, kFace), 0);
+  EXPECT_EQ(CountOther(Rect{106, 21, 53, 1}, kHighlight), 0);
+  EXPECT_EQ(At(159, 21), kDarkShadow);
+}
+
 TEST_F(TabTest, TooSmallKeepsTheOldGeometry) {
   struct Case {
     const char* what;

@@ -28,7 +28,7 @@ constexpr std::uint32_t kTitleBar = 0x20408C;
 
 TEST(TkDemo, PagesAreListed) {
   EXPECT_EQ(tkdemo_test::PageNames(),
-            (std::vector<std::string>{"elements", "indicators", "progress", "panels", "bars"}));
+            (std::vector<std::string>{"elements", "indicators", "progress", "panels", "bars", "tabs"}));
 }
 
 TEST(TkDemo, SplashShowsThePictureAndHidesAtFiveSeconds) {
