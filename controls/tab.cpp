@@ -525,7 +525,8 @@ void GCTab::JustifyRows(const Rect& R) {
       GTabHeaderElement* h = node->item;
       if (h->IsVisible() == 0 || h->IsShown() == 0 || h->Row() != row) continue;
       ++count;
-      e = std::max(e, Along(h->Bounds(), vertical) + AlongLength(h->NaturalBounds(), vertical) + gap);
+      e = std::max(e,
+                   Along(h->Bounds(), vertical) + AlongLength(h->NaturalBounds(), vertical) + gap);
     }
     if (count == 0) continue;
     int moved = 0, seen = 0;
@@ -559,8 +560,8 @@ void GCTab::JustifyRows(const Rect& R) {
 int GCTab::AddTab(const String& caption) {
   GApplication* app = GetApplication();
   if (app == nullptr) return kStatusInvalid;
-  auto* page = new GTabPanel(pageRect_.x, pageRect_.y, pageRect_.width, pageRect_.height, this,
-                             caption);
+  auto* page =
+      new GTabPanel(pageRect_.x, pageRect_.y, pageRect_.width, pageRect_.height, this, caption);
   if (page == nullptr) return kStatusInvalid;
   auto dropPage = [&]() {
     RemoveChild(page);
@@ -790,7 +791,8 @@ int GCTab::OnKeyDown(WPARAM key, LPARAM) {
       if (side_ != side || multiRow_ == 0 || selectedHeader_ == nullptr) return 1;
       const Rect& b = selectedHeader_->Bounds();
       const int x = b.x + b.width / 2;
-      const int y = side == kTabsTop ? b.y + b.height / 2 - b.height : b.y + b.height + b.height / 2;
+      const int y =
+          side == kTabsTop ? b.y + b.height / 2 - b.height : b.y + b.height + b.height / 2;
       const int index = HitTest(x, y);
       return index >= 0 ? Select(index) : 1;
     }
@@ -825,8 +827,7 @@ int GCTab::ScrollBack() {
   if (last >= 0) HeaderAt(last)->SetShown(0);
   HeaderAt(previous)->SetShown(-1);
   if (backArrow_ != nullptr && previous == FirstVisible()) backArrow_->EnableInput(0);
-  if (forwardArrow_ != nullptr && LastSelectable() != LastVisible())
-    forwardArrow_->EnableInput(-1);
+  if (forwardArrow_ != nullptr && LastSelectable() != LastVisible()) forwardArrow_->EnableInput(-1);
   ShowFrom(previous);
   PlaceHeaders();
   DeviceScope scope(*this);
@@ -898,8 +899,7 @@ int GCTab::Paint() {
   // Without a selected tab no page covers the page area.
   if (selectedHeader_ == nullptr) FillFace(pageRect_);
   // A left or right strip leaves one column beside its headers to nobody.
-  if (Vertical())
-    FillFace(Rect{stripRect_.x + stripRect_.width + 1, 0, 1, clientRect_.height});
+  if (Vertical()) FillFace(Rect{stripRect_.x + stripRect_.width + 1, 0, 1, clientRect_.height});
   PaintPageFrame();
   PaintStrip();
   return selectedHeader_ != nullptr ? 1 : 0;

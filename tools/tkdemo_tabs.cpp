@@ -45,8 +45,7 @@ DemoTab* MakeTabs(GWindow* parent, int x, int y, int w, int h, std::int32_t styl
 void LabelPages(GCTab* tab, const char16_t* text, int x = 4, int y = 4) {
   if (tab == nullptr) return;
   const Rect& page = tab->PageRect();
-  for (int i = 0; i < tab->Count(); ++i)
-    MakeLabel(tab->PageOf(i), x, y, page.width - 2 * x, text);
+  for (int i = 0; i < tab->Count(); ++i) MakeLabel(tab->PageOf(i), x, y, page.width - 2 * x, text);
 }
 
 void SidePane(GWindow* area) {
@@ -80,8 +79,8 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
     for (int i = 0; i < left->Count(); ++i) MakeLabel(left->PageOf(i), 2, 4, 40, names[i]);
   }
 
-  GCTab* bevel = MakeTabs(area, 4, 184, 232, 44, GCTab::kBevelHeaders,
-                          {u"One", u"Two", u"Three", u"Four"});
+  GCTab* bevel =
+      MakeTabs(area, 4, 184, 232, 44, GCTab::kBevelHeaders, {u"One", u"Two", u"Three", u"Four"});
   LabelPages(bevel, u"Bevelled headers", 4, 2);
 
   GCTab* scroll = MakeTabs(area, 4, 230, 232, 44, GCTab::kTabsBottom | GCTab::kScrollHeaders,
@@ -93,10 +92,10 @@ std::unique_ptr<DemoPageState> Build(DemoPageContext& context) {
 std::vector<DemoInput> Script() {
   const int top = kAreaTop;
   return {
-      DemoInput::Tap(4 + 110, top + 18 + 8),     // "Bookmarks"
-      DemoInput::Tap(168 + 8, top + 18 + 80),    // the third left tab
-      DemoInput::Tap(4 + 50, top + 184 + 10),    // bevelled "Two"
-      DemoInput::Key(VK_RIGHT),                  // and on to "Three"
+      DemoInput::Tap(4 + 110, top + 18 + 8),           // "Bookmarks"
+      DemoInput::Tap(168 + 8, top + 18 + 80),          // the third left tab
+      DemoInput::Tap(4 + 50, top + 184 + 10),          // bevelled "Two"
+      DemoInput::Key(VK_RIGHT),                        // and on to "Three"
       DemoInput::Tap(4 + 16 + 7, top + 230 + 28 + 7),  // the forward arrow
   };
 }

@@ -194,8 +194,8 @@ TEST_F(TabHeaderTest, CaptionFailures) {
   h.caption->failDraw = true;
   Surface s(40, 30, kBack);
   EXPECT_EQ(h.element.Draw(Point(4, 4), s.Device()), 0);
-  EXPECT_EQ(s.Pixel(5, 5), kFace);      // the fills before the caption
-  EXPECT_EQ(s.Pixel(4, 4), kBack);      // no outline
+  EXPECT_EQ(s.Pixel(5, 5), kFace);  // the fills before the caption
+  EXPECT_EQ(s.Pixel(4, 4), kBack);  // no outline
   EXPECT_EQ(s.Pixel(4 + 28, 4), kBack);
 }
 
@@ -228,10 +228,8 @@ struct LookCase {
 // one slant, 20 with two) by 16, bevel headers 16 by 20, vertical headers
 // 16 by 16 (a slant adds 4 to the height), bevel vertical ones 20 by 20.
 const LookCase kLooks[] = {
-    {"flat, unselected: a closed outline one pixel wider and higher than the size",
-     ts::kTabsTop,
-     false,
-     0,
+    {"flat, unselected: a closed outline one pixel wider and higher than the size", ts::kTabsTop,
+     false, 0,
      "\n"
      "......................\n"
      "......................\n"
@@ -257,10 +255,7 @@ const LookCase kLooks[] = {
      "......................\n"
      "......................\n"
      "......................"},
-    {"flat, selected: the bottom edge open from x + 1 to x + w - 1",
-     ts::kTabsTop,
-     true,
-     0,
+    {"flat, selected: the bottom edge open from x + 1 to x + w - 1", ts::kTabsTop, true, 0,
      "\n"
      "......................\n"
      "......................\n"
@@ -286,10 +281,7 @@ const LookCase kLooks[] = {
      "......................\n"
      "......................\n"
      "......................"},
-    {"slanted start, selected: open from x + 2 to x + w",
-     ts::kSlantStart,
-     true,
-     0,
+    {"slanted start, selected: open from x + 2 to x + w", ts::kSlantStart, true, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -315,10 +307,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"slanted end, unselected",
-     ts::kSlantEnd,
-     false,
-     0,
+    {"slanted end, unselected", ts::kSlantEnd, false, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -344,10 +333,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"both slants: the bottom line reaches x + w + 1",
-     ts::kSlantStart | ts::kSlantEnd,
-     false,
-     0,
+    {"both slants: the bottom line reaches x + w + 1", ts::kSlantStart | ts::kSlantEnd, false, 0,
      "\n"
      "..............................\n"
      "..............................\n"
@@ -373,10 +359,7 @@ const LookCase kLooks[] = {
      "..............................\n"
      "..............................\n"
      ".............................."},
-    {"bevel, unselected, row 0: two pixels lower, on the frame line",
-     ts::kBevelHeaders,
-     false,
-     0,
+    {"bevel, unselected, row 0: two pixels lower, on the frame line", ts::kBevelHeaders, false, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -406,10 +389,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"bevel, unselected, row 1: nothing on the frame line",
-     ts::kBevelHeaders,
-     false,
-     1,
+    {"bevel, unselected, row 1: nothing on the frame line", ts::kBevelHeaders, false, 1,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -439,10 +419,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"bevel, selected: 3 pixels left and 2 right of its width",
-     ts::kBevelHeaders,
-     true,
-     0,
+    {"bevel, selected: 3 pixels left and 2 right of its width", ts::kBevelHeaders, true, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -472,10 +449,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"bottom, flat, selected: the top edge open",
-     ts::kTabsBottom,
-     true,
-     0,
+    {"bottom, flat, selected: the top edge open", ts::kTabsBottom, true, 0,
      "\n"
      "......................\n"
      "......................\n"
@@ -501,10 +475,7 @@ const LookCase kLooks[] = {
      "......................\n"
      "......................\n"
      "......................"},
-    {"bottom, slanted end, selected",
-     ts::kTabsBottom | ts::kSlantEnd,
-     true,
-     0,
+    {"bottom, slanted end, selected", ts::kTabsBottom | ts::kSlantEnd, true, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -530,10 +501,8 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"bottom, bevel, unselected: the frame lines above it",
-     ts::kTabsBottom | ts::kBevelHeaders,
-     false,
-     0,
+    {"bottom, bevel, unselected: the frame lines above it", ts::kTabsBottom | ts::kBevelHeaders,
+     false, 0,
      "\n"
      "..........................\n"
      ".SSSSSSSSSSSSSSSSSSSSS....\n"
@@ -563,10 +532,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"bottom, bevel, selected",
-     ts::kTabsBottom | ts::kBevelHeaders,
-     true,
-     0,
+    {"bottom, bevel, selected", ts::kTabsBottom | ts::kBevelHeaders, true, 0,
      "\n"
      "..........................\n"
      "..FFFFFFFFFFFFFFFFFFFF....\n"
@@ -596,10 +562,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"left, flat, selected: the right edge open up to y + 2, no caption",
-     ts::kTabsLeft,
-     true,
-     0,
+    {"left, flat, selected: the right edge open up to y + 2, no caption", ts::kTabsLeft, true, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -625,10 +588,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"left, slanted end (the bottom edge)",
-     ts::kTabsLeft | ts::kSlantEnd,
-     false,
-     0,
+    {"left, slanted end (the bottom edge)", ts::kTabsLeft | ts::kSlantEnd, false, 0,
      "\n"
      "..........................\n"
      "..........................\n"
@@ -658,10 +618,7 @@ const LookCase kLooks[] = {
      "..........................\n"
      "..........................\n"
      ".........................."},
-    {"right, bevel, selected",
-     ts::kTabsRight | ts::kBevelHeaders,
-     true,
-     0,
+    {"right, bevel, selected", ts::kTabsRight | ts::kBevelHeaders, true, 0,
      "\n"
      "....FLLLLLLLLLLLLLLLLLLLF.....\n"
      "....FFFFFFFFFFFFFFFFFFFLF.....\n"

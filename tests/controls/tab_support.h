@@ -43,8 +43,8 @@ class FixedCaption : public GTextElement {
     color->SetColorRef(GetBackgroundColor());
     device->SetFillColor(*color);
     if (bounds_.width > 0 && bounds_.height > 0)
-      device->FillRect(Rect{origin.x + bounds_.x, origin.y + bounds_.y, bounds_.width,
-                            bounds_.height});
+      device->FillRect(
+          Rect{origin.x + bounds_.x, origin.y + bounds_.y, bounds_.width, bounds_.height});
     lastOrigin = origin;
     return -1;
   }

@@ -182,7 +182,9 @@ TEST_F(TabTest, WorkedLayouts) {
     EXPECT_EQ(tab->StripRect(), c.strip) << c.what;
     EXPECT_EQ(tab->PageRect(), c.page) << c.what;
     EXPECT_EQ(tab->Rows(), c.rows) << c.what;
-    if (c.stride >= 0) EXPECT_EQ(tab->Stride(), c.stride) << c.what;
+    if (c.stride >= 0) {
+      EXPECT_EQ(tab->Stride(), c.stride) << c.what;
+    }
     EXPECT_EQ(Headers(tab), c.headers) << c.what;
     EXPECT_TRUE(tab->IsLayoutValid()) << c.what;
     EXPECT_EQ(tab->Selected(), 0) << c.what;
@@ -230,7 +232,9 @@ TEST_F(TabTest, StrideAndWidthFloors) {
       const Rect& b = tab->HeaderAt(i)->Bounds();
       EXPECT_EQ(b.x, i * c.stride) << c.what;
       const bool fits = b.x + c.common + 2 <= 160;
-      if (fits) EXPECT_EQ(b.width, c.common) << c.what << " tab " << i;
+      if (fits) {
+        EXPECT_EQ(b.width, c.common) << c.what << " tab " << i;
+      }
       EXPECT_EQ(tab->HeaderAt(i)->IsShown() != 0, b.x + c.common + 1 <= 158)
           << c.what << " tab " << i;
     }
@@ -252,9 +256,9 @@ TEST_F(TabTest, RowsGrowAndSwap) {
   // Selecting the tab of the outer row swaps that row with row 0.
   EXPECT_EQ(tab->Select(4), 1);
   EXPECT_EQ(RowsOf(tab), (std::vector<int>{2, 2, 1, 1, 0}));
-  EXPECT_EQ(Headers(tab), (std::vector<Rect>{Rect{0, 0, 35, 16}, Rect{71, 0, 85, 16},
-                                             Rect{0, 16, 70, 16}, Rect{90, 16, 66, 16},
-                                             Rect{0, 32, 156, 16}}));
+  EXPECT_EQ(Headers(tab),
+            (std::vector<Rect>{Rect{0, 0, 35, 16}, Rect{71, 0, 85, 16}, Rect{0, 16, 70, 16},
+                               Rect{90, 16, 66, 16}, Rect{0, 32, 156, 16}}));
   EXPECT_EQ(PagesShown(tab), (std::vector<bool>{false, false, false, false, true}));
   // Back to the first tab, now in the outer row: the rows and places as they
   // were.
@@ -276,6 +280,45 @@ TEST_F(TabTest, RowsGrowAndSwap) {
   EXPECT_EQ(tab->Selected(), 2);
 }
 
+TEST_F(TabTest, ResizingRelaysTheRows) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow, {28, 62, 44, 34, 54});
+  const std::vector<Rect> headers = Headers(tab);
+  // Lower only: the strip stays, and so do the rows and places.
+  EXPECT_EQ(tab->Move(0, 0, 160, 120), 1);
+  Flush();
+  EXPECT_EQ(tab->Rows(), 3);
+  EXPECT_EQ(RowsOf(tab), (std::vector<int>{0, 0, 1, 1, 2}));
+  EXPECT_EQ(Headers(tab), headers);
+  EXPECT_EQ(tab->PageRect(), (Rect{1, 50, 157, 68}));
+  // Wider: three headers of 62 fit a row, so two rows do.
+  EXPECT_EQ(tab->Move(0, 0, 230, 120), 1);
+  Flush();
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 230, 32}));
+  EXPECT_EQ(RowsOf(tab), (std::vector<int>{0, 0, 0, 1, 1}));
+  EXPECT_EQ(tab->Selected(), 0);
+}
+
+TEST_F(TabTest, BevelFocusFrame) {
+  SizedTab* tab = MakeTab(GCTab::kBevelHeaders, {32, 66, 48});
+  const Rect frame{4, 3, 28, 14};  // header x + 1, y + 3, w - 4, text height + 2
+  const int before = CountOther(frame, kFace);
+  tab->SetFocus();
+  Flush();
+  EXPECT_TRUE(tab->HasFocus());
+  // Drawn by inversion: the frame's dots are no longer the face.
+  const int focused = CountOther(frame, kFace);
+  EXPECT_GT(focused, before + 20);
+  // A repaint draws it again; losing the focus takes it away.
+  tab->Invalidate(TRUE);
+  Flush();
+  EXPECT_EQ(CountOther(frame, kFace), focused);
+  parent_->SetFocus();
+  Flush();
+  EXPECT_FALSE(tab->HasFocus());
+  EXPECT_EQ(CountOther(frame, kFace), before);
+}
+
 TEST_F(TabTest, TenRowsAtMost) {
   SizedTab* tab = MakeTab(GCTab::kMultiRow | GCTab::kBevelHeaders, {}, 160, 220);
   for (int i = 0; i < 10; ++i) {
@@ -292,8 +335,8 @@ TEST_F(TabTest, TenRowsAtMost) {
 TEST_F(TabTest, StyleRefusals) {
   SizedTab* tab = MakeTab(GCTab::kSlantEnd, {32, 66});
   const Rect strip = tab->StripRect();
-  const std::int32_t refused[] = {GCTab::kScrollHeaders | GCTab::kMultiRow,
-                                  GCTab::kTabsLeft, GCTab::kTabsRight | GCTab::kSlantEnd,
+  const std::int32_t refused[] = {GCTab::kScrollHeaders | GCTab::kMultiRow, GCTab::kTabsLeft,
+                                  GCTab::kTabsRight | GCTab::kSlantEnd,
                                   GCTab::kScrollHeaders | GCTab::kMultiRow | GCTab::kBevelHeaders};
   for (std::int32_t style : refused) {
     EXPECT_EQ(tab->SetStyle(style), -7) << style;
