@@ -204,6 +204,31 @@ TEST_F(TabTest, WorkedLayouts) {
   }
 }
 
+// The viewer's sequence on a control whose parent is hidden: every step
+// answers 1, and the control paints once shown.
+TEST_F(TabTest, SidePaneSequenceBeforeAnyPaint) {
+  GCPanel hidden(0, 0, 200, 200, parent_.get(), -1, GControl::kLookBevelled);
+  ASSERT_EQ(App().CreateWindow(&hidden), 1);
+  hidden.Show(0);
+  auto* pane = new GCTab(0, 0, 160, 160, &hidden, GCTab::kSlantEnd);
+  ASSERT_EQ(App().CreateWindow(pane), 1);
+  String name;
+  EXPECT_EQ(pane->GetClassName(name), String(u"_classGCTab", -1, 0));
+  EXPECT_EQ(pane->CreateChildren(), 1);
+  EXPECT_EQ(pane->AddTab(Text(u"TOC")), 1);
+  EXPECT_EQ(pane->AddTab(Text(u"Bookmarks")), 1);
+  EXPECT_NE(pane->PageOf(0), nullptr);
+  EXPECT_NE(pane->PageOf(1), nullptr);
+  EXPECT_EQ(pane->Select(0), 1);
+  EXPECT_EQ(pane->FindTab(Text(u"Bookmarks")), 1);
+  EXPECT_TRUE(pane->IsLayoutValid());
+  EXPECT_EQ(pane->HeaderAt(1)->Bounds().x, pane->Stride());
+  // Shown later, it paints.
+  hidden.Show(-1);
+  Flush();
+  EXPECT_EQ(At(1, 17), kHighlight);
+}
+
 TEST_F(TabTest, FreeAreaAfterTheLastHeader) {
   SizedTab* tab = MakeTab(GCTab::kSlantEnd, {32, 66, 48, 38});
   // The last header ends at 81 + 66 + 1; the slant takes 4 back.
