@@ -29,7 +29,7 @@ constexpr std::uint32_t kTitleBar = 0x20408C;
 TEST(TkDemo, PagesAreListed) {
   EXPECT_EQ(tkdemo_test::PageNames(),
             (std::vector<std::string>{"elements", "indicators", "progress", "panels", "bars",
-                                      "view", "menu"}));
+                                      "view", "menu", "tabs"}));
 }
 
 TEST(TkDemo, SplashShowsThePictureAndHidesAtFiveSeconds) {
