@@ -33,8 +33,7 @@ void ListColumn::ClearCells() {
 // ---------------------------------------------------------------------------
 // GCListBox
 
-GCListBox::GCListBox(int x, int y, int width, int height, GWindow* parent,
-                     std::int32_t styleFlags)
+GCListBox::GCListBox(int x, int y, int width, int height, GWindow* parent, std::int32_t styleFlags)
     : GControl(x, y, width, height, parent, 0, 0, 0, styleFlags),
       linesHeight_(height - kLinesTop),
       linesWidth_(width) {}

@@ -296,7 +296,8 @@ int GCTreeView::PrepareFont() {
 }
 
 void GCTreeView::ReleaseFont() {
-  if (fontInUse_ != nullptr && fontInUse_->renderer != nullptr) fontInUse_->renderer->DetachDevice();
+  if (fontInUse_ != nullptr && fontInUse_->renderer != nullptr)
+    fontInUse_->renderer->DetachDevice();
   fontInUse_ = nullptr;
 }
 
@@ -313,13 +314,13 @@ int GCTreeView::Relayout() {
     Rect r;
     if (GElement* e = n->GetElement()) e->Measure(device_, &r);
     const std::int64_t extent = std::int64_t{n->Level() + 1} * rowHeight_ + 2 * inset + r.width;
-    content_.width = static_cast<int>(std::clamp<std::int64_t>(
-        std::max<std::int64_t>(content_.width, extent), 0, INT_MAX / 2));
+    content_.width = static_cast<int>(
+        std::clamp<std::int64_t>(std::max<std::int64_t>(content_.width, extent), 0, INT_MAX / 2));
     ++rowCount_;
     return true;
   });
-  content_.height = static_cast<int>(
-      std::min<std::int64_t>(std::int64_t{rowCount_} * rowHeight_, INT_MAX / 2));
+  content_.height =
+      static_cast<int>(std::min<std::int64_t>(std::int64_t{rowCount_} * rowHeight_, INT_MAX / 2));
   ReleaseFont();
   ReleaseDC();
   return 1;
@@ -386,8 +387,7 @@ int GCTreeView::SetPlacement(int x, int y, int width, int height) {
   Relayout();
   DecideScrollBars();
   ComputeVisibleSize();
-  if (content_.width - view_.x <= view_.width)
-    view_.x = std::max(content_.width - view_.width, 0);
+  if (content_.width - view_.x <= view_.width) view_.x = std::max(content_.width - view_.width, 0);
   if (content_.height - view_.y <= view_.height)
     view_.y = std::max(content_.height - view_.height, 0);
   UpdateScrollBars();
@@ -555,8 +555,7 @@ int GCTreeView::OnKeyDown(WPARAM key, LPARAM lparam) {
       }
       return 1;
     case VK_F2:
-      if (!KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU))
-        return BeginEditLabel();
+      if (!KeyHeld(VK_SHIFT) && !KeyHeld(VK_CONTROL) && !KeyHeld(VK_MENU)) return BeginEditLabel();
       TranslateAccelerator(vk);
       return 1;
     default:
@@ -618,13 +617,13 @@ int GCTreeView::ScrollContents(const Rect& area, int dx, int dy, bool update) {
   } else {
     ScrollWindow(-dx, -dy, area, SW_INVALIDATE);
     if (dx != 0)
-      InvalidateRect(Rect{dx > 0 ? area.x + area.width - dx : area.x, area.y, std::abs(dx),
-                          area.height},
-                     TRUE);
+      InvalidateRect(
+          Rect{dx > 0 ? area.x + area.width - dx : area.x, area.y, std::abs(dx), area.height},
+          TRUE);
     if (dy != 0)
-      InvalidateRect(Rect{area.x, dy > 0 ? area.y + area.height - dy : area.y, area.width,
-                          std::abs(dy)},
-                     TRUE);
+      InvalidateRect(
+          Rect{area.x, dy > 0 ? area.y + area.height - dy : area.y, area.width, std::abs(dy)},
+          TRUE);
   }
   if (update) Update();
   return 1;

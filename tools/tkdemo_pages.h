@@ -8,4 +8,6 @@
   PAGE(kIndicatorsPage) /* tkdemo_indicators.cpp */ \
   PAGE(kProgressPage)   /* tkdemo_progress.cpp */   \
   PAGE(kPanelsPage)     /* tkdemo_panels.cpp */     \
-  PAGE(kBarsPage)       /* tkdemo_barspage.cpp */
+  PAGE(kBarsPage)       /* tkdemo_barspage.cpp */   \
+  PAGE(kDialogPage)     /* tkdemo_dialogpage.cpp */ \
+  PAGE(kTreePage)       /* tkdemo_tree.cpp */

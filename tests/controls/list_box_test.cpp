@@ -17,9 +17,9 @@ using barstest::kParentX;
 using barstest::kParentY;
 using barstest::Text;
 
-constexpr COLORREF kText = RGB(0, 0, 120);        // 31 'M'
-constexpr COLORREF kSelBack = RGB(0, 90, 0);      // 22 'H'
-constexpr COLORREF kSelText = RGB(255, 255, 0);   // 23 'Y'
+constexpr COLORREF kText = RGB(0, 0, 120);       // 31 'M'
+constexpr COLORREF kSelBack = RGB(0, 90, 0);     // 22 'H'
+constexpr COLORREF kSelText = RGB(255, 255, 0);  // 23 'Y'
 constexpr int kX = 5, kY = 5, kW = 210, kH = 180;
 constexpr int kFirstWidth = 77, kSecondWidth = 100;
 
@@ -71,8 +71,7 @@ class ListBoxTest : public barstest::BarsTest {
   }
   COLORREF InList(int x, int y) { return At(kX + x, kY + y); }
   std::string ListMap(int x, int y, int w, int h) {
-    return Map(kX + x, kY + y, w, h,
-               Legend({{kText, 'M'}, {kSelBack, 'H'}, {kSelText, 'Y'}}));
+    return Map(kX + x, kY + y, w, h, Legend({{kText, 'M'}, {kSelBack, 'H'}, {kSelText, 'Y'}}));
   }
 
   std::unique_ptr<tktest::ProbeWindow> parent_;

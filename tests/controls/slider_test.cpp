@@ -140,11 +140,11 @@ TEST_F(SliderTest, SetPositionComparesBeforeClamping) {
     int position, calls, thumb;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 6},     // unchanged: nothing
-      {0, 7, 4, 1, 154},   // clamped to the maximum, one call
-      {4, 4, 4, 0, 154},   // unchanged
-      {0, -1, 0, 1, 6},    // below 0: the thumb is placed again and the owner told
-      {4, 5, 4, 1, 154},   // past the end likewise
+      {0, 0, 0, 0, 6},    // unchanged: nothing
+      {0, 7, 4, 1, 154},  // clamped to the maximum, one call
+      {4, 4, 4, 0, 154},  // unchanged
+      {0, -1, 0, 1, 6},   // below 0: the thumb is placed again and the owner told
+      {4, 5, 4, 1, 154},  // past the end likewise
       {2, 3, 3, 1, 117},
   };
   GCSlider* s = Make();
@@ -180,14 +180,12 @@ TEST_F(SliderTest, DragsMoveWholeSteps) {
     int position;
   };
   const Move moves[] = {
-      {31, 0},  // 20 pixels: not a whole step
-      {48, 1},  // 37 pixels: one position
-      {71, 1},  // 23 more from the thumb's new place
-      {85, 2},
-      {11, 1},  // far back: one position per move
-      {12, 1},  // 36 from the thumb
-      {8, 0},
-      {-50, 0},  // beyond the end: clamped, nothing left to step
+      {31, 0},            // 20 pixels: not a whole step
+      {48, 1},            // 37 pixels: one position
+      {71, 1},            // 23 more from the thumb's new place
+      {85, 2}, {11, 1},   // far back: one position per move
+      {12, 1},            // 36 from the thumb
+      {8, 0},  {-50, 0},  // beyond the end: clamped, nothing left to step
   };
   for (const Move& m : moves) {
     winhost::InputMouseMove(screenX(m.x), y);
@@ -234,8 +232,8 @@ TEST_F(SliderTest, KeysStepOrGoOnToTheParent) {
     int position;
   };
   const Case cases[] = {
-      {VK_RIGHT, 1}, {VK_NEXT, 2}, {VK_LEFT, 1}, {VK_PRIOR, 0}, {VK_PRIOR, 0},
-      {VK_UP, 0},    {VK_DOWN, 0}, {'A', 0},
+      {VK_RIGHT, 1}, {VK_NEXT, 2}, {VK_LEFT, 1}, {VK_PRIOR, 0},
+      {VK_PRIOR, 0}, {VK_UP, 0},   {VK_DOWN, 0}, {'A', 0},
   };
   for (const Case& c : cases) {
     Key(c.key);

@@ -29,8 +29,8 @@ std::u16string Std(const String& s) { return std::u16string(s.Text()); }
 // node of that level, leaves below the last level.
 class TestNode : public GTreeNode {
  public:
-  TestNode(GTreeNode* parent, int parentLevel, std::u16string name,
-           std::vector<int> fanout, int* loads)
+  TestNode(GTreeNode* parent, int parentLevel, std::u16string name, std::vector<int> fanout,
+           int* loads)
       : GTreeNode(parent, parentLevel),
         name_(std::move(name)),
         fanout_(std::move(fanout)),
@@ -296,6 +296,19 @@ TEST_F(TreeViewTest, ScrollingStopsAtTheEnds) {
     EXPECT_EQ(tree->VerticalBar()->GetPosition(), s.y);
     EXPECT_EQ(tree->HorizontalBar()->GetPosition(), s.x);
   }
+  // Collapsed so that everything fits: both bars go, both offsets are 0.
+  Scroll(GM_PIXELSCROLL, kScrollRight, 5);
+  ASSERT_GT(tree->ScrollX(), 0);
+  tree->SetFocus();
+  Key(VK_HOME);
+  Key(VK_DOWN);
+  ASSERT_EQ(Selected(), u"R.0");
+  Key(VK_LEFT);
+  EXPECT_EQ(tree->RowCount(), 3);
+  EXPECT_FALSE(tree->IsVerticalBarShown());
+  EXPECT_FALSE(tree->IsHorizontalBarShown());
+  EXPECT_EQ(tree->ScrollX(), 0);
+  EXPECT_EQ(tree->ScrollY(), 0);
 }
 
 TEST_F(TreeViewTest, KeysMoveExpandAndActivate) {
@@ -468,8 +481,8 @@ TEST_F(TreeViewTest, AnEmptyTreeIgnoresKeysAndTaps) {
   tree_->SetFocus();
   Flush();
   EXPECT_EQ(tree_->IsEmpty(), 1);
-  for (int key : {VK_DOWN, VK_UP, VK_HOME, VK_END, VK_NEXT, VK_PRIOR, VK_LEFT, VK_RIGHT, VK_RETURN,
-                  VK_F2})
+  for (int key :
+       {VK_DOWN, VK_UP, VK_HOME, VK_END, VK_NEXT, VK_PRIOR, VK_LEFT, VK_RIGHT, VK_RETURN, VK_F2})
     Key(key);
   Tap(30, 10);
   Tap(5, 5);
