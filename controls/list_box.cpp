@@ -11,6 +11,8 @@
 LUMENO_BEGIN_MESSAGE_MAP(GCListBox, GControl)
 LUMENO_ON_MESSAGE(WM_LBUTTONDOWN, &GCListBox::OnLButtonDown)
 LUMENO_ON_MESSAGE(WM_MOUSEMOVE, &GCListBox::OnMouseMove)
+LUMENO_ON_MESSAGE(WM_KEYDOWN, &GCListBox::OnKeyDown)
+LUMENO_ON_MESSAGE(WM_SETFOCUS, &GCListBox::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_PIXELSCROLL, &GCListBox::OnPixelScroll)
 LUMENO_ON_MESSAGE(GM_PAGESCROLL, &GCListBox::OnPageScroll)
 LUMENO_END_MESSAGE_MAP()
@@ -189,6 +191,20 @@ int GCListBox::OnMouseMove(WPARAM flags, LPARAM position) {
   fullRepaint_ = 0;
   Invalidate(FALSE);
   return Update();
+}
+
+int GCListBox::OnKeyDown(WPARAM key, LPARAM data) {
+  if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE) return 0;
+  // A tapped list has the focus: the dialog's keys must still reach it.
+  if (GMessageContext* context = CurrentContext(); context != nullptr && parent_ != nullptr)
+    context->Redirect(parent_, WM_KEYDOWN, key, data);
+  return 1;
+}
+
+int GCListBox::OnSetFocus(WPARAM, LPARAM) {
+  if (GMessageContext* context = CurrentContext(); context != nullptr && parent_ != nullptr)
+    context->Redirect(parent_, GM_CHILDACTIVATED, 0, reinterpret_cast<LPARAM>(this));
+  return 1;
 }
 
 int GCListBox::Scrolled() {

@@ -2,7 +2,8 @@
 // of cells, each cell a drawing element, dotted grid lines between columns and
 // lines, one highlighted line chosen with the stylus, and a vertical scroll
 // bar that comes up once there are more lines than fit. It is built column
-// by column: line i shows cell i of every column.
+// by column: line i shows cell i of every column. It has no keys of its own
+// and tells nobody of the selection.
 //
 //   auto* list = new GCListBox(5, 5, 210, 180, dialog, 0);
 //   app->CreateWindow(list);
@@ -71,6 +72,11 @@ class GCListBox : public GControl {
 
   virtual int OnLButtonDown(WPARAM flags, LPARAM position);
   virtual int OnMouseMove(WPARAM flags, LPARAM position);
+  // Takes no keys of its own: Tab, Enter and Esc go on to the parent (the
+  // dialog), anything else is left.
+  virtual int OnKeyDown(WPARAM key, LPARAM data);
+  // Tells the parent that it has the focus (GM_CHILDACTIVATED).
+  virtual int OnSetFocus(WPARAM wparam, LPARAM lparam);
   virtual int OnPixelScroll(WPARAM direction, LPARAM pixels);
   virtual int OnPageScroll(WPARAM direction, LPARAM unused);
   // Binds the UI font to the device at 10 points: -1, or 0 without a font.

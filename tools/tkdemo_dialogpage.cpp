@@ -1,9 +1,10 @@
 // The dialog page: a button that opens the demo dialog (tkdemo_dialog.cpp)
 // modally; Ctrl+D opens it too, and the result shows below the button. The
-// self-test opens it with the button, picks a line of the list, moves the
-// slider by a tap and a key, and holds Cancel down with Space when it quits: Ctrl+Q inside the
-// dialog keeps it on the screen while the program ends, so that the picture shows the dialog with
-// its focused, pressed and disabled controls and its title in the caption.
+// self-test opens it with Ctrl+D, picks a line of the list, moves the slider
+// by a tap and a key, and holds Cancel down with Space when it quits: Ctrl+Q
+// inside the dialog keeps it on the screen while the program ends, so that
+// the picture shows the dialog with its focused, pressed and disabled
+// controls and its title in the caption.
 #include "controls/button.h"
 #include "controls/static_text.h"
 #include "toolkit/application.h"
@@ -79,9 +80,11 @@ std::vector<DemoInput> DialogScript() {
     const Point p = DemoDialogScreenPoint(x, y);
     return DemoInput::Tap(p.x, p.y);
   };
-  // No typing: under SDL, keys without text queued ahead of typed ones (the
-  // Esc that hides the splash) take their characters.
-  std::vector<DemoInput> input = {DemoInput::Tap(kAreaLeft + 68, kAreaTop + 33)};
+  // Opened by the accelerator. No typing: under SDL, keys without text
+  // queued ahead of typed ones (the Esc that hides the splash) take their
+  // characters.
+  std::vector<DemoInput> input = {DemoInput::KeyDown(VK_CONTROL), DemoInput::Key('D'),
+                                  DemoInput::KeyUp(VK_CONTROL)};
   input.push_back(at(28, 140 + 18 + 18 + 5));  // the list's second line
   input.push_back(at(190, 131));               // the slider, right of its thumb
   input.push_back(DemoInput::Key(VK_RIGHT));

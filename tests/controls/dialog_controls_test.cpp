@@ -133,6 +133,16 @@ TEST_F(DialogControlsTest, TheSliderAndTheListTakePartInTheDialog) {
   Flush();
   EXPECT_EQ(demo_.fonts->Selection(), 1);
   EXPECT_EQ(d->Result(), 0);
+  EXPECT_EQ(d->CurrentControl(), demo_.fonts);
+  // From the tapped list, Tab goes on in the dialog's order and Esc cancels.
+  Host().Key(VK_TAB);
+  Flush();
+  EXPECT_EQ(GetFocus(), demo_.name->Handle());
+  demo_.fonts->SetFocus();
+  Flush();
+  Host().Key(VK_ESCAPE);
+  Flush();
+  EXPECT_EQ(d->Result(), GDialog::kResultCancel);
   // Where the dialog is, as the demo's script computes it.
   POINT o{0, 0};
   ClientToScreen(d->Handle(), &o);

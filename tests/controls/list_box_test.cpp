@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/list_box.h"
 #include "tests/controls/bars_support.h"
@@ -273,6 +274,22 @@ TEST_F(ListBoxTest, ColumnsWithFewerCellsShowEmptyOnes) {
   }
   EXPECT_GT(first, 10);
   EXPECT_EQ(second, 0);
+}
+
+TEST_F(ListBoxTest, TabEnterAndEscGoOnToTheParent) {
+  std::vector<tktest::Delivery> log;
+  tktest::ProbeWindow parent("parent", &log, nullptr, Rect{0, 26, 240, 294});
+  ASSERT_EQ(App().CreateWindow(&parent), 1);
+  GCListBox list(kX, kY, kW, kH, &parent, 0);
+  ASSERT_EQ(App().CreateWindow(&list), 1);
+  list.SetFocus();
+  Flush();
+  for (int key : {VK_DOWN, VK_TAB, VK_RETURN, VK_ESCAPE, int{'A'}}) Host().Key(key);
+  Flush();
+  std::vector<WPARAM> keys;
+  for (const tktest::Delivery& d : log)
+    if (d.message == WM_KEYDOWN) keys.push_back(d.wparam);
+  EXPECT_EQ(keys, (std::vector<WPARAM>{VK_TAB, VK_RETURN, VK_ESCAPE}));
 }
 
 TEST_F(ListBoxTest, CellsForMissingColumnsAreRefused) {

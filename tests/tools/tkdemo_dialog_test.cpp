@@ -1,5 +1,5 @@
-// tkdemo's dialog page: the self-test opens the demo dialog with its
-// button, picks a line of the list, moves the slider to its end and
+// tkdemo's dialog page: the self-test opens the demo dialog with Ctrl+D,
+// picks a line of the list, moves the slider to its end and
 // holds Cancel down when the program quits; the picture shows the dialog
 // with its title in the active caption.
 #include <gtest/gtest.h>
