@@ -11,4 +11,6 @@
   PAGE(kBarsPage)       /* tkdemo_barspage.cpp */   \
   PAGE(kViewPage)       /* tkdemo_view.cpp */       \
   PAGE(kMenuPage)       /* tkdemo_menu.cpp */       \
-  PAGE(kTabsPage)       /* tkdemo_tabs.cpp */
+  PAGE(kTabsPage)       /* tkdemo_tabs.cpp */       \
+  PAGE(kDialogPage)     /* tkdemo_dialogpage.cpp */ \
+  PAGE(kTreePage)       /* tkdemo_tree.cpp */
