@@ -1,16 +1,14 @@
 #include "viewer/toolkit_pending.h"
 
-#include "platform/win_user.h"
+#include "toolkit/window.h"
 
 namespace toolkit_pending {
 
-int Beep() { return MessageBeep(0xFFFFFFFF); }
+bool VisibleRectOf(GWindow* window, Rect* out) {
+  auto* view = dynamic_cast<View*>(window);
+  if (view == nullptr || out == nullptr) return false;
+  view->GetVisibleRect(*out);
+  return true;
+}
 
 }  // namespace toolkit_pending
-
-void IdleProgressCallback::Step(int percentage) { KeepDeviceAwake(); }
-
-void KeepDeviceAwake() {
-  constexpr BYTE kVkF24 = 0x87;
-  keybd_event(kVkF24, 0, KEYEVENTF_KEYUP | KEYEVENTF_SILENT, 0);
-}

@@ -15,6 +15,7 @@
 #include "pdf/document/pdf_document.h"
 #include "tests/support/page_render.h"
 #include "tests/viewer/viewer_test_util.h"
+#include "toolkit/window.h"
 #include "viewer/document_controller.h"
 #include "viewer/led_notification.h"
 #include "viewer/render_memory.h"
@@ -191,7 +192,7 @@ TEST_F(MemoryTest, ProbeFailingAlwaysGivesOneBeepAndThePreviousPageAndZoom) {
   EXPECT_EQ(viewertest::Compare(Bitmap(c_), before).count, 0);
   // A zoom change: the zoom that failed becomes the previous one.
   log_.clear();
-  EXPECT_NE(c_.SetZoom(4.0), 0);
+  EXPECT_NE(c_.ChangeZoom(4.0), 0);
   EXPECT_EQ(c_.Rerender(), -7);
   EXPECT_EQ(log_, kLadder);
   EXPECT_EQ(Beeps(), 2);
@@ -202,7 +203,7 @@ TEST_F(MemoryTest, ProbeFailingAlwaysGivesOneBeepAndThePreviousPageAndZoom) {
   // The matrix is still the one of the picture on the bitmap.
   EXPECT_EQ(c_.PageMatrix(), Matrix(1, 0, 0, -1, 0, 150));
   Rect size;
-  ASSERT_EQ(c_.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c_.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.width, size.height), Point(200, 150));
   // With memory back, the same zoom works.
   render_memory::FailProbes(0);
@@ -285,13 +286,13 @@ TEST_F(MemoryTest, ZoomsThatAreNoNumberAboveZeroAreIgnored) {
   for (const char* text : {"nan", "0", "-2", "inf", "-inf"}) {
     SCOPED_TRACE(text);
     const double zoom = Wide(text).ToDouble();
-    EXPECT_EQ(c_.SetZoom(zoom), 0);
+    EXPECT_EQ(c_.ChangeZoom(zoom), 0);
     EXPECT_EQ(c_.GetZoom(), 1.0);
     EXPECT_EQ(c_.Rerender(), 1);
   }
-  EXPECT_EQ(c_.SetZoom(std::nan("")), 0);
+  EXPECT_EQ(c_.ChangeZoom(std::nan("")), 0);
   // A finite zoom far too large takes the failure path.
-  EXPECT_NE(c_.SetZoom(Wide("1e300").ToDouble()), 0);
+  EXPECT_NE(c_.ChangeZoom(Wide("1e300").ToDouble()), 0);
   EXPECT_EQ(c_.Rerender(), -7);
   EXPECT_EQ(c_.GetZoom(), 1.0);
   EXPECT_EQ(Beeps(), 1);
@@ -299,10 +300,10 @@ TEST_F(MemoryTest, ZoomsThatAreNoNumberAboveZeroAreIgnored) {
 }
 
 TEST_F(MemoryTest, SetZoomAndRerender) {
-  EXPECT_EQ(c_.SetZoom(1.0), 0);
+  EXPECT_EQ(c_.ChangeZoom(1.0), 0);
   EXPECT_FALSE(c_.NeedsRender());
   EXPECT_EQ(c_.Rerender(), 1);
-  EXPECT_NE(c_.SetZoom(2.0), 0);
+  EXPECT_NE(c_.ChangeZoom(2.0), 0);
   EXPECT_TRUE(c_.NeedsRender());
   EXPECT_EQ(c_.PreviousZoom(), 1.0);
   EXPECT_EQ(c_.Rerender(), 1);
@@ -312,15 +313,18 @@ TEST_F(MemoryTest, SetZoomAndRerender) {
 
 // ---- Progress indicator and LED ----
 
-class RecordingIndicator : public ProgressCallback, public toolkit_pending::IndicatorWindow {
+// An indicator whose window is never created: it logs being shown and hidden
+// and the renderer's reports.
+class RecordingIndicator : public ProgressCallback, public GWindow {
  public:
   void Begin() override { events += visible ? "B" : "b"; }
   void End() override { events += "E"; }
   void Step(int) override {}
-  bool IsVisible() override { return visible; }
-  void Show(bool show) override {
-    visible = show;
-    events += show ? "+" : "-";
+  int IsShown() override { return visible ? -1 : 0; }
+  int Show(int flag) override {
+    visible = flag != 0;
+    events += visible ? "+" : "-";
+    return 1;
   }
   bool visible = false;
   std::string events;
