@@ -346,6 +346,77 @@ TEST_F(RenderTest, IndicatorShowsWhileThePageRenders) {
   EXPECT_EQ(indicator.events, "BE");
 }
 
+// Every renderer step is due at once (reports come at most every 500 ms).
+std::uint32_t fakeTicks = 0;
+std::uint32_t FastTicks() { return fakeTicks += 600; }
+
+// What messages pumped from inside a render could ask of the controller:
+// everything that would change the page, the zoom or the bitmap is refused
+// until the render ends; painting from the bitmap goes on.
+class CallingBack : public ProgressCallback {
+ public:
+  explicit CallingBack(DocumentController* c) : c_(c) {}
+  void Begin() override {}
+  void End() override {}
+  void Step(int) override {
+    if (called_) return;
+    called_ = true;
+    rendering = c_->IsRendering();
+    answers = {c_->GoToPage(2, 0),
+               c_->NextPage(),
+               c_->ChangeZoom(3.0),
+               c_->Rerender(),
+               c_->RenderPage(),
+               c_->Open(Wide("/nowhere.pdf")),
+               c_->AuthenticateUser(Wide("")),
+               c_->Find(Wide("x"), 0),
+               c_->SelectText(0, 0, 10, 10),
+               c_->ClearHighlights(),
+               c_->LinkAt(1, 1),
+               c_->RenderTo(1, 1.0, nullptr)};
+    zoom = c_->GetZoom();
+    page = c_->CurrentPage();
+  }
+  bool rendering = false;
+  std::vector<int> answers;
+  double zoom = 0;
+  int page = 0;
+
+ private:
+  DocumentController* c_;
+  bool called_ = false;
+};
+
+TEST_F(RenderTest, CallsFromInsideARenderAreRefused) {
+  TestDocument d;
+  std::string busy;
+  for (int i = 0; i < 3000; ++i) busy += "0 g " + std::to_string(i % 190) + " 10 5 5 re f ";
+  d.pages.push_back(TestPage{"[0 0 200 150]", busy, ""});
+  d.pages.push_back(TestPage{"[0 0 100 100]", "", ""});
+  DocumentController c;
+  CallingBack back(&c);
+  c.SetProgressIndicator(&back, nullptr);
+  ASSERT_EQ(c.Open(Wide(Fixture("busy.pdf", d))), 1);
+  const tick_clock::Source oldTicks = tick_clock::SetSource(FastTicks);
+  const int answer = c.GoToPage(1, 0);
+  tick_clock::SetSource(oldTicks);
+  ASSERT_EQ(answer, 1);
+  EXPECT_TRUE(back.rendering);
+  EXPECT_EQ(back.answers, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, -7, -7, -7, 0, -7}));
+  EXPECT_EQ(back.zoom, 1.0);
+  EXPECT_EQ(back.page, 1);
+  EXPECT_FALSE(c.IsRendering());
+  EXPECT_EQ(c.LastRenderOutcome(), RenderOutcome::kComplete);
+  EXPECT_EQ(c.CurrentPage(), 1);
+  EXPECT_EQ(c.GetZoom(), 1.0);
+  EXPECT_FALSE(c.NeedsRender());
+  EXPECT_TRUE(c.IsOpen());
+  EXPECT_EQ(c.BitmapRect(), (Rect{0, 0, 200, 150}));
+  // Afterwards the same calls work.
+  EXPECT_EQ(c.NextPage(), 1);
+  EXPECT_EQ(c.CurrentPage(), 2);
+}
+
 struct LedCalls {
   SYSTEMTIME now{};
   std::vector<SYSTEMTIME> starts;
@@ -372,8 +443,6 @@ BOOL FakeHandle(LPCWSTR app) {
   return 1;
 }
 
-std::uint32_t fakeTicks = 0;
-std::uint32_t FastTicks() { return fakeTicks += 600; }
 
 TEST_F(RenderTest, SystemTimeAddCarries) {
   struct Row {
