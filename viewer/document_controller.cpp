@@ -151,9 +151,7 @@ int DocumentController::IsEncrypted() { return EncryptDict() != nullptr ? 1 : 0;
 
 int DocumentController::IsOpen() { return HasValidDocument() ? 1 : 0; }
 
-int DocumentController::PageCount() {
-  return document_ != nullptr ? document_->PageCount() : 0;
-}
+int DocumentController::PageCount() { return document_ != nullptr ? document_->PageCount() : 0; }
 
 PdfDict* DocumentController::GetInfoDict() {
   if (file_ == nullptr || file_->Trailer() == nullptr) return nullptr;

@@ -133,8 +133,8 @@ int DocumentController::FollowDestination(PdfObject* object) {
     // The number counts up a /Parent chain; only a page the tree leads to
     // under that number is this document's (the page cache then holds it).
     Ref<PdfPage> listed(document_->CachedPageAt(targetNumber));
-    if (listed == nullptr || (listed.get() != target.get() &&
-                              listed->GetId().number != target->GetId().number)) {
+    if (listed == nullptr ||
+        (listed.get() != target.get() && listed->GetId().number != target->GetId().number)) {
       return 0;
     }
   }

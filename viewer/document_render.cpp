@@ -200,8 +200,8 @@ int DocumentController::Rerender() {
 int DocumentController::Draw(GDC* device, const Rect& source, const Rect& destination) {
   if (currentPage_ == nullptr) return 0;
   if (device == nullptr || device->GetDC() == nullptr) return 1;
-  if (!BitBlt(device->GetDC(), destination.x, destination.y, destination.width,
-              destination.height, bitmap_.Dc(), source.x, source.y, SRCCOPY)) {
+  if (!BitBlt(device->GetDC(), destination.x, destination.y, destination.width, destination.height,
+              bitmap_.Dc(), source.x, source.y, SRCCOPY)) {
     GetLastError();
   }
   return 1;

@@ -248,17 +248,18 @@ int DocumentController::GetAnnotations(List<GAnnotationInfo*>* list) {
     icon->visibility = GAnnotationInfo::kShown;
     icon->iconState = popup != nullptr ? 2 : 1;
 
-    PdfRect* noteRect = popup != nullptr ? PdfObject::ResolveAsRect(popup->Get(&kNameRect)) : nullptr;
+    PdfRect* noteRect =
+        popup != nullptr ? PdfObject::ResolveAsRect(popup->Get(&kNameRect)) : nullptr;
     if (noteRect == nullptr) noteRect = rect;
     const Point noteAt = corner(noteRect);
     note->kind = GAnnotationInfo::kKindNote;
     note->rectangle = Rect{noteAt.x, noteAt.y, PointsSpan(noteRect->X1() - noteRect->X2()),
-                      PointsSpan(noteRect->Y2() - noteRect->Y1())};
+                           PointsSpan(noteRect->Y2() - noteRect->Y1())};
     TextStringOf(annot->Get(&kNameT), note->title);
     TextStringOf(annot->Get(&kNameContents), note->contents);
     note->color = NoteColor(popup != nullptr ? popup : annot);
     note->visibility = popup == nullptr || popup->IsOpen() != 0 ? GAnnotationInfo::kShown
-                                                                 : GAnnotationInfo::kHidden;
+                                                                : GAnnotationInfo::kHidden;
     icon->partner = note;
     note->partner = icon;
     if (!out.Append(icon)) {

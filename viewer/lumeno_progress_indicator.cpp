@@ -1,7 +1,7 @@
 #include "viewer/lumeno_progress_indicator.h"
 
 constinit const String kClassNameLumenoProgressIndicator(String::kBorrow,
-                                               u"_classLumenoProgressIndicator");
+                                                         u"_classLumenoProgressIndicator");
 
 // Both indicator classes have empty maps: messages go on to the panel's.
 LUMENO_EMPTY_MESSAGE_MAP(LumenoProgressIndicator, GCPanel)

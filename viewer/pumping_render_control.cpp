@@ -8,8 +8,7 @@ namespace {
 // A WM_QUIT is waiting (posted or by PostQuitMessage); it is left queued.
 bool QuitWaiting() {
   MSG msg;
-  return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0 &&
-         msg.message == WM_QUIT;
+  return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0 && msg.message == WM_QUIT;
 }
 
 }  // namespace
