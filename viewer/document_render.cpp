@@ -95,8 +95,10 @@ RenderOutcome DocumentController::RenderWithProgress(PdfPage& page, GDC* device,
   PumpingRenderControl control;
   if (GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)) {
     const bool shown = ShowIndicator(true);
+    // Without an indicator nothing is reported (the reports cost a clock
+    // read per operator); the polls still pump.
     PumpingProgress progress(progress_, &control);
-    RenderPdfPage(page, device, &matrix, &progress, &control);
+    RenderPdfPage(page, device, &matrix, progress_ != nullptr ? &progress : nullptr, &control);
     if (shown) indicatorWindow_->Show(0);
     return control.outcome;
   }
@@ -236,7 +238,8 @@ int DocumentController::RenderTo(int n, double zoom, GDC* device) {
   const bool shown = ShowIndicator(show);
   PumpingRenderControl control;
   PumpingProgress progress(progress_, &control);
-  lastOutcome_ = RenderPdfPage(*page, device, &matrix, &progress, &control);
+  lastOutcome_ = RenderPdfPage(*page, device, &matrix, progress_ != nullptr ? &progress : nullptr,
+                               &control);
   if (led) StopLedNotification();
   if (shown) indicatorWindow_->Show(0);
   return 1;
