@@ -29,19 +29,52 @@ function(lumeno_library folder)
   endif()
 endfunction()
 
-# lumeno_tests(<folder> LIBS <targets>...)
-# Builds tests/<folder>/*.cpp into one GoogleTest program, test_<folder>.
+# The test and benchmark programs' own code. It mostly calls into the
+# libraries, which keep the build type's optimisation, so -Og serves it and
+# compiles four times faster than -O2 under the sanitizers; line tables (-g1)
+# are all a sanitizer's report needs.
+add_library(lumeno_test_options INTERFACE)
+target_compile_options(lumeno_test_options INTERFACE
+  $<$<NOT:$<CONFIG:Debug>>:-Og> $<$<CONFIG:RelWithDebInfo>:-g1>)
+
+# lumeno_gtest(<target> [LABELS <label>...] [COST <n>])
+# Registers a GoogleTest program with ctest as one test that runs the program
+# whole in a shuffled order: no test may lean on what another left behind.
+# The order follows GTEST_RANDOM_SEED (scripts/test sets one; unset, gtest
+# draws one and prints it). Only failures are printed (--gtest_brief); the
+# results of every test land in <build>/test-results/<target>.xml, from which
+# scripts/test lists the failed tests. COST orders the longest first.
+function(lumeno_gtest target)
+  cmake_parse_arguments(ARG "" "COST" "LABELS" ${ARGN})
+  add_test(NAME ${target}
+    COMMAND ${target} --gtest_shuffle --gtest_brief=1
+            --gtest_output=xml:${PROJECT_BINARY_DIR}/test-results/${target}.xml
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(labels gtest ${ARG_LABELS})
+  set_tests_properties(${target} PROPERTIES
+    ENVIRONMENT "LUMENO_BUILD_DIR=${PROJECT_BINARY_DIR}"
+    TIMEOUT 3600
+    LABELS "${labels}")
+  if(ARG_COST)
+    set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
+  endif()
+endfunction()
+
+# lumeno_tests(<folder> LIBS <targets>... [EXCLUDE <file>...] [COST <n>])
+# Builds tests/<folder>/*.cpp, but the files named in EXCLUDE (built once
+# into a library that other test programs share), into one GoogleTest
+# program, test_<folder>, registered through lumeno_gtest.
 function(lumeno_tests folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${PROJECT_SOURCE_DIR}/tests/${folder}/${file})
+  endforeach()
   if(NOT srcs)
     return()
   endif()
   add_executable(test_${folder} ${srcs})
-  target_link_libraries(test_${folder} PRIVATE ${ARG_LIBS} lumeno_test_support
-    GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(test_${folder}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LUMENO_BUILD_DIR=${PROJECT_BINARY_DIR}" TIMEOUT 900)
+  target_link_libraries(test_${folder} PRIVATE lumeno_test_options ${ARG_LIBS}
+    lumeno_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  lumeno_gtest(test_${folder} COST ${ARG_COST})
 endfunction()

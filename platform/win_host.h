@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/png_writer.h"
 #include "platform/win_notify.h"
 #include "platform/win_user.h"
 
@@ -179,8 +180,5 @@ std::string DefaultPeerDirectory();
 // serves scripts of the headless back end that wait for another process.
 bool WaitForPeerRequest(int timeoutMs);
 
-// Writes 32-bit 0x00RRGGBB pixels as an RGB PNG file; false on a write error.
-bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,
-              int stride);
 
 }  // namespace winhost

@@ -5,110 +5,128 @@
 
 #include "platform/win_file.h"
 
+namespace utf {
+
 namespace {
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
-// Decodes one code point at text[i]; answers false for a lone surrogate.
-bool NextCodePoint(LPCWSTR text, size_t* i, char32_t* cp) {
-  char16_t u = text[*i];
-  if (IsHighSurrogate(u)) {
-    char16_t v = text[*i + 1];
-    if (!IsLowSurrogate(v)) return false;
-    *cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (v - 0xDC00);
+}  // namespace
+
+void AppendUtf8(std::string* out, char32_t cp) {
+  if (IsSurrogate(cp) || cp > 0x10FFFF) cp = 0xFFFD;
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+void AppendUtf16(std::u16string* out, char32_t cp) {
+  if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    cp -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out->push_back(static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp));
+  }
+}
+
+bool NextUtf8(std::string_view text, std::size_t* i, char32_t* cp) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char c = byte((*i)++);
+  int more = 0;
+  char32_t value = 0;
+  char32_t minimum = 0;
+  if (c < 0x80) {
+    *cp = c;
+    return true;
+  } else if ((c & 0xE0) == 0xC0) {
+    value = c & 0x1F, more = 1, minimum = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    value = c & 0x0F, more = 2, minimum = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    value = c & 0x07, more = 3, minimum = 0x10000;
+  } else {
+    *cp = 0xFFFD;
+    return false;
+  }
+  // A sequence cut short or spoilt is one U+FFFD up to the byte that spoils it.
+  for (int k = 0; k < more; ++k) {
+    if (*i >= text.size() || (byte(*i) & 0xC0) != 0x80) {
+      *cp = 0xFFFD;
+      return false;
+    }
+    value = (value << 6) | (byte((*i)++) & 0x3F);
+  }
+  const bool ok = value >= minimum && value <= 0x10FFFF && !IsSurrogate(value);
+  *cp = ok ? value : 0xFFFD;
+  return ok;
+}
+
+bool NextUtf16(std::u16string_view text, std::size_t* i, char32_t* cp) {
+  const char16_t u = text[*i];
+  if (u >= 0xD800 && u <= 0xDBFF && *i + 1 < text.size() && text[*i + 1] >= 0xDC00 &&
+      text[*i + 1] <= 0xDFFF) {
+    *cp = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (text[*i + 1] - 0xDC00);
     *i += 2;
     return true;
   }
-  if (IsLowSurrogate(u)) return false;
   *cp = u;
   *i += 1;
-  return true;
+  return !IsSurrogate(u);
 }
 
-size_t Utf8Length(char32_t cp) {
-  if (cp < 0x80) return 1;
-  if (cp < 0x800) return 2;
-  if (cp < 0x10000) return 3;
-  return 4;
-}
-
-char* PutUtf8(char* out, char32_t cp) {
-  if (cp < 0x80) {
-    *out++ = static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (cp >> 6));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (cp >> 12));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (cp >> 18));
-    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+bool Utf16ToUtf8(std::u16string_view text, std::string* out) {
+  bool whole = true;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    whole = NextUtf16(text, &i, &cp) && whole;
+    AppendUtf8(out, cp);  // a lone surrogate comes out as U+FFFD
   }
-  return out;
+  return whole;
 }
+
+bool Utf8ToUtf16(std::string_view text, std::u16string* out) {
+  bool whole = true;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    whole = NextUtf8(text, &i, &cp) && whole;
+    AppendUtf16(out, cp);
+  }
+  return whole;
+}
+
+}  // namespace utf
+
+namespace {
 
 char* ToUtf8(LPCWSTR text, bool pathSeparators) {
-  size_t bytes = 0;
-  for (size_t i = 0; text[i] != 0;) {
-    char32_t cp;
-    if (!NextCodePoint(text, &i, &cp)) {
-      SetLastError(ERROR_INVALID_NAME);
-      return nullptr;
-    }
-    bytes += Utf8Length(cp);
+  std::string converted;
+  if (!utf::Utf16ToUtf8(text, &converted)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
   }
-  char* result = static_cast<char*>(std::malloc(bytes + 1));
+  char* result = static_cast<char*>(std::malloc(converted.size() + 1));
   if (result == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  char* out = result;
-  for (size_t i = 0; text[i] != 0;) {
-    char32_t cp = 0;
-    NextCodePoint(text, &i, &cp);  // cannot fail: the first pass checked every unit
-    if (pathSeparators && cp == u'\\') cp = u'/';
-    out = PutUtf8(out, cp);
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    result[i] = pathSeparators && converted[i] == '\\' ? '/' : converted[i];
   }
-  *out = 0;
+  result[converted.size()] = 0;
   return result;
-}
-
-// Decodes one UTF-8 sequence at s; answers the code point (U+FFFD for a
-// malformed one) and advances s past what it consumed.
-char32_t NextUtf8(const unsigned char** s) {
-  const unsigned char* p = *s;
-  unsigned char c = *p++;
-  char32_t cp;
-  int more;
-  char32_t minimum;
-  if (c < 0x80) {
-    *s = p;
-    return c;
-  } else if ((c & 0xE0) == 0xC0) {
-    cp = c & 0x1F, more = 1, minimum = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    cp = c & 0x0F, more = 2, minimum = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    cp = c & 0x07, more = 3, minimum = 0x10000;
-  } else {
-    *s = p;
-    return 0xFFFD;
-  }
-  for (int k = 0; k < more; ++k) {
-    if ((*p & 0xC0) != 0x80) {  // also stops at the terminating zero
-      *s = p;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (*p++ & 0x3F);
-  }
-  *s = p;
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-  return cp;
 }
 
 }  // namespace
@@ -126,26 +144,16 @@ char16_t* WinUtf8ToUtf16(const char* text) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  // Every code point takes at most as many UTF-16 units as it has UTF-8 bytes.
-  size_t bytes = std::strlen(text);
-  char16_t* result = static_cast<char16_t*>(std::malloc((bytes + 1) * sizeof(char16_t)));
+  std::u16string converted;
+  utf::Utf8ToUtf16(text, &converted);
+  char16_t* result =
+      static_cast<char16_t*>(std::malloc((converted.size() + 1) * sizeof(char16_t)));
   if (result == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-  char16_t* out = result;
-  while (*s != 0) {
-    char32_t cp = NextUtf8(&s);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      *out++ = static_cast<char16_t>(cp);
-    }
-  }
-  *out = 0;
+  std::memcpy(result, converted.data(), converted.size() * sizeof(char16_t));
+  result[converted.size()] = 0;
   return result;
 }
 

@@ -27,10 +27,13 @@
 //   pdfprobe FILE appdata-set GROUP NAME VALUE
 //                             stores the value in the group (keeping the
 //                             group's other values) as an incremental update
-//   pdfprobe FILE render PAGE [DPI] OUT
-//                             page PAGE (from 1) at DPI (96 by default): its
-//                             visible box with /Rotate applied, on white, as
-//                             PNG, or as PPM when OUT ends in ".ppm"
+//   pdfprobe FILE render PAGES [DPI] OUT
+//                             page PAGES (from 1), or each page of a range
+//                             N-M, at DPI (96 by default): its visible box
+//                             with /Rotate applied, on white, as PNG, or as
+//                             PPM when OUT ends in ".ppm"; the first "%d" or
+//                             "%0Nd" in OUT is the page number (a range
+//                             needs one)
 //   pdfprobe FILE text PAGE   the text the page shows, captured as the viewer
 //                             does (at 72 dpi: points from the top left of the
 //                             visible box, y down): per line "line BASELINE
@@ -166,23 +169,6 @@ void PrintSyntax(const PdfObject* object) {
   delete syntax;
 }
 
-// True when the text is well-formed UTF-8.
-bool IsUtf8(const unsigned char* s) {
-  while (*s != 0) {
-    int follow = *s < 0x80         ? 0
-                 : (*s >> 5) == 6  ? 1
-                 : (*s >> 4) == 14 ? 2
-                 : (*s >> 3) == 30 ? 3
-                                   : -1;
-    if (follow < 0) return false;
-    ++s;
-    for (int i = 0; i < follow; ++i, ++s) {
-      if ((*s >> 6) != 2) return false;
-    }
-  }
-  return true;
-}
-
 // Tries the password given on the command line, wiping every copy of it
 // afterwards, the command line's own included. UTF-8 text is turned into
 // PDFDocEncoding; anything else is taken as the bytes to hash (a terminal in
@@ -191,24 +177,17 @@ bool TryPassword(PdfFile* file, char* password) {
   std::size_t length = std::strlen(password);
   std::uint8_t bytes[kPdfPasswordBytes];
   std::int32_t n = 0;
-  bool ok = true;
-  if (IsUtf8(reinterpret_cast<const unsigned char*>(password))) {
-    char16_t* wide = WinUtf8ToUtf16(password);
-    if (wide == nullptr) {
-      ok = false;
-    } else {
-      std::int32_t units = 0;
-      while (wide[units] != 0) ++units;
-      n = PdfPasswordBytes(wide, units, bytes);
-      SecureWipe(wide, sizeof(char16_t) * static_cast<std::size_t>(units));
-      std::free(wide);
-    }
+  std::u16string wide;
+  wide.reserve(length + 1);  // no reallocation leaves an unwiped copy behind
+  if (utf::Utf8ToUtf16(std::string_view(password, length), &wide)) {
+    n = PdfPasswordBytes(wide.data(), static_cast<std::int32_t>(wide.size()), bytes);
   } else {
     n = length < sizeof bytes ? static_cast<std::int32_t>(length) : kPdfPasswordBytes;
     std::memcpy(bytes, password, static_cast<std::size_t>(n));
   }
+  SecureWipe(wide.data(), sizeof(char16_t) * wide.size());
   SecureWipe(password, length);
-  bool pass = ok && file->AuthenticateBytes(bytes, n);
+  bool pass = file->AuthenticateBytes(bytes, n);
   SecureWipe(bytes, sizeof bytes);
   return pass;
 }
@@ -268,54 +247,28 @@ int RequireDocument(const Probe& probe) {
   return 2;
 }
 
-// One UTF-16 unit (or a code point from a surrogate pair) as UTF-8.
-void AppendUtf8(std::string* out, std::uint32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // A text string of the document as UTF-8: UTF-16 when it was written so,
 // PDFDocEncoding otherwise.
 std::string TextString(const PdfString* s) {
   std::string out;
   if (s == nullptr) return out;
   const String& text = s->Str();
-  bool wide = s->IsUtf16();
+  if (s->IsUtf16()) {
+    utf::Utf16ToUtf8(std::u16string_view(text.Text(), static_cast<std::size_t>(text.CharCount())),
+                     &out);
+    return out;
+  }
   for (std::int32_t i = 0; i < text.CharCount(); ++i) {
-    std::uint32_t c = static_cast<std::uint16_t>(text[i]);
-    if (!wide) {
-      c = PdfDocDecodeByte(static_cast<std::uint8_t>(c));
-    } else if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.CharCount()) {
-      std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    AppendUtf8(&out, c);
+    utf::AppendUtf8(&out, PdfDocDecodeByte(static_cast<std::uint8_t>(text[i])));
   }
   return out;
 }
 
 // A String from UTF-8 text.
 bool FromUtf8(const char* text, String* out) {
-  char16_t* wide = WinUtf8ToUtf16(text);
-  if (wide == nullptr) return false;
-  *out = String(wide, -1, 0);
-  std::free(wide);
+  std::u16string wide;
+  if (!utf::Utf8ToUtf16(text, &wide)) return false;
+  *out = String(wide.c_str(), -1, 0);
   return true;
 }
 
@@ -654,7 +607,7 @@ const Command kCommands[] = {
     {"outline", 0, "outline", Outline},
     {"appdata", 0, "appdata", AppData},
     {"appdata-set", 3, "appdata-set GROUP NAME VALUE", AppDataSet},
-    {"render", 2, "render PAGE [DPI] OUT", Render},
+    {"render", 2, "render PAGES [DPI] OUT", Render},
     {"text", 1, "text PAGE", Text},
     {"find", 2, "find PAGE WORD [MODE]", Find, 1},
 };

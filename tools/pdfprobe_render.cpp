@@ -1,7 +1,6 @@
 #include "tools/pdfprobe_render.h"
 
-#include <zlib.h>
-
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "foundation/settings_store.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/document/pdf_page.h"
+#include "platform/png_writer.h"
 
 namespace {
 
@@ -51,74 +51,6 @@ bool WriteAll(std::FILE* f, const void* data, std::size_t n) {
   return std::fwrite(data, 1, n, f) == n;
 }
 
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  v.push_back(std::uint8_t(x >> 24));
-  v.push_back(std::uint8_t(x >> 16));
-  v.push_back(std::uint8_t(x >> 8));
-  v.push_back(std::uint8_t(x));
-}
-
-bool WriteChunk(std::FILE* f, const char* type, const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> head;
-  Put32(head, static_cast<std::uint32_t>(data.size()));
-  head.insert(head.end(), type, type + 4);
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-  std::vector<std::uint8_t> tail;
-  Put32(tail, static_cast<std::uint32_t>(crc));
-  return WriteAll(f, head.data(), head.size()) &&
-         (data.empty() || WriteAll(f, data.data(), data.size())) &&
-         WriteAll(f, tail.data(), tail.size());
-}
-
-bool WritePng(std::FILE* f, const PageBitmap& b) {
-  static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!WriteAll(f, kSignature, 8)) return false;
-  std::vector<std::uint8_t> ihdr;
-  Put32(ihdr, static_cast<std::uint32_t>(b.Width()));
-  Put32(ihdr, static_cast<std::uint32_t>(b.Height()));
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-  if (!WriteChunk(f, "IHDR", ihdr)) return false;
-  // The rows are deflated one at a time into IDAT chunks of up to 1 MB.
-  z_stream z = {};
-  if (deflateInit(&z, 6) != Z_OK) return false;
-  const std::size_t rowBytes = static_cast<std::size_t>(b.Width()) * 3;
-  std::vector<std::uint8_t> row(rowBytes + 1);
-  std::vector<std::uint8_t> chunk(1 << 20);
-  bool ok = true;
-  z.next_out = chunk.data();
-  z.avail_out = static_cast<uInt>(chunk.size());
-  auto flush = [&](bool all) {
-    if (z.avail_out == 0 || (all && z.avail_out < chunk.size())) {
-      std::vector<std::uint8_t> data(chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
-      ok = ok && WriteChunk(f, "IDAT", data);
-      z.next_out = chunk.data();
-      z.avail_out = static_cast<uInt>(chunk.size());
-    }
-  };
-  for (int y = 0; y <= b.Height() && ok; ++y) {
-    const bool last = y == b.Height();
-    if (!last) {
-      row[0] = 0;
-      b.CopyRowRgb(y, row.data() + 1);
-      z.next_in = row.data();
-      z.avail_in = static_cast<uInt>(row.size());
-    }
-    for (;;) {
-      const int r = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-      if (r == Z_STREAM_ERROR) {
-        ok = false;
-        break;
-      }
-      flush(false);
-      if (last ? r == Z_STREAM_END : z.avail_in == 0) break;
-    }
-  }
-  flush(true);
-  deflateEnd(&z);
-  return ok && WriteChunk(f, "IEND", {});
-}
-
 bool WritePpm(std::FILE* f, const PageBitmap& b) {
   if (std::fprintf(f, "P6\n%d %d\n255\n", b.Width(), b.Height()) < 0) return false;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(b.Width()) * 3);
@@ -132,6 +64,68 @@ bool WritePpm(std::FILE* f, const PageBitmap& b) {
 bool EndsWith(const std::string& s, const char* suffix) {
   const std::size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// "N" or "N-M" (1 <= N <= M <= pages), in decimal digits only.
+bool ParsePageRange(const char* text, std::int32_t pages, std::int32_t* first,
+                    std::int32_t* last) {
+  const auto number = [&](const char** s, std::int32_t* value) {
+    if (!std::isdigit(static_cast<unsigned char>(**s))) return false;
+    long v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(**s)); ++*s) {
+      v = v * 10 + (**s - '0');
+      if (v > pages) return false;
+    }
+    *value = static_cast<std::int32_t>(v);
+    return true;
+  };
+  const char* s = text;
+  if (!number(&s, first)) return false;
+  *last = *first;
+  if (*s == '-') {
+    ++s;
+    if (!number(&s, last)) return false;
+  }
+  return *s == 0 && *first >= 1 && *first <= *last;
+}
+
+// Where the page number goes in an output name: the first "%d" or "%0Nd"
+// (N from 1 to 9); npos when there is none. The name is never used as a
+// format, so any other '%' stands for itself.
+std::size_t PageNumberSlot(const std::string& name) {
+  for (std::size_t at = name.find('%'); at != std::string::npos; at = name.find('%', at + 1)) {
+    if (name.compare(at, 2, "%d") == 0) return at;
+    if (at + 3 < name.size() && name[at + 1] == '0' && name[at + 2] >= '1' &&
+        name[at + 2] <= '9' && name[at + 3] == 'd') {
+      return at;
+    }
+  }
+  return std::string::npos;
+}
+
+std::string PageFileName(const std::string& name, std::size_t slot, std::int32_t page) {
+  if (slot == std::string::npos) return name;
+  const bool padded = name[slot + 1] == '0';
+  std::string number = std::to_string(page);
+  if (padded) {
+    const std::size_t width = static_cast<std::size_t>(name[slot + 2] - '0');
+    if (number.size() < width) number.insert(0, width - number.size(), '0');
+  }
+  return name.substr(0, slot) + number + name.substr(slot + (padded ? 4 : 2));
+}
+
+// PPM when the name ends in ".ppm", PNG otherwise.
+bool WritePicture(const std::string& path, const PageBitmap& b) {
+  if (!EndsWith(path, ".ppm")) {
+    return winhost::WritePngRows(path, b.Width(), b.Height(), [&](int y, std::uint8_t* rgb) {
+      b.CopyRowRgb(y, rgb);
+      return true;
+    });
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool ok = WritePpm(f, b);
+  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -178,45 +172,51 @@ int RenderCommand(PdfDocument* document, int count, char** args) {
   const char* pageText = args[0];
   const char* dpiText = count == 3 ? args[1] : nullptr;
   const std::string out = args[count - 1];
-  char* end = nullptr;
-  const long page = std::strtol(pageText, &end, 10);
   const std::int32_t pages = document->PageCount();
-  if (*end != 0 || page < 1 || page > pages) {
+  std::int32_t first = 0;
+  std::int32_t last = 0;
+  if (!ParsePageRange(pageText, pages, &first, &last)) {
     std::fprintf(stderr, "pdfprobe: no page %s: the document has %d page%s\n", pageText, pages,
                  pages == 1 ? "" : "s");
     return 1;
   }
+  const std::size_t slot = PageNumberSlot(out);
+  if (first != last && slot == std::string::npos) {
+    std::fprintf(stderr, "pdfprobe: %s needs %%d for the page number of a range\n", out.c_str());
+    return 1;
+  }
   double dpi = 96;
   if (dpiText != nullptr) {
-    end = nullptr;
+    char* end = nullptr;
     dpi = std::strtod(dpiText, &end);
     if (*end != 0 || !(dpi > 0) || dpi > 4800) {
       std::fprintf(stderr, "pdfprobe: bad resolution %s\n", dpiText);
       return 1;
     }
   }
-  PdfPage* p = document->PageAt(static_cast<std::int32_t>(page));
-  if (p == nullptr) {
-    std::fprintf(stderr, "pdfprobe: page %ld cannot be read\n", page);
-    return 2;
-  }
   InitEngineOnce();
-  PageBitmap bitmap;
-  const bool made = RenderPageBitmap(*p, dpi, &bitmap);
-  p->Release();
-  if (!made) {
-    std::fprintf(stderr, "pdfprobe: page %ld cannot be rendered at %g dpi\n", page, dpi);
-    return 2;
+  // A page that fails is reported and the others still drawn.
+  int status = 0;
+  for (std::int32_t page = first; page <= last; ++page) {
+    PdfPage* p = document->PageAt(page);
+    if (p == nullptr) {
+      std::fprintf(stderr, "pdfprobe: page %d cannot be read\n", page);
+      status = 2;
+      continue;
+    }
+    PageBitmap bitmap;
+    const bool made = RenderPageBitmap(*p, dpi, &bitmap);
+    p->Release();
+    if (!made) {
+      std::fprintf(stderr, "pdfprobe: page %d cannot be rendered at %g dpi\n", page, dpi);
+      status = 2;
+      continue;
+    }
+    const std::string path = PageFileName(out, slot, page);
+    if (!WritePicture(path, bitmap)) {
+      std::fprintf(stderr, "pdfprobe: cannot write %s\n", path.c_str());
+      status = 2;
+    }
   }
-  std::FILE* f = std::fopen(out.c_str(), "wb");
-  if (f == nullptr) {
-    std::fprintf(stderr, "pdfprobe: cannot write %s\n", out.c_str());
-    return 2;
-  }
-  const bool ok = EndsWith(out, ".ppm") ? WritePpm(f, bitmap) : WritePng(f, bitmap);
-  if (std::fclose(f) != 0 || !ok) {
-    std::fprintf(stderr, "pdfprobe: cannot write %s\n", out.c_str());
-    return 2;
-  }
-  return 0;
+  return status;
 }

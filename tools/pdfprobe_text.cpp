@@ -12,6 +12,7 @@
 #include "foundation/settings_store.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/document/pdf_page.h"
+#include "platform/win_path.h"
 
 namespace {
 
@@ -21,58 +22,10 @@ constexpr double kTextDpi = 72.0;
 constexpr double kAboveBaseline = 0.8;
 constexpr double kBelowBaseline = 0.2;
 
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::string Utf8(const String& s) {
   std::string out;
-  for (std::int32_t i = 0; i < s.CharCount(); ++i) AppendUtf8(out, static_cast<char16_t>(s[i]));
+  utf::Utf16ToUtf8(std::u16string_view(s.Text(), static_cast<std::size_t>(s.CharCount())), &out);
   return out;
-}
-
-// UTF-8 to UTF-16 (characters beyond the basic plane as surrogate pairs);
-// false for malformed input.
-bool FromUtf8(const char* text, std::u16string& out) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    std::uint32_t c = *p++;
-    int more = 0;
-    if (c >= 0xF0 && c < 0xF8) {
-      c &= 0x07;
-      more = 3;
-    } else if (c >= 0xE0) {
-      c &= 0x0F;
-      more = 2;
-    } else if (c >= 0xC0) {
-      c &= 0x1F;
-      more = 1;
-    } else if (c >= 0x80) {
-      return false;
-    }
-    if (c >= 0xF8) return false;
-    for (; more > 0; --more) {
-      if ((*p & 0xC0) != 0x80) return false;
-      c = c << 6 | (*p++ & 0x3F);
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return true;
 }
 
 void PrintBox(double x, double y, double width, double height) {
@@ -161,7 +114,7 @@ int FindCommand(PdfDocument* document, char** args) {
     mode = static_cast<int>(m);
   }
   std::u16string pattern;
-  if (!FromUtf8(args[1], pattern)) {
+  if (!utf::Utf8ToUtf16(args[1], &pattern)) {
     std::fprintf(stderr, "pdfprobe: the word is not UTF-8\n");
     return 1;
   }

@@ -2,7 +2,7 @@
 // (tools/tkdemo_pages.h), shown after the splash picture, which hides after
 // five seconds or at a key press.
 //
-//   tkdemo [--ui-face FONT] [--page NAME]              on screen (SDL) until Ctrl+Q
+//   tkdemo [--ui-face FONT]... [--page NAME]           on screen (SDL) until Ctrl+Q
 //   tkdemo [--ui-face FONT] [--page NAME] --headless OUT.png [--splash-png FILE]
 //        runs headless on the virtual clock: the splash shows (FILE is written
 //        then), hides at 5,000 ms by its timer, the page's scripted input runs,
@@ -16,9 +16,9 @@
 //
 // Keys: Ctrl+N or Page Down the next page, Ctrl+P or Page Up the previous one
 // (also a tap on the title bar's right or left end), Tab the focus within a
-// page, Ctrl+Q quits. --ui-face installs a font file as "Tahoma", so that
-// pictures do not depend on the fonts a machine has. Exit code 77: no display
-// for SDL.
+// page, Ctrl+Q quits. --ui-face installs a font file as "Tahoma" (repeat it
+// for the bold face), so that pictures do not depend on the fonts a machine
+// has. Exit code 77: no display for SDL.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

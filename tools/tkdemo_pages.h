@@ -8,4 +8,6 @@
   PAGE(kIndicatorsPage) /* tkdemo_indicators.cpp */ \
   PAGE(kProgressPage)   /* tkdemo_progress.cpp */   \
   PAGE(kPanelsPage)     /* tkdemo_panels.cpp */     \
-  PAGE(kBarsPage)       /* tkdemo_barspage.cpp */
+  PAGE(kBarsPage)       /* tkdemo_barspage.cpp */   \
+  PAGE(kViewPage)       /* tkdemo_view.cpp */       \
+  PAGE(kMenuPage)       /* tkdemo_menu.cpp */

@@ -49,9 +49,8 @@ void OpConcatMatrix(ContentInterpreter& in) {
   const double c = in.operands.PopReal();
   const double b = in.operands.PopReal();
   const double a = in.operands.PopReal();
-  const Matrix old = in.graphics->ctm;
-  Matrix m(a * old.a + b * old.c, a * old.b + b * old.d, c * old.a + d * old.c,
-           c * old.b + d * old.d, e * old.a + f * old.c + old.e, e * old.b + f * old.d + old.f);
+  Matrix m(a, b, c, d, e, f);
+  m.Concat(in.graphics->ctm);
   if (!std::isfinite(m.a) || !std::isfinite(m.b) || !std::isfinite(m.c) || !std::isfinite(m.d) ||
       !std::isfinite(m.e) || !std::isfinite(m.f)) {
     warnings::Report(WarningCode::kContentOperand, "cm giving a matrix out of range ignored");

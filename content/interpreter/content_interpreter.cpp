@@ -374,14 +374,7 @@ void ContentInterpreter::SetPageMatrix(const Matrix& matrix) {
 }
 
 void ContentInterpreter::UpdateDeviceMatrix() {
-  const Matrix& m = graphics->ctm;
-  const Matrix& p = pageMatrix;
-  deviceMatrix.a = m.a * p.a + m.b * p.c;
-  deviceMatrix.b = m.a * p.b + m.b * p.d;
-  deviceMatrix.c = m.c * p.a + m.d * p.c;
-  deviceMatrix.d = m.c * p.b + m.d * p.d;
-  deviceMatrix.e = m.e * p.a + m.f * p.c + p.e;
-  deviceMatrix.f = m.e * p.b + m.f * p.d + p.f;
+  deviceMatrix = Matrix(graphics->ctm).Concat(pageMatrix);
 }
 
 PdfObject* ContentInterpreter::FindResource(const PdfObject* category,

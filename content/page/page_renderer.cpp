@@ -158,12 +158,7 @@ void ExecutePdfForm(PdfForm& form, ContentInterpreter& in) {
   in.SetSkippedSaves(0);
 
   // The form's space: its matrix, then the CTM in force.
-  const Matrix& fm = form.FormMatrix();
-  const Matrix old = in.graphics->ctm;
-  in.graphics->ctm =
-      Matrix(fm.a * old.a + fm.b * old.c, fm.a * old.b + fm.b * old.d, fm.c * old.a + fm.d * old.c,
-             fm.c * old.b + fm.d * old.d, fm.e * old.a + fm.f * old.c + old.e,
-             fm.e * old.b + fm.f * old.d + old.f);
+  in.graphics->ctm = Matrix(form.FormMatrix()).Concat(in.graphics->ctm);
   in.UpdateDeviceMatrix();
   in.graphics->DropPath();
   // Clip to the bounding box.

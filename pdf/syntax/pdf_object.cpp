@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/security/pdf_crypt.h"
@@ -10,6 +11,7 @@
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_typed.h"
 #include "pdf/security/rc4.h"
+#include "platform/win_path.h"
 
 HeapHandle PdfNull::heap_(kHeapPool, sizeof(PdfNull));
 HeapHandle PdfBoolean::heap_(kHeapPool, sizeof(PdfBoolean));
@@ -518,22 +520,13 @@ String* PdfName::ToSyntax(const std::uint8_t*) const {
       continue;
     }
     // Beyond one byte: UTF-8, escaped byte by byte.
-    unsigned cp = u;
-    if (u >= 0xD800 && u < 0xDC00 && i + 1 < n && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      cp = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (cp < 0x800) {
-      AppendNameByte(*s, 0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      AppendNameByte(*s, 0xE0 | (cp >> 12));
-      AppendNameByte(*s, 0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      AppendNameByte(*s, 0xF0 | (cp >> 18));
-      AppendNameByte(*s, 0x80 | ((cp >> 12) & 0x3F));
-      AppendNameByte(*s, 0x80 | ((cp >> 6) & 0x3F));
-    }
-    AppendNameByte(*s, 0x80 | (cp & 0x3F));
+    std::size_t next = static_cast<std::size_t>(i);
+    char32_t cp = 0;
+    utf::NextUtf16(std::u16string_view(units, static_cast<std::size_t>(n)), &next, &cp);
+    i = static_cast<std::int32_t>(next) - 1;
+    std::string bytes;
+    utf::AppendUtf8(&bytes, cp);
+    for (char b : bytes) AppendNameByte(*s, static_cast<std::uint8_t>(b));
   }
   return s;
 }

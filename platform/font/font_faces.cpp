@@ -16,6 +16,7 @@
 
 #include "platform/font/font_internal.h"
 #include "platform/win_font.h"
+#include "platform/win_path.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig's configuration parser loses a few hundred bytes once per process
@@ -347,51 +348,20 @@ std::string NormaliseName(const std::string& name) {
 std::string ToUtf8(const WCHAR* text, std::size_t maxUnits) {
   std::string out;
   if (!text) return out;
-  for (std::size_t i = 0; i < maxUnits && text[i]; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < maxUnits && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out.push_back(char(c));
-    } else if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
+  std::size_t n = 0;
+  while (n < maxUnits && text[n]) ++n;
+  utf::Utf16ToUtf8(std::u16string_view(text, n), &out);
   return out;
 }
 
 void ToUtf16(const std::string& text, WCHAR* out, std::size_t outUnits) {
   if (!out || outUnits == 0) return;
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < text.size() && n + 1 < outUnits;) {
-    unsigned char b = text[i];
-    char32_t c = b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    if (extra) c = b & (0x3F >> extra);
-    ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k, ++i) c = (c << 6) | (text[i] & 0x3F);
-    if (c >= 0x10000) {
-      if (n + 2 >= outUnits) break;
-      c -= 0x10000;
-      out[n++] = WCHAR(0xD800 + (c >> 10));
-      out[n++] = WCHAR(0xDC00 + (c & 0x3FF));
-    } else {
-      out[n++] = WCHAR(c);
-    }
-  }
+  std::u16string wide;
+  utf::Utf8ToUtf16(text, &wide);
+  std::size_t n = std::min(wide.size(), outUnits - 1);
+  // A pair is never cut in half.
+  if (n > 0 && n < wide.size() && wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) --n;
+  std::copy_n(wide.begin(), n, out);
   out[n] = 0;
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "platform/win_crt.h"
+#include "platform/win_path.h"
 #include "platform/win_registry.h"
 
 namespace registry_store {
@@ -28,24 +29,6 @@ constexpr char kHeader[] = "# Lumeno settings: written by the program, one entry
 constexpr char kRootName[] = "HKEY_CURRENT_USER";
 
 bool IsTextType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
-
-void AppendUtf8(std::string* out, char32_t c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 void AppendUnitEscape(std::string* out, char16_t unit) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -67,14 +50,15 @@ void AppendEscaped(std::string* out, const char16_t* units, std::size_t n) {
       out->append("\\r");
     } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
       AppendUnitEscape(out, c);
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && units[i + 1] >= 0xDC00 &&
-               units[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      AppendUnitEscape(out, c);
     } else {
-      AppendUtf8(out, c);
+      std::size_t next = i;
+      char32_t cp = 0;
+      if (utf::NextUtf16(std::u16string_view(units, n), &next, &cp)) {
+        utf::AppendUtf8(out, cp);
+        i = next - 1;
+      } else {
+        AppendUnitEscape(out, c);  // a lone surrogate
+      }
     }
   }
 }
@@ -127,37 +111,9 @@ bool Unescape(const std::string& field, std::u16string* out) {
       ++i;
       continue;
     }
-    int extra = 0;
     char32_t c = 0;
-    char32_t minimum = 0;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1;
-      c = b & 0x1F;
-      minimum = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2;
-      c = b & 0x0F;
-      minimum = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3;
-      c = b & 0x07;
-      minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + std::size_t(extra) >= n) return false;
-    for (int k = 1; k <= extra; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (s[i + k] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c >= 0x10000) {
-      out->push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(c));
-    }
-    i += std::size_t(extra) + 1;
+    if (!utf::NextUtf8(field, &i, &c)) return false;
+    utf::AppendUtf16(out, c);
   }
   return true;
 }

@@ -2,8 +2,10 @@
 // pressure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -202,10 +204,20 @@ TEST_F(HeapTest, CompactionKeepsBusyChunksAndRegroupsTheirPieces) {
   std::vector<void*> b;
   for (int i = 0; i < 18; ++i) b.push_back(pool.Alloc(16));
   ASSERT_EQ(pool.ChunkCount(), 2);
-  // Blocks 0-15 lie in the first chunk, 16 and 17 in the second.
-  auto chunkOf = [&](void* p) { return static_cast<char*>(p) < static_cast<char*>(b[0]) + 256; };
-  ASSERT_TRUE(chunkOf(b[3]));
-  ASSERT_FALSE(chunkOf(b[16]));
+  // Blocks 0-15 lie in the first chunk, 16 and 17 in the second, which the
+  // parent may have placed below or above the first.
+  const std::less<const char*> below;
+  const char* first = static_cast<char*>(*std::min_element(
+      b.begin(), b.begin() + 16, [&](void* x, void* y) {
+        return below(static_cast<char*>(x), static_cast<char*>(y));
+      }));
+  auto inFirstChunk = [&](void* p) {
+    const char* c = static_cast<char*>(p);
+    return !below(c, first) && below(c, first + 256);
+  };
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(inFirstChunk(b[i])) << i;
+  ASSERT_FALSE(inFirstChunk(b[16]));
+  ASSERT_FALSE(inFirstChunk(b[17]));
 
   pool.Free(b[3]);
   pool.Free(b[16]);

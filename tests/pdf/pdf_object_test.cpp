@@ -38,6 +38,14 @@ TEST(PdfObjectModel, IntegerAndRealAreDifferentObjects) {
   negative.MakeStatic();
 }
 
+// Characters beyond one byte are written as their UTF-8 bytes, each escaped;
+// a surrogate pair is one character and a lone surrogate U+FFFD.
+TEST(PdfObjectModel, WideNameCharactersWrittenAsEscapedUtf8) {
+  const std::u16string text = u"/A\u00e9\u20ac\U0001F600\xD800";
+  Obj name(new PdfName(String(text.c_str(), static_cast<std::int32_t>(text.size()), 0)));
+  EXPECT_EQ(Syntax(name.get()), "/A#E9#E2#82#AC#F0#9F#98#80#EF#BF#BD");
+}
+
 TEST(PdfObjectModel, HashFormulas) {
   // ((valid << 5) | type) << 26 with both sign-extended; a true hashes with
   // every bit set; numbers carry the integer flag in bits 25 to 31.

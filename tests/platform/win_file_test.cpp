@@ -419,4 +419,43 @@ TEST(WinPath, MalformedInput) {
   std::free(native);
 }
 
+// The one conversion every caller uses: what cannot be converted becomes
+// U+FFFD and the answer says so.
+TEST(Utf, WholeTextsReplaceWhatCannotBeConverted) {
+  struct Case {
+    std::u16string wide;
+    const char* utf8;
+    bool whole;
+  } const toUtf8[] = {
+      {u"caf\u00e9", "caf\xc3\xa9", true},
+      {u"\U0001F600", "\xf0\x9f\x98\x80", true},
+      {u"a\xD800", "a\xef\xbf\xbd", false},      // high surrogate at the end
+      {u"\xDC00" u"b", "\xef\xbf\xbd" "b", false},  // low surrogate alone
+  };
+  for (const Case& c : toUtf8) {
+    std::string out = "x";
+    EXPECT_EQ(utf::Utf16ToUtf8(c.wide, &out), c.whole) << c.utf8;
+    EXPECT_EQ(out, std::string("x") + c.utf8);  // appended
+  }
+  struct Back {
+    std::string utf8;
+    std::u16string wide;
+    bool whole;
+  } const toUtf16[] = {
+      {"\xf0\x9f\x98\x80", u"\U0001F600", true},
+      {"\xe2\x82" "A", u"\uFFFD" "A", false},  // cut short before a plain byte
+      {"\xf4\x90\x80\x80", u"\uFFFD", false},  // past U+10FFFF
+      {std::string("a\0b", 3), std::u16string(u"a\0b", 3), true},
+  };
+  for (const Back& c : toUtf16) {
+    std::u16string out;
+    EXPECT_EQ(utf::Utf8ToUtf16(c.utf8, &out), c.whole);
+    EXPECT_EQ(out, c.wide);
+  }
+  std::string one;
+  utf::AppendUtf8(&one, 0xD800);
+  utf::AppendUtf8(&one, 0x110000);
+  EXPECT_EQ(one, "\xef\xbf\xbd\xef\xbf\xbd");
+}
+
 }  // namespace

@@ -277,31 +277,40 @@ std::vector<std::uint8_t> BoxBlur(const std::vector<std::uint8_t>& grey, int wid
 // Lowest and highest value within `radius` pixels (a square) of each pixel.
 void NeighbourRange(const std::vector<std::uint8_t>& plane, int width, int height, int radius,
                     std::vector<std::uint8_t>* low, std::vector<std::uint8_t>* high) {
-  // Rows first, then columns: the square's extremes in two passes.
-  std::vector<std::uint8_t> rowLow(plane.size()), rowHigh(plane.size());
+  // Rows first, then columns: the square's extremes in two passes, on raw
+  // rows (this runs on every page of the render comparisons).
+  const size_t n = plane.size();
+  std::vector<std::uint8_t> rowLow(n), rowHigh(n);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t lo = 255, hi = 0;
-      for (int xx = std::max(0, x - radius); xx <= std::min(width - 1, x + radius); ++xx) {
-        std::uint8_t v = plane[static_cast<size_t>(y) * width + xx];
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
+    const std::uint8_t* in = plane.data() + static_cast<size_t>(y) * width;
+    std::uint8_t* lo = rowLow.data() + static_cast<size_t>(y) * width;
+    std::uint8_t* hi = rowHigh.data() + static_cast<size_t>(y) * width;
+    std::copy(in, in + width, lo);
+    std::copy(in, in + width, hi);
+    for (int d = 1; d <= radius && d < width; ++d) {
+      for (int x = 0; x + d < width; ++x) {
+        lo[x] = std::min(lo[x], in[x + d]);
+        hi[x] = std::max(hi[x], in[x + d]);
       }
-      rowLow[static_cast<size_t>(y) * width + x] = lo;
-      rowHigh[static_cast<size_t>(y) * width + x] = hi;
+      for (int x = d; x < width; ++x) {
+        lo[x] = std::min(lo[x], in[x - d]);
+        hi[x] = std::max(hi[x], in[x - d]);
+      }
     }
   }
-  low->assign(plane.size(), 255);
-  high->assign(plane.size(), 0);
+  low->assign(n, 255);
+  high->assign(n, 0);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t lo = 255, hi = 0;
-      for (int yy = std::max(0, y - radius); yy <= std::min(height - 1, y + radius); ++yy) {
-        lo = std::min(lo, rowLow[static_cast<size_t>(yy) * width + x]);
-        hi = std::max(hi, rowHigh[static_cast<size_t>(yy) * width + x]);
+    std::uint8_t* lo = low->data() + static_cast<size_t>(y) * width;
+    std::uint8_t* hi = high->data() + static_cast<size_t>(y) * width;
+    const int y1 = std::min(height - 1, y + radius);
+    for (int yy = std::max(0, y - radius); yy <= y1; ++yy) {
+      const std::uint8_t* rl = rowLow.data() + static_cast<size_t>(yy) * width;
+      const std::uint8_t* rh = rowHigh.data() + static_cast<size_t>(yy) * width;
+      for (int x = 0; x < width; ++x) {
+        lo[x] = std::min(lo[x], rl[x]);
+        hi[x] = std::max(hi[x], rh[x]);
       }
-      (*low)[static_cast<size_t>(y) * width + x] = lo;
-      (*high)[static_cast<size_t>(y) * width + x] = hi;
     }
   }
 }
@@ -337,33 +346,39 @@ class InkTable {
   std::vector<long long> sums_;
 };
 
-// True when every pixel within two of this one has its colour (within a few
-// levels): inside a filled area, away from any edge and from thin lines,
-// whose mixed edge colours differ between renderers.
-bool FlatAt(const RgbImage& image, int width, int height, int x, int y) {
+// Per pixel of the top-left width x height area: true when every pixel
+// within two of it has its colour (within a few levels), i.e. inside a filled
+// area, away from any edge and from thin lines, whose mixed edge colours
+// differ between renderers. Each channel's extremes over the square come
+// from NeighbourRange, so a pixel costs a few steps instead of 75.
+std::vector<bool> FlatMask(const RgbImage& image, int width, int height) {
   constexpr int kFlatLevels = 6;
   constexpr int kFlatRadius = 2;
-  const std::uint8_t* centre = image.At(x, y);
-  for (int yy = std::max(0, y - kFlatRadius); yy <= std::min(height - 1, y + kFlatRadius); ++yy) {
-    for (int xx = std::max(0, x - kFlatRadius); xx <= std::min(width - 1, x + kFlatRadius); ++xx) {
-      const std::uint8_t* p = image.At(xx, yy);
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - centre[c]) > kFlatLevels) return false;
+  std::vector<bool> flat(static_cast<size_t>(width) * height, true);
+  std::vector<std::uint8_t> plane(flat.size()), low, high;
+  for (int c = 0; c < 3; ++c) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) plane[static_cast<size_t>(y) * width + x] = image.At(x, y)[c];
+    NeighbourRange(plane, width, height, kFlatRadius, &low, &high);
+    for (size_t i = 0; i < plane.size(); ++i) {
+      if (high[i] - plane[i] > kFlatLevels || plane[i] - low[i] > kFlatLevels) flat[i] = false;
     }
   }
-  return true;
+  return flat;
 }
 
 // True when some pixel of `other` within `radius` of (x, y) has the colour
 // `rgb` within `limit` levels in every channel.
 bool ColourNearby(const std::uint8_t* rgb, const RgbImage& other, int width, int height, int x,
                   int y, int radius, int limit) {
+  const auto near = [&](const std::uint8_t* o) {
+    return std::abs(rgb[0] - o[0]) <= limit && std::abs(rgb[1] - o[1]) <= limit &&
+           std::abs(rgb[2] - o[2]) <= limit;
+  };
+  if (near(other.At(x, y))) return true;  // most often, and the answer is the same
   for (int yy = std::max(0, y - radius); yy <= std::min(height - 1, y + radius); ++yy) {
     for (int xx = std::max(0, x - radius); xx <= std::min(width - 1, x + radius); ++xx) {
-      const std::uint8_t* o = other.At(xx, yy);
-      if (std::abs(rgb[0] - o[0]) <= limit && std::abs(rgb[1] - o[1]) <= limit &&
-          std::abs(rgb[2] - o[2]) <= limit)
-        return true;
+      if (near(other.At(xx, yy))) return true;
     }
   }
   return false;
@@ -522,12 +537,15 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
   // renderer), with the same tolerance of shift as the grey test.
   {
     size_t colourFar = 0;
+    const std::vector<bool> refFlat = FlatMask(reference, w, h);
+    const std::vector<bool> oursFlat = FlatMask(ours, w, h);
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
         const bool far =
-            (FlatAt(reference, w, h, x, y) &&
+            (refFlat[i] &&
              !ColourNearby(reference.At(x, y), ours, w, h, x, y, radius, limits.maxColourLevels)) ||
-            (FlatAt(ours, w, h, x, y) &&
+            (oursFlat[i] &&
              !ColourNearby(ours.At(x, y), reference, w, h, x, y, radius, limits.maxColourLevels));
         if (far) {
           ++colourFar;

@@ -11,6 +11,9 @@
 
 #include <zlib.h>
 
+#include "platform/png_writer.h"
+#include "platform/win_path.h"
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
@@ -79,34 +82,12 @@ std::string FileParamName::BaseName(const std::string& path) {
 }
 
 void AppendUtf8(std::string* out, unsigned long c) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  utf::AppendUtf8(out, static_cast<char32_t>(c));
 }
 
 std::string Utf8(const std::u16string& text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned long c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
-    AppendUtf8(&out, c);
-  }
+  utf::Utf16ToUtf8(text, &out);
   return out;
 }
 
@@ -173,55 +154,15 @@ bool HaveProgram(const std::string& name) {
   return RunCommand("command -v " + name + " >/dev/null 2>&1", nullptr) == 0;
 }
 
-namespace {
-
-void PutBigEndian32(std::string* out, std::uint32_t v) {
-  out->push_back(static_cast<char>(v >> 24));
-  out->push_back(static_cast<char>(v >> 16));
-  out->push_back(static_cast<char>(v >> 8));
-  out->push_back(static_cast<char>(v));
-}
-
-void PutChunk(std::string* out, const char* type, const std::string& data) {
-  PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
-  std::string body(type, 4);
-  body += data;
-  out->append(body);
-  uLong crc =
-      crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-  PutBigEndian32(out, static_cast<std::uint32_t>(crc));
-}
-
-}  // namespace
-
 bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgb,
               std::size_t stride) {
-  if (width <= 0 || height <= 0 || rgb == nullptr) return false;
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  if (rgb == nullptr) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(std::max(width, 0)) * 3;
   if (stride == 0) stride = rowBytes;
-  // Each row is prefixed with filter type 0 (none).
-  std::vector<unsigned char> raw;
-  raw.reserve((rowBytes + 1) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    raw.push_back(0);
-    const std::uint8_t* row = rgb + stride * static_cast<std::size_t>(y);
-    raw.insert(raw.end(), row, row + rowBytes);
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<unsigned char> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                Z_BEST_SPEED) != Z_OK)
-    return false;
-
-  std::string png("\x89PNG\r\n\x1a\n", 8);
-  std::string header;
-  PutBigEndian32(&header, static_cast<std::uint32_t>(width));
-  PutBigEndian32(&header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, no interlace
-  PutChunk(&png, "IHDR", header);
-  PutChunk(&png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));
-  PutChunk(&png, "IEND", std::string());
-  return WriteFileBytes(path, png);
+  return winhost::WritePngRows(path, width, height, [&](int y, std::uint8_t* out) {
+    std::copy_n(rgb + stride * static_cast<std::size_t>(y), rowBytes, out);
+    return true;
+  });
 }
 
 bool ReadRgbPng(const std::string& path, int* width, int* height,

@@ -358,6 +358,19 @@ TEST(PdfProbeSave, FullDiskLeavesTheFileAsItWas) {
   EXPECT_EQ(Probe(path, "appdata", scratch).out, "Bookmarks/page = 3\n");
 }
 
+// A value that is not UTF-8 is refused before anything is written; it used
+// to be saved with U+FFFD in place of the bad bytes.
+TEST(PdfProbeSave, ValuesThatAreNotUtf8AreRefused) {
+  REQUIRE_CORPUS();
+  std::string scratch = testsupport::ScratchDir("pdfprobe_notutf8");
+  std::string path = SmallCopy(scratch);
+  const std::string before = ReadAll(path);
+  Ran bad = Probe(path, "appdata-set Bookmarks title " + Quote("Caf\xe9"), scratch);
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("must be UTF-8"), std::string::npos) << bad.err;
+  EXPECT_EQ(ReadAll(path), before);
+}
+
 TEST(PdfProbeSave, PermissionWithoutModifyBitSavesNothing) {
   REQUIRE_CORPUS();
   if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";

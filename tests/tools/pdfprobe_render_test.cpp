@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,64 @@ TEST_F(PdfProbeRender, Failures) {
   EXPECT_EQ(missing.status, 2);
   Ran unwritable = Probe(Quote(file) + " render 1 " + Quote(scratch + "/no/such/dir/x.png"));
   EXPECT_EQ(unwritable.status, 2);
+}
+
+// Three pages, each with a square of its own colour, drawn as one range.
+TEST_F(PdfProbeRender, PageRangesInOneProcess) {
+  const char* colours[] = {"1 0 0", "0 1 0", "0 0 1"};
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 /MediaBox [0 0 100 50] >>"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string content = std::string(colours[i]) + " rg 10 10 30 30 re f";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(objects.size() + 2) +
+                      " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                      "\nendstream");
+  }
+  const std::string three = scratch + "/three.pdf";
+  ASSERT_TRUE(testsupport::WriteFileBytes(three, testsupport::PdfFromObjects(objects)));
+  const unsigned expected[] = {0xFF0000u, 0x00FF00u, 0x0000FFu};
+
+  Ran all = Probe(Quote(three) + " render 1-3 72 " + Quote(scratch + "/all-%d.ppm"));
+  ASSERT_EQ(all.status, 0) << all.err;
+  for (int page = 1; page <= 3; ++page) {
+    Ppm ppm;
+    ASSERT_TRUE(ReadPpm(scratch + "/all-" + std::to_string(page) + ".ppm", &ppm)) << page;
+    EXPECT_EQ(ppm.width, 100);
+    EXPECT_EQ(ppm.At(20, 30), expected[page - 1]) << page;
+  }
+
+  // Padded numbers; a '%' that is not the slot stays as it is.
+  Ran padded = Probe(Quote(three) + " render 2-3 72 " + Quote(scratch + "/p%s-%03d.ppm"));
+  ASSERT_EQ(padded.status, 0) << padded.err;
+  Ppm last;
+  ASSERT_TRUE(ReadPpm(scratch + "/p%s-003.ppm", &last));
+  EXPECT_EQ(last.At(20, 30), 0x0000FFu);
+  EXPECT_TRUE(std::filesystem::exists(scratch + "/p%s-002.ppm"));
+  EXPECT_FALSE(std::filesystem::exists(scratch + "/p%s-001.ppm"));
+
+  // One page of a range's form fills in its number too.
+  Ran one = Probe(Quote(three) + " render 2 72 " + Quote(scratch + "/one-%d.ppm"));
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_TRUE(std::filesystem::exists(scratch + "/one-2.ppm"));
+
+  struct Case {
+    const char* pages;
+    const char* out;
+    const char* message;
+  } const bad[] = {
+      {"1-4", "b-%d.ppm", "no page 1-4"},  {"3-2", "b-%d.ppm", "no page 3-2"},
+      {"0-2", "b-%d.ppm", "no page 0-2"},  {"1-", "b-%d.ppm", "no page 1-"},
+      {"-2", "b-%d.ppm", "no page -2"},    {"1-2x", "b-%d.ppm", "no page 1-2x"},
+      {"1-2", "b.ppm", "needs %d"},
+  };
+  for (const Case& c : bad) {
+    Ran r = Probe(Quote(three) + " render " + c.pages + " 72 " + Quote(scratch + "/" + c.out));
+    EXPECT_EQ(r.status, 1) << c.pages;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.pages << ": " << r.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch + "/b-1.ppm"));
 }
 
 TEST_F(PdfProbeRender, RotationTurnsThePicture) {

@@ -16,11 +16,16 @@ namespace tkdemo_test {
 
 constexpr int kNoDisplay = 77;
 inline const char* const kFixedFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline const char* const kFixedBoldFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Where a page's area starts on the screen (the frame's title bar is above).
 constexpr int kAreaTop = 46;
 
-inline std::string Demo() { return std::string(TKDEMO_PATH) + " --ui-face " + kFixedFace; }
+// Both faces installed as "Tahoma", so that pictures do not depend on the
+// fonts a machine has (bold titles included).
+inline std::string Demo() {
+  return std::string(TKDEMO_PATH) + " --ui-face " + kFixedFace + " --ui-face " + kFixedBoldFace;
+}
 
 inline std::vector<std::string> PageNames() {
   std::string out;
