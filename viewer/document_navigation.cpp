@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "controls/base_view.h"
 #include "pdf/document/pdf_action.h"
 #include "pdf/document/pdf_destination.h"
 #include "pdf/document/pdf_document.h"
@@ -9,7 +10,6 @@
 #include "pdf/syntax/pdf_typed.h"
 #include "viewer/document_controller.h"
 #include "viewer/page_geometry.h"
-#include "viewer/toolkit_pending.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ int DocumentController::FollowAction(PdfAction* action) {
 
 Rect DocumentController::VisibleRect() {
   Rect v;
-  if (view_ != nullptr) toolkit_pending::VisibleRectOf(view_, &v);
+  if (GBaseView* view = GBaseView::FromWindow(view_)) view->GetVisibleRect(&v);
   return v;
 }
 

@@ -12,11 +12,11 @@
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "tests/viewer/viewer_test_util.h"
+#include "controls/base_view.h"
 #include "toolkit/callback.h"
 #include "toolkit/window.h"
 #include "viewer/document_controller.h"
 #include "viewer/render_memory.h"
-#include "viewer/toolkit_pending.h"
 
 using viewertest::PageRef;
 using viewertest::TestDocument;
@@ -30,9 +30,14 @@ std::string Utf8Of(const String& s) {
 }
 
 // A view that is never created: only its visible rectangle is asked for.
-class FakeView : public GWindow, public toolkit_pending::View {
+class FakeView : public GBaseView {
  public:
-  void GetVisibleRect(Rect& out) override { out = visible; }
+  FakeView() : GBaseView(0, 0, 240, 200, nullptr) {}
+  int GetVisibleRect(Rect* out) override {
+    if (out == nullptr) return -7;
+    *out = visible;
+    return 1;
+  }
   Rect visible{7, 9, 200, 100};
 };
 
@@ -250,7 +255,8 @@ TEST_F(InteractionTest, DestinationOnTheSamePage) {
   d.extra.push_back("[" + PageRef(0) + " /Fit]");
   FakeView view;
   DocumentController c;
-  c.SetView(&view);
+  // As the view chain attaches a document.
+  ASSERT_EQ(view.AttachDocument(&c), 1);
   ASSERT_EQ(c.Open(Wide(Fixture("same.pdf", d))), 1);
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   PdfDocument* doc = c.Document();
@@ -273,11 +279,16 @@ TEST_F(InteractionTest, DestinationOnTheSamePage) {
   // Fit: 200 x 100 visible, so 100 / 300.
   EXPECT_EQ(follow(3), -1);
   EXPECT_DOUBLE_EQ(c.GetZoom(), 100.0 / 300);
-  // Without a view nothing can be fitted: the zoom stays and nothing moves.
-  c.SetView(nullptr);
-  EXPECT_EQ(follow(3), 0);
-  EXPECT_DOUBLE_EQ(c.GetZoom(), 100.0 / 300);
+  // Without a view, or with a window that is no view, nothing can be
+  // fitted: the zoom stays and nothing moves.
+  GWindow notAView;
+  for (GWindow* w : {static_cast<GWindow*>(nullptr), &notAView}) {
+    c.SetView(w);
+    EXPECT_EQ(follow(3), 0);
+    EXPECT_DOUBLE_EQ(c.GetZoom(), 100.0 / 300);
+  }
   EXPECT_EQ(c.FollowAction(nullptr), 0);
+  view.DetachDocument();
 }
 
 // Fit, FitH and FitV divide by the target's size: a page without a box has
