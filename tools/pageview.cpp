@@ -38,6 +38,7 @@
 #include "platform/win_font.h"
 #include "platform/win_headless.h"
 #include "platform/win_host.h"
+#include "platform/win_path.h"
 #include "platform/win_sdl.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
@@ -66,33 +67,16 @@ constexpr int kVkMinus = 0xBD;
 
 String Text(const std::u16string& text) { return String(text.c_str(), -1, 0); }
 
-// UTF-8 (a command line, a path) as UTF-16; a broken sequence gives U+FFFD.
+// UTF-8 (a command line, a path) as UTF-16 and back.
 String Wide(const std::string& bytes) {
   std::u16string wide;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i++]);
-    int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    char32_t c = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
-    for (; more > 0 && i < bytes.size() && (bytes[i] & 0xC0) == 0x80; --more)
-      c = (c << 6) | (bytes[i++] & 0x3F);
-    if (more != 0 || c > 0x10FFFF) c = 0xFFFD;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      wide.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      wide.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      wide.push_back(static_cast<char16_t>(c));
-    }
-  }
+  utf::Utf8ToUtf16(bytes, &wide);
   return Text(wide);
 }
 
 std::string Narrow(const String& text) {
   std::string out;
-  for (int i = 0; i < text.CharCount(); ++i) {
-    const char16_t c = text[i];
-    out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
+  utf::Utf16ToUtf8(std::u16string_view(text.Text(), text.CharCount()), &out);
   return out;
 }
 

@@ -249,6 +249,13 @@ TEST_F(PageViewTest, CommandLineRefusals) {
             "pageview: This file may be corrupted\n"
             "Please write to the distributor of this program\n"
             "for assistance\n");
+  // A name that is not ASCII opens (the command line is UTF-8).
+  const std::string named = dir_ + "/dr\xC3\xA9i \xE2\x82\xAC.pdf";
+  ASSERT_TRUE(testsupport::WriteFileBytes(named, ThreePages()));
+  EXPECT_EQ(testsupport::RunCommand(
+                Viewer() + " " + Quote(named) + " --keys n --headless " + dir_ + "/z.png", &out),
+            0);
+  EXPECT_EQ(out, "page 2/3 zoom 100% scroll 0,0 answer 1\n");
 }
 
 TEST_F(PageViewTest, SdlScreenshotMatchesTheHeadlessPicture) {
