@@ -99,7 +99,7 @@ namespace {
 constexpr const char* kNoSuchFile = "No such file";
 constexpr const char* kDamagedFile =
     "This file may be corrupted\n"
-    "Please write to support@lumeno.invalid\n"
+    "Please write to the distributor of this program\n"
     "for assistance";
 constexpr const char* kPasswordIncorrect = "Password is incorrect.";
 constexpr const char* kUnsupportedEncryption =

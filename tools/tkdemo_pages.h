@@ -10,4 +10,7 @@
   PAGE(kPanelsPage)     /* tkdemo_panels.cpp */     \
   PAGE(kBarsPage)       /* tkdemo_barspage.cpp */   \
   PAGE(kViewPage)       /* tkdemo_view.cpp */       \
-  PAGE(kMenuPage)       /* tkdemo_menu.cpp */
+  PAGE(kMenuPage)       /* tkdemo_menu.cpp */       \
+  PAGE(kTabsPage)       /* tkdemo_tabs.cpp */       \
+  PAGE(kDialogPage)     /* tkdemo_dialogpage.cpp */ \
+  PAGE(kTreePage)       /* tkdemo_tree.cpp */

@@ -1,6 +1,7 @@
 // Opening, security, document questions and the current page's geometry.
 #include "viewer/document_controller.h"
 
+#include "controls/progress_indicator.h"
 #include "fonts/font_manager.h"
 #include "foundation/allocator.h"
 #include "foundation/file_stream.h"
@@ -13,7 +14,7 @@
 const String kNoSuchFileText(String::kBorrow, u"No such file");
 const String kDamagedFileText(String::kBorrow,
                               u"This file may be corrupted\n"
-                              u"Please write to support@lumeno.invalid\n"
+                              u"Please write to the distributor of this program\n"
                               u"for assistance");
 const String kXrefStreamText(String::kBorrow,
                              u"This file keeps its cross-reference in a stream,\n"
@@ -56,7 +57,7 @@ void DocumentController::ResetAfterOpen() {
   scroll_ = Point(-1, 0);
 }
 
-void DocumentController::SetLastError(const String& text) { lastError_.Assign(text); }
+void DocumentController::SetErrorText(const String& text) { errorText_.Assign(text); }
 
 bool DocumentController::HasValidDocument() const {
   return document_ != nullptr && document_->IsValid() != 0;
@@ -68,6 +69,7 @@ PdfDict* DocumentController::EncryptDict() const {
 }
 
 int DocumentController::Open(const String& path) {
+  if (rendering_) return 0;
   CloseDocument();
   CompactAllocators(-1);
 
@@ -75,7 +77,7 @@ int DocumentController::Open(const String& path) {
   if (stream_ == nullptr || stream_->Ok() == 0) {
     delete stream_;
     stream_ = nullptr;
-    SetLastError(kNoSuchFileText);
+    SetErrorText(kNoSuchFileText);
     openResult_ = OpenResult::kNoSuchFile;
     return 0;
   }
@@ -91,13 +93,13 @@ int DocumentController::Open(const String& path) {
       return 0;
     }
     if (file_ != nullptr && file_->Encryption() == PdfEncryption::kUnsupported) {
-      SetLastError(kUnsupportedEncryptionText);
+      SetErrorText(kUnsupportedEncryptionText);
       openResult_ = OpenResult::kUnsupportedEncryption;
     } else if (file_ != nullptr && file_->OpenStatus() == PdfOpenStatus::kXrefStream) {
-      SetLastError(kXrefStreamText);
+      SetErrorText(kXrefStreamText);
       openResult_ = OpenResult::kXrefStream;
     } else {
-      SetLastError(kDamagedFileText);
+      SetErrorText(kDamagedFileText);
       openResult_ = OpenResult::kDamaged;
     }
     CloseDocument();
@@ -107,7 +109,7 @@ int DocumentController::Open(const String& path) {
   document_ = new PdfDocument(file_);
   if (document_ == nullptr || document_->IsValid() == 0) {
     CloseDocument();
-    SetLastError(kDamagedFileText);
+    SetErrorText(kDamagedFileText);
     openResult_ = OpenResult::kDamaged;
     return 0;
   }
@@ -117,7 +119,7 @@ int DocumentController::Open(const String& path) {
 }
 
 int DocumentController::AuthenticateUser(const String& password) {
-  if (EncryptDict() == nullptr) return 0;
+  if (rendering_ || EncryptDict() == nullptr) return 0;
   // A file already open (with the empty password) stays valid: only the
   // handler's answer tells whether this password passed.
   if (!file_->Authenticate(&password) || !file_->IsValid()) return 0;
@@ -131,7 +133,7 @@ int DocumentController::AuthenticateUser(const String& password) {
   if (document_ == nullptr || document_->IsValid() == 0) {
     delete document_;
     document_ = nullptr;
-    SetLastError(kDamagedFileText);
+    SetErrorText(kDamagedFileText);
     openResult_ = OpenResult::kDamaged;
     return 0;
   }
@@ -149,9 +151,7 @@ int DocumentController::IsEncrypted() { return EncryptDict() != nullptr ? 1 : 0;
 
 int DocumentController::IsOpen() { return HasValidDocument() ? 1 : 0; }
 
-int DocumentController::PageCount() {
-  return document_ != nullptr ? document_->PageCount() : 0;
-}
+int DocumentController::PageCount() { return document_ != nullptr ? document_->PageCount() : 0; }
 
 PdfDict* DocumentController::GetInfoDict() {
   if (file_ == nullptr || file_->Trailer() == nullptr) return nullptr;
@@ -175,7 +175,7 @@ AppDataWriter* DocumentController::OpenBookmarkWriter() {
   return new PdfAppDataWriter(file_, documentPath_);
 }
 
-int DocumentController::SetView(toolkit_pending::View* view) {
+int DocumentController::SetView(GWindow* view) {
   view_ = view;
   return 1;
 }
@@ -185,16 +185,13 @@ int DocumentController::SetRotation(int degrees) {
   return 1;
 }
 
-void DocumentController::SetProgressIndicator(ProgressCallback* callback,
-                                              toolkit_pending::IndicatorWindow* window) {
+void DocumentController::SetProgressIndicator(ProgressCallback* callback, GWindow* window) {
   progress_ = callback;
   indicatorWindow_ = window;
 }
 
-void DocumentController::SetSelectionChangedCallback(void* target,
-                                                     toolkit_pending::SelectionChangedOp op) {
-  selectionTarget_ = target;
-  selectionOp_ = op;
+void DocumentController::SetProgressIndicator(GCProgressIndicator* indicator) {
+  SetProgressIndicator(indicator, indicator);
 }
 
 // ---- Geometry ----
@@ -206,27 +203,28 @@ bool DocumentController::CurrentBitmapSize(std::int64_t* width, std::int64_t* he
   return BitmapSize(box, turn, zoom_, width, height);
 }
 
-int DocumentController::GetSize(Rect& out, GDC*) {
-  out.Clear();
+int DocumentController::GetSize(Rect* out, GDC*) {
+  if (out == nullptr) return 0;
+  out->Clear();
   if (!HasValidDocument() || currentPage_ == nullptr) return 0;
   std::int64_t w = 0, h = 0;
   if (!CurrentBitmapSize(&w, &h)) return 0;
   if (scroll_.x >= 0) {
-    out.x = scroll_.x;
-    out.y = scroll_.y;
+    out->x = scroll_.x;
+    out->y = scroll_.y;
   }
-  out.width = static_cast<std::int32_t>(w);
-  out.height = static_cast<std::int32_t>(h);
+  out->width = static_cast<std::int32_t>(w);
+  out->height = static_cast<std::int32_t>(h);
   return 1;
 }
 
-int DocumentController::GetPageRect(Point& out) {
+int DocumentController::GetPageRect(Point* out) {
   PageBox box;
-  if (currentPage_ == nullptr || !ReadPageBox(*currentPage_, &box)) return 0;
+  if (out == nullptr || currentPage_ == nullptr || !ReadPageBox(*currentPage_, &box)) return 0;
   const int turn = QuarterTurn(EffectiveRotation(*currentPage_, 0));
   const bool upright = turn == 0 || turn == 180;
-  out.x = RoundToPixel(upright ? box.width : box.height);
-  out.y = RoundToPixel(upright ? box.height : box.width);
+  out->x = RoundToPixel(upright ? box.width : box.height);
+  out->y = RoundToPixel(upright ? box.height : box.width);
   return 1;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "controls/base_view.h"
 #include "pdf/document/pdf_action.h"
 #include "pdf/document/pdf_destination.h"
 #include "pdf/document/pdf_document.h"
@@ -20,8 +21,8 @@ bool UsableZoom(double z) { return std::isfinite(z) && z > 0; }
 
 }  // namespace
 
-int DocumentController::GoToPage(int n, std::int16_t force) {
-  if (document_ == nullptr) return 0;
+int DocumentController::GoToPage(int n, int force) {
+  if (rendering_ || document_ == nullptr) return 0;
   const std::int32_t count = document_->PageCount();
   if (n < 1 || n > count) return 0;
   if (force == 0 && n == pageNumber_) return 1;
@@ -53,8 +54,8 @@ int DocumentController::PreviousPage() { return GoToPage(pageNumber_ - 1, 0); }
 
 int DocumentController::NextPage() { return GoToPage(pageNumber_ + 1, 0); }
 
-int DocumentController::SetZoom(double zoom) {
-  if (!UsableZoom(zoom)) return 0;
+int DocumentController::ChangeZoom(double zoom) {
+  if (rendering_ || !UsableZoom(zoom)) return 0;
   if (zoom != zoom_) {
     previousZoom_ = zoom_;
     zoom_ = zoom;
@@ -66,7 +67,7 @@ int DocumentController::SetZoom(double zoom) {
 }
 
 int DocumentController::LinkAt(int x, int y) {
-  if (currentPage_ == nullptr) return 0;
+  if (rendering_ || currentPage_ == nullptr) return 0;
   // Held: following a link may change the current page.
   Ref<PdfArray> annots =
       Ref<PdfArray>::Share(PdfObject::ResolveAsArray(currentPage_->Get(&kNameAnnots)));
@@ -104,8 +105,14 @@ int DocumentController::FollowAction(PdfAction* action) {
   return FollowDestination(static_cast<PdfGoToAction*>(action)->Destination());
 }
 
+Rect DocumentController::VisibleRect() {
+  Rect v;
+  if (GBaseView* view = GBaseView::FromWindow(view_)) view->GetVisibleRect(&v);
+  return v;
+}
+
 int DocumentController::FollowDestination(PdfObject* object) {
-  if (object == nullptr || document_ == nullptr) return 0;
+  if (rendering_ || object == nullptr || document_ == nullptr) return 0;
   Ref<PdfDestination> d(PdfDestination::FromObject(document_, object));
   if (d == nullptr || !d->IsValid() || d->Page() == nullptr) return 0;
   if (currentPage_ == nullptr) return 0;
@@ -126,8 +133,8 @@ int DocumentController::FollowDestination(PdfObject* object) {
     // The number counts up a /Parent chain; only a page the tree leads to
     // under that number is this document's (the page cache then holds it).
     Ref<PdfPage> listed(document_->CachedPageAt(targetNumber));
-    if (listed == nullptr || (listed.get() != target.get() &&
-                              listed->GetId().number != target->GetId().number)) {
+    if (listed == nullptr ||
+        (listed.get() != target.get() && listed->GetId().number != target->GetId().number)) {
       return 0;
     }
   }
@@ -135,8 +142,7 @@ int DocumentController::FollowDestination(PdfObject* object) {
   // The target's size in points (0 without a box) and the visible area.
   std::int32_t wp = 0, hp = 0;
   target->GetSize(&wp, &hp);
-  Rect v;
-  if (view_ != nullptr) view_->GetVisibleRect(v);
+  const Rect v = VisibleRect();
 
   double left = kPdfDestUnspecified, top = kPdfDestUnspecified;
   double zoom = kPdfDestUnspecified;

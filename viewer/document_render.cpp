@@ -4,18 +4,22 @@
 #include <cstdint>
 
 #include "content/page/page_renderer.h"
+#include "content/page/render_control.h"
+#include "controls/progress_indicator.h"
 #include "device/page_gdc.h"
 #include "fonts/font_manager.h"
 #include "foundation/allocator.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "pdf/document/pdf_document.h"
-#include "platform/win_types.h"
 #include "platform/win_gdi.h"
-#include "content/page/render_control.h"
+#include "platform/win_types.h"
+#include "toolkit/application.h"
+#include "toolkit/window.h"
 #include "viewer/document_controller.h"
 #include "viewer/led_notification.h"
 #include "viewer/page_geometry.h"
+#include "viewer/pumping_render_control.h"
 #include "viewer/render_memory.h"
 
 namespace {
@@ -29,6 +33,19 @@ int DisplayDepth() {
   const int depth = GlobalSettings.GetNumber(SectionQuality, KeyDeviceBitsPerPixel, kDefaultDepth);
   return depth >= 1 && depth <= 64 ? depth : kDefaultDepth;
 }
+
+// Marks the controller busy for one render: messages pumped from inside the
+// render may call back into it.
+class RenderingScope {
+ public:
+  explicit RenderingScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~RenderingScope() { flag_ = false; }
+  RenderingScope(const RenderingScope&) = delete;
+  RenderingScope& operator=(const RenderingScope&) = delete;
+
+ private:
+  bool& flag_;
+};
 
 }  // namespace
 
@@ -57,8 +74,8 @@ void DocumentController::RunLadderStep(int step) {
 }
 
 void DocumentController::RestoreAfterFailure() {
-  toolkit_pending::Beep();
-  SetZoom(previousZoom_);
+  Beep();
+  ChangeZoom(previousZoom_);
   if (previousPageHeld_ != 0) {
     currentPage_ = static_cast<Ref<PdfPage>&&>(previousPage_);
     previousPageHeld_ = 0;
@@ -66,29 +83,39 @@ void DocumentController::RestoreAfterFailure() {
   }
 }
 
-void DocumentController::RenderWithProgress(PdfPage& page, GDC* device, const Matrix& matrix) {
+bool DocumentController::ShowIndicator(bool show) {
+  if (indicatorWindow_ == nullptr || indicatorWindow_->IsShown() != 0) return false;
+  indicatorWindow_->Show(show ? -1 : 0);
+  return true;
+}
+
+RenderOutcome DocumentController::RenderWithProgress(PdfPage& page, GDC* device,
+                                                     const Matrix& matrix) {
+  RenderingScope busy(rendering_);
+  PumpingRenderControl control;
   if (GlobalSettings.GetFlag(SectionInterface, KeyProgressIndicator, true)) {
-    bool shown = false;
-    if (indicatorWindow_ != nullptr && !indicatorWindow_->IsVisible()) {
-      indicatorWindow_->Show(true);
-      shown = true;
-    }
-    RenderPdfPage(page, device, &matrix, progress_);
-    if (shown) indicatorWindow_->Show(false);
-    return;
+    const bool shown = ShowIndicator(true);
+    // Without an indicator nothing is reported (the reports cost a clock
+    // read per operator); the polls still pump.
+    PumpingProgress progress(progress_, &control);
+    RenderPdfPage(page, device, &matrix, progress_ != nullptr ? &progress : nullptr, &control);
+    if (shown) indicatorWindow_->Show(0);
+    return control.outcome;
   }
   const bool led = GlobalSettings.GetFlag(SectionInterface, KeyFlashLed, false);
   if (led) StartLedNotification();
-  // With the setting forced on the renderer steps the idle callback, which
-  // keeps the device awake through long pages.
-  RenderControl control;
+  // The progress reports are forced on for this render only: the idle
+  // callback keeps the device awake through long pages.
   control.progress = RenderChoice::kOn;
   IdleProgressCallback idle;
-  RenderPdfPage(page, device, &matrix, &idle, &control);
+  PumpingProgress progress(&idle, &control);
+  RenderPdfPage(page, device, &matrix, &progress, &control);
   if (led) StopLedNotification();
+  return control.outcome;
 }
 
 int DocumentController::RenderPage() {
+  if (rendering_) return 0;
   selectedText_.AssignWStr(u"");
   NotifySelection(0);
   if (currentPage_ == nullptr) return 0;
@@ -149,20 +176,25 @@ int DocumentController::RenderPage() {
     }
 
     PageGDC* device = new PageGDC(bitmap_.Dc(), Point(static_cast<int>(w), static_cast<int>(h)));
+    lastOutcome_ = RenderOutcome::kComplete;
     if (device != nullptr) {
-      RenderWithProgress(*currentPage_, device, matrix);
+      // Held: messages pumped during the render must not take the page away.
+      Ref<PdfPage> page = currentPage_.Copy();
+      lastOutcome_ = RenderWithProgress(*page, device, matrix);
       delete device;
     }
     pageMatrix_ = matrix;
-    GetSize(bitmapRect_, nullptr);
+    GetSize(&bitmapRect_, nullptr);
     previousZoom_ = zoom_;
-    needsRender_ = 0;
+    // A render cut short leaves part of the page: the next Rerender draws it whole.
+    needsRender_ = lastOutcome_ == RenderOutcome::kStopped ? -1 : 0;
     previousPageHeld_ = 0;
     return 1;
   }
 }
 
 int DocumentController::Rerender() {
+  if (rendering_) return 0;
   if (needsRender_ != 0 && HasValidDocument()) return lastRender_ = RenderPage();
   return 1;
 }
@@ -170,15 +202,15 @@ int DocumentController::Rerender() {
 int DocumentController::Draw(GDC* device, const Rect& source, const Rect& destination) {
   if (currentPage_ == nullptr) return 0;
   if (device == nullptr || device->GetDC() == nullptr) return 1;
-  if (!BitBlt(device->GetDC(), destination.x, destination.y, destination.width,
-              destination.height, bitmap_.Dc(), source.x, source.y, SRCCOPY)) {
+  if (!BitBlt(device->GetDC(), destination.x, destination.y, destination.width, destination.height,
+              bitmap_.Dc(), source.x, source.y, SRCCOPY)) {
     GetLastError();
   }
   return 1;
 }
 
 int DocumentController::RenderTo(int n, double zoom, GDC* device) {
-  if (document_ == nullptr || device == nullptr) return kDocumentFailed;
+  if (rendering_ || document_ == nullptr || device == nullptr) return kDocumentFailed;
   Ref<PdfPage> page(document_->PageAt(n));
   if (page == nullptr) return kDocumentFailed;
   PageBox box;
@@ -201,14 +233,14 @@ int DocumentController::RenderTo(int n, double zoom, GDC* device) {
   const bool show = setting != nullptr ? setting->Flag() : true;
   const bool led =
       setting == nullptr && GlobalSettings.GetFlag(SectionInterface, KeyFlashLed, false);
+  RenderingScope busy(rendering_);
   if (led) StartLedNotification();
-  bool shown = false;
-  if (indicatorWindow_ != nullptr && !indicatorWindow_->IsVisible()) {
-    indicatorWindow_->Show(show);
-    shown = true;
-  }
-  RenderPdfPage(*page, device, &matrix, progress_);
+  const bool shown = ShowIndicator(show);
+  PumpingRenderControl control;
+  PumpingProgress progress(progress_, &control);
+  lastOutcome_ = RenderPdfPage(*page, device, &matrix, progress_ != nullptr ? &progress : nullptr,
+                               &control);
   if (led) StopLedNotification();
-  if (shown) indicatorWindow_->Show(false);
+  if (shown) indicatorWindow_->Show(0);
   return 1;
 }

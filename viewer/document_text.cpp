@@ -71,9 +71,7 @@ COLORREF NoteColor(PdfDict* annot) {
 }  // namespace
 
 void DocumentController::NotifySelection(int present) {
-  if (selectionOp_ != nullptr && selectionTarget_ != nullptr) {
-    selectionOp_(selectionTarget_, 0, present);
-  }
+  selectionChanged_.Call(0, static_cast<std::uintptr_t>(static_cast<std::intptr_t>(present)));
 }
 
 const Rect* DocumentController::HighlightAt(int i) {
@@ -137,6 +135,7 @@ bool DocumentController::WordBox(const TextHit& hit, Rect* box) {
 }
 
 int DocumentController::Find(const String& text, int mode) {
+  if (rendering_) return kDocumentFailed;
   NotifySelection(0);
   if (text.IsEmpty()) return 1;
   TextPage* page = currentPage_ != nullptr ? currentPage_->GetTextPage() : nullptr;
@@ -179,6 +178,7 @@ int DocumentController::Find(const String& text, int mode) {
 }
 
 int DocumentController::SelectText(int x1, int y1, int x2, int y2) {
+  if (rendering_) return kDocumentFailed;
   TextPage* page = currentPage_ != nullptr ? currentPage_->GetTextPage() : nullptr;
   if (page == nullptr) return kDocumentFailed;
   DeleteFoundWords();
@@ -206,14 +206,15 @@ int DocumentController::SelectText(int x1, int y1, int x2, int y2) {
 }
 
 int DocumentController::ClearHighlights() {
-  if (bitmap_.Bitmap() == nullptr) return kDocumentFailed;
+  if (rendering_ || bitmap_.Bitmap() == nullptr) return kDocumentFailed;
   WindowGDC device(bitmap_.Dc(), Point(bitmap_.Width(), bitmap_.Height()));
   RemoveHighlights(device);
   return 1;
 }
 
-int DocumentController::GetAnnotations(List<GAnnotationInfo*>& out) {
-  if (currentPage_ == nullptr) return kDocumentFailed;
+int DocumentController::GetAnnotations(List<GAnnotationInfo*>* list) {
+  if (list == nullptr || currentPage_ == nullptr) return kDocumentFailed;
+  List<GAnnotationInfo*>& out = *list;
   PdfArray* annots = PdfObject::ResolveAsArray(currentPage_->Get(&kNameAnnots));
   if (annots == nullptr) return kDocumentFailed;
   const Matrix& m = pageMatrix_;
@@ -242,22 +243,23 @@ int DocumentController::GetAnnotations(List<GAnnotationInfo*>& out) {
       continue;
     }
     const Point at = corner(rect);
-    icon->kind = GAnnotationInfo::kIcon;
-    icon->rect = Rect{at.x, at.y, 0, 0};
+    icon->kind = GAnnotationInfo::kKindIcon;
+    icon->rectangle = Rect{at.x, at.y, 0, 0};
     icon->visibility = GAnnotationInfo::kShown;
     icon->iconState = popup != nullptr ? 2 : 1;
 
-    PdfRect* noteRect = popup != nullptr ? PdfObject::ResolveAsRect(popup->Get(&kNameRect)) : nullptr;
+    PdfRect* noteRect =
+        popup != nullptr ? PdfObject::ResolveAsRect(popup->Get(&kNameRect)) : nullptr;
     if (noteRect == nullptr) noteRect = rect;
     const Point noteAt = corner(noteRect);
-    note->kind = GAnnotationInfo::kTextNote;
-    note->rect = Rect{noteAt.x, noteAt.y, PointsSpan(noteRect->X1() - noteRect->X2()),
-                      PointsSpan(noteRect->Y2() - noteRect->Y1())};
+    note->kind = GAnnotationInfo::kKindNote;
+    note->rectangle = Rect{noteAt.x, noteAt.y, PointsSpan(noteRect->X1() - noteRect->X2()),
+                           PointsSpan(noteRect->Y2() - noteRect->Y1())};
     TextStringOf(annot->Get(&kNameT), note->title);
     TextStringOf(annot->Get(&kNameContents), note->contents);
     note->color = NoteColor(popup != nullptr ? popup : annot);
     note->visibility = popup == nullptr || popup->IsOpen() != 0 ? GAnnotationInfo::kShown
-                                                                 : GAnnotationInfo::kHidden;
+                                                                : GAnnotationInfo::kHidden;
     icon->partner = note;
     note->partner = icon;
     if (!out.Append(icon)) {

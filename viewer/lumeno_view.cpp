@@ -7,6 +7,7 @@
 #include "controls/panel.h"
 #include "controls/popup.h"
 #include "controls/speed_button.h"
+#include "controls/tab.h"
 #include "toolkit/application.h"
 #include "toolkit/scheme.h"
 #include "viewer/dialogs/info_dialogs.h"
@@ -14,30 +15,27 @@
 #include "viewer/dialogs/options_dialogs.h"
 #include "viewer/document_controller.h"
 #include "viewer/file_dialogs.h"
+#include "viewer/bookmark_tree.h"
 #include "viewer/lumeno_app.h"
-#include "viewer/view_progress.h"
+#include "viewer/lumeno_progress_indicator.h"
+#include "viewer/outline_tree.h"
 
 namespace {
 
 constinit const String kLumenoViewClass(String::kBorrow, u"_classLumenoView");
 
-// The view's own background around the page.
-constexpr COLORREF kPageBackground = 0x00808080;
+// The side pane: a top strip whose headers slant at their trailing edge.
+constexpr std::int32_t kSidePaneStyle = GCTab::kSlantEnd;
 
-bool IsPortraitWorkArea() {
-  Rect area;
-  if (GWindow::GetWorkArea(&area) != 1) return false;
-  return area.width < area.height;
-}
+String Text(const char16_t* text) { return String(text, -1, 1); }
 
 }  // namespace
 
-LUMENO_EMPTY_MESSAGE_MAP(LumenoView, GWindow)
+LUMENO_EMPTY_MESSAGE_MAP(LumenoView, GView)
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoView, kLumenoViewClass)
 
-LumenoView::LumenoView(int x, int y, int width, int height, GWindow* parent) {
-  SetCreateParams(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, CS_HREDRAW | CS_VREDRAW, x, y, width,
-                  height, parent, nullptr, nullptr);
+LumenoView::LumenoView(int x, int y, int width, int height, GWindow* parent)
+    : GView(x, y, width, height, parent) {
   documentPath_.AssignWStr(u"");
 }
 
@@ -50,6 +48,10 @@ LumenoView::~LumenoView() {
     delete window;
     window = nullptr;
   };
+  destroy(sidePane_);
+  outlineTree_ = nullptr;
+  bookmarkTree_ = nullptr;
+  addButton_ = renameButton_ = deleteButton_ = nullptr;
   destroy(toolbarPanel_);
   destroy(columnPanel_);
   destroy(closeButton_);
@@ -76,13 +78,15 @@ LumenoView::~LumenoView() {
   printDialog_ = nullptr;
   destroy(fileMenu_);
   ClearBookmarks();
+  if (controller_ != nullptr) controller_->SetSelectionChangedCallback(GCallback());
+  DetachDocument();
   if (app != nullptr) settings_.WriteAtExit(*app);
 }
 
 int LumenoView::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
-  if (GWindow::Create(scheme) != 1) return 0;
+  if (GView::Create(scheme) != 1) return 0;
   std::int32_t unit = 0;
   if (scheme->Get(scheme_index::kBarThickness, &unit) != 1) return 0;
   unit_ = unit;
@@ -129,7 +133,56 @@ int LumenoView::MakeDialog(Dialog*& field) {
   return 1;
 }
 
+int LumenoView::MakeSidePane() {
+  GApplication* app = GetApplication();
+  const int d = unit_;
+  sidePane_ = new GCTab(0, 0, 160, 160, this, kSidePaneStyle);
+  if (sidePane_ == nullptr) return kStatusInvalid;
+  if (app->CreateWindow(sidePane_) != 1) {
+    delete sidePane_;
+    sidePane_ = nullptr;
+    return kStatusInvalid;
+  }
+  if (sidePane_->CreateChildren() != 1 || sidePane_->AddTab(Text(u"TOC")) != 1 ||
+      sidePane_->AddTab(Text(u"Bookmarks")) != 1)
+    return kStatusInvalid;
+  GTabPanel* toc = sidePane_->PageOf(0);
+  GTabPanel* marks = sidePane_->PageOf(1);
+  if (toc == nullptr || marks == nullptr) return kStatusInvalid;
+  // The trees go with their tab pages.
+  outlineTree_ = new OutlineTree(10, 10, 50, 50, toc);
+  if (outlineTree_ == nullptr || app->CreateWindow(outlineTree_) != 1) return kStatusInvalid;
+  outlineTree_->SetOnActivate(GCallback::Of<&LumenoView::OnTreeActivate>(this));
+  bookmarkTree_ = new BookmarkTree(10, 10, 50, 50, marks, app->GetUiFont(), this);
+  if (bookmarkTree_ == nullptr || app->CreateWindow(bookmarkTree_) != 1) return kStatusInvalid;
+  bookmarkTree_->SetOnActivate(GCallback::Of<&LumenoView::OnTreeActivate>(this));
+  struct Captioned {
+    GCSpeedButton** field;
+    const char16_t* caption;
+    int x;
+    int width;
+    GCallback click;
+  };
+  const Captioned buttons[] = {
+      {&addButton_, u"Add", 1, 2 * d - 1, GCallback::Of<&LumenoView::AddBookmark>(this)},
+      {&renameButton_, u"Rename", 2 * d, 3 * d, GCallback::Of<&LumenoView::RenameBookmark>(this)},
+      {&deleteButton_, u"Del", 5 * d, 2 * d - 1, GCallback::Of<&LumenoView::DeleteBookmark>(this)}};
+  for (const Captioned& b : buttons) {
+    auto* button = new GCSpeedButton(b.x, 0, b.width, d - 1, marks, Text(b.caption), 0);
+    if (button == nullptr) return kStatusInvalid;
+    button->SetOnClick(b.click);
+    if (app->CreateWindow(button) != 1) {
+      delete button;
+      return kStatusInvalid;
+    }
+    *b.field = button;
+  }
+  return 1;
+}
+
 int LumenoView::CreateChildren() {
+  const int chain = GScrollView::CreateChildren();
+  if (chain != 1) return chain;
   if (built_) return 0;
   GApplication* app = GetApplication();
   if (app == nullptr) return kStatusInvalid;
@@ -142,12 +195,26 @@ int LumenoView::CreateChildren() {
     toolbarPanel_ = nullptr;
     return kStatusInvalid;
   }
+  if (MakeSidePane() != 1) return kStatusInvalid;
   settings_.ReadIsGoto(*app);
-  portrait_ = IsPortraitWorkArea() ? -1 : 0;
+  if (sidePane_->Select(0) != 1) return kStatusInvalid;
+  sidePane_->Show(1);
+  Rect workArea;
+  if (GWindow::GetWorkArea(&workArea) != 1) return kStatusInvalid;
+  portrait_ = workArea.width < workArea.height ? -1 : 0;
 
-  progressIndicator_ = MakeViewProgressIndicator(this, &progressCallback_);
-  if (progressIndicator_ == nullptr || app->CreateWindow(progressIndicator_) != 1)
+  // Above the scroll bars, the other children and the annotation windows.
+  progressIndicator_ = new LumenoProgressIndicator(0, 0, 0, 0, this, 0);
+  if (progressIndicator_ == nullptr) return kStatusInvalid;
+  if (app->CreateWindow(progressIndicator_) != 1) {
+    delete progressIndicator_;
+    progressIndicator_ = nullptr;
     return kStatusInvalid;
+  }
+  if (GWindowAnchor* top = Anchor(1)) {
+    progressIndicator_->SetZOrderAnchor(top);
+    progressIndicator_->ApplyZOrder();
+  }
   progressIndicator_->Show(0);
 
   if (closeButton_ == nullptr) {
@@ -226,6 +293,9 @@ int LumenoView::CreateChildren() {
   zoomButton_ = MakeButton(toolbarPanel_, BuiltinImage::kZoomMenu, BuiltinImage::kZoomMenuDisabled,
                            nav + 9 * d, 1, GCallback::Of<&LumenoView::ShowZoomMenu>(this));
   EnableDocumentControls(0);
+  // The horizontal bar right of the toolbar buttons, the vertical one below
+  // the close button (and the portrait column).
+  SetBarPlacement(toolbarRowWidth_, closeButtonSize_ + columnHeight_ - 1, 0, 0);
   if (MakeMenus() != 1) return kStatusInvalid;
 
   // The dialogs, each made once, hidden.
@@ -239,6 +309,7 @@ int LumenoView::CreateChildren() {
   if (openDialog_ == nullptr) openDialog_ = new FileOpenChooser;
   if (printDialog_ == nullptr) printDialog_ = new PrintChooser;
   if (openDialog_ == nullptr || printDialog_ == nullptr) return kStatusInvalid;
+  thickness_ = d;
 
   settings_.ReadAtStart(*app);
   if (MakeFileMenu() != 1) return kStatusInvalid;
@@ -255,26 +326,13 @@ int LumenoView::DestroyChildren() {
 int LumenoView::AttachDocument(DocumentController* controller) {
   controller_ = controller;
   if (controller_ == nullptr) return kStatusInvalid;
-  controller_->SetSelectionChangedCallback(this, [](void* target, int first, int present) {
-    static_cast<LumenoView*>(target)->OnSelectionChanged(first, present);
-  });
-  controller_->SetView(this);
-  return 1;
+  controller_->SetSelectionChangedCallback(GCallback::Of<&LumenoView::OnSelectionChanged>(this));
+  return GBaseView::AttachDocument(controller_);
 }
 
 void LumenoView::ConnectProgress(DocumentController* controller) {
-  if (controller != nullptr && progressCallback_ != nullptr)
-    controller->SetProgressIndicator(progressCallback_, &indicatorAdapter_);
-}
-
-bool LumenoView::IndicatorAdapter::IsVisible() {
-  return view_->progressIndicator_ != nullptr && view_->progressIndicator_->IsShown() != 0;
-}
-
-void LumenoView::IndicatorAdapter::Show(bool show) {
-  if (view_->progressIndicator_ == nullptr) return;
-  view_->progressIndicator_->Show(show ? 1 : 0);
-  if (show) view_->progressIndicator_->Update();
+  if (controller != nullptr && progressIndicator_ != nullptr)
+    controller->SetProgressIndicator(progressIndicator_);
 }
 
 // ---- layout ----
@@ -300,46 +358,49 @@ int LumenoView::Relayout(int x, int y, int width, int height) {
 }
 
 int LumenoView::LayoutSidePane() {
-  paneVisible_ = 0;
+  if (sidePane_ == nullptr || paneVisible_ == 0) {
+    if (sidePane_ != nullptr) sidePane_->Show(0);
+    SetInsetX(0);
+    paneVisible_ = 0;
+    return 1;
+  }
+  paneVisible_ = -1;
+  Rect client;
+  GetClientRect(&client);
+  const int cw = client.width, ch = client.height, d = unit_;
+  if (portraitLayout_ != 0)
+    sidePane_->Move(0, 0, cw - d, ch - d);
+  else
+    sidePane_->Move(0, 0, cw / 4, ch - d);
+  // In portrait the pane covers the page.
+  SetInsetX(cw / 4 + 2);
+  sidePane_->Show(1);
+  Rect page;
+  if (GTabPanel* toc = sidePane_->PageOf(0); toc != nullptr && outlineTree_ != nullptr) {
+    toc->GetClientRect(&page);
+    outlineTree_->SetPlacement(0, 0, page.width, page.height);
+  }
+  if (GTabPanel* marks = sidePane_->PageOf(1); marks != nullptr && bookmarkTree_ != nullptr) {
+    marks->GetClientRect(&page);
+    bookmarkTree_->SetPlacement(0, d, page.width, page.height - d);
+  }
   return 1;
 }
 
-int LumenoView::TogglePane() { return 1; }
-
-Rect LumenoView::PageArea() const {
-  const int d = unit_;
+int LumenoView::TogglePane() {
+  ShowWaitCursor();
+  paneVisible_ = paneVisible_ != 0 ? 0 : -1;
+  if (controller_ != nullptr) controller_->SetScroll(Point(visible_.x, visible_.y));
   Rect client;
   GetClientRect(&client);
-  // The vertical bar's column at the right and the bottom row stay free.
-  Rect area{0, 0, client.width - d, client.height - d};
-  if (area.width < 0) area.width = 0;
-  if (area.height < 0) area.height = 0;
-  return area;
+  Relayout(client.x, client.y, client.width, client.height);
+  UpdateLayout();
+  ShowArrowCursor();
+  return 1;
 }
 
-void LumenoView::GetVisibleRect(Rect& out) {
-  const Rect area = PageArea();
-  out = Rect{0, 0, area.width, area.height};
-}
-
-int LumenoView::EraseBackground() { return 1; }
-
-int LumenoView::Paint() {
-  if (device_ == nullptr || device_->IsAttached() == 0 || !EnsureDrawingColor()) return 0;
-  const Rect area = PageArea();
-  Rect page;
-  const bool shown = controller_ != nullptr && controller_->IsOpen() != 0 &&
-                     controller_->GetSize(page, nullptr) != 0 && controller_->LastRenderResult() == 1;
-  Rect client;
-  GetClientRect(&client);
-  if (!shown) return FillFrame(kPageBackground, Rect{0, 0, client.width, client.height}, Rect{});
-  // Small pages are centred; larger ones show from their top left.
-  const int w = page.width < area.width ? page.width : area.width;
-  const int h = page.height < area.height ? page.height : area.height;
-  const int x = area.x + (page.width < area.width ? (area.width - page.width) / 2 : 0);
-  const int y = area.y + (page.height < area.height ? (area.height - page.height) / 2 : 0);
-  FillFrame(kPageBackground, Rect{0, 0, client.width, client.height}, Rect{x, y, w, h});
-  controller_->Draw(device_, Rect{0, 0, w, h}, Rect{x, y, w, h});
+int LumenoView::OnTreeActivate() {
+  if (outlineTree_ != nullptr && hidePaneOnActivate_ != 0) TogglePane();
   return 1;
 }
 
@@ -358,7 +419,7 @@ int LumenoView::UpdateStatus(std::int16_t checkZoomMenu) {
     zoomField_->SetText(text);
     if (checkZoomMenu != 0 && zoomMenu_ != nullptr) MarkZoomMenu(percent);
   }
-  Invalidate(0);
+  GScrollView::UpdateLayout();
   if (pageField_ != nullptr) {
     const std::uint32_t n = open ? static_cast<std::uint32_t>(controller_->CurrentPage()) : 0;
     const std::uint32_t count = open ? static_cast<std::uint32_t>(controller_->PageCount()) : 0;

@@ -1,10 +1,12 @@
 // LumenoView: the viewer's document view, the one child of the main window,
-// in which the current page is shown. Around the page it holds the whole
-// user interface: the toolbar row along the bottom (with a button column at
-// the right edge in portrait), the page and zoom fields, the close button,
-// the progress indicator, one object of every dialog, the Open and print
-// dialogs, the recent files, the bookmark list and the application's option
-// values. Opening a document, from the command line, the Open dialog, the
+// in which the current page is shown (paging, scrolling and the scroll bars
+// come from the toolkit's view chain). Around the page it holds the whole
+// user interface: the side pane (tabs "TOC" and "Bookmarks" with their
+// trees), the toolbar row along the bottom (with a button column at the
+// right edge in portrait), the page and zoom fields, the close button, the
+// six popup menus, the progress indicator, one object of every dialog, the
+// Open and print dialogs, the recent files, the bookmark list and the
+// application's option values. Opening a document, from the command line, the Open dialog, the
 // recent files or a second start, ends in OpenDocument.
 #pragma once
 
@@ -13,18 +15,19 @@
 #include "foundation/geometry.h"
 #include "foundation/list.h"
 #include "foundation/string.h"
-#include "toolkit/window.h"
+#include "controls/scroll_view.h"
 #include "viewer/app_settings.h"
 #include "viewer/bookmarks.h"
-#include "viewer/toolkit_pending.h"
 
 class DocumentController;
 class FileOpenChooser;
 class GCEdit;
+class BookmarkTree;
 class GCPanel;
-class GCProgressIndicator;
-class ProgressCallback;
 class GCSpeedButton;
+class GCTab;
+class LumenoProgressIndicator;
+class OutlineTree;
 class GPopup;
 class LumenoDialogAbout;
 class LumenoDialogBookmark;
@@ -39,7 +42,7 @@ class LumenoDialogSearch;
 class LumenoDialogSecurityInfo;
 class PrintChooser;
 
-class LumenoView : public GWindow, public toolkit_pending::View {
+class LumenoView : public GView {
   LUMENO_MESSAGE_MAP_CLASS()
   LUMENO_WINDOW_CLASS_NAME()
 
@@ -71,11 +74,10 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   int OnStartup(WPARAM wparam, LPARAM lparam) override;
   // Greys or enables menu entries by the document and the selection.
   int UpdateCommands() override;
-  int EraseBackground() override;
-  int Paint() override;
 
   // ---- wiring ----
-  // Keeps the controller (not owned) and installs the selection callback.
+  // Keeps the controller (not owned), installs the selection callback and
+  // attaches it as the view's document.
   int AttachDocument(DocumentController* controller);
   // Makes the progress indicator the controller's progress callback.
   void ConnectProgress(DocumentController* controller);
@@ -90,9 +92,13 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   // document controller, else 1. Pending messages are handled meanwhile
   // (input dropped).
   int UpdateStatus(std::int16_t checkZoomMenu);
-  virtual int UpdateLayout();
+  // The status with the Zoom menu's mark, which lays the page out too.
+  int UpdateLayout() override;
   int EnableDocumentControls(int on);
   int OnSelectionChanged(int first, int present);
+  // Either tree's entry was activated: in portrait the pane uncovers the
+  // page.
+  int OnTreeActivate();
   virtual int BeginBusy();
   virtual int EndBusy();
   // page >= 0 (force re-renders the same page), or kLastPage, kNextPage,
@@ -146,6 +152,8 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   int ShowGoToPage() { return 1; }
   int Find() { return 1; }
   int AddBookmark() { return 1; }
+  int RenameBookmark() { return 1; }
+  int DeleteBookmark() { return 1; }
   int SelectText() { return 1; }
   int CancelSelection() { return 1; }
   int ShowFontInfo() { return 1; }
@@ -154,9 +162,6 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   int ShowHelp() { return 1; }
   int OnPageFieldEnter();
   int OnZoomFieldEnter();
-
-  // The view as the controller sees it.
-  void GetVisibleRect(Rect& out) override;
 
   // ---- state ----
   // An open, a save or a print is running (a hand-over then waits).
@@ -187,16 +192,21 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   GPopup* HelpMenu() const { return helpMenu_; }
   GCPanel* ColumnPanel() const { return columnPanel_; }
   GCSpeedButton* CloseButton() const { return closeButton_; }
-  // The progress indicator's window (a GCProgressIndicator) and its callback.
-  GCPanel* ProgressIndicator() const { return progressIndicator_; }
-  ProgressCallback* ProgressIndicatorCallback() const { return progressCallback_; }
+  GCSpeedButton* PaneButton() const { return paneButton_; }
+  GCTab* SidePane() const { return sidePane_; }
+  OutlineTree* GetOutlineTree() const { return outlineTree_; }
+  BookmarkTree* GetBookmarkTree() const { return bookmarkTree_; }
+  GCSpeedButton* AddButton() const { return addButton_; }
+  GCSpeedButton* RenameButton() const { return renameButton_; }
+  GCSpeedButton* DeleteButton() const { return deleteButton_; }
+  bool PaneVisible() const { return paneVisible_ != 0; }
+  LumenoProgressIndicator* ProgressIndicator() const { return progressIndicator_; }
   LumenoDialogPassword* PasswordDialog() const { return passwordDialog_; }
   LumenoDialogGotoPage* GotoPageDialog() const { return gotoPageDialog_; }
   LumenoDialogOptionsGeneral* GeneralOptionsDialog() const { return generalOptionsDialog_; }
   LumenoDialogOptionsDisplayQuality* DisplayQualityDialog() const { return displayQualityDialog_; }
   LumenoDialogOptionsMemoryUsage* MemoryUsageDialog() const { return memoryUsageDialog_; }
-  // Where the page shows inside the view (client coordinates).
-  Rect PageArea() const;
+  LumenoDialogAbout* AboutDialog() const { return aboutDialog_; }
 
  protected:
   // Counts the work a hand-over must wait for.
@@ -215,6 +225,8 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   // made.
   GCSpeedButton* MakeButton(GCPanel* parent, int image, int disabledImage, int x, int y,
                             const GCallback& click);
+  // The side pane with its two tabs, trees and bookmark buttons; 1 or -7.
+  int MakeSidePane();
   GCEdit* MakeField(int x, int y, int width, const char16_t* text, const GCallback& enter);
   template <class Dialog>
   int MakeDialog(Dialog*& field);
@@ -285,8 +297,13 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   GCSpeedButton* closeButton_ = nullptr;
   GCEdit* pageField_ = nullptr;
   GCEdit* zoomField_ = nullptr;
-  GCPanel* progressIndicator_ = nullptr;
-  ProgressCallback* progressCallback_ = nullptr;
+  LumenoProgressIndicator* progressIndicator_ = nullptr;
+  GCTab* sidePane_ = nullptr;
+  OutlineTree* outlineTree_ = nullptr;
+  BookmarkTree* bookmarkTree_ = nullptr;
+  GCSpeedButton* addButton_ = nullptr;
+  GCSpeedButton* renameButton_ = nullptr;
+  GCSpeedButton* deleteButton_ = nullptr;
 
   LumenoDialogAbout* aboutDialog_ = nullptr;
   LumenoDialogDocumentInfo* documentInfoDialog_ = nullptr;
@@ -308,15 +325,4 @@ class LumenoView : public GWindow, public toolkit_pending::View {
   FileOpenChooser* openDialog_ = nullptr;
   PrintChooser* printDialog_ = nullptr;
 
-  // The indicator window as the controller sees it.
-  class IndicatorAdapter : public toolkit_pending::IndicatorWindow {
-   public:
-    explicit IndicatorAdapter(LumenoView* view) : view_(view) {}
-    bool IsVisible() override;
-    void Show(bool show) override;
-
-   private:
-    LumenoView* view_;
-  };
-  IndicatorAdapter indicatorAdapter_{this};
 };

@@ -10,6 +10,8 @@
 #include "controls/button.h"
 #include "controls/checkbox.h"
 #include "controls/edit.h"
+#include "controls/list_box.h"
+#include "controls/slider.h"
 #include "controls/static_text.h"
 #include "platform/win_host.h"
 #include "tests/support/test_support.h"
@@ -50,11 +52,12 @@ class DialogControlsTest : public tktest::ToolkitTest {
 
 TEST_F(DialogControlsTest, TheDemoDialogIsInTabOrder) {
   GDialog* d = demo_.dialog;
-  EXPECT_EQ(d->ChildCount(), 9);
+  EXPECT_EQ(d->ChildCount(), 12);
   EXPECT_EQ(d->FirstControl(), demo_.name);
   EXPECT_EQ(d->NextControl(demo_.name), demo_.password);
   EXPECT_EQ(d->NextControl(demo_.password), demo_.fitWidth);
-  EXPECT_EQ(d->NextControl(demo_.fitWidth), demo_.ok);  // the disabled box is skipped
+  EXPECT_EQ(d->NextControl(demo_.fitWidth), demo_.quality);  // the disabled box is skipped
+  EXPECT_EQ(d->NextControl(demo_.quality), demo_.ok);        // the list box takes no keys
   EXPECT_EQ(d->NextControl(demo_.ok), demo_.cancel);
   EXPECT_EQ(d->NextControl(demo_.cancel), nullptr);  // the disabled button too
   EXPECT_EQ(d->LastControl(), demo_.cancel);
@@ -97,12 +100,55 @@ TEST_F(DialogControlsTest, AModalDialogScriptedThroughTheIdleHook) {
   EXPECT_EQ(Host().Deadlocks(), 0);
   // Cancel by its button, through the stylus.
   Host().AddStep([&] {
-    POINT p{100, 126};
+    POINT p{114, 228};
     ClientToScreen(d->Handle(), &p);
     Host().Tap(p.x, p.y);
   });
   EXPECT_EQ(d->ShowModalRestoringFocus(), GDialog::kResultCancel);
   EXPECT_EQ(GetFocus(), main_->Handle());
+}
+
+TEST_F(DialogControlsTest, TheSliderAndTheListTakePartInTheDialog) {
+  GDialog* d = demo_.dialog;
+  EXPECT_EQ(demo_.quality->Position(), 2);
+  EXPECT_EQ(demo_.quality->MaximumPosition(), 4);
+  EXPECT_EQ(demo_.fonts->LineCount(), 6);
+  EXPECT_TRUE(demo_.fonts->IsBarShown());
+  d->Show(1);
+  demo_.fitWidth->SetFocus();
+  Flush();
+  Host().Key(VK_TAB);
+  Flush();
+  EXPECT_EQ(GetFocus(), demo_.quality->Handle());
+  EXPECT_EQ(d->CurrentControl(), demo_.quality);
+  Host().Key(VK_RIGHT);
+  Flush();
+  EXPECT_EQ(demo_.quality->Position(), 3);
+  Host().Key(VK_TAB);
+  Flush();
+  EXPECT_EQ(GetFocus(), demo_.ok->Handle());
+  // A tap on the list's second line selects it; the list stays out of Tab.
+  const Point line = DemoDialogScreenPoint(8 + 20, 140 + 18 + 18 + 5);
+  Host().Tap(line.x, line.y);
+  Flush();
+  EXPECT_EQ(demo_.fonts->Selection(), 1);
+  EXPECT_EQ(d->Result(), 0);
+  EXPECT_EQ(d->CurrentControl(), demo_.fonts);
+  // From the tapped list, Tab goes on in the dialog's order and Esc cancels.
+  Host().Key(VK_TAB);
+  Flush();
+  EXPECT_EQ(GetFocus(), demo_.name->Handle());
+  demo_.fonts->SetFocus();
+  Flush();
+  Host().Key(VK_ESCAPE);
+  Flush();
+  EXPECT_EQ(d->Result(), GDialog::kResultCancel);
+  // Where the dialog is, as the demo's script computes it.
+  POINT o{0, 0};
+  ClientToScreen(d->Handle(), &o);
+  const Point at = DemoDialogScreenPoint(0, 0);
+  EXPECT_EQ(at.x, o.x);
+  EXPECT_EQ(at.y, o.y);
 }
 
 TEST_F(DialogControlsTest, PicturesOfTheDemoDialog) {
@@ -121,13 +167,13 @@ TEST_F(DialogControlsTest, PicturesOfTheDemoDialog) {
   ASSERT_TRUE(Host().SavePng(dir + "/focused.png"));
   std::printf("picture: %s/focused.png\n", dir.c_str());
   // The default OK button is up: a white top-left edge.
-  EXPECT_EQ(Host().PixelAt(o.x + 10, o.y + 114), ScreenColor(Scheme(7)));
+  EXPECT_EQ(Host().PixelAt(o.x + 10, o.y + 216), ScreenColor(Scheme(7)));
   // The disabled box has a grey interior; the enabled one a white one with a tick.
   EXPECT_EQ(Host().PixelAt(o.x + 8 + 5, o.y + 86 + 5), ScreenColor(Scheme(4)));
   EXPECT_EQ(Host().PixelAt(o.x + 8 + 5, o.y + 64 + 5), ScreenColor(Scheme(33)));
   EXPECT_EQ(Host().PixelAt(o.x + 8 + 3, o.y + 64 + 8), ScreenColor(Scheme(35)));
   // Then: Cancel held down by the stylus (which gave it the focus).
-  POINT press{100, 126};
+  POINT press{114, 228};
   ClientToScreen(d->Handle(), &press);
   winhost::InputMouseDown(press.x, press.y);
   Flush();
@@ -135,8 +181,8 @@ TEST_F(DialogControlsTest, PicturesOfTheDemoDialog) {
   ASSERT_TRUE(Host().SavePng(dir + "/pressed.png"));
   std::printf("picture: %s/pressed.png\n", dir.c_str());
   // Pressed: the outline ring and the flat shadow inside it.
-  EXPECT_EQ(Host().PixelAt(o.x + 72, o.y + 114), ScreenColor(Scheme(2)));
-  EXPECT_EQ(Host().PixelAt(o.x + 74, o.y + 115), ScreenColor(Scheme(11)));
+  EXPECT_EQ(Host().PixelAt(o.x + 82, o.y + 216), ScreenColor(Scheme(2)));
+  EXPECT_EQ(Host().PixelAt(o.x + 84, o.y + 217), ScreenColor(Scheme(11)));
   // Lifted off the button: no click.
   winhost::InputMouseUp(press.x + 200, press.y);
   Flush();

@@ -115,6 +115,20 @@ TEST(PdfProbe, FailuresGiveTheSystemsMessages) {
   }
 }
 
+// The damaged-file message is the viewer's: three lines, the middle one
+// sending the user to whoever gave them the program (no address that
+// cannot be answered).
+TEST(PdfProbe, DamagedFileMessageHasTheViewersThreeLines) {
+  std::string scratch = testsupport::ScratchDir("pdfprobe_damaged_text");
+  Ran r = Probe(Fixture("empty.pdf"), "info", scratch);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "This file may be corrupted\n"
+            "Please write to the distributor of this program\n"
+            "for assistance\n");
+  EXPECT_EQ(r.err.find('@'), std::string::npos);
+}
+
 TEST(PdfProbe, DamagedInputGivesItsDataTheWarningsAndStatus6) {
   std::string scratch = testsupport::ScratchDir("pdfprobe_damaged");
   std::string data;

@@ -29,7 +29,7 @@ constexpr std::uint32_t kTitleBar = 0x20408C;
 TEST(TkDemo, PagesAreListed) {
   EXPECT_EQ(tkdemo_test::PageNames(),
             (std::vector<std::string>{"elements", "indicators", "progress", "panels", "bars",
-                                      "view", "menu"}));
+                                      "view", "menu", "tabs", "dialog", "tree"}));
 }
 
 TEST(TkDemo, SplashShowsThePictureAndHidesAtFiveSeconds) {
@@ -162,9 +162,9 @@ TEST(TkDemo, KeysFlipThePages) {
   ASSERT_FALSE(names.empty());
   ASSERT_EQ(RunHeadless(names.back(), &last, nullptr, "", "flip_last"), 0);
   ASSERT_EQ(RunHeadless("indicators", &forward, nullptr, "--flip 2", "flip_forward"), 0);
+  EXPECT_EQ(forward.pixels, panels.pixels);
   // Back from the first page wraps to the last.
   ASSERT_EQ(RunHeadless("elements", &backward, nullptr, "--flip -1", "flip_backward"), 0);
-  EXPECT_EQ(forward.pixels, panels.pixels);
   EXPECT_EQ(backward.pixels, last.pixels);
 }
 

@@ -12,6 +12,9 @@
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "tests/viewer/viewer_test_util.h"
+#include "controls/base_view.h"
+#include "toolkit/callback.h"
+#include "toolkit/window.h"
 #include "viewer/document_controller.h"
 #include "viewer/render_memory.h"
 
@@ -26,10 +29,28 @@ std::string Utf8Of(const String& s) {
   return testsupport::Utf8(std::u16string(s.Text(), s.CharCount()));
 }
 
-class FakeView : public toolkit_pending::View {
+// A view that is never created: only its visible rectangle is asked for.
+class FakeView : public GBaseView {
  public:
-  void GetVisibleRect(Rect& out) override { out = visible; }
+  FakeView() : GBaseView(0, 0, 240, 200, nullptr) {}
+  int GetVisibleRect(Rect* out) override {
+    if (out == nullptr) return -7;
+    *out = visible;
+    return 1;
+  }
   Rect visible{7, 9, 200, 100};
+};
+
+// Records the selection-changed calls (first word, present).
+class SelectionLog {
+ public:
+  int Changed(int first, int present) {
+    EXPECT_EQ(first, 0);
+    calls.push_back(present);
+    return 1;
+  }
+  GCallback Callback() { return GCallback::Of<&SelectionLog::Changed>(this); }
+  std::vector<int> calls;
 };
 
 class InteractionTest : public viewertest::ViewerTest {
@@ -81,11 +102,8 @@ TEST_F(InteractionTest, EveryRenderResetsScrollSelectionAndHighlights) {
                              "/BaseFont /Helvetica >> >> >>"});
   GlobalSettings.SetBoolean(SectionFunctionality, KeyEnableSearch, true);
   DocumentController c;
-  std::vector<int> calls;
-  c.SetSelectionChangedCallback(&calls, [](void* target, int first, int present) {
-    EXPECT_EQ(first, 0);
-    static_cast<std::vector<int>*>(target)->push_back(present);
-  });
+  SelectionLog log;
+  c.SetSelectionChangedCallback(log.Callback());
   ASSERT_EQ(c.Open(Wide(Fixture("hello.pdf", d))), 1);
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   ASSERT_EQ(c.SelectText(0, 0, 300, 200), 1);
@@ -95,7 +113,7 @@ TEST_F(InteractionTest, EveryRenderResetsScrollSelectionAndHighlights) {
   EXPECT_EQ(c.HighlightCount(), 0);
   EXPECT_TRUE(c.SelectedText().IsEmpty());
   EXPECT_EQ(c.ScrollPosition(), Point(0, 0));
-  EXPECT_EQ(calls, (std::vector<int>{0, -1, 0}));
+  EXPECT_EQ(log.calls, (std::vector<int>{0, -1, 0}));
 }
 
 // ---- Links and destinations ----
@@ -176,7 +194,7 @@ TEST_P(LinkTest, FollowsTheLinkUnderThePoint) {
   EXPECT_EQ(c.ScrollPosition(), row.scroll);
   if (row.answer != 0) {
     Rect size;
-    ASSERT_EQ(c.GetSize(size, nullptr), 1);
+    ASSERT_EQ(c.GetSize(&size, nullptr), 1);
     EXPECT_EQ(Point(size.x, size.y), row.scroll);
   }
 }
@@ -237,7 +255,8 @@ TEST_F(InteractionTest, DestinationOnTheSamePage) {
   d.extra.push_back("[" + PageRef(0) + " /Fit]");
   FakeView view;
   DocumentController c;
-  c.SetView(&view);
+  // As the view chain attaches a document.
+  ASSERT_EQ(view.AttachDocument(&c), 1);
   ASSERT_EQ(c.Open(Wide(Fixture("same.pdf", d))), 1);
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   PdfDocument* doc = c.Document();
@@ -260,11 +279,16 @@ TEST_F(InteractionTest, DestinationOnTheSamePage) {
   // Fit: 200 x 100 visible, so 100 / 300.
   EXPECT_EQ(follow(3), -1);
   EXPECT_DOUBLE_EQ(c.GetZoom(), 100.0 / 300);
-  // Without a view nothing can be fitted: the zoom stays and nothing moves.
-  c.SetView(nullptr);
-  EXPECT_EQ(follow(3), 0);
-  EXPECT_DOUBLE_EQ(c.GetZoom(), 100.0 / 300);
+  // Without a view, or with a window that is no view, nothing can be
+  // fitted: the zoom stays and nothing moves.
+  GWindow notAView;
+  for (GWindow* w : {static_cast<GWindow*>(nullptr), &notAView}) {
+    c.SetView(w);
+    EXPECT_EQ(follow(3), 0);
+    EXPECT_DOUBLE_EQ(c.GetZoom(), 100.0 / 300);
+  }
   EXPECT_EQ(c.FollowAction(nullptr), 0);
+  view.DetachDocument();
 }
 
 // Fit, FitH and FitV divide by the target's size: a page without a box has
@@ -408,7 +432,7 @@ TEST_F(TextTest, ThreeHitsScrollToTheCornerOfTheirUnion) {
   EXPECT_EQ(boxes[0].width, int(std::ceil(hit.x + hit.width)) - int(std::floor(hit.x)));
   EXPECT_EQ(boxes[0].height, int(std::ceil(top + hit.height)) - int(std::floor(top)));
   Rect size;
-  ASSERT_EQ(c_.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c_.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.x, size.y), c_.ScrollPosition());
 }
 
@@ -429,10 +453,8 @@ TEST_F(TextTest, HighlightsInvertedTwiceLeaveTheBitmapAsItWas) {
 }
 
 TEST_F(TextTest, SelectionGivesHelloWorld) {
-  std::vector<int> calls;
-  c_.SetSelectionChangedCallback(&calls, [](void* target, int, int present) {
-    static_cast<std::vector<int>*>(target)->push_back(present);
-  });
+  SelectionLog log;
+  c_.SetSelectionChangedCallback(log.Callback());
   // Around both words of the bottom line (baseline 40 points up: y 160 on
   // the bitmap), dragged from the lower right corner.
   EXPECT_EQ(c_.SelectText(260, 168, 140, 140), 1);
@@ -440,7 +462,7 @@ TEST_F(TextTest, SelectionGivesHelloWorld) {
   EXPECT_EQ(c_.FoundWordCount(), 2);
   EXPECT_EQ(c_.HighlightCount(), 2);
   EXPECT_EQ(WrongPixels(), 0);
-  EXPECT_EQ(calls, (std::vector<int>{-1}));
+  EXPECT_EQ(log.calls, (std::vector<int>{-1}));
   // The found words keep the top of their box.
   EXPECT_EQ(int(std::floor(c_.FoundWordAt(0)->y)), c_.HighlightAt(0)->y);
   EXPECT_LT(c_.FoundWordAt(0)->y, 160);
@@ -523,7 +545,7 @@ TEST_F(InteractionTest, NotesBecomeIconAndTextRecords) {
       {{5, 275}, 1, {5, 275, 10, 20}, "", "", 0x00A0A0A0, 4},
   };
   List<GAnnotationInfo*> records;
-  ASSERT_EQ(c.GetAnnotations(records), 1);
+  ASSERT_EQ(c.GetAnnotations(&records), 1);
   ASSERT_EQ(records.Count(), int(want.size() * 2));
   int i = 0;
   for (auto* n = records.FirstNode(); n != records.Sentinel(); n = n->next->next, ++i) {
@@ -532,13 +554,13 @@ TEST_F(InteractionTest, NotesBecomeIconAndTextRecords) {
     GAnnotationInfo* note = n->next->item;
     const NoteExpect& e = want[i];
     EXPECT_EQ(icon->kind, 1);
-    EXPECT_EQ(icon->rect, (Rect{e.icon.x, e.icon.y, 0, 0}));
+    EXPECT_EQ(icon->rectangle, (Rect{e.icon.x, e.icon.y, 0, 0}));
     EXPECT_EQ(icon->visibility, 4);
     EXPECT_EQ(icon->iconState, e.iconState);
     EXPECT_EQ(icon->partner, note);
     EXPECT_EQ(icon->window, nullptr);
     EXPECT_EQ(note->kind, 2);
-    EXPECT_EQ(note->rect, e.note);
+    EXPECT_EQ(note->rectangle, e.note);
     EXPECT_EQ(Utf8Of(note->title), e.title);
     EXPECT_EQ(Utf8Of(note->contents), e.contents);
     EXPECT_EQ(note->color, e.color);
@@ -551,10 +573,10 @@ TEST_F(InteractionTest, NotesBecomeIconAndTextRecords) {
   c.SetZoom(2.0);
   ASSERT_EQ(c.Rerender(), 1);
   List<GAnnotationInfo*> zoomed;
-  ASSERT_EQ(c.GetAnnotations(zoomed), 1);
+  ASSERT_EQ(c.GetAnnotations(&zoomed), 1);
   ASSERT_GE(zoomed.Count(), 2);
-  EXPECT_EQ(zoomed.FirstNode()->item->rect, (Rect{40, 60, 0, 0}));
-  EXPECT_EQ(zoomed.FirstNode()->next->item->rect, (Rect{100, 140, 200, 80}));
+  EXPECT_EQ(zoomed.FirstNode()->item->rectangle, (Rect{40, 60, 0, 0}));
+  EXPECT_EQ(zoomed.FirstNode()->next->item->rectangle, (Rect{100, 140, 200, 80}));
   for (auto* n = zoomed.FirstNode(); n != zoomed.Sentinel(); n = n->next) delete n->item;
 }
 
@@ -564,9 +586,9 @@ TEST_F(InteractionTest, NotesNeedAPageWithAnnotations) {
   DocumentController c;
   ASSERT_EQ(c.Open(Wide(Fixture("bare.pdf", d))), 1);
   List<GAnnotationInfo*> records;
-  EXPECT_EQ(c.GetAnnotations(records), -7);
+  EXPECT_EQ(c.GetAnnotations(&records), -7);
   ASSERT_EQ(c.GoToPage(1, 0), 1);
-  EXPECT_EQ(c.GetAnnotations(records), -7);
+  EXPECT_EQ(c.GetAnnotations(&records), -7);
   EXPECT_EQ(records.Count(), 0);
 }
 

@@ -46,6 +46,11 @@ TEST_F(OpenTest, DamagedFileTextHasThreeLines) {
   EXPECT_EQ(text.substr(0, text.find('\n')), "This file may be corrupted");
   EXPECT_EQ(text.substr(text.rfind('\n') + 1), "for assistance");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  // The middle line sends the user on without an address that cannot work.
+  const std::size_t first = text.find('\n') + 1;
+  EXPECT_EQ(text.substr(first, text.rfind('\n') - first),
+            "Please write to the distributor of this program");
+  EXPECT_EQ(text.find('@'), std::string::npos);
 }
 
 // Files that do not open: result, state and last error.
@@ -199,11 +204,11 @@ TEST_F(OpenTest, OpeningBDropsAEvenWhenBFails) {
 TEST_F(OpenTest, EmptyControllerAnswersNothing) {
   DocumentController c;
   Rect r{1, 2, 3, 4};
-  EXPECT_EQ(c.GetSize(r, nullptr), 0);
+  EXPECT_EQ(c.GetSize(&r, nullptr), 0);
   EXPECT_EQ(r, Rect());
   EXPECT_EQ(c.Draw(nullptr, Rect(), Rect()), 0);
   List<GAnnotationInfo*> notes;
-  EXPECT_EQ(c.GetAnnotations(notes), -7);
+  EXPECT_EQ(c.GetAnnotations(&notes), -7);
   EXPECT_EQ(c.IsOpen(), 0);
   EXPECT_EQ(c.RenderTo(1, 1.0, nullptr), -7);
   EXPECT_EQ(c.GoToPage(1, 0), 0);
@@ -219,7 +224,7 @@ TEST_F(OpenTest, EmptyControllerAnswersNothing) {
   EXPECT_EQ(c.CurrentPage(), 0);
   EXPECT_EQ(c.GetPageNumber(), 0);
   Point p{5, 6};
-  EXPECT_EQ(c.GetPageRect(p), 0);
+  EXPECT_EQ(c.GetPageRect(&p), 0);
   EXPECT_EQ(p, Point(5, 6));
   EXPECT_TRUE(c.GetErrorText().IsEmpty());
   EXPECT_EQ(c.OpenBookmarkReader(), nullptr);
@@ -251,10 +256,10 @@ TEST_F(OpenTest, OpenResetsZoomAndPage) {
   EXPECT_EQ(c.IsEncrypted(), 0);
   EXPECT_EQ(c.AuthenticateOwner(Wide("")), 0);
   Rect r{1, 1, 1, 1};
-  EXPECT_EQ(c.GetSize(r, nullptr), 0);  // no page shown yet
+  EXPECT_EQ(c.GetSize(&r, nullptr), 0);  // no page shown yet
   EXPECT_EQ(r, Rect());
   ASSERT_EQ(c.GoToPage(1, 0), 1);
-  ASSERT_EQ(c.GetSize(r, nullptr), 1);
+  ASSERT_EQ(c.GetSize(&r, nullptr), 1);
   EXPECT_EQ(r, (Rect{0, 0, 200, 150}));
   c.SetZoom(2.0);
   ASSERT_EQ(c.Rerender(), 1);
@@ -391,11 +396,11 @@ TEST_P(GeometryTest, SizeMatrixAndCorners) {
   ASSERT_EQ(c.Open(Wide(path)), 1);
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   Rect size;
-  ASSERT_EQ(c.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.width, size.height), row.size);
   EXPECT_EQ(Point(c.BitmapRect().width, c.BitmapRect().height), row.size);
   Point rect;
-  ASSERT_EQ(c.GetPageRect(rect), 1);
+  ASSERT_EQ(c.GetPageRect(&rect), 1);
   EXPECT_EQ(rect, row.pageRect);
   Matrix m;
   ASSERT_EQ(c.GetPageMatrix(m, c.CurrentPageObject(), 1.0), 1);
@@ -411,7 +416,7 @@ TEST_P(GeometryTest, SizeMatrixAndCorners) {
   ASSERT_EQ(c.GetPageMatrix(m, c.CurrentPageObject(), 2.5), 1);
   EXPECT_DOUBLE_EQ(std::fabs(m.a) + std::fabs(m.b), 2.5);
   c.SetZoom(2.5);
-  ASSERT_EQ(c.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.width, size.height), Point(row.size.x * 5 / 2, row.size.y * 5 / 2));
 }
 
@@ -426,14 +431,14 @@ TEST_F(OpenTest, ViewRotationAddsToThePagesOwn) {
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   c.SetRotation(90);
   Rect size;
-  ASSERT_EQ(c.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.width, size.height), Point(200, 100));
   Matrix m;
   ASSERT_EQ(c.GetPageMatrix(m, c.CurrentPageObject(), 1.0), 1);
   EXPECT_EQ(m, Matrix(-1, 0, 0, 1, 210, -20));
   // The page rectangle is the page's own, for printing.
   Point rect;
-  ASSERT_EQ(c.GetPageRect(rect), 1);
+  ASSERT_EQ(c.GetPageRect(&rect), 1);
   EXPECT_EQ(rect, Point(100, 200));
 }
 
@@ -445,14 +450,14 @@ TEST_F(OpenTest, PageRectRoundsPoints) {
   ASSERT_EQ(c.Open(Wide(Fixture("a4.pdf", d))), 1);
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   Point rect;
-  ASSERT_EQ(c.GetPageRect(rect), 1);
+  ASSERT_EQ(c.GetPageRect(&rect), 1);
   EXPECT_EQ(rect, Point(595, 842));
   // The bitmap covers the whole box, as pdfprobe's pictures do.
   Rect size;
-  ASSERT_EQ(c.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.width, size.height), Point(596, 842));
   ASSERT_EQ(c.GoToPage(2, 0), 1);
-  ASSERT_EQ(c.GetPageRect(rect), 1);
+  ASSERT_EQ(c.GetPageRect(&rect), 1);
   EXPECT_EQ(rect, Point(99, 101));
 }
 

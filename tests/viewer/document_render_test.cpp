@@ -15,6 +15,7 @@
 #include "pdf/document/pdf_document.h"
 #include "tests/support/page_render.h"
 #include "tests/viewer/viewer_test_util.h"
+#include "toolkit/window.h"
 #include "viewer/document_controller.h"
 #include "viewer/led_notification.h"
 #include "viewer/render_memory.h"
@@ -191,7 +192,7 @@ TEST_F(MemoryTest, ProbeFailingAlwaysGivesOneBeepAndThePreviousPageAndZoom) {
   EXPECT_EQ(viewertest::Compare(Bitmap(c_), before).count, 0);
   // A zoom change: the zoom that failed becomes the previous one.
   log_.clear();
-  EXPECT_NE(c_.SetZoom(4.0), 0);
+  EXPECT_NE(c_.ChangeZoom(4.0), 0);
   EXPECT_EQ(c_.Rerender(), -7);
   EXPECT_EQ(log_, kLadder);
   EXPECT_EQ(Beeps(), 2);
@@ -202,7 +203,7 @@ TEST_F(MemoryTest, ProbeFailingAlwaysGivesOneBeepAndThePreviousPageAndZoom) {
   // The matrix is still the one of the picture on the bitmap.
   EXPECT_EQ(c_.PageMatrix(), Matrix(1, 0, 0, -1, 0, 150));
   Rect size;
-  ASSERT_EQ(c_.GetSize(size, nullptr), 1);
+  ASSERT_EQ(c_.GetSize(&size, nullptr), 1);
   EXPECT_EQ(Point(size.width, size.height), Point(200, 150));
   // With memory back, the same zoom works.
   render_memory::FailProbes(0);
@@ -285,13 +286,13 @@ TEST_F(MemoryTest, ZoomsThatAreNoNumberAboveZeroAreIgnored) {
   for (const char* text : {"nan", "0", "-2", "inf", "-inf"}) {
     SCOPED_TRACE(text);
     const double zoom = Wide(text).ToDouble();
-    EXPECT_EQ(c_.SetZoom(zoom), 0);
+    EXPECT_EQ(c_.ChangeZoom(zoom), 0);
     EXPECT_EQ(c_.GetZoom(), 1.0);
     EXPECT_EQ(c_.Rerender(), 1);
   }
-  EXPECT_EQ(c_.SetZoom(std::nan("")), 0);
+  EXPECT_EQ(c_.ChangeZoom(std::nan("")), 0);
   // A finite zoom far too large takes the failure path.
-  EXPECT_NE(c_.SetZoom(Wide("1e300").ToDouble()), 0);
+  EXPECT_NE(c_.ChangeZoom(Wide("1e300").ToDouble()), 0);
   EXPECT_EQ(c_.Rerender(), -7);
   EXPECT_EQ(c_.GetZoom(), 1.0);
   EXPECT_EQ(Beeps(), 1);
@@ -299,10 +300,10 @@ TEST_F(MemoryTest, ZoomsThatAreNoNumberAboveZeroAreIgnored) {
 }
 
 TEST_F(MemoryTest, SetZoomAndRerender) {
-  EXPECT_EQ(c_.SetZoom(1.0), 0);
+  EXPECT_EQ(c_.ChangeZoom(1.0), 0);
   EXPECT_FALSE(c_.NeedsRender());
   EXPECT_EQ(c_.Rerender(), 1);
-  EXPECT_NE(c_.SetZoom(2.0), 0);
+  EXPECT_NE(c_.ChangeZoom(2.0), 0);
   EXPECT_TRUE(c_.NeedsRender());
   EXPECT_EQ(c_.PreviousZoom(), 1.0);
   EXPECT_EQ(c_.Rerender(), 1);
@@ -312,15 +313,18 @@ TEST_F(MemoryTest, SetZoomAndRerender) {
 
 // ---- Progress indicator and LED ----
 
-class RecordingIndicator : public ProgressCallback, public toolkit_pending::IndicatorWindow {
+// An indicator whose window is never created: it logs being shown and hidden
+// and the renderer's reports.
+class RecordingIndicator : public ProgressCallback, public GWindow {
  public:
   void Begin() override { events += visible ? "B" : "b"; }
   void End() override { events += "E"; }
   void Step(int) override {}
-  bool IsVisible() override { return visible; }
-  void Show(bool show) override {
-    visible = show;
-    events += show ? "+" : "-";
+  int IsShown() override { return visible ? -1 : 0; }
+  int Show(int flag) override {
+    visible = flag != 0;
+    events += visible ? "+" : "-";
+    return 1;
   }
   bool visible = false;
   std::string events;
@@ -340,6 +344,77 @@ TEST_F(RenderTest, IndicatorShowsWhileThePageRenders) {
   indicator.visible = true;
   ASSERT_EQ(c.GoToPage(1, 1), 1);
   EXPECT_EQ(indicator.events, "BE");
+}
+
+// Every renderer step is due at once (reports come at most every 500 ms).
+std::uint32_t fakeTicks = 0;
+std::uint32_t FastTicks() { return fakeTicks += 600; }
+
+// What messages pumped from inside a render could ask of the controller:
+// everything that would change the page, the zoom or the bitmap is refused
+// until the render ends; painting from the bitmap goes on.
+class CallingBack : public ProgressCallback {
+ public:
+  explicit CallingBack(DocumentController* c) : c_(c) {}
+  void Begin() override {}
+  void End() override {}
+  void Step(int) override {
+    if (called_) return;
+    called_ = true;
+    rendering = c_->IsRendering();
+    answers = {c_->GoToPage(2, 0),
+               c_->NextPage(),
+               c_->ChangeZoom(3.0),
+               c_->Rerender(),
+               c_->RenderPage(),
+               c_->Open(Wide("/nowhere.pdf")),
+               c_->AuthenticateUser(Wide("")),
+               c_->Find(Wide("x"), 0),
+               c_->SelectText(0, 0, 10, 10),
+               c_->ClearHighlights(),
+               c_->LinkAt(1, 1),
+               c_->RenderTo(1, 1.0, nullptr)};
+    zoom = c_->GetZoom();
+    page = c_->CurrentPage();
+  }
+  bool rendering = false;
+  std::vector<int> answers;
+  double zoom = 0;
+  int page = 0;
+
+ private:
+  DocumentController* c_;
+  bool called_ = false;
+};
+
+TEST_F(RenderTest, CallsFromInsideARenderAreRefused) {
+  TestDocument d;
+  std::string busy;
+  for (int i = 0; i < 3000; ++i) busy += "0 g " + std::to_string(i % 190) + " 10 5 5 re f ";
+  d.pages.push_back(TestPage{"[0 0 200 150]", busy, ""});
+  d.pages.push_back(TestPage{"[0 0 100 100]", "", ""});
+  DocumentController c;
+  CallingBack back(&c);
+  c.SetProgressIndicator(&back, nullptr);
+  ASSERT_EQ(c.Open(Wide(Fixture("busy.pdf", d))), 1);
+  const tick_clock::Source oldTicks = tick_clock::SetSource(FastTicks);
+  const int answer = c.GoToPage(1, 0);
+  tick_clock::SetSource(oldTicks);
+  ASSERT_EQ(answer, 1);
+  EXPECT_TRUE(back.rendering);
+  EXPECT_EQ(back.answers, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, -7, -7, -7, 0, -7}));
+  EXPECT_EQ(back.zoom, 1.0);
+  EXPECT_EQ(back.page, 1);
+  EXPECT_FALSE(c.IsRendering());
+  EXPECT_EQ(c.LastRenderOutcome(), RenderOutcome::kComplete);
+  EXPECT_EQ(c.CurrentPage(), 1);
+  EXPECT_EQ(c.GetZoom(), 1.0);
+  EXPECT_FALSE(c.NeedsRender());
+  EXPECT_TRUE(c.IsOpen());
+  EXPECT_EQ(c.BitmapRect(), (Rect{0, 0, 200, 150}));
+  // Afterwards the same calls work.
+  EXPECT_EQ(c.NextPage(), 1);
+  EXPECT_EQ(c.CurrentPage(), 2);
 }
 
 struct LedCalls {
@@ -368,8 +443,6 @@ BOOL FakeHandle(LPCWSTR app) {
   return 1;
 }
 
-std::uint32_t fakeTicks = 0;
-std::uint32_t FastTicks() { return fakeTicks += 600; }
 
 TEST_F(RenderTest, SystemTimeAddCarries) {
   struct Row {

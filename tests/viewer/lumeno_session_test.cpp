@@ -278,9 +278,9 @@ TEST_F(SessionTest, PageAreaIsPdfprobesRender) {
   const Picture page = Load(reference);
   ASSERT_EQ(page.width, 200);
   ASSERT_EQ(page.height, 150);
-  // The page is centred in the area left of the button column and above the
-  // bottom row.
-  const int areaWidth = screen.width - kUnit;
+  // The page is centred above the bottom row; the vertical bar's room is
+  // kept only for a page taller than the view.
+  const int areaWidth = screen.width;
   const int areaHeight = screen.height - kTaskBar - kUnit;
   const int x0 = (areaWidth - page.width) / 2;
   const int y0 = kTaskBar + (areaHeight - page.height) / 2;

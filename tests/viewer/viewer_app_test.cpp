@@ -14,7 +14,9 @@
 
 #include "controls/edit.h"
 #include "controls/panel.h"
+#include "controls/popup.h"
 #include "controls/speed_button.h"
+#include "controls/tab.h"
 #include "foundation/registry_codec.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
@@ -33,6 +35,8 @@
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
 #include "viewer/main_window.h"
+#include "viewer/bookmark_tree.h"
+#include "viewer/outline_tree.h"
 
 using viewertest::Wide;
 
@@ -128,6 +132,87 @@ class ViewerAppTest : public tktest::ToolkitTest {
     return r;
   }
 
+  // The side pane of either layout: built hidden with its two tabs, trees
+  // and bookmark buttons; the Pane button shows it at its place, the page
+  // inset beside it, and hides it again.
+  void CheckSidePane(bool portrait) {
+    Start();
+    LumenoView* v = View();
+    ASSERT_EQ(v->IsPortrait(), portrait);
+    const int d = v->Unit();
+    GCTab* pane = v->SidePane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->Count(), 2);
+    EXPECT_EQ(pane->FindTab(String(u"TOC", -1, 0)), 0);
+    EXPECT_EQ(pane->FindTab(String(u"Bookmarks", -1, 0)), 1);
+    ASSERT_NE(v->GetOutlineTree(), nullptr);
+    ASSERT_NE(v->GetBookmarkTree(), nullptr);
+    EXPECT_EQ(v->GetOutlineTree()->Parent(), pane->PageOf(0));
+    EXPECT_EQ(v->GetBookmarkTree()->Parent(), pane->PageOf(1));
+    EXPECT_EQ(v->GetBookmarkTree()->View(), v);
+    EXPECT_EQ(v->GetOutlineTree()->IsEmpty(), 1);
+    EXPECT_EQ(v->GetBookmarkTree()->IsEmpty(), 1);
+    for (GCSpeedButton* b : {v->AddButton(), v->RenameButton(), v->DeleteButton()}) {
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->Parent(), pane->PageOf(1));
+    }
+    EXPECT_FALSE(v->PaneVisible());
+    EXPECT_EQ(pane->IsShown(), 0);
+    EXPECT_EQ(v->InsetX(), 0);
+    // The Pane button is off without a document.
+    EXPECT_EQ(v->PaneButton()->IsInputEnabled(), 0);
+    ASSERT_EQ(Open(Document("pane.pdf", 2, "[0 0 600 800]")), 1);
+    EXPECT_NE(v->PaneButton()->IsInputEnabled(), 0);
+
+    Rect client, work, r;
+    v->GetClientRect(&client);
+    GWindow::GetWorkArea(&work);
+    const int cw = client.width, ch = client.height;
+    // Both bars show for the big page: the horizontal one right of the
+    // toolbar buttons, the vertical one below the close button (and the
+    // column).
+    ASSERT_TRUE(v->HorizontalBarShown());
+    ASSERT_TRUE(v->VerticalBarShown());
+    v->HorizontalBar()->GetBounds(&r);
+    EXPECT_EQ(r.x, (portrait ? 10 : 16) * d);
+    EXPECT_EQ(r.y, work.y + ch - d);
+    EXPECT_EQ(r.height, d);
+    v->VerticalBar()->GetBounds(&r);
+    EXPECT_EQ(r.y, work.y + d + (portrait ? 6 * d : 0) - 1);
+    EXPECT_EQ(r.x, cw - d);
+
+    EXPECT_EQ(v->TogglePane(), 1);
+    EXPECT_TRUE(v->PaneVisible());
+    EXPECT_NE(pane->IsShown(), 0);
+    pane->GetBounds(&r);
+    EXPECT_EQ(r, (Rect{0, work.y, portrait ? cw - d : cw / 4, ch - d}));
+    EXPECT_EQ(v->InsetX(), cw / 4 + 2);
+    Rect page;
+    pane->PageOf(1)->GetBounds(&page);
+    v->GetBookmarkTree()->GetBounds(&r);
+    EXPECT_EQ(r, (Rect{page.x, page.y + d, page.width, page.height - d}));
+    pane->PageOf(0)->GetBounds(&page);
+    v->GetOutlineTree()->GetBounds(&r);
+    EXPECT_EQ(r, page);
+    v->AddButton()->GetBounds(&r);
+    pane->PageOf(1)->GetBounds(&page);
+    EXPECT_EQ(r, (Rect{page.x + 1, page.y, 2 * d - 1, d - 1}));
+    v->RenameButton()->GetBounds(&r);
+    EXPECT_EQ(r, (Rect{page.x + 2 * d, page.y, 3 * d, d - 1}));
+    v->DeleteButton()->GetBounds(&r);
+    EXPECT_EQ(r, (Rect{page.x + 5 * d, page.y, 2 * d - 1, d - 1}));
+    // The page still shows beside (landscape) or under (portrait) the pane.
+    EXPECT_EQ(Utf8Of(v->PageField()->GetText()), "1 of 2");
+
+    // An activated tree entry uncovers the page in portrait only.
+    v->OnTreeActivate();
+    EXPECT_EQ(v->PaneVisible(), !portrait);
+    if (!portrait) v->TogglePane();
+    EXPECT_FALSE(v->PaneVisible());
+    EXPECT_EQ(pane->IsShown(), 0);
+    EXPECT_EQ(v->InsetX(), 0);
+  }
+
   viewertest::SettingsGuard guard_;
   std::string dir_;
 };
@@ -193,6 +278,80 @@ TEST_F(LandscapeAppTest, LandscapeLayout) {
   EXPECT_EQ(r, (Rect{13 * d, work.y + work.height - d + 1, 2 * d, d - 1}));
   v->CloseButton()->GetBounds(&r);
   EXPECT_EQ(r, (Rect{work.width - d, work.y, d, d}));
+}
+
+TEST_F(ViewerAppTest, SidePanePortrait) { CheckSidePane(true); }
+TEST_F(LandscapeAppTest, SidePaneLandscape) { CheckSidePane(false); }
+
+// The six menus with their entries, popped up by their buttons, and the
+// entries greyed or marked by the document and the selection.
+TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
+  Start();
+  LumenoView* v = View();
+  auto captions = [](GPopup* menu) {
+    std::vector<std::string> out;
+    for (int i = 0; i < menu->ItemCount(); ++i) {
+      GMenuItemElement* item = menu->ItemAt(i);
+      out.push_back(item->IsSeparator() ? "-" : Utf8Of(item->GetCaption()));
+    }
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(captions(v->FileMenu()), (Names{"Open", "Print", "-"}));
+  EXPECT_EQ(captions(v->ZoomMenu()),
+            (Names{"400%", "300%", "200%", "150%", "125%", "100%", "75%", "50%", "25%", "-",
+                   "Zoom Box", "-", "Fit width", "Fit page"}));
+  EXPECT_EQ(captions(v->ToolsMenu()),
+            (Names{"Go To Page", "-", "Find on Page", "-", "Add Bookmark", "Select Text",
+                   "Copy to Clipboard", "Cancel selection"}));
+  EXPECT_EQ(captions(v->InfoMenu()), (Names{"Font Info", "General Info", "Security Info"}));
+  EXPECT_EQ(captions(v->OptionsMenu()),
+            (Names{"General Options", "Display Quality", "Memory Usage"}));
+  EXPECT_EQ(captions(v->HelpMenu()), (Names{"Help", "About"}));
+  // Search is off by default: Find and Select Text greyed; Copy and Cancel
+  // selection wait for a selection.
+  auto enabled = [](GPopup* menu, int i) { return menu->ItemAt(i)->IsEnabled() != 0; };
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 2));
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 5));
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 6));
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 7));
+  EXPECT_TRUE(enabled(v->ToolsMenu(), 0));
+  v->OnSelectionChanged(0, -1);
+  EXPECT_TRUE(enabled(v->ToolsMenu(), 6));
+  EXPECT_TRUE(enabled(v->ToolsMenu(), 7));
+  v->OnSelectionChanged(0, 0);
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 6));
+
+  // A tap on the File button pops its menu up beside the column; Down and
+  // Return choose Open, whose dialog Esc closes.
+  Rect button;
+  v->ColumnPanel()->GetBounds(&button);
+  Host().Tap(button.x + 8, button.y + 8);
+  Flush();
+  ASSERT_TRUE(v->FileMenu()->IsVisible());
+  Rect menu;
+  v->FileMenu()->GetBounds(&menu);
+  EXPECT_LE(menu.x + menu.width, button.x + 2);
+  Host().AddStep([&] { Host().Key(VK_ESCAPE); });
+  Host().Key(VK_DOWN);
+  Host().Key(VK_RETURN);
+  Flush();
+  EXPECT_FALSE(v->FileMenu()->IsVisible());
+  // Options pops up its menu the same way; Esc closes it.
+  Host().Tap(button.x + 8, button.y + 2 * 16 + 8);
+  Flush();
+  EXPECT_TRUE(v->OptionsMenu()->IsVisible());
+  Host().Key(VK_ESCAPE);
+  Flush();
+  EXPECT_FALSE(v->OptionsMenu()->IsVisible());
+
+  // After an open the zoom's entry is marked.
+  ASSERT_EQ(Open(Document("zoom.pdf", 1)), 1);
+  EXPECT_TRUE(v->ZoomMenu()->ItemAt(5)->IsChecked());
+  EXPECT_FALSE(v->ZoomMenu()->ItemAt(4)->IsChecked());
+  // About comes from the Help menu.
+  Host().AddStep([&] { Host().Key(VK_RETURN); });
+  EXPECT_EQ(v->ShowAbout(), 1);
 }
 
 TEST_F(ViewerAppTest, ResizingRelaysOut) {
@@ -394,11 +553,20 @@ TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
   choose(2);  // c.pdf moves up, no duplicate
   EXPECT_EQ(recent(), (std::vector<std::string>{"c.pdf", "e.pdf", "d.pdf", "b.pdf"}));
   EXPECT_EQ(Title(), "Lumeno2 - c.pdf");
+  // The File menu mirrors them after its three entries.
+  auto menu = [&] {
+    std::vector<std::string> out;
+    for (int i = 3; i < View()->FileMenu()->ItemCount(); ++i)
+      out.push_back(Utf8Of(View()->FileMenu()->ItemAt(i)->GetCaption()));
+    return out;
+  };
+  EXPECT_EQ(menu(), recent());
 
   // A restart reads them back.
   App().Exit();
   Restart();
   EXPECT_EQ(recent(), (std::vector<std::string>{"c.pdf", "e.pdf", "d.pdf", "b.pdf"}));
+  EXPECT_EQ(menu(), recent());
 
   // A deleted one moves up, then fails.
   std::remove(files[1].c_str());
@@ -406,6 +574,7 @@ TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
   EXPECT_EQ(View()->OpenRecentFile(0, 3 + 3), 0);
   EXPECT_EQ(recent(), (std::vector<std::string>{"b.pdf", "c.pdf", "e.pdf", "d.pdf"}));
   EXPECT_EQ(Title(), "Lumeno2 ");
+  EXPECT_EQ(menu(), recent());
 }
 
 TEST_F(ViewerAppTest, SettingsAtStartAndWrittenAtTheEnd) {

@@ -146,25 +146,30 @@ void ResetSeams() {
 
 }  // namespace
 
-void ViewerTest::SetUpTestSuite() { StartDocumentEngine(FontsDirectory()); }
-
-void ViewerTest::SetUp() {
-  ASSERT_TRUE(winhost::Start(&backend_));
-  ResetSettings();
-  ResetSeams();
-}
-
-void ViewerTest::TearDown() {
+void ResetViewerGlobals() {
   ResetSeams();
   ResetSettings();
-  winhost::Stop();
 }
 
-std::string ViewerTest::Scratch() {
+std::string TestScratch() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   return testsupport::ScratchDir(std::string("viewer/") +
                                  testsupport::IdentifierFrom(std::string(info->test_suite_name()) +
                                                              "_" + info->name()));
 }
+
+void ViewerTest::SetUpTestSuite() { StartDocumentEngine(FontsDirectory()); }
+
+void ViewerTest::SetUp() {
+  ASSERT_TRUE(winhost::Start(&backend_));
+  ResetViewerGlobals();
+}
+
+void ViewerTest::TearDown() {
+  ResetViewerGlobals();
+  winhost::Stop();
+}
+
+std::string ViewerTest::Scratch() { return TestScratch(); }
 
 }  // namespace viewertest

@@ -60,6 +60,13 @@ struct Difference {
 };
 Difference Compare(const testsupport::RgbImage& a, const testsupport::RgbImage& b);
 
+// The settings the tests change back to the engine defaults, and no test
+// seams (probe failures, ladder observer, notification calls).
+void ResetViewerGlobals();
+
+// A fresh scratch directory for the running test.
+std::string TestScratch();
+
 // The engine is started once; each test gets a headless window layer (for
 // beeps and key events), the default engine settings and no test seams.
 class ViewerTest : public ::testing::Test {
