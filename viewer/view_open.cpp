@@ -5,11 +5,13 @@
 
 #include "pdf/document/pdf_app_data.h"
 #include "toolkit/application.h"
+#include "viewer/bookmark_tree.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/document_controller.h"
 #include "viewer/file_dialogs.h"
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
+#include "viewer/outline_tree.h"
 #include "controls/popup.h"
 
 namespace {
@@ -52,12 +54,16 @@ int LumenoView::OpenDocument(const String& path) {
   currentBookmark_.Reset();
   currentBookmark_.quality = settings_.qualityLevel;
   ClearBookmarks();
+  // The trees' nodes belong to the document being left.
+  if (bookmarkTree_ != nullptr) bookmarkTree_->DestroyChildren();
+  if (outlineTree_ != nullptr) outlineTree_->DestroyChildren();
   documentName_.AssignWStr(u"");
   documentPath_.AssignWStr(u"");
 
   String title(kLumenoCaption);
   title.AppendWStr(u" ");
   const int result = controller_->Open(path);
+  paneVisible_ = 0;
   LayoutSidePane();
 
   if (controller_->IsEncrypted() != 0 && controller_->IsOpen() == 0 &&

@@ -211,6 +211,12 @@ class ViewerAppTest : public tktest::ToolkitTest {
     EXPECT_FALSE(v->PaneVisible());
     EXPECT_EQ(pane->IsShown(), 0);
     EXPECT_EQ(v->InsetX(), 0);
+    // Opening hides a shown pane.
+    v->TogglePane();
+    ASSERT_TRUE(v->PaneVisible());
+    ASSERT_EQ(Open(Document("next.pdf", 1)), 1);
+    EXPECT_FALSE(v->PaneVisible());
+    EXPECT_EQ(pane->IsShown(), 0);
   }
 
   viewertest::SettingsGuard guard_;
