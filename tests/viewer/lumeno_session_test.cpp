@@ -200,13 +200,15 @@ TEST_F(SessionTest, SessionsTable) {
        "shot open.png\nkey DOWN\nkey RETURN\nwait 5000\nstate\n",
        {"shot: open.png", "state: title=\"Lumeno2 - fixture.pdf\"", "exit: 0"},
        "open.png"},
-      {"no file: cancel, then File and Options work", "-",
+      {"no file: cancel, then File, Options and Help work", "-",
        "key ESCAPE\nwait 5000\nstate\nshot empty.png\n" + ColumnTap(0) +
            "shot filemenu.png\nkey DOWN\nkey RETURN\nshot file.png\nkey ESCAPE\n" +
-           optionsTap + "shot options.png\nkey ESCAPE\nstate\n",
+           optionsTap + "shot options.png\nkey ESCAPE\n" + ColumnTap(4) +
+           "key DOWN\nkey DOWN\nkey RETURN\nshot about.png\nkey RETURN\nstate\n",
        {"state: title=\"Lumeno2\" page=\"0 of 0\" zoom=\"100%\" open=0", "shot: empty.png",
-        "shot: filemenu.png", "shot: file.png", "shot: options.png", "state: title=\"Lumeno2\"", "exit: 0"},
-       "options.png"},
+        "shot: filemenu.png", "shot: file.png", "shot: options.png", "shot: about.png",
+        "state: title=\"Lumeno2\"", "exit: 0"},
+       "about.png"},
       {"missing file", "missing.pdf", "wait 5000\nstate\n",
        {"box: Cannot open the file | No such file -> 1", "state: title=\"Lumeno2 \"", "exit: 0"},
        ""},
@@ -424,32 +426,71 @@ TEST_F(SessionTest, ClosingDuringAModalDialogEndsTheNormalWay) {
 
 // ---- SDL under Xvfb gives the headless pictures ----
 
+// scripts/run, the way a user starts the viewer, shows through SDL on the
+// X display what the headless run composes: the page, the side pane and a
+// menu in each screen shape.
 TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
   testsupport::VirtualDisplay display;
   if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start";
   const std::string fixture = Document("shown.pdf", 3);
-  for (const char* screen : {"portrait", "landscape"}) {
-    SCOPED_TRACE(screen);
-    const std::string name = std::string("xvfb_") + screen;
-    const std::string headlessShot = dir_ + "/" + name + "_headless.png";
-    const std::string sdlShot = dir_ + "/" + name + "_sdl.png";
-    const std::string body = "wait 5200\nctrl NEXT\nwait 300\nshot ";
+  const std::string run = ShellQuote(testsupport::SourceDir() + "/scripts/run");
+  struct Screen {
+    const char* name;
+    const char* option;
+    int paneX, paneY, fileX, fileY;  // the Pane and File buttons
+  };
+  const Screen screens[] = {{"portrait", "--portrait", kColumnX, ColumnButtonY(5), kColumnX,
+                             ColumnButtonY(0)},
+                            {"landscape", "--landscape", 5 * kUnit + kUnit / 2, 240 - kUnit / 2,
+                             kUnit / 2, 240 - kUnit / 2}};
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    const std::string name = std::string("xvfb_") + screen.name;
+    auto body = [&](const std::string& suffix) {
+      auto tap = [](int x, int y) {
+        return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+      };
+      return "wait 5200\nctrl NEXT\nwait 300\nshot " + dir_ + "/" + name + "_page" + suffix +
+             ".png\n" + tap(screen.paneX, screen.paneY) + "wait 300\nshot " + dir_ + "/" + name +
+             "_pane" + suffix + ".png\n" + tap(screen.paneX, screen.paneY) +
+             tap(screen.fileX, screen.fileY) + "wait 300\nshot " + dir_ + "/" + name + "_menu" +
+             suffix + ".png\nkey ESCAPE\n";
+    };
     fs::remove(registry_);
-    const testsupport::Ran headless = Run(Script(name + "_h", body + headlessShot + "\n"),
-                                          fixture.c_str(), "", "LUMENO_SCREEN=" + std::string(screen));
+    const std::string headlessScript = Script(name + "_h", body("_headless"));
+    const testsupport::Ran headless = testsupport::RunCaptured(
+        "cd " + ShellQuote(dir_ + "/docs") + " && " + Env(headlessScript) +
+            "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " " +
+            screen.option + " " + ShellQuote(fixture),
+        dir_);
     ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
     fs::remove(registry_);
-    const testsupport::Ran sdl =
-        Run(Script(name + "_s", body + sdlShot + "\n"), fixture.c_str(), "",
-            "LUMENO_SCREEN=" + std::string(screen) + " LUMENO_HOST=sdl DISPLAY=" + display.Name() +
-                " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0");
+    const std::string sdlScript = Script(name + "_s", body("_sdl"));
+    const testsupport::Ran sdl = testsupport::RunCaptured(
+        "cd " + ShellQuote(dir_ + "/docs") + " && " +
+            Env(sdlScript, "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
+                               " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0") +
+            "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " " +
+            screen.option + " " + ShellQuote(fixture),
+        dir_);
     ASSERT_EQ(sdl.status, 0) << sdl.out << sdl.err;
-    const Picture a = Load(headlessShot);
-    const Picture b = Load(sdlShot);
-    EXPECT_EQ(a.width, std::string(screen) == "portrait" ? 240 : 320);
-    EXPECT_EQ(CountDifferent(a, b), 0);
-    fs::copy_file(sdlShot, testsupport::PicturePath("lumeno_" + name),
-                  fs::copy_options::overwrite_existing);
+    for (const char* shot : {"_page", "_pane", "_menu"}) {
+      SCOPED_TRACE(shot);
+      const Picture a = Load(dir_ + "/" + name + shot + "_headless.png");
+      const Picture b = Load(dir_ + "/" + name + shot + "_sdl.png");
+      EXPECT_EQ(a.width, std::string(screen.name) == "portrait" ? 240 : 320);
+      EXPECT_EQ(CountDifferent(a, b), 0);
+      fs::copy_file(dir_ + "/" + name + shot + "_sdl.png",
+                    testsupport::PicturePath("lumeno_" + name + shot),
+                    fs::copy_options::overwrite_existing);
+    }
+    // The pane and the menu changed the picture.
+    EXPECT_GT(CountDifferent(Load(dir_ + "/" + name + "_page_sdl.png"),
+                             Load(dir_ + "/" + name + "_pane_sdl.png")),
+              1000);
+    EXPECT_GT(CountDifferent(Load(dir_ + "/" + name + "_page_sdl.png"),
+                             Load(dir_ + "/" + name + "_menu_sdl.png")),
+              200);
   }
 }
 
