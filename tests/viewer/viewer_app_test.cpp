@@ -36,6 +36,7 @@
 #include "viewer/lumeno_view.h"
 #include "viewer/main_window.h"
 #include "viewer/bookmark_tree.h"
+#include "viewer/lumeno_progress_indicator.h"
 #include "viewer/outline_tree.h"
 
 using viewertest::Wide;
@@ -263,6 +264,12 @@ TEST_F(ViewerAppTest, PortraitLayout) {
   EXPECT_EQ(Utf8Of(v->ZoomField()->GetText()), "100%");
   for (GCSpeedButton* b : {v->FirstButton(), v->PreviousButton(), v->NextButton(), v->LastButton()})
     EXPECT_EQ(b->IsInputEnabled(), 0);
+  // The view is the toolkit's view: the controller finds it through the
+  // class records, and the progress indicator lies on the top layer.
+  EXPECT_EQ(GBaseView::FromWindow(v), v);
+  ASSERT_NE(v->ProgressIndicator(), nullptr);
+  EXPECT_EQ(v->ProgressIndicator()->ZOrderAnchor(), v->Anchor(1));
+  EXPECT_EQ(v->ProgressIndicator()->IsShown(), 0);
   // Calling CreateChildren again builds nothing.
   EXPECT_EQ(v->CreateChildren(), 0);
 }
