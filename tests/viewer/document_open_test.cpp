@@ -533,4 +533,29 @@ TEST_F(OpenTest, PageWithoutABoxHasNoGeometry) {
   page->Release();
 }
 
+// The first page after an open cannot be shown: there is no page to go back
+// to, so nothing is shown, and the next page that can be shown is.
+TEST_F(OpenTest, FirstPageWithoutABoxShowsNothing) {
+  TestDocument d;
+  d.pages.push_back(TestPage{"", "", ""});
+  d.pages.push_back(TestPage{"[0 0 200 150]", "", ""});
+  DocumentController c;
+  ASSERT_EQ(c.Open(Wide(Fixture("firstnobox.pdf", d))), 1);
+  EXPECT_EQ(c.GoToPage(1, 0), 1);
+  EXPECT_EQ(c.LastRenderResult(), -7);
+  EXPECT_EQ(int(backend_.Beeps().size()), 1);
+  EXPECT_EQ(c.CurrentPage(), 0);
+  EXPECT_EQ(c.CurrentPageObject(), nullptr);
+  Rect r{1, 1, 1, 1};
+  EXPECT_EQ(c.GetSize(&r, nullptr), 0);
+  EXPECT_EQ(r, Rect());
+  EXPECT_EQ(c.Draw(nullptr, Rect(), Rect()), 0);
+  EXPECT_EQ(c.RenderPage(), 0);
+  EXPECT_EQ(c.GoToPage(2, 0), 1);
+  EXPECT_EQ(c.LastRenderResult(), 1);
+  EXPECT_EQ(c.CurrentPage(), 2);
+  ASSERT_EQ(c.GetSize(&r, nullptr), 1);
+  EXPECT_EQ(r, (Rect{0, 0, 200, 150}));
+}
+
 }  // namespace
