@@ -223,8 +223,10 @@ int GCListBox::OnPixelScroll(WPARAM direction, LPARAM) {
     return Scrolled();
   }
   if (direction == kScrollDown) {
-    // The last line is whole on the screen: no further.
-    if (static_cast<std::int64_t>(firstLine_) + PageLines() >= lineCount_) return 1;
+    // The last line is whole on the screen: no further. Without a lines
+    // area nothing is on the screen to move.
+    if (linesHeight_ <= 0 || static_cast<std::int64_t>(firstLine_) + PageLines() >= lineCount_)
+      return 1;
     ++firstLine_;
     return Scrolled();
   }

@@ -85,8 +85,9 @@ class GCListBox : public GControl {
   virtual int CreatePaintColor();
 
   int Pitch() const { return horizontalGrid_ != 0 ? lineHeight_ + kGridBand : lineHeight_; }
-  // Lines that fit whole into the lines area.
-  int PageLines() const { return Pitch() > 0 ? linesHeight_ / Pitch() : 0; }
+  // Lines that fit whole into the lines area (none when the list is no
+  // taller than its header).
+  int PageLines() const { return Pitch() > 0 && linesHeight_ > 0 ? linesHeight_ / Pitch() : 0; }
   int LineCount() const { return static_cast<int>(lineCount_); }
   int FirstLine() const { return firstLine_; }
   int Selection() const { return selection_; }

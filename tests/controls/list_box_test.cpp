@@ -302,4 +302,24 @@ TEST_F(ListBoxTest, CellsForMissingColumnsAreRefused) {
   EXPECT_EQ(std::u16string(list->GetClassName(name).Text()), u"_classGCListBox");
 }
 
+// Lists no taller than their header have no lines area: scrolling either way
+// keeps them at line 0, taps select nothing, and no bar comes up.
+TEST_F(ListBoxTest, AListNoTallerThanItsHeaderStaysAtTheTop) {
+  for (int h : {0, 10, 18}) {
+    SCOPED_TRACE(h);
+    GCListBox* list = Make(5, h);
+    EXPECT_EQ(list->PageLines(), 0);
+    for (int i = 0; i < 3; ++i)
+      for (UINT m : {GM_PAGESCROLL, GM_PIXELSCROLL})
+        for (WPARAM d : {kScrollUp, kScrollDown}) {
+          Scroll(m, d);
+          EXPECT_EQ(list->FirstLine(), 0) << m << " " << d;
+        }
+    Tap(20, 5);
+    Tap(20, 20);
+    EXPECT_EQ(list->Selection(), 0);
+    EXPECT_FALSE(list->IsBarShown());
+  }
+}
+
 }  // namespace

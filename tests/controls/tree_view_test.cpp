@@ -504,6 +504,41 @@ TEST_F(TreeViewTest, AnEmptyTreeIgnoresKeysAndTaps) {
   EXPECT_EQ(Scroll(GM_PIXELSCROLL, kScrollDown, 10), 1);
 }
 
+// Trees placed smaller than their frame and bars, or not placed at all,
+// take taps, keys, scrolls, label edits and paints without harm.
+TEST_F(TreeViewTest, TinyAndUnplacedTreesTakeInputWithoutHarm) {
+  struct Size {
+    int w, h;
+    bool place;
+  };
+  const Size sizes[] = {{0, 0, true}, {3, 3, true}, {20, 12, true}, {40, 40, false}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    tree_ = std::make_unique<TestTree>(0, 0, 40, 40, parent_.get());
+    ASSERT_EQ(App().CreateWindow(tree_.get()), 1);
+    ASSERT_EQ(tree_->SetRoot(new TestNode(nullptr, -1, u"R", {4, 6}, nullptr)), 1);
+    ASSERT_EQ(tree_->ExpandSelected(), 1);
+    if (size.place) tree_->SetPlacement(kX, kY, size.w, size.h);
+    tree_->SetFocus();
+    Flush();
+    for (int key : {VK_END, VK_PRIOR, VK_NEXT, VK_HOME, VK_DOWN, VK_RIGHT, VK_DOWN, VK_UP, VK_LEFT})
+      Key(key);
+    for (int y = 0; y < 40; y += 5) Tap(8, y);
+    Key(VK_F2);
+    Type(u"x");
+    Key(VK_RETURN);
+    for (WPARAM d : {kScrollDown, kScrollRight, kScrollUp, kScrollLeft}) {
+      Scroll(GM_PIXELSCROLL, d, 1000);
+      Scroll(GM_PAGESCROLL, d, 0);
+    }
+    tree_->Invalidate(TRUE);
+    Flush();
+    EXPECT_GE(tree_->ScrollX(), 0);
+    EXPECT_GE(tree_->ScrollY(), 0);
+    EXPECT_NE(tree_->Selection(), nullptr);
+  }
+}
+
 TEST_F(TreeViewTest, ADeepTreeIsWalkedAndDeletedWithoutRecursion) {
   // A chain far deeper than the stack would allow one call per level.
   auto* root = new TestNode(nullptr, -1, u"R", {}, nullptr);

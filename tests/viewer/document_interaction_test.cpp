@@ -95,6 +95,33 @@ TEST_F(InteractionTest, GoToPageAndItsNeighbours) {
   EXPECT_EQ(render_memory::ProbeCount(), probes);  // all pages are of one size
 }
 
+// The tree counts a page it does not have: going there answers 0 and the
+// page shown stays.
+TEST_F(InteractionTest, APageThatCannotBeHadLeavesTheCurrentOne) {
+  TestDocument d;
+  d.pages.resize(2);
+  d.extra.push_back("<< /Filler true >>");
+  std::string bytes = viewertest::BuildPdf(d);
+  const std::size_t at = bytes.find("/Count 2");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, "/Count 3");
+  if (dir_.empty()) dir_ = Scratch();
+  DocumentController c;
+  ASSERT_EQ(c.Open(Wide(viewertest::WriteFile(dir_, "short.pdf", bytes))), 1);
+  ASSERT_EQ(c.PageCount(), 3);
+  ASSERT_EQ(c.GoToPage(2, 0), 1);
+  PdfPage* second = c.CurrentPageObject();
+  EXPECT_EQ(c.GoToPage(3, 0), 0);
+  EXPECT_EQ(c.NextPage(), 0);
+  EXPECT_EQ(c.LastPage(), 0);
+  EXPECT_EQ(c.CurrentPage(), 2);
+  EXPECT_EQ(c.CurrentPageObject(), second);
+  EXPECT_EQ(Beeps(), 0);
+  // The previous page is still the one to go back to.
+  EXPECT_EQ(c.PreviousPage(), 1);
+  EXPECT_EQ(c.CurrentPage(), 1);
+}
+
 TEST_F(InteractionTest, EveryRenderResetsScrollSelectionAndHighlights) {
   TestDocument d;
   d.pages.push_back(TestPage{"[0 0 300 200]", "BT /F1 14 Tf 20 160 Td (Hello world) Tj ET",
@@ -150,6 +177,12 @@ std::vector<LinkRow> LinkRows() {
        -1, 3, 0.5, {0, 0}},
       {"xyz_with_zoom", {"/Dest [" + p2 + " /XYZ 20 180 2]"}, -1, 2, 2.0, {40, 40}},
       {"xyz_negative_zoom_kept", {"/Dest [" + p2 + " /XYZ null null -3]"}, -1, 2, 1.0, {0, 0}},
+      // A zoom no bitmap can follow: a beep, and page 1 at 100 % stays.
+      {"xyz_huge_zoom_fails_back", {"/Dest [" + p2 + " /XYZ null null 100000]"}, -1, 1, 1.0,
+       {0, 0}},
+      {"fitb", {"/Dest [" + p3 + " /FitB]"}, -1, 3, 0.5, {0, 0}},
+      {"fitbh", {"/Dest [" + p2 + " /FitBH 100]"}, -1, 2, 1.0, {7, 100}},
+      {"fitbv", {"/Dest [" + p3 + " /FitBV 50]"}, -1, 3, 0.5, {25, 9}},
       {"fitr", {"/Dest [" + p2 + " /FitR 50 50 150 100]"}, -1, 2, 2.0, {100, 200}},
       {"fitr_reversed", {"/Dest [" + p2 + " /FitR 150 100 50 50]"}, -1, 2, 2.0, {100, 200}},
       {"fitr_zero_size_keeps_zoom", {"/Dest [" + p2 + " /FitR 50 50 50 50]"}, -1, 2, 1.0,

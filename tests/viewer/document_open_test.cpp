@@ -172,6 +172,57 @@ TEST_F(OpenTest, Rc4FilesTable) {
   }
 }
 
+// The right password of a file whose catalog leads to no page tree: the
+// file stays (its password passed), no document comes of it, and the damaged
+// text says why.
+TEST_F(OpenTest, RightPasswordButNoPageTree) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  TestDocument d;
+  d.pages.resize(1);
+  const std::string plain = Fixture("plain.pdf", d);
+  const std::string locked = dir_ + "/locked.pdf";
+  std::string out;
+  // qpdf answers 3 when it wrote the file with warnings.
+  const int rc = testsupport::RunCommand("qpdf --allow-weak-crypto --object-streams=disable "
+                                         "--encrypt user owner 40 -- '" +
+                                             plain + "' '" + locked + "' 2>&1",
+                                         &out);
+  ASSERT_TRUE(rc == 0 || rc == 3) << out;
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFileBytes(locked, &bytes));
+  // Names and references are not enciphered: the catalog's page tree is
+  // pointed at an object that is not there (same length, the offsets hold).
+  const std::size_t at = bytes.find("/Pages 2 0 R");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 12, "/Pages 9 0 R");
+  const std::string broken = viewertest::WriteFile(dir_, "broken.pdf", bytes);
+
+  DocumentController c;
+  EXPECT_EQ(c.Open(Wide(broken)), 0);
+  EXPECT_EQ(StateOf(c), "waiting");
+  EXPECT_EQ(c.GetOpenResult(), OpenResult::kNeedsPassword);
+  EXPECT_TRUE(c.GetErrorText().IsEmpty());
+  EXPECT_EQ(c.AuthenticateUser(Wide("wrong")), 0);
+  EXPECT_TRUE(c.GetErrorText().IsEmpty());
+  EXPECT_EQ(c.AuthenticateUser(Wide("user")), 0);
+  EXPECT_EQ(StateOf(c), "waiting");
+  EXPECT_NE(c.File(), nullptr);
+  EXPECT_EQ(c.Document(), nullptr);
+  EXPECT_EQ(c.IsOpen(), 0);
+  EXPECT_EQ(c.PageCount(), 0);
+  EXPECT_EQ(c.GoToPage(1, 0), 0);
+  EXPECT_EQ(Utf8Of(c.GetErrorText()), kDamaged);
+  EXPECT_EQ(c.GetOpenResult(), OpenResult::kDamaged);
+  // The owner password still passes the handler; the document is not made.
+  EXPECT_NE(c.AuthenticateOwner(Wide("owner")), 0);
+  EXPECT_EQ(c.Document(), nullptr);
+  // The same file with its catalog intact opens with the same password.
+  EXPECT_EQ(c.Open(Wide(locked)), 0);
+  EXPECT_EQ(c.AuthenticateUser(Wide("user")), -1);
+  EXPECT_EQ(StateOf(c), "open");
+  EXPECT_EQ(c.GoToPage(1, 0), 1);
+}
+
 TEST_F(OpenTest, OpeningBDropsAEvenWhenBFails) {
   TestDocument a;
   a.pages.push_back(TestPage{"[0 0 200 150]", "BT /F1 12 Tf 10 100 Td (Hello) Tj ET",
@@ -480,6 +531,31 @@ TEST_F(OpenTest, PageWithoutABoxHasNoGeometry) {
   EXPECT_EQ(c.GetPageMatrix(m, page, 1.0), 0);
   EXPECT_EQ(m, Matrix(3, 0, 0, 3, 0, 0));
   page->Release();
+}
+
+// The first page after an open cannot be shown: there is no page to go back
+// to, so nothing is shown, and the next page that can be shown is.
+TEST_F(OpenTest, FirstPageWithoutABoxShowsNothing) {
+  TestDocument d;
+  d.pages.push_back(TestPage{"", "", ""});
+  d.pages.push_back(TestPage{"[0 0 200 150]", "", ""});
+  DocumentController c;
+  ASSERT_EQ(c.Open(Wide(Fixture("firstnobox.pdf", d))), 1);
+  EXPECT_EQ(c.GoToPage(1, 0), 1);
+  EXPECT_EQ(c.LastRenderResult(), -7);
+  EXPECT_EQ(int(backend_.Beeps().size()), 1);
+  EXPECT_EQ(c.CurrentPage(), 0);
+  EXPECT_EQ(c.CurrentPageObject(), nullptr);
+  Rect r{1, 1, 1, 1};
+  EXPECT_EQ(c.GetSize(&r, nullptr), 0);
+  EXPECT_EQ(r, Rect());
+  EXPECT_EQ(c.Draw(nullptr, Rect(), Rect()), 0);
+  EXPECT_EQ(c.RenderPage(), 0);
+  EXPECT_EQ(c.GoToPage(2, 0), 1);
+  EXPECT_EQ(c.LastRenderResult(), 1);
+  EXPECT_EQ(c.CurrentPage(), 2);
+  ASSERT_EQ(c.GetSize(&r, nullptr), 1);
+  EXPECT_EQ(r, (Rect{0, 0, 200, 150}));
 }
 
 }  // namespace

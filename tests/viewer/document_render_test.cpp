@@ -224,6 +224,24 @@ TEST_F(MemoryTest, SameOrSmallerSizeMakesNoProbe) {
   EXPECT_EQ(render_memory::ProbeCount(), probes + 1);
 }
 
+// A bitmap of the same size is kept and cleared to white; another size
+// gets a new one.
+TEST_F(MemoryTest, SameSizeKeepsTheBitmap) {
+  const HBITMAP first = c_.Bitmap().Bitmap();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(c_.GoToPage(1, 1), 1);
+  EXPECT_EQ(c_.Bitmap().Bitmap(), first);
+  // A white bitmap of the size, the red square drawn again on it.
+  const testsupport::RgbImage page = Bitmap(c_);
+  EXPECT_EQ(page.At(100, 50)[0], 255);
+  EXPECT_EQ(page.At(100, 50)[1], 255);
+  EXPECT_EQ(page.At(30, 120)[0], 255);
+  EXPECT_EQ(page.At(30, 120)[1], 0);
+  ASSERT_EQ(c_.GoToPage(2, 0), 1);
+  EXPECT_EQ(c_.Bitmap().Width(), 300);
+  EXPECT_EQ(c_.Bitmap().Height(), 300);
+}
+
 TEST_F(MemoryTest, ProbeAsksForTheGrowthAtTheDisplayDepthPlusAReserve) {
   // [Quality] DeviceBitsPerPixel missing: 8 bits.
   GlobalSettings.Clear(SectionQuality, KeyDeviceBitsPerPixel);
@@ -540,6 +558,61 @@ TEST_F(RenderTest, WithoutFlashLedNothingLights) {
   led = nullptr;
   EXPECT_TRUE(calls.starts.empty());
   EXPECT_EQ(calls.stops, 0);
+}
+
+// Printing reads the indicator setting as it is: missing, the indicator
+// shows and the LED flashes when FlashLed is on; present, its value decides
+// and the LED stays dark.
+TEST_F(RenderTest, RenderToShowsTheIndicatorOrTheLedByTheSetting) {
+  TestDocument d;
+  d.pages.push_back(TestPage{"[0 0 200 150]", "0 g 10 10 50 50 re f", ""});
+  DocumentController c;
+  RecordingIndicator indicator;
+  c.SetProgressIndicator(&indicator, &indicator);
+  ASSERT_EQ(c.Open(Wide(Fixture("print.pdf", d))), 1);
+  struct Row {
+    const char* name;
+    int setting;  // -1 missing, else the boolean
+    bool flashLed;
+    std::string events;
+    int leds;
+  };
+  const std::vector<Row> rows = {
+      {"missing_with_led", -1, true, "+BE-", 1},
+      {"missing_without_led", -1, false, "+BE-", 0},
+      {"on_with_led", 1, true, "+BE-", 0},
+      {"off_with_led", 0, true, "--", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LedCalls calls;
+    led = &calls;
+    notification_calls::CurrentNotificationCalls() = {FakeTime, FakeSet, FakeHandle};
+    if (row.setting < 0) {
+      GlobalSettings.Clear(SectionInterface, KeyProgressIndicator);
+    } else {
+      GlobalSettings.SetBoolean(SectionInterface, KeyProgressIndicator, row.setting != 0);
+    }
+    GlobalSettings.SetBoolean(SectionInterface, KeyFlashLed, row.flashLed);
+    indicator.events.clear();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateCompatibleBitmap(nullptr, 200, 150);
+    HGDIOBJ old = SelectObject(dc, target);
+    {
+      PageGDC device(dc, Point(200, 150));
+      EXPECT_EQ(c.RenderTo(1, 1.0, &device), 1);
+    }
+    led = nullptr;
+    EXPECT_EQ(indicator.events, row.events);
+    EXPECT_FALSE(indicator.visible);
+    EXPECT_EQ(int(calls.starts.size()), row.leds);
+    EXPECT_EQ(calls.stops, row.leds);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+  }
+  // The current page is not touched by printing.
+  EXPECT_EQ(c.CurrentPage(), 0);
 }
 
 // ---- Painting and printing ----
