@@ -560,6 +560,10 @@ void GCTab::JustifyRows(const Rect& R) {
 int GCTab::AddTab(const String& caption) {
   GApplication* app = GetApplication();
   if (app == nullptr) return kStatusInvalid;
+  // A control whose style is never applied (the only way to a left or right
+  // strip) has not been laid out: the size it was created with never reached
+  // it as a WM_SIZE.
+  if (clientRect_ == Rect{}) UpdateGeometry(0);
   auto* page =
       new GTabPanel(pageRect_.x, pageRect_.y, pageRect_.width, pageRect_.height, this, caption);
   if (page == nullptr) return kStatusInvalid;

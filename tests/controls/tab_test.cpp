@@ -80,10 +80,10 @@ class TabTest : public BarsTest {
     auto tab = std::make_unique<SizedTab>(x, y, w, h, parent_.get(), style);
     tab->widths.assign(widths.begin(), widths.end());
     EXPECT_EQ(App().CreateWindow(tab.get()), 1);
-    if (applyStyle) {
-      EXPECT_EQ(tab->CreateChildren(), 1);
-      for (std::size_t i = 0; i < widths.size(); ++i) tab->AddTab(Caption(static_cast<int>(i)));
-    }
+    // A left or right strip comes only from a control whose style is never
+    // applied: it is laid out from the size the window gets.
+    if (applyStyle) EXPECT_EQ(tab->CreateChildren(), 1);
+    for (std::size_t i = 0; i < widths.size(); ++i) tab->AddTab(Caption(static_cast<int>(i)));
     tabs_.push_back(std::move(tab));
     Flush();
     return tabs_.back().get();
@@ -176,9 +176,54 @@ TEST_F(TabTest, WorkedLayouts) {
        1,
        56,
        {Rect{0, 143, 66, 16}, Rect{56, 143, 66, 16}}},
+      // Left and right strips: the same searches run on heights, and column 0
+      // lies next to the pages.
+      {"left, slanted end, two tabs: 66 high at y 0 and 56",
+       GCTab::kTabsLeft | GCTab::kSlantEnd,
+       {32, 66},
+       Rect{0, 0, 16, 160},
+       Rect{19, 1, 139, 158},
+       1,
+       56,
+       {Rect{0, 0, 16, 66}, Rect{0, 56, 16, 66}}},
+      {"right, slanted end, four tabs: stride 27",
+       GCTab::kTabsRight | GCTab::kSlantEnd,
+       {32, 66, 48, 38},
+       Rect{142, 0, 16, 160},
+       Rect{1, 1, 140, 158},
+       1,
+       27,
+       {Rect{142, 0, 16, 66}, Rect{142, 27, 16, 66}, Rect{142, 54, 16, 66},
+        Rect{142, 81, 16, 66}}},
+      {"left, bevel, three tabs of natural height",
+       GCTab::kTabsLeft | GCTab::kBevelHeaders,
+       {32, 66, 48},
+       Rect{0, 0, 20, 160},
+       Rect{23, 1, 135, 158},
+       1,
+       -1,
+       {Rect{0, 3, 20, 32}, Rect{0, 37, 20, 66}, Rect{0, 105, 20, 48}}},
+      {"right, bevel, three tabs",
+       GCTab::kTabsRight | GCTab::kBevelHeaders,
+       {32, 66, 48},
+       Rect{138, 0, 20, 160},
+       Rect{1, 1, 136, 158},
+       1,
+       -1,
+       {Rect{138, 3, 20, 32}, Rect{138, 37, 20, 66}, Rect{138, 105, 20, 48}}},
+      {"left, multi-row, five tabs: three columns, column 0 at the pages",
+       GCTab::kTabsLeft | GCTab::kMultiRow,
+       {28, 62, 44, 34, 54},
+       Rect{0, 0, 48, 160},
+       Rect{51, 1, 107, 158},
+       3,
+       -1,
+       {Rect{32, 0, 16, 35}, Rect{32, 71, 16, 85}, Rect{16, 0, 16, 70}, Rect{16, 90, 16, 66},
+        Rect{0, 0, 16, 156}}},
   };
   for (const LayoutCase& c : cases) {
-    SizedTab* tab = MakeTab(c.style, c.widths);
+    const bool vertical = (c.style & tab_style::kSideMask) >= GCTab::kTabsLeft;
+    SizedTab* tab = MakeTab(c.style, c.widths, 160, 160, 0, 0, !vertical);
     EXPECT_EQ(tab->StripRect(), c.strip) << c.what;
     EXPECT_EQ(tab->PageRect(), c.page) << c.what;
     EXPECT_EQ(tab->Rows(), c.rows) << c.what;
@@ -596,10 +641,7 @@ TEST_F(TabTest, TapsAndArrowKeys) {
 
 TEST_F(TabTest, VerticalStripIgnoresKeys) {
   // A left strip comes only from a control whose style is never applied.
-  SizedTab* tab = MakeTab(GCTab::kTabsLeft, {}, 160, 160, 0, 0, false);
-  EXPECT_EQ(tab->UpdateGeometry(1), 1);
-  for (int i = 0; i < 3; ++i) tab->AddTab(Caption(i));
-  Flush();
+  SizedTab* tab = MakeTab(GCTab::kTabsLeft, {40, 40, 40}, 160, 160, 0, 0, false);
   EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 16, 160}));
   EXPECT_EQ(tab->PageRect(), (Rect{19, 1, 139, 158}));
   EXPECT_EQ(tab->Selected(), 0);
@@ -762,4 +804,86 @@ TEST_F(TabTest, SidePaneStripMap) {
             "FFFFFFFFFFFFSD");
 }
 
+
+// A strip along the left or the right side (a control whose style is never
+// applied): the same stride search on heights, the selected header opened
+// towards the pages and drawn over its neighbour, the free area below the
+// last header, and the column between the strip and the page frame.
+TEST_F(TabTest, SideStripsPainted) {
+  // 50 high, headers of 20 and 26: stride (50 - 26 - 12) / 1 = 12.
+  SizedTab* left = MakeTab(GCTab::kTabsLeft | GCTab::kSlantEnd, {20, 26}, 40, 50, 0, 0, false);
+  EXPECT_EQ(Headers(left), (std::vector<Rect>{Rect{0, 0, 16, 26}, Rect{0, 12, 16, 26}}));
+  const auto legend = Legend();
+  // Tab 1 starts under tab 0's slanted end (y 22 = 26 - 4); the free area
+  // from 12 + 26 + 1 - 4 = 35 down; column 17 filled; the frame's light
+  // left line at 18.
+  EXPECT_EQ(Map(0, 0, 20, 41, legend),
+            "\n"
+            "TTTTTTTTTTTTTTTTTFLL\n"
+            "TLLLLLLLLLLLLLLLTFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TTLLLLLLLLLLLLLLLFLF\n"
+            "TFTTTTLLLLLLLLLLLFLF\n"
+            "TFFFFFTTTTLLLLLLLFLF\n"
+            "TFFFFFFFFFTTTTLLLFLF\n"
+            "TFFFFFFFFFFFFFTTLFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TTFFFFFFFFFFFFFFTFLF\n"
+            "FFTTTTFFFFFFFFFFTFLF\n"
+            "FFFFFFTTTTFFFFFFTFLF\n"
+            "FFFFFFFFFFTTTTFFTFLF\n"
+            "FFFFFFFFFFFFFFTTTFLF\n"
+            "FFFFFFFFFFFFFFFFFFLF\n"
+            "FFFFFFFFFFFFFFFFFFLF");
+  // Tab 1 selected: now it lies over tab 0 and opens its own right edge.
+  ASSERT_EQ(left->Select(1), 1);
+  EXPECT_EQ(At(16, 2), kWindowText);
+  EXPECT_EQ(CountOther(Rect{16, 14, 1, 24}, kHighlight), 0);
+  EXPECT_EQ(At(8, 20), kHighlight);
+
+  // The right side mirrors it: the selected header's left edge is open
+  // (light) over the page frame's right line, below the headers lies face.
+  SizedTab* right = MakeTab(GCTab::kTabsRight | GCTab::kSlantEnd, {20, 26}, 40, 50, 60, 0, false);
+  EXPECT_EQ(right->StripRect(), (Rect{22, 0, 16, 50}));
+  EXPECT_EQ(right->PageRect(), (Rect{1, 1, 20, 48}));
+  EXPECT_EQ(Headers(right), (std::vector<Rect>{Rect{22, 0, 16, 26}, Rect{22, 12, 16, 26}}));
+  EXPECT_EQ(CountOther(Rect{60 + 22, 1, 1, 21}, kHighlight), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 23, 1, 15, 21}, kHighlight), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 38, 1, 1, 34}, kWindowText), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 22, 39, 18, 11}, kFace), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 21, 1, 1, 48}, kShadow), 0);
+  // Taps select by the vertical position; keys do nothing on a side strip.
+  Tap(60 + 30, 34);
+  EXPECT_EQ(right->Selected(), 1);
+  Key(VK_LEFT);
+  Key(VK_UP);
+  EXPECT_EQ(right->Selected(), 1);
+}
+
 }  // namespace
+
