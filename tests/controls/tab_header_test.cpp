@@ -648,7 +648,8 @@ const LookCase kLooks[] = {
      ".....OOOOOOOOOOOOOOOOOOO......\n"
      "..............................\n"
      ".............................."},
-    {"left, bevel, unselected, column 0: the light line on the frame", ts::kTabsLeft | ts::kBevelHeaders, false, 0,
+    {"left, bevel, unselected, column 0: the light line on the frame",
+     ts::kTabsLeft | ts::kBevelHeaders, false, 0,
      "\n"
      "..............................\n"
      "..............................\n"
@@ -678,7 +679,8 @@ const LookCase kLooks[] = {
      "..............................\n"
      "..............................\n"
      ".............................."},
-    {"left, bevel, column 1: nothing on the frame line", ts::kTabsLeft | ts::kBevelHeaders, false, 1,
+    {"left, bevel, column 1: nothing on the frame line", ts::kTabsLeft | ts::kBevelHeaders, false,
+     1,
      "\n"
      "..............................\n"
      "..............................\n"
@@ -708,7 +710,8 @@ const LookCase kLooks[] = {
      "..............................\n"
      "..............................\n"
      ".............................."},
-    {"right, slanted start (the top edge), selected: the left edge open", ts::kTabsRight | ts::kSlantStart, true, 0,
+    {"right, slanted start (the top edge), selected: the left edge open",
+     ts::kTabsRight | ts::kSlantStart, true, 0,
      "\n"
      "..........................\n"
      "..........................\n"

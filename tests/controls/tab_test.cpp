@@ -193,8 +193,7 @@ TEST_F(TabTest, WorkedLayouts) {
        Rect{1, 1, 140, 158},
        1,
        27,
-       {Rect{142, 0, 16, 66}, Rect{142, 27, 16, 66}, Rect{142, 54, 16, 66},
-        Rect{142, 81, 16, 66}}},
+       {Rect{142, 0, 16, 66}, Rect{142, 27, 16, 66}, Rect{142, 54, 16, 66}, Rect{142, 81, 16, 66}}},
       {"left, bevel, three tabs of natural height",
        GCTab::kTabsLeft | GCTab::kBevelHeaders,
        {32, 66, 48},
@@ -804,7 +803,6 @@ TEST_F(TabTest, SidePaneStripMap) {
             "FFFFFFFFFFFFSD");
 }
 
-
 // A strip along the left or the right side (a control whose style is never
 // applied): the same stride search on heights, the selected header opened
 // towards the pages and drawn over its neighbour, the free area below the
@@ -886,4 +884,3 @@ TEST_F(TabTest, SideStripsPainted) {
 }
 
 }  // namespace
-
