@@ -440,6 +440,7 @@ int GCTab::MeasureHeaders() {
 }
 
 int GCTab::LayoutHeaders(const Rect& R) {
+  noRowLeft_ = false;
   if (tabs_.Count() == 0) return kStatusInvalid;
   const int s = stride_;
   const bool vertical = Vertical();
@@ -467,7 +468,11 @@ int GCTab::LayoutHeaders(const Rect& R) {
     if (len + 2 > free[c]) {
       if (multiRow_ != 0) {
         ++c;
-        if (c >= kMaxRows) return kStatusInvalid;
+        if (c >= kMaxRows) {
+          h->SetShown(0);  // no row is left for it
+          noRowLeft_ = true;
+          return kStatusInvalid;
+        }
         if (c >= rows) return kLayoutNeedsMoreRows;
       } else if (scroll_ == 0) {
         len = free[c] - 2;
@@ -597,14 +602,49 @@ int GCTab::AddTab(const String& caption) {
   }
   page->Show(0);
   header->SetSelected(0);
-  layoutValid_ = 0;
-  int r = EnsureLayout();
-  if (r == kLayoutNeedsMoreRows || r == kLayoutNeedsFewerRows) r = Relayout(1);
+  // No room in the strip until a layout gives it one: a layout that fails
+  // or does not run must not leave it drawn and hit at a made-up place.
+  header->SetShown(0);
+  int r = LayOutAgain();
+  if (r == kStatusInvalid && noRowLeft_) {
+    // All ten rows are full: the tab is not added, and the others go back to
+    // the places they had.
+    tabs_.Seek(tabs_.Count() - 1);
+    tabs_.RemoveAtCursor();
+    DeleteTab(header);
+    LayOutAgain(true);
+    ParkCursor();
+    return kStatusInvalid;
+  }
   // The headers moved for the new one.
   InvalidateStrip();
   if (r == 1 && tabs_.Count() == 1) r = Select(0);
   ParkCursor();
   return r;
+}
+
+int GCTab::LayOutAgain(bool force) {
+  layoutValid_ = 0;
+  noRowLeft_ = false;
+  int r = force ? kLayoutNeedsMoreRows : EnsureLayout();
+  if (r == kLayoutNeedsMoreRows || r == kLayoutNeedsFewerRows) {
+    r = Relayout(1);
+    // Rows are assigned afresh in tab order: the selected row goes back to
+    // the pages.
+    if (r == 1 && multiRow_ != 0 && selectedHeader_ != nullptr) Select(selectedIndex_);
+  }
+  return r;
+}
+
+void GCTab::DeleteTab(GTabHeaderElement* header) {
+  header->HidePage();
+  GTabPanel* page = header->Page();
+  delete header;
+  if (page != nullptr) {
+    RemoveChild(page);
+    if (GApplication* app = GetApplication()) app->DestroyWindow(page);
+    delete page;
+  }
 }
 
 int GCTab::RemoveTab(int index) {
@@ -621,18 +661,11 @@ int GCTab::RemoveTab(int index) {
   if (firstShown_ > index) --firstShown_;
   firstShown_ = std::clamp(firstShown_, 0, std::max(tabs_.Count() - 1, 0));
   Select(0);
-  removed->HidePage();
-  GTabPanel* page = removed->Page();
-  delete removed;
-  if (page != nullptr) {
-    RemoveChild(page);
-    if (GApplication* app = GetApplication()) app->DestroyWindow(page);
-    delete page;
-  }
+  DeleteTab(removed);
   // The strip loses a header even when nothing is selected to repaint it.
   InvalidateStrip();
-  layoutValid_ = 0;
-  const int r = EnsureLayout();
+  // A row left empty goes.
+  const int r = LayOutAgain();
   ParkCursor();
   return r;
 }
@@ -693,8 +726,8 @@ int GCTab::SetTabVisible(int index, std::int16_t visible) {
     return 1;
   }
   h->SetVisible(flag);
-  layoutValid_ = 0;
-  const int r = EnsureLayout();
+  // Rows come and go with the tab.
+  const int r = LayOutAgain();
   if (flag != 0) {
     Select(index);
   } else if (h == selectedHeader_) {
@@ -954,7 +987,10 @@ bool GCTab::Overflows(GTabHeaderElement* h, int index, int selected) {
   const int end = Along(b, vertical) + AlongLength(b, vertical) + 1;
   int limit = StripEnd() - 2;
   if (vertical && index <= selected) limit = StripEnd();
-  if (!vertical && index == selected && bevel_ != 0) limit = StripEnd() - 2 - metrics_.gap;
+  // A selected bevel header may reach the gap further: the last header of a
+  // justified row ends 4 pixels before the strip's end, and must not vanish
+  // when it is selected.
+  if (!vertical && index == selected && bevel_ != 0) limit = StripEnd() - 2 + metrics_.gap;
   return end > limit;
 }
 

@@ -141,6 +141,12 @@ class GCTab : public GCPanel {
   // The strip and the line after it, for a later WM_PAINT.
   void InvalidateStrip();
   int MakeArrows();
+  // The layout once more after a tab came, went, or was shown or hidden: in
+  // kMultiRow mode with as many rows as the tabs need (force: afresh).
+  int LayOutAgain(bool force = false);
+  // Hides and destroys the page of a header taken out of the list, and
+  // deletes the header.
+  void DeleteTab(GTabHeaderElement* header);
   int MeasureHeaders();
   int LayoutHeaders(const Rect& strip);
   void JustifyRows(const Rect& strip);
@@ -196,6 +202,8 @@ class GCTab : public GCPanel {
   List<GTabHeaderElement*> tabs_;
   Rect measuredRect_;
   std::int32_t rows_ = 1;
+  // The last header layout failed because all rows were full.
+  bool noRowLeft_ = false;
   std::int16_t focus_ = 0;
   std::int32_t style_;
   std::int16_t side_ = 0;

@@ -391,14 +391,36 @@ TEST_F(TabTest, BevelFocusFrame) {
 TEST_F(TabTest, TenRowsAtMost) {
   SizedTab* tab = MakeTab(GCTab::kMultiRow | GCTab::kBevelHeaders, {}, 160, 220);
   for (int i = 0; i < 10; ++i) {
-    tab->widths.push_back(140);
+    tab->widths.push_back(100);
     EXPECT_EQ(tab->AddTab(Caption(i)), 1) << i;
   }
   EXPECT_EQ(tab->Rows(), 10);
   EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 160, 200}));
-  tab->widths.push_back(140);
+  Flush();
+  const auto legend = Legend();
+  const std::string strip = Map(0, 0, 160, 22, legend);
+  // An eleventh row is refused: the tab is not added and the strip stays as
+  // it was (no header at a made-up place, none squeezed out of justification).
+  tab->widths.push_back(100);
+  const int children = tab->ChildCount();
   EXPECT_EQ(tab->AddTab(Caption(0)), -7);
   EXPECT_EQ(tab->Rows(), 10);
+  EXPECT_EQ(tab->Count(), 10);
+  EXPECT_EQ(tab->ChildCount(), children);
+  EXPECT_TRUE(tab->IsLayoutValid());
+  tab->Invalidate(TRUE);
+  Flush();
+  EXPECT_EQ(Map(0, 0, 160, 22, legend), strip);
+  EXPECT_EQ(tab->HitTest(1, 10), -1);
+  // Wider, two headers a row: the tab goes in.
+  EXPECT_EQ(tab->Move(0, 0, 240, 220), 1);
+  Flush();
+  EXPECT_EQ(tab->Rows(), 5);
+  tab->widths.push_back(100);
+  EXPECT_EQ(tab->AddTab(Caption(0)), 1);
+  EXPECT_EQ(tab->Rows(), 6);
+  EXPECT_EQ(tab->HeaderAt(10)->Row(), 5);
+  EXPECT_NE(tab->HeaderAt(10)->IsShown(), 0);
 }
 
 TEST_F(TabTest, StyleRefusals) {
@@ -881,6 +903,66 @@ TEST_F(TabTest, SideStripsPainted) {
   Key(VK_LEFT);
   Key(VK_UP);
   EXPECT_EQ(right->Selected(), 1);
+}
+
+// Bevelled rows: the last header of a justified row ends 4 pixels before the
+// strip's end; selected, it is drawn and can be tapped like any other.
+TEST_F(TabTest, SelectedLastBevelHeaderOfARowStays) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow | GCTab::kBevelHeaders, {60, 60, 60});
+  EXPECT_EQ(tab->Rows(), 2);
+  // Row 0 (y 20): 60 * (160 - 127) / 127 = 15 more for tab 0, tab 1 to 156.
+  EXPECT_EQ(tab->HeaderAt(0)->Bounds(), (Rect{3, 20, 75, 20}));
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{80, 20, 76, 20}));
+  ASSERT_EQ(tab->Select(1), 1);
+  Flush();
+  EXPECT_NE(tab->HeaderAt(1)->IsShown(), 0);
+  // Its top line in the highlight colour from x - 1 to x + w; its face and
+  // dark right line.
+  EXPECT_EQ(CountOther(Rect{79, 20, 78, 1}, kHighlight), 0);
+  EXPECT_EQ(At(120, 30), kFace);
+  EXPECT_EQ(At(158, 30), kDarkShadow);
+  EXPECT_EQ(tab->HitTest(120, 30), 1);
+  // The single header of the other row, stretched the same way, too.
+  ASSERT_EQ(tab->Select(2), 1);
+  Flush();
+  EXPECT_EQ(tab->HeaderAt(2)->Bounds(), (Rect{3, 20, 153, 20}));
+  EXPECT_NE(tab->HeaderAt(2)->IsShown(), 0);
+  EXPECT_EQ(CountOther(Rect{2, 20, 155, 1}, kHighlight), 0);
+  EXPECT_EQ(tab->HitTest(120, 30), 2);
+}
+
+// Multi-row strips lose a row that a removed or hidden tab leaves empty, and
+// the rows left are justified again: the answer is 1, not a row count code.
+TEST_F(TabTest, RowsFollowRemovedAndHiddenTabs) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow, {28, 62, 44, 34, 54});
+  ASSERT_EQ(tab->Select(2), 1);
+  EXPECT_EQ(tab->RemoveTab(4), 1);
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 160, 32}));
+  EXPECT_EQ(tab->PageRect(), (Rect{1, 34, 157, 124}));
+  EXPECT_EQ(tab->Selected(), 0);
+  EXPECT_EQ(RowsOf(tab), (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(Headers(tab), (std::vector<Rect>{Rect{0, 16, 35, 16}, Rect{71, 16, 85, 16},
+                                             Rect{0, 0, 70, 16}, Rect{90, 0, 66, 16}}));
+  EXPECT_TRUE(tab->IsLayoutValid());
+  // Hiding tab 3 leaves tab 2 alone in its row: stretched.
+  EXPECT_EQ(tab->SetTabVisible(3, 0), 1);
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->HeaderAt(2)->Bounds(), (Rect{0, 0, 156, 16}));
+  // Hiding tab 2 too empties the row.
+  EXPECT_EQ(tab->SetTabVisible(2, 0), 1);
+  EXPECT_EQ(tab->Rows(), 1);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 160, 16}));
+  EXPECT_EQ(tab->HeaderAt(0)->Bounds(), (Rect{0, 0, 35, 16}));
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{71, 0, 85, 16}));
+  // Shown again, the tab is selected in a row that touches the pages.
+  EXPECT_EQ(tab->SetTabVisible(3, -1), 1);
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->Selected(), 3);
+  EXPECT_EQ(tab->HeaderAt(3)->Row(), 0);
+  EXPECT_EQ(tab->HeaderAt(3)->Bounds().y, 16);
+  Flush();
+  EXPECT_EQ(PagesShown(tab), (std::vector<bool>{false, false, false, true}));
 }
 
 }  // namespace
