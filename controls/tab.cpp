@@ -660,7 +660,16 @@ int GCTab::RemoveTab(int index) {
   }
   if (firstShown_ > index) --firstShown_;
   firstShown_ = std::clamp(firstShown_, 0, std::max(tabs_.Count() - 1, 0));
-  Select(0);
+  // The selection goes to the first tab, or to the first visible one when
+  // the first is hidden: a hidden tab selected would show no page at all.
+  const int first = FirstVisible();
+  if (first >= 0) {
+    Select(first);
+  } else if (selectedHeader_ != nullptr) {
+    selectedHeader_->HidePage();
+    selectedHeader_ = nullptr;
+    selectedIndex_ = kNoSelection;
+  }
   DeleteTab(removed);
   // The strip loses a header even when nothing is selected to repaint it.
   InvalidateStrip();

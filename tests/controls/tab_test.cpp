@@ -579,6 +579,7 @@ struct RemoveCase {
   int selected;
   int remove;
   int selectedAfter;
+  int hidden = -1;  // a tab hidden before the removal
 };
 
 TEST_F(TabTest, RemovingTabs) {
@@ -588,10 +589,15 @@ TEST_F(TabTest, RemovingTabs) {
       {"the first tab while another is selected", 3, 2, 0, 0},
       {"the selected first tab", 2, 0, 0, 0},
       {"the only tab", 1, 0, 0, GCTab::kNoSelection},
+      {"the selected tab while the first is hidden: the first visible one", 3, 2, 2, 1, 0},
+      {"the last visible tab: nothing selected", 2, 1, 1, GCTab::kNoSelection, 0},
   };
   for (const RemoveCase& c : cases) {
     SizedTab* tab = MakeTab(GCTab::kSlantEnd, std::vector<int>(c.tabs, 40));
     ASSERT_EQ(tab->Select(c.selected), 1) << c.what;
+    if (c.hidden >= 0) {
+      ASSERT_EQ(tab->SetTabVisible(c.hidden, 0), 1) << c.what;
+    }
     std::vector<GTabPanel*> pages;
     for (int i = 0; i < c.tabs; ++i) pages.push_back(tab->PageOf(i));
     HWND removedPage = pages[c.remove]->Handle();
