@@ -272,7 +272,10 @@ int GCTab::UpdateGeometry(int force) {
   Rect client;
   if (GetClientRect(&client) != 1) return 0;
   const int t = Thickness();
-  // Too small for the headers: everything keeps its old geometry.
+  // Too small for the headers: everything keeps its old geometry, and the
+  // next size with room lays the strip out again, even the size it had
+  // (tabs may have come meanwhile).
+  bool tooSmall;
   if (!Vertical()) {
     int need = 2 * minimumStride_;
     if (multiRow_ != 0 || scroll_ != 0) {
@@ -281,8 +284,12 @@ int GCTab::UpdateGeometry(int force) {
         widest = std::max(widest, n->item->NaturalBounds().width);
       need = widest + metrics_.bevelLead + metrics_.gap + 2;
     }
-    if (client.width < need || client.height < t + 10) return kStatusInvalid;
-  } else if (client.height < 20 || client.width < t + 10) {
+    tooSmall = client.width < need || client.height < t + 10;
+  } else {
+    tooSmall = client.height < 20 || client.width < t + 10;
+  }
+  if (tooSmall) {
+    laidOutStrip_ = Rect{};
     return kStatusInvalid;
   }
   if (scroll_ != 0 && MakeArrows() != 1) return kStatusInvalid;
@@ -602,9 +609,6 @@ int GCTab::AddTab(const String& caption) {
   }
   page->Show(0);
   header->SetSelected(0);
-  // No room in the strip until a layout gives it one: a layout that fails
-  // or does not run must not leave it drawn and hit at a made-up place.
-  header->SetShown(0);
   int r = LayOutAgain();
   if (r == kStatusInvalid && noRowLeft_) {
     // All ten rows are full: the tab is not added, and the others go back to
@@ -616,6 +620,9 @@ int GCTab::AddTab(const String& caption) {
     ParkCursor();
     return kStatusInvalid;
   }
+  // A layout that failed or did not run (a multi-row strip too small) gave
+  // the new header no place: it must not be drawn and hit at a made-up one.
+  if (r != 1 && multiRow_ != 0 && header->Row() < 0) header->SetShown(0);
   // The headers moved for the new one.
   InvalidateStrip();
   if (r == 1 && tabs_.Count() == 1) r = Select(0);

@@ -971,4 +971,59 @@ TEST_F(TabTest, RowsFollowRemovedAndHiddenTabs) {
   EXPECT_EQ(PagesShown(tab), (std::vector<bool>{false, false, false, true}));
 }
 
+// A scrolling left strip: the arrows above the headers, the stride search on
+// heights (no exception for scrolling there), headers past the end dropped.
+TEST_F(TabTest, ScrollingLeftStrip) {
+  SizedTab* tab = MakeTab(GCTab::kTabsLeft | GCTab::kScrollHeaders, std::vector<int>(6, 30), 60,
+                          100, 0, 0, false);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 31, 16, 69}));
+  EXPECT_EQ(tab->Stride(), 10);
+  Rect r;
+  ASSERT_NE(tab->BackArrow(), nullptr);
+  tab->BackArrow()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{kParentX + 1, kParentY + 1, 15, 15}));
+  tab->ForwardArrow()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{kParentX + 1, kParentY + 16, 15, 15}));
+  EXPECT_EQ(tab->HeaderAt(0)->Bounds(), (Rect{0, 31, 16, 20}));
+  EXPECT_EQ(tab->HeaderAt(5)->Bounds(), (Rect{0, 81, 16, 20}));
+  auto shown = [&]() {
+    std::vector<int> out;
+    for (int i = 0; i < tab->Count(); ++i)
+      if (tab->HeaderAt(i)->IsShown() != 0) out.push_back(i);
+    return out;
+  };
+  // The last header ends past the strip: dropped when painted.
+  EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(tab->BackArrow()->IsInputEnabled(), 0);
+  EXPECT_NE(tab->ForwardArrow()->IsInputEnabled(), 0);
+  Tap(8, 23);
+  EXPECT_EQ(tab->FirstShown(), 1);
+  EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds().y, 31);
+  EXPECT_NE(tab->BackArrow()->IsInputEnabled(), 0);
+  EXPECT_EQ(tab->ForwardArrow()->IsInputEnabled(), 0);
+  Tap(8, 8);
+  EXPECT_EQ(tab->FirstShown(), 0);
+  EXPECT_EQ(tab->BackArrow()->IsInputEnabled(), 0);
+}
+
+// A tab added while a multi-row control is too small for its rows gets no
+// place: it is not drawn or hit until a resize makes room.
+TEST_F(TabTest, TabAddedWhileTooSmallWaitsForRoom) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow, {100});
+  EXPECT_EQ(tab->Move(0, 0, 68, 160), 1);
+  Flush();
+  tab->widths.push_back(100);
+  EXPECT_EQ(tab->AddTab(Caption(1)), -7);
+  EXPECT_EQ(tab->Count(), 2);
+  EXPECT_EQ(tab->HeaderAt(1)->IsShown(), 0);
+  // Back to the size it had: laid out again.
+  EXPECT_EQ(tab->Move(0, 0, 160, 160), 1);
+  Flush();
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_NE(tab->HeaderAt(1)->IsShown(), 0);
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{0, 0, 156, 16}));
+  EXPECT_EQ(tab->HitTest(5, 8), 1);
+}
+
 }  // namespace
