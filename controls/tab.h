@@ -71,13 +71,14 @@ class GCTab : public GCPanel {
   virtual int OnRButtonDown() { return 1; }
   virtual int OnSize();
 
-  // A new tab with its page: 1, -7, or a layout result.
+  // A new tab with its page: 1, -7, or a layout result. When all ten rows
+  // of a kMultiRow strip are full the tab is not added (-7).
   virtual int AddTab(const String& caption);
   // The first tab with exactly this caption; -1 when none.
   virtual int FindTab(const String& caption);
-  // Moves the selection to tab 0 (nothing selected when no tab is left),
-  // then hides and destroys the tab's page and deletes its header. -7 for a
-  // bad index, else the layout's answer.
+  // Moves the selection to the first visible tab (nothing selected when no
+  // visible tab is left), then hides and destroys the tab's page and deletes
+  // its header. -7 for a bad index, else the layout's answer.
   virtual int RemoveTab(int index);
   // The tab's page; null for a bad index.
   virtual GTabPanel* PageOf(int index);
