@@ -272,7 +272,10 @@ int GCTab::UpdateGeometry(int force) {
   Rect client;
   if (GetClientRect(&client) != 1) return 0;
   const int t = Thickness();
-  // Too small for the headers: everything keeps its old geometry.
+  // Too small for the headers: everything keeps its old geometry, and the
+  // next size with room lays the strip out again, even the size it had
+  // (tabs may have come meanwhile).
+  bool tooSmall;
   if (!Vertical()) {
     int need = 2 * minimumStride_;
     if (multiRow_ != 0 || scroll_ != 0) {
@@ -281,8 +284,12 @@ int GCTab::UpdateGeometry(int force) {
         widest = std::max(widest, n->item->NaturalBounds().width);
       need = widest + metrics_.bevelLead + metrics_.gap + 2;
     }
-    if (client.width < need || client.height < t + 10) return kStatusInvalid;
-  } else if (client.height < 20 || client.width < t + 10) {
+    tooSmall = client.width < need || client.height < t + 10;
+  } else {
+    tooSmall = client.height < 20 || client.width < t + 10;
+  }
+  if (tooSmall) {
+    laidOutStrip_ = Rect{};
     return kStatusInvalid;
   }
   if (scroll_ != 0 && MakeArrows() != 1) return kStatusInvalid;
@@ -440,6 +447,7 @@ int GCTab::MeasureHeaders() {
 }
 
 int GCTab::LayoutHeaders(const Rect& R) {
+  noRowLeft_ = false;
   if (tabs_.Count() == 0) return kStatusInvalid;
   const int s = stride_;
   const bool vertical = Vertical();
@@ -467,7 +475,11 @@ int GCTab::LayoutHeaders(const Rect& R) {
     if (len + 2 > free[c]) {
       if (multiRow_ != 0) {
         ++c;
-        if (c >= kMaxRows) return kStatusInvalid;
+        if (c >= kMaxRows) {
+          h->SetShown(0);  // no row is left for it
+          noRowLeft_ = true;
+          return kStatusInvalid;
+        }
         if (c >= rows) return kLayoutNeedsMoreRows;
       } else if (scroll_ == 0) {
         len = free[c] - 2;
@@ -560,6 +572,10 @@ void GCTab::JustifyRows(const Rect& R) {
 int GCTab::AddTab(const String& caption) {
   GApplication* app = GetApplication();
   if (app == nullptr) return kStatusInvalid;
+  // A control whose style is never applied (the only way to a left or right
+  // strip) has not been laid out: the size it was created with never reached
+  // it as a WM_SIZE.
+  if (clientRect_ == Rect{}) UpdateGeometry(0);
   auto* page =
       new GTabPanel(pageRect_.x, pageRect_.y, pageRect_.width, pageRect_.height, this, caption);
   if (page == nullptr) return kStatusInvalid;
@@ -593,14 +609,49 @@ int GCTab::AddTab(const String& caption) {
   }
   page->Show(0);
   header->SetSelected(0);
-  layoutValid_ = 0;
-  int r = EnsureLayout();
-  if (r == kLayoutNeedsMoreRows || r == kLayoutNeedsFewerRows) r = Relayout(1);
+  int r = LayOutAgain();
+  if (r == kStatusInvalid && noRowLeft_) {
+    // All ten rows are full: the tab is not added, and the others go back to
+    // the places they had.
+    tabs_.Seek(tabs_.Count() - 1);
+    tabs_.RemoveAtCursor();
+    DeleteTab(header);
+    LayOutAgain(true);
+    ParkCursor();
+    return kStatusInvalid;
+  }
+  // A layout that failed or did not run (a multi-row strip too small) gave
+  // the new header no place: it must not be drawn and hit at a made-up one.
+  if (r != 1 && multiRow_ != 0 && header->Row() < 0) header->SetShown(0);
   // The headers moved for the new one.
   InvalidateStrip();
   if (r == 1 && tabs_.Count() == 1) r = Select(0);
   ParkCursor();
   return r;
+}
+
+int GCTab::LayOutAgain(bool force) {
+  layoutValid_ = 0;
+  noRowLeft_ = false;
+  int r = force ? kLayoutNeedsMoreRows : EnsureLayout();
+  if (r == kLayoutNeedsMoreRows || r == kLayoutNeedsFewerRows) {
+    r = Relayout(1);
+    // Rows are assigned afresh in tab order: the selected row goes back to
+    // the pages.
+    if (r == 1 && multiRow_ != 0 && selectedHeader_ != nullptr) Select(selectedIndex_);
+  }
+  return r;
+}
+
+void GCTab::DeleteTab(GTabHeaderElement* header) {
+  header->HidePage();
+  GTabPanel* page = header->Page();
+  delete header;
+  if (page != nullptr) {
+    RemoveChild(page);
+    if (GApplication* app = GetApplication()) app->DestroyWindow(page);
+    delete page;
+  }
 }
 
 int GCTab::RemoveTab(int index) {
@@ -616,19 +667,21 @@ int GCTab::RemoveTab(int index) {
   }
   if (firstShown_ > index) --firstShown_;
   firstShown_ = std::clamp(firstShown_, 0, std::max(tabs_.Count() - 1, 0));
-  Select(0);
-  removed->HidePage();
-  GTabPanel* page = removed->Page();
-  delete removed;
-  if (page != nullptr) {
-    RemoveChild(page);
-    if (GApplication* app = GetApplication()) app->DestroyWindow(page);
-    delete page;
+  // The selection goes to the first tab, or to the first visible one when
+  // the first is hidden: a hidden tab selected would show no page at all.
+  const int first = FirstVisible();
+  if (first >= 0) {
+    Select(first);
+  } else if (selectedHeader_ != nullptr) {
+    selectedHeader_->HidePage();
+    selectedHeader_ = nullptr;
+    selectedIndex_ = kNoSelection;
   }
+  DeleteTab(removed);
   // The strip loses a header even when nothing is selected to repaint it.
   InvalidateStrip();
-  layoutValid_ = 0;
-  const int r = EnsureLayout();
+  // A row left empty goes.
+  const int r = LayOutAgain();
   ParkCursor();
   return r;
 }
@@ -689,8 +742,8 @@ int GCTab::SetTabVisible(int index, std::int16_t visible) {
     return 1;
   }
   h->SetVisible(flag);
-  layoutValid_ = 0;
-  const int r = EnsureLayout();
+  // Rows come and go with the tab.
+  const int r = LayOutAgain();
   if (flag != 0) {
     Select(index);
   } else if (h == selectedHeader_) {
@@ -950,7 +1003,10 @@ bool GCTab::Overflows(GTabHeaderElement* h, int index, int selected) {
   const int end = Along(b, vertical) + AlongLength(b, vertical) + 1;
   int limit = StripEnd() - 2;
   if (vertical && index <= selected) limit = StripEnd();
-  if (!vertical && index == selected && bevel_ != 0) limit = StripEnd() - 2 - metrics_.gap;
+  // A selected bevel header may reach the gap further: the last header of a
+  // justified row ends 4 pixels before the strip's end, and must not vanish
+  // when it is selected.
+  if (!vertical && index == selected && bevel_ != 0) limit = StripEnd() - 2 + metrics_.gap;
   return end > limit;
 }
 

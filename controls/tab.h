@@ -71,13 +71,14 @@ class GCTab : public GCPanel {
   virtual int OnRButtonDown() { return 1; }
   virtual int OnSize();
 
-  // A new tab with its page: 1, -7, or a layout result.
+  // A new tab with its page: 1, -7, or a layout result. When all ten rows
+  // of a kMultiRow strip are full the tab is not added (-7).
   virtual int AddTab(const String& caption);
   // The first tab with exactly this caption; -1 when none.
   virtual int FindTab(const String& caption);
-  // Moves the selection to tab 0 (nothing selected when no tab is left),
-  // then hides and destroys the tab's page and deletes its header. -7 for a
-  // bad index, else the layout's answer.
+  // Moves the selection to the first visible tab (nothing selected when no
+  // visible tab is left), then hides and destroys the tab's page and deletes
+  // its header. -7 for a bad index, else the layout's answer.
   virtual int RemoveTab(int index);
   // The tab's page; null for a bad index.
   virtual GTabPanel* PageOf(int index);
@@ -141,6 +142,12 @@ class GCTab : public GCPanel {
   // The strip and the line after it, for a later WM_PAINT.
   void InvalidateStrip();
   int MakeArrows();
+  // The layout once more after a tab came, went, or was shown or hidden: in
+  // kMultiRow mode with as many rows as the tabs need (force: afresh).
+  int LayOutAgain(bool force = false);
+  // Hides and destroys the page of a header taken out of the list, and
+  // deletes the header.
+  void DeleteTab(GTabHeaderElement* header);
   int MeasureHeaders();
   int LayoutHeaders(const Rect& strip);
   void JustifyRows(const Rect& strip);
@@ -196,6 +203,8 @@ class GCTab : public GCPanel {
   List<GTabHeaderElement*> tabs_;
   Rect measuredRect_;
   std::int32_t rows_ = 1;
+  // The last header layout failed because all rows were full.
+  bool noRowLeft_ = false;
   std::int16_t focus_ = 0;
   std::int32_t style_;
   std::int16_t side_ = 0;

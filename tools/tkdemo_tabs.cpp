@@ -33,10 +33,7 @@ DemoTab* MakeTabs(GWindow* parent, int x, int y, int w, int h, std::int32_t styl
                   std::initializer_list<const char16_t*> captions) {
   auto* tab = Create(new DemoTab(x, y, w, h, parent, style));
   if (tab == nullptr) return nullptr;
-  if ((style & tab_style::kSideMask) >= GCTab::kTabsLeft)
-    tab->UpdateGeometry(1);
-  else
-    tab->CreateChildren();
+  if ((style & tab_style::kSideMask) < GCTab::kTabsLeft) tab->CreateChildren();
   for (const char16_t* c : captions) tab->AddTab(Text(c));
   return tab;
 }

@@ -80,10 +80,10 @@ class TabTest : public BarsTest {
     auto tab = std::make_unique<SizedTab>(x, y, w, h, parent_.get(), style);
     tab->widths.assign(widths.begin(), widths.end());
     EXPECT_EQ(App().CreateWindow(tab.get()), 1);
-    if (applyStyle) {
-      EXPECT_EQ(tab->CreateChildren(), 1);
-      for (std::size_t i = 0; i < widths.size(); ++i) tab->AddTab(Caption(static_cast<int>(i)));
-    }
+    // A left or right strip comes only from a control whose style is never
+    // applied: it is laid out from the size the window gets.
+    if (applyStyle) EXPECT_EQ(tab->CreateChildren(), 1);
+    for (std::size_t i = 0; i < widths.size(); ++i) tab->AddTab(Caption(static_cast<int>(i)));
     tabs_.push_back(std::move(tab));
     Flush();
     return tabs_.back().get();
@@ -176,9 +176,53 @@ TEST_F(TabTest, WorkedLayouts) {
        1,
        56,
        {Rect{0, 143, 66, 16}, Rect{56, 143, 66, 16}}},
+      // Left and right strips: the same searches run on heights, and column 0
+      // lies next to the pages.
+      {"left, slanted end, two tabs: 66 high at y 0 and 56",
+       GCTab::kTabsLeft | GCTab::kSlantEnd,
+       {32, 66},
+       Rect{0, 0, 16, 160},
+       Rect{19, 1, 139, 158},
+       1,
+       56,
+       {Rect{0, 0, 16, 66}, Rect{0, 56, 16, 66}}},
+      {"right, slanted end, four tabs: stride 27",
+       GCTab::kTabsRight | GCTab::kSlantEnd,
+       {32, 66, 48, 38},
+       Rect{142, 0, 16, 160},
+       Rect{1, 1, 140, 158},
+       1,
+       27,
+       {Rect{142, 0, 16, 66}, Rect{142, 27, 16, 66}, Rect{142, 54, 16, 66}, Rect{142, 81, 16, 66}}},
+      {"left, bevel, three tabs of natural height",
+       GCTab::kTabsLeft | GCTab::kBevelHeaders,
+       {32, 66, 48},
+       Rect{0, 0, 20, 160},
+       Rect{23, 1, 135, 158},
+       1,
+       -1,
+       {Rect{0, 3, 20, 32}, Rect{0, 37, 20, 66}, Rect{0, 105, 20, 48}}},
+      {"right, bevel, three tabs",
+       GCTab::kTabsRight | GCTab::kBevelHeaders,
+       {32, 66, 48},
+       Rect{138, 0, 20, 160},
+       Rect{1, 1, 136, 158},
+       1,
+       -1,
+       {Rect{138, 3, 20, 32}, Rect{138, 37, 20, 66}, Rect{138, 105, 20, 48}}},
+      {"left, multi-row, five tabs: three columns, column 0 at the pages",
+       GCTab::kTabsLeft | GCTab::kMultiRow,
+       {28, 62, 44, 34, 54},
+       Rect{0, 0, 48, 160},
+       Rect{51, 1, 107, 158},
+       3,
+       -1,
+       {Rect{32, 0, 16, 35}, Rect{32, 71, 16, 85}, Rect{16, 0, 16, 70}, Rect{16, 90, 16, 66},
+        Rect{0, 0, 16, 156}}},
   };
   for (const LayoutCase& c : cases) {
-    SizedTab* tab = MakeTab(c.style, c.widths);
+    const bool vertical = (c.style & tab_style::kSideMask) >= GCTab::kTabsLeft;
+    SizedTab* tab = MakeTab(c.style, c.widths, 160, 160, 0, 0, !vertical);
     EXPECT_EQ(tab->StripRect(), c.strip) << c.what;
     EXPECT_EQ(tab->PageRect(), c.page) << c.what;
     EXPECT_EQ(tab->Rows(), c.rows) << c.what;
@@ -347,14 +391,36 @@ TEST_F(TabTest, BevelFocusFrame) {
 TEST_F(TabTest, TenRowsAtMost) {
   SizedTab* tab = MakeTab(GCTab::kMultiRow | GCTab::kBevelHeaders, {}, 160, 220);
   for (int i = 0; i < 10; ++i) {
-    tab->widths.push_back(140);
+    tab->widths.push_back(100);
     EXPECT_EQ(tab->AddTab(Caption(i)), 1) << i;
   }
   EXPECT_EQ(tab->Rows(), 10);
   EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 160, 200}));
-  tab->widths.push_back(140);
+  Flush();
+  const auto legend = Legend();
+  const std::string strip = Map(0, 0, 160, 22, legend);
+  // An eleventh row is refused: the tab is not added and the strip stays as
+  // it was (no header at a made-up place, none squeezed out of justification).
+  tab->widths.push_back(100);
+  const int children = tab->ChildCount();
   EXPECT_EQ(tab->AddTab(Caption(0)), -7);
   EXPECT_EQ(tab->Rows(), 10);
+  EXPECT_EQ(tab->Count(), 10);
+  EXPECT_EQ(tab->ChildCount(), children);
+  EXPECT_TRUE(tab->IsLayoutValid());
+  tab->Invalidate(TRUE);
+  Flush();
+  EXPECT_EQ(Map(0, 0, 160, 22, legend), strip);
+  EXPECT_EQ(tab->HitTest(1, 10), -1);
+  // Wider, two headers a row: the tab goes in.
+  EXPECT_EQ(tab->Move(0, 0, 240, 220), 1);
+  Flush();
+  EXPECT_EQ(tab->Rows(), 5);
+  tab->widths.push_back(100);
+  EXPECT_EQ(tab->AddTab(Caption(0)), 1);
+  EXPECT_EQ(tab->Rows(), 6);
+  EXPECT_EQ(tab->HeaderAt(10)->Row(), 5);
+  EXPECT_NE(tab->HeaderAt(10)->IsShown(), 0);
 }
 
 TEST_F(TabTest, StyleRefusals) {
@@ -513,6 +579,7 @@ struct RemoveCase {
   int selected;
   int remove;
   int selectedAfter;
+  int hidden = -1;  // a tab hidden before the removal
 };
 
 TEST_F(TabTest, RemovingTabs) {
@@ -522,10 +589,15 @@ TEST_F(TabTest, RemovingTabs) {
       {"the first tab while another is selected", 3, 2, 0, 0},
       {"the selected first tab", 2, 0, 0, 0},
       {"the only tab", 1, 0, 0, GCTab::kNoSelection},
+      {"the selected tab while the first is hidden: the first visible one", 3, 2, 2, 1, 0},
+      {"the last visible tab: nothing selected", 2, 1, 1, GCTab::kNoSelection, 0},
   };
   for (const RemoveCase& c : cases) {
     SizedTab* tab = MakeTab(GCTab::kSlantEnd, std::vector<int>(c.tabs, 40));
     ASSERT_EQ(tab->Select(c.selected), 1) << c.what;
+    if (c.hidden >= 0) {
+      ASSERT_EQ(tab->SetTabVisible(c.hidden, 0), 1) << c.what;
+    }
     std::vector<GTabPanel*> pages;
     for (int i = 0; i < c.tabs; ++i) pages.push_back(tab->PageOf(i));
     HWND removedPage = pages[c.remove]->Handle();
@@ -596,10 +668,7 @@ TEST_F(TabTest, TapsAndArrowKeys) {
 
 TEST_F(TabTest, VerticalStripIgnoresKeys) {
   // A left strip comes only from a control whose style is never applied.
-  SizedTab* tab = MakeTab(GCTab::kTabsLeft, {}, 160, 160, 0, 0, false);
-  EXPECT_EQ(tab->UpdateGeometry(1), 1);
-  for (int i = 0; i < 3; ++i) tab->AddTab(Caption(i));
-  Flush();
+  SizedTab* tab = MakeTab(GCTab::kTabsLeft, {40, 40, 40}, 160, 160, 0, 0, false);
   EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 16, 160}));
   EXPECT_EQ(tab->PageRect(), (Rect{19, 1, 139, 158}));
   EXPECT_EQ(tab->Selected(), 0);
@@ -760,6 +829,201 @@ TEST_F(TabTest, SidePaneStripMap) {
             "LLLLLLLLLLLLLD\n"
             "FFFFFFFFFFFFSD\n"
             "FFFFFFFFFFFFSD");
+}
+
+// A strip along the left or the right side (a control whose style is never
+// applied): the same stride search on heights, the selected header opened
+// towards the pages and drawn over its neighbour, the free area below the
+// last header, and the column between the strip and the page frame.
+TEST_F(TabTest, SideStripsPainted) {
+  // 50 high, headers of 20 and 26: stride (50 - 26 - 12) / 1 = 12.
+  SizedTab* left = MakeTab(GCTab::kTabsLeft | GCTab::kSlantEnd, {20, 26}, 40, 50, 0, 0, false);
+  EXPECT_EQ(Headers(left), (std::vector<Rect>{Rect{0, 0, 16, 26}, Rect{0, 12, 16, 26}}));
+  const auto legend = Legend();
+  // Tab 1 starts under tab 0's slanted end (y 22 = 26 - 4); the free area
+  // from 12 + 26 + 1 - 4 = 35 down; column 17 filled; the frame's light
+  // left line at 18.
+  EXPECT_EQ(Map(0, 0, 20, 41, legend),
+            "\n"
+            "TTTTTTTTTTTTTTTTTFLL\n"
+            "TLLLLLLLLLLLLLLLTFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TLLLLLLLLLLLLLLLLFLF\n"
+            "TTLLLLLLLLLLLLLLLFLF\n"
+            "TFTTTTLLLLLLLLLLLFLF\n"
+            "TFFFFFTTTTLLLLLLLFLF\n"
+            "TFFFFFFFFFTTTTLLLFLF\n"
+            "TFFFFFFFFFFFFFTTLFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TFFFFFFFFFFFFFFFTFLF\n"
+            "TTFFFFFFFFFFFFFFTFLF\n"
+            "FFTTTTFFFFFFFFFFTFLF\n"
+            "FFFFFFTTTTFFFFFFTFLF\n"
+            "FFFFFFFFFFTTTTFFTFLF\n"
+            "FFFFFFFFFFFFFFTTTFLF\n"
+            "FFFFFFFFFFFFFFFFFFLF\n"
+            "FFFFFFFFFFFFFFFFFFLF");
+  // Tab 1 selected: now it lies over tab 0 and opens its own right edge.
+  ASSERT_EQ(left->Select(1), 1);
+  EXPECT_EQ(At(16, 2), kWindowText);
+  EXPECT_EQ(CountOther(Rect{16, 14, 1, 24}, kHighlight), 0);
+  EXPECT_EQ(At(8, 20), kHighlight);
+
+  // The right side mirrors it: the selected header's left edge is open
+  // (light) over the page frame's right line, below the headers lies face.
+  SizedTab* right = MakeTab(GCTab::kTabsRight | GCTab::kSlantEnd, {20, 26}, 40, 50, 60, 0, false);
+  EXPECT_EQ(right->StripRect(), (Rect{22, 0, 16, 50}));
+  EXPECT_EQ(right->PageRect(), (Rect{1, 1, 20, 48}));
+  EXPECT_EQ(Headers(right), (std::vector<Rect>{Rect{22, 0, 16, 26}, Rect{22, 12, 16, 26}}));
+  EXPECT_EQ(CountOther(Rect{60 + 22, 1, 1, 21}, kHighlight), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 23, 1, 15, 21}, kHighlight), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 38, 1, 1, 34}, kWindowText), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 22, 39, 18, 11}, kFace), 0);
+  EXPECT_EQ(CountOther(Rect{60 + 21, 1, 1, 48}, kShadow), 0);
+  // Taps select by the vertical position; keys do nothing on a side strip.
+  Tap(60 + 30, 34);
+  EXPECT_EQ(right->Selected(), 1);
+  Key(VK_LEFT);
+  Key(VK_UP);
+  EXPECT_EQ(right->Selected(), 1);
+}
+
+// Bevelled rows: the last header of a justified row ends 4 pixels before the
+// strip's end; selected, it is drawn and can be tapped like any other.
+TEST_F(TabTest, SelectedLastBevelHeaderOfARowStays) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow | GCTab::kBevelHeaders, {60, 60, 60});
+  EXPECT_EQ(tab->Rows(), 2);
+  // Row 0 (y 20): 60 * (160 - 127) / 127 = 15 more for tab 0, tab 1 to 156.
+  EXPECT_EQ(tab->HeaderAt(0)->Bounds(), (Rect{3, 20, 75, 20}));
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{80, 20, 76, 20}));
+  ASSERT_EQ(tab->Select(1), 1);
+  Flush();
+  EXPECT_NE(tab->HeaderAt(1)->IsShown(), 0);
+  // Its top line in the highlight colour from x - 1 to x + w; its face and
+  // dark right line.
+  EXPECT_EQ(CountOther(Rect{79, 20, 78, 1}, kHighlight), 0);
+  EXPECT_EQ(At(120, 30), kFace);
+  EXPECT_EQ(At(158, 30), kDarkShadow);
+  EXPECT_EQ(tab->HitTest(120, 30), 1);
+  // The single header of the other row, stretched the same way, too.
+  ASSERT_EQ(tab->Select(2), 1);
+  Flush();
+  EXPECT_EQ(tab->HeaderAt(2)->Bounds(), (Rect{3, 20, 153, 20}));
+  EXPECT_NE(tab->HeaderAt(2)->IsShown(), 0);
+  EXPECT_EQ(CountOther(Rect{2, 20, 155, 1}, kHighlight), 0);
+  EXPECT_EQ(tab->HitTest(120, 30), 2);
+}
+
+// Multi-row strips lose a row that a removed or hidden tab leaves empty, and
+// the rows left are justified again: the answer is 1, not a row count code.
+TEST_F(TabTest, RowsFollowRemovedAndHiddenTabs) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow, {28, 62, 44, 34, 54});
+  ASSERT_EQ(tab->Select(2), 1);
+  EXPECT_EQ(tab->RemoveTab(4), 1);
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 160, 32}));
+  EXPECT_EQ(tab->PageRect(), (Rect{1, 34, 157, 124}));
+  EXPECT_EQ(tab->Selected(), 0);
+  EXPECT_EQ(RowsOf(tab), (std::vector<int>{0, 0, 1, 1}));
+  EXPECT_EQ(Headers(tab), (std::vector<Rect>{Rect{0, 16, 35, 16}, Rect{71, 16, 85, 16},
+                                             Rect{0, 0, 70, 16}, Rect{90, 0, 66, 16}}));
+  EXPECT_TRUE(tab->IsLayoutValid());
+  // Hiding tab 3 leaves tab 2 alone in its row: stretched.
+  EXPECT_EQ(tab->SetTabVisible(3, 0), 1);
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->HeaderAt(2)->Bounds(), (Rect{0, 0, 156, 16}));
+  // Hiding tab 2 too empties the row.
+  EXPECT_EQ(tab->SetTabVisible(2, 0), 1);
+  EXPECT_EQ(tab->Rows(), 1);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 0, 160, 16}));
+  EXPECT_EQ(tab->HeaderAt(0)->Bounds(), (Rect{0, 0, 35, 16}));
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{71, 0, 85, 16}));
+  // Shown again, the tab is selected in a row that touches the pages.
+  EXPECT_EQ(tab->SetTabVisible(3, -1), 1);
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_EQ(tab->Selected(), 3);
+  EXPECT_EQ(tab->HeaderAt(3)->Row(), 0);
+  EXPECT_EQ(tab->HeaderAt(3)->Bounds().y, 16);
+  Flush();
+  EXPECT_EQ(PagesShown(tab), (std::vector<bool>{false, false, false, true}));
+}
+
+// A scrolling left strip: the arrows above the headers, the stride search on
+// heights (no exception for scrolling there), headers past the end dropped.
+TEST_F(TabTest, ScrollingLeftStrip) {
+  SizedTab* tab = MakeTab(GCTab::kTabsLeft | GCTab::kScrollHeaders, std::vector<int>(6, 30), 60,
+                          100, 0, 0, false);
+  EXPECT_EQ(tab->StripRect(), (Rect{0, 31, 16, 69}));
+  EXPECT_EQ(tab->Stride(), 10);
+  Rect r;
+  ASSERT_NE(tab->BackArrow(), nullptr);
+  tab->BackArrow()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{kParentX + 1, kParentY + 1, 15, 15}));
+  tab->ForwardArrow()->GetBounds(&r);
+  EXPECT_EQ(r, (Rect{kParentX + 1, kParentY + 16, 15, 15}));
+  EXPECT_EQ(tab->HeaderAt(0)->Bounds(), (Rect{0, 31, 16, 20}));
+  EXPECT_EQ(tab->HeaderAt(5)->Bounds(), (Rect{0, 81, 16, 20}));
+  auto shown = [&]() {
+    std::vector<int> out;
+    for (int i = 0; i < tab->Count(); ++i)
+      if (tab->HeaderAt(i)->IsShown() != 0) out.push_back(i);
+    return out;
+  };
+  // The last header ends past the strip: dropped when painted.
+  EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(tab->BackArrow()->IsInputEnabled(), 0);
+  EXPECT_NE(tab->ForwardArrow()->IsInputEnabled(), 0);
+  Tap(8, 23);
+  EXPECT_EQ(tab->FirstShown(), 1);
+  EXPECT_EQ(shown(), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds().y, 31);
+  EXPECT_NE(tab->BackArrow()->IsInputEnabled(), 0);
+  EXPECT_EQ(tab->ForwardArrow()->IsInputEnabled(), 0);
+  Tap(8, 8);
+  EXPECT_EQ(tab->FirstShown(), 0);
+  EXPECT_EQ(tab->BackArrow()->IsInputEnabled(), 0);
+}
+
+// A tab added while a multi-row control is too small for its rows gets no
+// place: it is not drawn or hit until a resize makes room.
+TEST_F(TabTest, TabAddedWhileTooSmallWaitsForRoom) {
+  SizedTab* tab = MakeTab(GCTab::kMultiRow, {100});
+  EXPECT_EQ(tab->Move(0, 0, 68, 160), 1);
+  Flush();
+  tab->widths.push_back(100);
+  EXPECT_EQ(tab->AddTab(Caption(1)), -7);
+  EXPECT_EQ(tab->Count(), 2);
+  EXPECT_EQ(tab->HeaderAt(1)->IsShown(), 0);
+  // Back to the size it had: laid out again.
+  EXPECT_EQ(tab->Move(0, 0, 160, 160), 1);
+  Flush();
+  EXPECT_EQ(tab->Rows(), 2);
+  EXPECT_NE(tab->HeaderAt(1)->IsShown(), 0);
+  EXPECT_EQ(tab->HeaderAt(1)->Bounds(), (Rect{0, 0, 156, 16}));
+  EXPECT_EQ(tab->HitTest(5, 8), 1);
 }
 
 }  // namespace
