@@ -232,6 +232,29 @@ int SessionBackend::MessageBox(const winhost::MessageBoxRecord& request) {
   return answer;
 }
 
+void SessionBackend::Add(std::function<void()> step, bool polled) {
+  const std::size_t index = steps_.size();
+  steps_.push_back({std::move(step), polled, false});
+  HeadlessBackend::AddStep([this, index] { RunStep(index); });
+}
+
+void SessionBackend::RunStep(std::size_t index) {
+  Step& step = steps_[index];
+  if (index >= next_) next_ = index + 1;
+  if (step.done) return;
+  step.done = true;
+  std::function<void()> run = std::move(step.run);
+  // A step that peeks itself (peer) does not start the next one.
+  running_ = true;
+  run();
+  running_ = false;
+}
+
+void SessionBackend::Poll() {
+  if (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
+    RunStep(next_);
+}
+
 bool SessionBackend::Shot(const std::string& path) {
   winhost::PresentScreen();
   return SavePng(path);
@@ -246,12 +269,24 @@ bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
     waiting_ = false;
   }
   if (steps_.empty()) return sdl_->Wait(hasTimer, nextTimerDue);
-  std::function<void()> step = std::move(steps_.front());
+  std::function<void()> step = std::move(steps_.front().run);
   steps_.pop_front();
+  running_ = true;
   step();
+  running_ = false;
   // The input the step pushed reaches the layer now.
   sdl_->Poll();
   return true;
+}
+
+void SdlSession::Poll() {
+  sdl_->Poll();
+  if (running_ || waiting_ || steps_.empty() || !steps_.front().polled) return;
+  std::function<void()> step = std::move(steps_.front().run);
+  steps_.pop_front();
+  running_ = true;
+  step();
+  running_ = false;
 }
 
 void SdlSession::Drag(int x0, int y0, int x1, int y1, int steps) {
@@ -375,7 +410,16 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
         }
       });
     } else if (c.verb == "close") {
-      host->AddStep([] { PostQuitMessage(0); });
+      host->AddPolledStep([] {
+        // Said when it catches a render, which the quit then stops.
+        LumenoWnd* frame = MainFrame();
+        LumenoView* view = frame != nullptr ? frame->View() : nullptr;
+        DocumentController* c = view != nullptr ? view->Controller() : nullptr;
+        if (c != nullptr && c->IsRendering())
+          PrintLine("close: busy rendering page " + std::to_string(c->CurrentPage()) + "/" +
+                    std::to_string(c->PageCount()));
+        PostQuitMessage(0);
+      });
     } else if (c.verb == "quit") {
       host->AddStep([] {
         if (LumenoWnd* frame = MainFrame()) PostMessageW(frame->Handle(), WM_CLOSE, 0, 0);

@@ -18,7 +18,10 @@
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
-//   close                   ends the program as closing the host window does
+//   close                   ends the program as closing the host window does;
+//                           like a host's close it also arrives while the
+//                           program is busy and only polls for input (a
+//                           render pumping), and then prints "close: busy ..."
 // KEY is a name (RETURN, ESCAPE, TAB, BACK, SPACE, UP, DOWN, LEFT, RIGHT,
 // PRIOR, NEXT, HOME, END, DELETE, F1 to F12), a letter or digit, or a code
 // as 0xNN. After the last step the program ends as when its host window is
@@ -54,6 +57,9 @@ class ScriptHost {
   virtual ~ScriptHost() = default;
   // Runs when the program next waits for input, after the steps before.
   virtual void AddStep(std::function<void()> step) = 0;
+  // As AddStep, but once the steps before it have run it also runs when the
+  // program only polls for input (PeekMessage, as long work does).
+  virtual void AddPolledStep(std::function<void()> step) = 0;
   virtual void Tap(int x, int y) = 0;
   virtual void Drag(int x0, int y0, int x1, int y1, int steps) = 0;
   virtual void Key(int virtualKey, const std::u16string& text) = 0;
@@ -71,7 +77,9 @@ class ScriptHost {
 class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
  public:
   int MessageBox(const winhost::MessageBoxRecord& request) override;
-  void AddStep(std::function<void()> step) override { HeadlessBackend::AddStep(std::move(step)); }
+  void Poll() override;
+  void AddStep(std::function<void()> step) override { Add(std::move(step), false); }
+  void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }
   void Tap(int x, int y) override { HeadlessBackend::Tap(x, y); }
   void Drag(int x0, int y0, int x1, int y1, int steps) override {
     HeadlessBackend::Drag(x0, y0, x1, y1, steps);
@@ -84,6 +92,21 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
   void Answer(int answer) override { ScriptMessageBoxAnswer(answer); }
   bool Shot(const std::string& path) override;
+
+ private:
+  struct Step {
+    std::function<void()> run;
+    bool polled = false;
+    bool done = false;
+  };
+  // Every step is queued with the back end as a stand-in that runs it here,
+  // so that a polled step can run early and its stand-in then does nothing.
+  void Add(std::function<void()> step, bool polled);
+  void RunStep(std::size_t index);
+
+  std::deque<Step> steps_;
+  std::size_t next_ = 0;
+  bool running_ = false;
 };
 
 // The SDL back end driven by a script: the steps run when the program waits,
@@ -96,7 +119,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
 
   DWORD Now() override { return sdl_->Now(); }
   bool Wait(bool hasTimer, DWORD nextTimerDue) override;
-  void Poll() override { sdl_->Poll(); }
+  void Poll() override;
   bool WantsFrames() const override { return sdl_->WantsFrames(); }
   void Present(const std::uint32_t* pixels, int width, int height, int stride) override {
     sdl_->Present(pixels, width, height, stride);
@@ -112,7 +135,10 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   void RaiseHostWindow() override { sdl_->RaiseHostWindow(); }
   void SetHostTitle(const std::u16string& title) override { sdl_->SetHostTitle(title); }
 
-  void AddStep(std::function<void()> step) override { steps_.push_back(std::move(step)); }
+  void AddStep(std::function<void()> step) override { steps_.push_back({std::move(step), false}); }
+  void AddPolledStep(std::function<void()> step) override {
+    steps_.push_back({std::move(step), true});
+  }
   void Tap(int x, int y) override { sdl_->PushTap(x, y); }
   void Drag(int x0, int y0, int x1, int y1, int steps) override;
   void Key(int virtualKey, const std::u16string& text) override { sdl_->PushKey(virtualKey, text); }
@@ -125,9 +151,14 @@ class SdlSession : public winhost::Backend, public ScriptHost {
  private:
   winhost::SdlBackend* sdl_;
   int scale_;
-  std::deque<std::function<void()>> steps_;
+  struct Step {
+    std::function<void()> run;
+    bool polled = false;
+  };
+  std::deque<Step> steps_;
   std::deque<int> answers_;
   bool waiting_ = false;
+  bool running_ = false;
   DWORD until_ = 0;
 };
 

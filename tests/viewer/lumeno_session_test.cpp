@@ -424,6 +424,34 @@ TEST_F(SessionTest, ClosingDuringAModalDialogEndsTheNormalWay) {
   EXPECT_NE(next.out.find("recent=\"" + fixture + "\""), std::string::npos) << next.out;
 }
 
+// The host window closed while a page renders: the render's pump takes the
+// close, the render stops at once and the program ends as it always does.
+TEST_F(SessionTest, ClosingDuringARenderEndsTheNormalWay) {
+  // One page of 180,000 operators: the render pumps first after 1,024 of
+  // them, so the close is taken far from the end.
+  std::string content;
+  for (int i = 0; i < 60000; ++i) content += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 150]", content, ""});
+  const std::string busy =
+      viewertest::WriteFile(dir_ + "/docs", "busy.pdf", viewertest::BuildPdf(doc));
+  // The start's Open dialog opens it; the render follows without the
+  // program waiting for input, so only a poll can take the close.
+  const testsupport::Ran ran = Run(Script("close", "key RETURN\nclose\n"), nullptr);
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("close: busy rendering page 1/1\nexit: 0\n"), std::string::npos)
+      << ran.out;
+  EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+  // The settings and the recent file written at the end are there, and the
+  // next run loads them.
+  const std::string registry = Read(registry_);
+  for (const char* value : {"\tQuality\t", "\tProgress Indicator\t", "\tRecentFile0\t"})
+    EXPECT_NE(registry.find(value), std::string::npos) << value << "\n" << registry;
+  const testsupport::Ran next = Run(Script("next", "key ESCAPE\nstate\n"), nullptr);
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_NE(next.out.find("recent=\"" + busy + "\""), std::string::npos) << next.out;
+}
+
 // ---- SDL under Xvfb gives the headless pictures ----
 
 // scripts/run, the way a user starts the viewer, shows through SDL on the
