@@ -45,14 +45,14 @@ ColorSpace* CreateFromArray(PdfArray* array) {
   if (family->Equals(&kNameSeparation)) {
     PdfName* name = PdfObject::ResolveAsName(second);
     if (name == nullptr || alternate == nullptr) return nullptr;
-    Ref<PdfFunction> tint(ResolveFunction(array->Item(3)));
+    Ref<PdfFunction> tint(PdfFunction::FromObject(array->Item(3)));
     if (!tint) return nullptr;
     return new SeparationColorSpace(name, alternate, tint.get());
   }
   if (family->Equals(&kNameDeviceN)) {
     PdfArray* names = PdfObject::ResolveAsArray(second);
     if (names == nullptr || alternate == nullptr) return nullptr;
-    Ref<PdfFunction> tint(ResolveFunction(array->Item(3)));
+    Ref<PdfFunction> tint(PdfFunction::FromObject(array->Item(3)));
     if (!tint) return nullptr;
     PdfDict* attributes = PdfObject::ResolveAsDict(array->Item(4));
     return new DeviceNColorSpace(names, alternate, tint.get(), attributes);

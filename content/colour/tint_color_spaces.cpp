@@ -18,8 +18,6 @@ constexpr int kCachedSampleBits = 8;
 
 }  // namespace
 
-PdfFunction* ResolveFunction(PdfObject* object) { return PdfFunction::FromObject(object); }
-
 TintColorSpace::TintColorSpace(int colorants) : ColorSpace(colorants) { valid_ = 0; }
 
 TintColorSpace::~TintColorSpace() {
@@ -30,7 +28,7 @@ TintColorSpace::~TintColorSpace() {
 void TintColorSpace::Setup(PdfObject* alternate, PdfObject* tintTransform) {
   if (alternate == nullptr || tintTransform == nullptr) return;
   if (inputComponents_ < 1 || inputComponents_ > kMaxColorants) return;
-  Ref<PdfFunction> tint(ResolveFunction(tintTransform));
+  Ref<PdfFunction> tint(PdfFunction::FromObject(tintTransform));
   if (!tint || !tint->IsValid()) return;
   Ref<ColorSpace> space(ColorSpace::Create(alternate));
   if (!space || !space->IsValid()) return;

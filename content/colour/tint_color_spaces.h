@@ -80,8 +80,3 @@ class DeviceNColorSpace : public TintColorSpace {
  private:
   PdfArray* names_ = nullptr;
 };
-
-// The PDF function an object is or resolves to; a plain function dictionary
-// that the parser did not type is made into one here. A reference for the
-// caller, or null.
-PdfFunction* ResolveFunction(PdfObject* object);
