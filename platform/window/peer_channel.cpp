@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -207,6 +208,10 @@ int ConnectTo(const std::string& path) {
   if (!FillAddress(path, &addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  // A peer that stopped taking connections has a full queue, and connecting
+  // would wait for it forever.
+  const timeval limit = {kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
     if (errno == ECONNREFUSED) ::unlink(path.c_str());
     ::close(fd);
