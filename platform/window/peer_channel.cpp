@@ -78,10 +78,16 @@ bool WaitFd(int fd, short events, int timeoutMs) {
   }
 }
 
+// All of it within the time, so that a peer sending a byte at a time cannot
+// hold the loop.
 bool ReadFull(int fd, void* data, std::size_t size, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto* p = static_cast<char*>(data);
   while (size > 0) {
-    if (!WaitFd(fd, POLLIN, timeoutMs)) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !WaitFd(fd, POLLIN, static_cast<int>(left))) return false;
     ssize_t n = ::recv(fd, p, size, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
