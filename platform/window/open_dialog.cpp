@@ -79,10 +79,7 @@ DWORD g_extendedError = 0;
 
 std::u16string FromNative(const std::string& s) {
   std::u16string out;
-  char16_t* wide = WinUtf8ToUtf16(s.c_str());
-  if (!wide) return out;
-  for (const char16_t* p = wide; *p; ++p) out.push_back(*p);
-  std::free(wide);
+  utf::Utf8ToUtf16(s, &out);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -77,10 +78,16 @@ bool WaitFd(int fd, short events, int timeoutMs) {
   }
 }
 
+// All of it within the time, so that a peer sending a byte at a time cannot
+// hold the loop.
 bool ReadFull(int fd, void* data, std::size_t size, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto* p = static_cast<char*>(data);
   while (size > 0) {
-    if (!WaitFd(fd, POLLIN, timeoutMs)) return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !WaitFd(fd, POLLIN, static_cast<int>(left))) return false;
     ssize_t n = ::recv(fd, p, size, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -207,6 +214,10 @@ int ConnectTo(const std::string& path) {
   if (!FillAddress(path, &addr)) return -1;
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
+  // A peer that stopped taking connections has a full queue, and connecting
+  // would wait for it forever.
+  const timeval limit = {kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
   if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
     if (errno == ECONNREFUSED) ::unlink(path.c_str());
     ::close(fd);

@@ -1,8 +1,14 @@
 // One running copy per user: two processes of a helper program meet through
 // the peer channel in a private directory; the channel's directory rules in
 // this process.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/platform/window_test_harness.h"
 #include "tests/support/test_support.h"
@@ -82,6 +88,40 @@ TEST(PeerChannelTest, SocketOfACopyThatDiedIsRemoved) {
   winhost::Stop();
   EXPECT_EQ(SocketCount(dir), 0u);
   EXPECT_FALSE(winhost::PeerChannelEnabled());
+}
+
+// A copy that stopped taking connections: its queue is full, so a connection
+// to it cannot complete. Asking it gives up instead of waiting for ever.
+TEST(PeerChannelTest, CopyThatTakesNoConnectionsIsPassedOver) {
+  const std::string dir = testsupport::ScratchDir("peer_channel_stuck") + "/peers";
+  fs::create_directory(dir);
+  fs::permissions(dir, fs::perms::owner_all);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  const std::string path = dir + "/1.sock";
+  ASSERT_LT(path.size(), sizeof(addr.sun_path));
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  std::vector<int> waiting;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    waiting.push_back(fd);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) break;
+  }
+  ASSERT_LT(waiting.size(), 64u) << "the queue never filled";
+
+  winhost::HeadlessBackend host;
+  ASSERT_TRUE(winhost::Start(&host));
+  ASSERT_TRUE(winhost::EnablePeerChannel(dir));
+  EXPECT_EQ(FindWindowW(u"LumenoPeerMain", nullptr), nullptr);
+  EXPECT_TRUE(fs::exists(path)) << "a live copy keeps its socket";
+  winhost::Stop();
+  for (int fd : waiting) ::close(fd);
+  ::close(listener);
 }
 
 using PeerChannel = WindowTest;
