@@ -140,12 +140,11 @@ int LumenoApp::Init(HINSTANCE instance) {
   String splashSetting;
   ReadRegistryString(kRegShowSplash, splashSetting);
   const bool showSplash = splashSetting.IsEmpty() || splashSetting.ToInt(10) != 0;
-  splash_ = new GImageSplash(0, 0, kSplashSize, kSplashSize, frame,
-                             GetBuiltinImage(BuiltinImage::kSplash));
-  if (!showSplash) {
-    delete splash_;
-    splash_ = nullptr;
-  } else if (splash_ != nullptr) {
+  // The picture is decoded only when it is to be shown.
+  if (showSplash)
+    splash_ = new GImageSplash(0, 0, kSplashSize, kSplashSize, frame,
+                               GetBuiltinImage(BuiltinImage::kSplash));
+  if (splash_ != nullptr) {
     ShowArrowCursor();
     CreateWindow(splash_);
     splash_->Show(1);
