@@ -156,10 +156,7 @@ void ApplicationSettings::ApplyMemoryPreset(std::int32_t position) {
   GlobalFontManager.ReloadSettings();
 }
 
-void ApplicationSettings::ReadIsGoto(GApplication& app) {
-  std::int32_t n = 0;
-  isGotoOn = ReadRegistryNumber(app, kRegIsGoto, &n) && n != 0 ? 1 : 0;
-}
+void ApplicationSettings::ReadIsGoto(GApplication& app) { isGotoOn = ReadFlag(app, kRegIsGoto, 0); }
 
 void ApplicationSettings::ReadAtStart(GApplication& app) {
   std::int32_t n = 0;
