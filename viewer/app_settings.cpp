@@ -83,18 +83,8 @@ std::int32_t CurveThresholdFor(std::int32_t quality, std::int32_t memory) {
   return static_cast<std::int32_t>(rounded);
 }
 
-void ApplicationSettings::ApplyQualityPreset(std::int32_t level) {
-  SettingsStore& s = GlobalSettings;
-  // Anti-aliasing depth the display can show: 2 levels on displays of 4 bits
-  // or fewer.
-  int a = 8;
-  if (const SettingValue* bits = s.Get(SectionQuality, KeyDeviceBitsPerPixel); bits != nullptr)
-    a = bits->kind == kSettingBoolean ? 2 : (bits->Number() > 4 ? 8 : 2);
-  if (level < kQualityDraft || level > kQualityUltra) {
-    qualityLevel = 0;
-    return;
-  }
-  qualityLevel = level;
+void WriteQualitySettings(std::int32_t level, int aaDepth) {
+  if (level < kQualityDraft || level > kQualityUltra) return;
   struct Row {
     bool exactWidth, ttCache, ownT1, embeddedT1, substTT;
     int aaSizeCap, aaType;  // aaSizeCap 0: not written
@@ -108,12 +98,13 @@ void ApplicationSettings::ApplyQualityPreset(std::int32_t level) {
       {true, true, true, true, true, 8, 2, 2, 4, 1, 1, 2, 2},
   };
   const Row& r = kRows[level];
+  SettingsStore& s = GlobalSettings;
   s.SetBoolean(SectionFontSystem, KeyCalculateTTExactWidth, r.exactWidth);
   s.SetBoolean(SectionFontSystem, KeyUseTTCache, r.ttCache);
   s.SetBoolean(SectionFontSystem, KeyUseOwnT1, r.ownT1);
   s.SetBoolean(SectionFontSystem, KeyUseEmbeddedT1, r.embeddedT1);
   if (r.aaSizeCap != 0) {
-    s.SetInteger(SectionFontSystem, KeyAASize, a < r.aaSizeCap ? a : r.aaSizeCap);
+    s.SetInteger(SectionFontSystem, KeyAASize, aaDepth < r.aaSizeCap ? aaDepth : r.aaSizeCap);
     s.SetInteger(SectionFontSystem, KeyAAType, r.aaType);
   }
   s.SetBoolean(SectionFontSystem, KeySubstTTWithT1, r.substTT);
@@ -125,8 +116,7 @@ void ApplicationSettings::ApplyQualityPreset(std::int32_t level) {
   s.SetInteger(SectionQuality, KeyFullColorPathConversion, r.fullColorPath);
 }
 
-void ApplicationSettings::ApplyMemoryPreset(std::int32_t position) {
-  memoryLevel = position;
+void WriteMemorySettings(std::int32_t position, std::int32_t curveThreshold) {
   struct Column {
     bool cacheGlyphs, cacheEdges;
     int imageSizeLimit, optimMode, copyDivider;
@@ -142,14 +132,31 @@ void ApplicationSettings::ApplyMemoryPreset(std::int32_t position) {
   s.SetInteger(SectionQuality, KeyImageSizeLimit, c.imageSizeLimit);
   s.SetInteger(SectionQuality, KeyGDCOptimMode, c.optimMode);
   s.SetInteger(SectionSystem, KeyMemDCCopyDivider, c.copyDivider);
-  s.SetInteger(SectionFontSystem, KeyCurveThreshold, CurveThresholdFor(qualityLevel, memoryLevel));
+  s.SetInteger(SectionFontSystem, KeyCurveThreshold, curveThreshold);
+}
+
+void ApplicationSettings::ApplyQualityPreset(std::int32_t level) {
+  // Anti-aliasing depth the display can show: 2 levels on displays of 4 bits
+  // or fewer.
+  int a = kFullAADepth;
+  if (const SettingValue* bits = GlobalSettings.Get(SectionQuality, KeyDeviceBitsPerPixel);
+      bits != nullptr)
+    a = bits->kind == kSettingBoolean ? 2 : (bits->Number() > 4 ? kFullAADepth : 2);
+  if (level < kQualityDraft || level > kQualityUltra) {
+    qualityLevel = 0;
+    return;
+  }
+  qualityLevel = level;
+  WriteQualitySettings(level, a);
+}
+
+void ApplicationSettings::ApplyMemoryPreset(std::int32_t position) {
+  memoryLevel = position;
+  WriteMemorySettings(position, CurveThresholdFor(qualityLevel, memoryLevel));
   GlobalFontManager.ReloadSettings();
 }
 
-void ApplicationSettings::ReadIsGoto(GApplication& app) {
-  std::int32_t n = 0;
-  isGotoOn = ReadRegistryNumber(app, kRegIsGoto, &n) && n != 0 ? 1 : 0;
-}
+void ApplicationSettings::ReadIsGoto(GApplication& app) { isGotoOn = ReadFlag(app, kRegIsGoto, 0); }
 
 void ApplicationSettings::ReadAtStart(GApplication& app) {
   std::int32_t n = 0;

@@ -49,6 +49,14 @@ int WriteRegistryNumber(GApplication& app, const String& name, std::int64_t valu
 // overflow for any inputs and held within the 32-bit range.
 std::int32_t CurveThresholdFor(std::int32_t quality, std::int32_t memory);
 
+// The engine settings of a display-quality level (nothing outside 0 to 4)
+// on a display that shows `aaDepth` anti-aliasing levels, and of a memory
+// position (outside 0 to 3: those of 4) with its curve threshold. The
+// application's fields stay as they are.
+constexpr int kFullAADepth = 8;
+void WriteQualitySettings(std::int32_t level, int aaDepth);
+void WriteMemorySettings(std::int32_t position, std::int32_t curveThreshold);
+
 // The general-options record the General Options dialog fills: values and a
 // changed flag (-1) per value.
 struct GeneralOptionsRecord {

@@ -137,15 +137,15 @@ int LumenoApp::Init(HINSTANCE instance) {
     return r;
   }
 
-  String splashSetting;
-  ReadRegistryString(kRegShowSplash, splashSetting);
-  const bool showSplash = splashSetting.IsEmpty() || splashSetting.ToInt(10) != 0;
-  splash_ = new GImageSplash(0, 0, kSplashSize, kSplashSize, frame,
-                             GetBuiltinImage(BuiltinImage::kSplash));
-  if (!showSplash) {
-    delete splash_;
-    splash_ = nullptr;
-  } else if (splash_ != nullptr) {
+  // Missing counts as on, as for the view's own reading of the value.
+  std::int32_t splashSetting = 1;
+  const bool showSplash = !ReadRegistryNumber(*this, kRegShowSplash, &splashSetting) ||
+                          splashSetting != 0;
+  // The picture is decoded only when it is to be shown.
+  if (showSplash)
+    splash_ = new GImageSplash(0, 0, kSplashSize, kSplashSize, frame,
+                               GetBuiltinImage(BuiltinImage::kSplash));
+  if (splash_ != nullptr) {
     ShowArrowCursor();
     CreateWindow(splash_);
     splash_->Show(1);

@@ -1,6 +1,8 @@
 // The document view's popup menus: made with the view, popped up by the
 // toolbar's menu buttons, the File menu mirroring the recent files, and the
 // enabling of menu entries by the document and the selection.
+#include <iterator>
+
 #include "controls/popup.h"
 #include "controls/speed_button.h"
 #include "toolkit/application.h"
@@ -96,13 +98,13 @@ int LumenoView::MakeMenus() {
       {u"Memory Usage", GCallback::Of<&LumenoView::ShowMemoryUsage>(this)}};
   const Item help[] = {{u"Help", GCallback::Of<&LumenoView::ShowHelp>(this)},
                        {u"About", GCallback::Of<&LumenoView::ShowAbout>(this)}};
-  auto fill = [](GPopup* menu, const Item* items, int n) {
-    for (int i = 0; i < n; ++i)
-      if (menu->AppendItem(Text(items[i].caption), items[i].handler) != 1) return false;
+  auto fill = [](GPopup* menu, const auto& items) {
+    for (const Item& item : items)
+      if (menu->AppendItem(Text(item.caption), item.handler) != 1) return false;
     return true;
   };
-  if (!fill(zoomMenu_, zoom, 14) || !fill(toolsMenu_, tools, 8) || !fill(infoMenu_, info, 3) ||
-      !fill(optionsMenu_, options, 3) || !fill(helpMenu_, help, 2))
+  if (!fill(zoomMenu_, zoom) || !fill(toolsMenu_, tools) || !fill(infoMenu_, info) ||
+      !fill(optionsMenu_, options) || !fill(helpMenu_, help))
     return kStatusInvalid;
   toolsMenu_->EnableItemAt(kCopyItem, 0);
   toolsMenu_->EnableItemAt(kCancelSelectionItem, 0);
@@ -140,7 +142,7 @@ void LumenoView::MarkZoomMenu(int percent) {
   for (int i = 0; i < zoomMenu_->ItemCount(); ++i)
     if (i != kZoomBoxItem) zoomMenu_->CheckItemAt(i, 0);
   static constexpr int kPercents[] = {400, 300, 200, 150, 125, 100, 75, 50, 25};
-  for (int i = 0; i < 9; ++i)
+  for (int i = 0; i < static_cast<int>(std::size(kPercents)); ++i)
     if (kPercents[i] == percent) zoomMenu_->CheckItemAt(i, 1);
 }
 

@@ -31,6 +31,15 @@ String FileNameOf(const String& path) {
   return name;
 }
 
+// The registry value of recent file i: "RecentFile0" to "RecentFile3".
+String RecentFileValueName(int i) {
+  String name(kRegRecentFile);
+  String number;
+  number.SetInt(i);
+  name.Append(number);
+  return name;
+}
+
 }  // namespace
 
 void LumenoView::SetMainTitle(const String& title) {
@@ -228,12 +237,8 @@ void LumenoView::LoadRecentFiles() {
   GApplication* app = GetApplication();
   if (app == nullptr) return;
   for (int i = 0; i < kRecentFiles; ++i) {
-    String name(kRegRecentFile);
-    String number;
-    number.SetInt(i);
-    name.Append(number);
     String value;
-    if (app->ReadRegistryString(name, value) == 0 || value.IsEmpty()) continue;
+    if (app->ReadRegistryString(RecentFileValueName(i), value) == 0 || value.IsEmpty()) continue;
     auto* entry = new String(value);
     if (entry == nullptr) continue;
     if (recentFiles_.Append(entry) == 0) {
@@ -249,13 +254,8 @@ void LumenoView::SaveRecentFiles() {
   GApplication* app = GetApplication();
   int i = 0;
   for (auto* node = recentFiles_.FirstNode(); node != recentFiles_.Sentinel(); node = node->next) {
-    if (app != nullptr && node->item != nullptr) {
-      String name(kRegRecentFile);
-      String number;
-      number.SetInt(i);
-      name.Append(number);
-      app->WriteRegistryString(name, *node->item);
-    }
+    if (app != nullptr && node->item != nullptr)
+      app->WriteRegistryString(RecentFileValueName(i), *node->item);
     ++i;
     delete node->item;
   }

@@ -7,6 +7,16 @@
 
 namespace {
 constinit const String kPdfSourceKind(String::kBorrow, u"PDF");
+
+// An option that changes how pages look shows on the open page at once.
+void RenderPageAgain(LumenoView& view) {
+  DocumentController* controller = view.Controller();
+  if (controller == nullptr || controller->IsOpen() == 0) return;
+  view.GoTo(controller->CurrentPage(), -1.0, -1);
+  view.UpdateLayout();
+  view.Invalidate(1);
+  view.Update();
+}
 }  // namespace
 
 int LumenoView::ShowGeneralOptions() {
@@ -19,12 +29,7 @@ int LumenoView::ShowGeneralOptions() {
   if (generalOptionsDialog_->ShowModalRestoringFocus() == GDialog::kResultOk)
     rerender = settings_.ApplyGeneralOptions(*app, record);
   UpdateCommands();
-  if (rerender && controller_ != nullptr && controller_->IsOpen() != 0) {
-    GoTo(controller_->CurrentPage(), -1.0, -1);
-    UpdateLayout();
-    Invalidate(1);
-    Update();
-  }
+  if (rerender) RenderPageAgain(*this);
   return 1;
 }
 
@@ -40,12 +45,7 @@ int LumenoView::ShowDisplayQuality() {
     ApplyQualityPreset(record.position);
   }
   UpdateCommands();
-  if (changed && controller_ != nullptr && controller_->IsOpen() != 0) {
-    GoTo(controller_->CurrentPage(), -1.0, -1);
-    UpdateLayout();
-    Invalidate(1);
-    Update();
-  }
+  if (changed) RenderPageAgain(*this);
   return 1;
 }
 
