@@ -181,12 +181,11 @@ int GCTextAnnotation::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCAnnotation::Create(scheme) != 1) return 0;
-  std::int32_t frame = 0, back = 0;
-  if (scheme->Get(scheme_index::kWindowText, &frame) != 1 ||
-      scheme->Get(scheme_index::kBtnHighlight, &back) != 1)
-    return 0;
-  frameColour_ = static_cast<COLORREF>(frame);
-  backgroundColor_ = static_cast<COLORREF>(back);
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &frameColour_},
+      {scheme_index::kBtnHighlight, &backgroundColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
