@@ -139,8 +139,8 @@ int GCBaseScrollBar::MoveThumb(int offset) {
 
 int GCBaseScrollBar::OnLButtonDown(WPARAM, LPARAM lparam) {
   if (owner_ == nullptr) return kStatusInvalid;
-  const int x = static_cast<std::int16_t>(lparam & 0xFFFF);
-  const int y = static_cast<std::int16_t>((lparam >> 16) & 0xFFFF);
+  const int x = GET_X_LPARAM(lparam);
+  const int y = GET_Y_LPARAM(lparam);
   const int edge = thumbOffset_ + arrowSize_;
   WPARAM direction;
   if (horizontal_ != 0)

@@ -23,13 +23,6 @@ LUMENO_DEFINE_WINDOW_CLASS_NAME(GCBaselSlider, kClassNameGCBaselSlider)
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GCScrollSlider, kClassNameGCScrollSlider)
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GCScrollButton, kClassNameGCScrollButton)
 
-namespace {
-
-int SignedLow(LPARAM l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-int SignedHigh(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // GCSpeedButton
 
@@ -112,7 +105,7 @@ int GCSpeedButton::OnCreate() {
 }
 
 bool GCSpeedButton::Inside(LPARAM lparam) const {
-  const int x = SignedLow(lparam), y = SignedHigh(lparam);
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   return x >= 0 && x <= creation_.width && y >= 0 && y <= creation_.height;
 }
 
@@ -270,8 +263,8 @@ int GCBaselSlider::Create(GScheme* scheme) {
 }
 
 int GCBaselSlider::BeginDrag(WPARAM, LPARAM lparam) {
-  pressX_ = SignedLow(lparam);
-  pressY_ = SignedHigh(lparam);
+  pressX_ = GET_X_LPARAM(lparam);
+  pressY_ = GET_Y_LPARAM(lparam);
   lastPointer_ = Point(pressX_, pressY_);
   ClientToScreen(&lastPointer_);
   dragging_ = -1;
@@ -286,7 +279,7 @@ int GCBaselSlider::EndDrag(WPARAM, LPARAM) {
 
 int GCBaselSlider::OnMouseMove(WPARAM, LPARAM lparam) {
   if (dragging_ == 0) return 1;
-  const int x = SignedLow(lparam), y = SignedHigh(lparam);
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   Point screen(x, y);
   ClientToScreen(&screen);
   // A move at an unchanged screen point (the thumb itself moved) reports nothing.

@@ -784,8 +784,8 @@ int GCTab::HitTest(int x, int y) {
 // Input
 
 int GCTab::OnLButtonDown(WPARAM, LPARAM position) {
-  const int x = static_cast<std::int16_t>(position & 0xFFFF);
-  const int y = static_cast<std::int16_t>((position >> 16) & 0xFFFF);
+  const int x = GET_X_LPARAM(position);
+  const int y = GET_Y_LPARAM(position);
   const int index = HitTest(x, y);
   if (index < 0) return kStatusInvalid;
   SetFocus();
