@@ -131,8 +131,7 @@ int GCIconAnnotation::OnDoubleClick() {
 int GCIconAnnotation::OnButtonDown(WPARAM, LPARAM lparam) {
   const int captured = SetCapture(1);
   if (captured != 1) return captured;
-  pressPoint_ = Point(static_cast<std::int16_t>(lparam & 0xFFFF),
-                      static_cast<std::int16_t>((lparam >> 16) & 0xFFFF));
+  pressPoint_ = Point(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
   pressState_ = kStatePressed;
   Repaint();
   SetFocus();
@@ -181,12 +180,11 @@ int GCTextAnnotation::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCAnnotation::Create(scheme) != 1) return 0;
-  std::int32_t frame = 0, back = 0;
-  if (scheme->Get(scheme_index::kWindowText, &frame) != 1 ||
-      scheme->Get(scheme_index::kBtnHighlight, &back) != 1)
-    return 0;
-  frameColour_ = static_cast<COLORREF>(frame);
-  backgroundColor_ = static_cast<COLORREF>(back);
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &frameColour_},
+      {scheme_index::kBtnHighlight, &backgroundColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
@@ -291,8 +289,7 @@ int GCTextAnnotation::RequestMove() {
 
 int GCTextAnnotation::OnCaptionDrag(int code, LPARAM lparam) {
   if (code != 1 || caption_ == nullptr) return 1;
-  Point p(static_cast<std::int16_t>(lparam & 0xFFFF),
-          static_cast<std::int16_t>((lparam >> 16) & 0xFFFF));
+  Point p(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
   if (MapPointFrom(caption_, &p) != 1) return 0;
   return MoveWithinParent(p.x, p.y);
 }

@@ -53,14 +53,12 @@ int GBaseView::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  std::int32_t background = 0, vertical = 0, horizontal = 0;
-  if (scheme->Get(scheme_index::kWindow, &background) != 1 ||
-      scheme->Get(scheme_index::kBarThickness, &vertical) != 1 ||
-      scheme->Get(scheme_index::kHorizontalBarHeight, &horizontal) != 1)
-    return 0;
-  backgroundColor_ = static_cast<COLORREF>(background);
-  verticalReserve_ = vertical;
-  horizontalReserve_ = horizontal;
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindow, &backgroundColor_},
+      {scheme_index::kBarThickness, &verticalReserve_},
+      {scheme_index::kHorizontalBarHeight, &horizontalReserve_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

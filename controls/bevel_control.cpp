@@ -22,18 +22,12 @@ int GBevelControl::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  std::int32_t v[5] = {};
-  if (scheme->Get(scheme_index::kBtnFace, &v[0]) != 1 ||
-      scheme->Get(scheme_index::kBtnShadow, &v[1]) != 1 ||
-      scheme->Get(scheme_index::kBtnFace, &v[2]) != 1 ||
-      scheme->Get(scheme_index::kBtnHighlight, &v[3]) != 1 ||
-      scheme->Get(scheme_index::k3DDkShadow, &v[4]) != 1)
-    return 0;
-  backgroundColor_ = static_cast<COLORREF>(v[0]);
-  shadowColor_ = static_cast<COLORREF>(v[1]);
-  faceColor_ = static_cast<COLORREF>(v[2]);
-  frameLightColor_ = static_cast<COLORREF>(v[3]);
-  frameColor_ = static_cast<COLORREF>(v[4]);
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &backgroundColor_}, {scheme_index::kBtnShadow, &shadowColor_},
+      {scheme_index::kBtnFace, &faceColor_},       {scheme_index::kBtnHighlight, &frameLightColor_},
+      {scheme_index::k3DDkShadow, &frameColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

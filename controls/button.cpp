@@ -59,11 +59,7 @@ int GCButton::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCStatic::Create(scheme) != 1) return 0;
-  struct Slot {
-    int index;
-    COLORREF* field;
-  };
-  const Slot colors[] = {
+  const SchemeSlot slots[] = {
       {scheme_index::kBtnFace, &backgroundColor_},
       {scheme_index::kBtnShadow, &innerShadow_},
       {scheme_index::kBtnFace, &innerLight_},
@@ -72,16 +68,11 @@ int GCButton::Create(GScheme* scheme) {
       {scheme_index::kBtnHighlight, &frameLightColor_},
       {scheme_index::k3DDkShadow, &frameColor_},
       {scheme_index::kBtnText, &textColor_},
+      {scheme_index::kButtonBevel, &bevelWidth_},
+      {scheme_index::kButtonFrameLines, &frameLines_},
+      {scheme_index::kButtonFocusInset, &focusInset_},
   };
-  for (const Slot& slot : colors) {
-    std::int32_t value = 0;
-    if (scheme->Get(slot.index, &value) != 1) return 0;
-    *slot.field = static_cast<COLORREF>(value);
-  }
-  if (scheme->Get(scheme_index::kButtonBevel, &bevelWidth_) != 1 ||
-      scheme->Get(scheme_index::kButtonFrameLines, &frameLines_) != 1 ||
-      scheme->Get(scheme_index::kButtonFocusInset, &focusInset_) != 1)
-    return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

@@ -34,11 +34,7 @@ int GCCheckbox::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  struct Slot {
-    int index;
-    COLORREF* field;
-  };
-  const Slot colors[] = {
+  const SchemeSlot slots[] = {
       {scheme_index::kBtnFace, &faceColor_},
       {scheme_index::kWindowText, &captionColor_},
       {scheme_index::kBtnHighlight, &disabledCaptionLight_},
@@ -51,24 +47,13 @@ int GCCheckbox::Create(GScheme* scheme) {
       {scheme_index::kBtnHighlight, &outerLightColor_},
       {scheme_index::k3DDkShadow, &innerDarkColor_},
       {scheme_index::kBtnFace, &innerLightColor_},
-  };
-  for (const Slot& slot : colors) {
-    std::int32_t value = 0;
-    if (scheme->Get(slot.index, &value) != 1) return 0;
-    *slot.field = static_cast<COLORREF>(value);
-  }
-  const struct {
-    int index;
-    std::int32_t* field;
-  } metrics[] = {
       {scheme_index::kCheckOuterRing, &outerWidth_},
       {scheme_index::kCheckInnerRing, &innerWidth_},
       {scheme_index::kCheckBoxMargin, &boxMargin_},
       {scheme_index::kCheckMarkInset, &markInset_},
       {scheme_index::kCheckCaptionInset, &captionInset_},
   };
-  for (const auto& slot : metrics)
-    if (scheme->Get(slot.index, slot.field) != 1) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

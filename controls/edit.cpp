@@ -46,34 +46,24 @@ int GCEdit::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  struct ColorSlot {
-    int index;
-    COLORREF* field;
-  };
-  const ColorSlot colors[] = {
-      {scheme_index::kWindowText, &textColor_},      {scheme_index::kWindow, &backColor_},
-      {scheme_index::kBtnFace, &readOnlyBack_},      {scheme_index::kBtnShadow, &outerTopLeft_},
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &textColor_},
+      {scheme_index::kWindow, &backColor_},
+      {scheme_index::kBtnFace, &readOnlyBack_},
+      {scheme_index::kBtnShadow, &outerTopLeft_},
       {scheme_index::kBtnHighlight, &outerBottomRight_},
-      {scheme_index::k3DDkShadow, &innerTopLeft_},   {scheme_index::kBtnFace, &innerBottomRight_},
-      {scheme_index::kHighlight, &selectionBack_},   {scheme_index::kHighlightText, &selectionText_},
-      {scheme_index::kBtnShadow, &disabledText_},    {scheme_index::kBtnFace, &disabledBack_},
-  };
-  for (const ColorSlot& slot : colors) {
-    std::int32_t value = 0;
-    if (scheme->Get(slot.index, &value) != 1) return 0;
-    *slot.field = static_cast<COLORREF>(value);
-  }
-  const struct {
-    int index;
-    std::int32_t* field;
-  } metrics[] = {
+      {scheme_index::k3DDkShadow, &innerTopLeft_},
+      {scheme_index::kBtnFace, &innerBottomRight_},
+      {scheme_index::kHighlight, &selectionBack_},
+      {scheme_index::kHighlightText, &selectionText_},
+      {scheme_index::kBtnShadow, &disabledText_},
+      {scheme_index::kBtnFace, &disabledBack_},
       {scheme_index::kTextOuterFrame, &outerFrame_},
       {scheme_index::kTextInnerFrame, &innerFrame_},
       {scheme_index::kEditTextMargin, &textMargin_},
       {scheme_index::kEditCaretMargin, &caretMargin_},
   };
-  for (const auto& slot : metrics)
-    if (scheme->Get(slot.index, slot.field) != 1) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

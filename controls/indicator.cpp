@@ -18,16 +18,13 @@ int GCIndicator::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  std::int32_t face = 0, frame = 0, light = 0, shadow = 0;
-  if (scheme->Get(scheme_index::kBtnFace, &face) != 1 ||
-      scheme->Get(scheme_index::kWindowText, &frame) != 1 ||
-      scheme->Get(scheme_index::kBtnHighlight, &light) != 1 ||
-      scheme->Get(scheme_index::kBtnShadow, &shadow) != 1)
-    return 0;
-  backgroundColor_ = static_cast<COLORREF>(face);
-  frameColor_ = static_cast<COLORREF>(frame);
-  highlightColor_ = static_cast<COLORREF>(light);
-  shadowColor_ = static_cast<COLORREF>(shadow);
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &backgroundColor_},
+      {scheme_index::kWindowText, &frameColor_},
+      {scheme_index::kBtnHighlight, &highlightColor_},
+      {scheme_index::kBtnShadow, &shadowColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

@@ -57,18 +57,14 @@ int GCListBox::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  const struct {
-    int index;
-    std::int32_t* field;
-  } reads[] = {
-      {scheme_index::kMenuText, reinterpret_cast<std::int32_t*>(&textColor_)},
-      {scheme_index::kHighlight, reinterpret_cast<std::int32_t*>(&selectionBackground_)},
-      {scheme_index::kHighlightText, reinterpret_cast<std::int32_t*>(&selectionText_)},
-      {scheme_index::kWindow, reinterpret_cast<std::int32_t*>(&background_)},
+  const SchemeSlot slots[] = {
+      {scheme_index::kMenuText, &textColor_},
+      {scheme_index::kHighlight, &selectionBackground_},
+      {scheme_index::kHighlightText, &selectionText_},
+      {scheme_index::kWindow, &background_},
       {scheme_index::kBarThickness, &barThickness_},
   };
-  for (const auto& r : reads)
-    if (scheme->Get(r.index, r.field) != 1) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

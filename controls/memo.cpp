@@ -67,12 +67,11 @@ int GCBaseMemo::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  std::int32_t text = 0, back = 0;
-  if (scheme->Get(scheme_index::kWindowText, &text) != 1 ||
-      scheme->Get(scheme_index::kWindow, &back) != 1)
-    return 0;
-  textColour_ = static_cast<COLORREF>(text);
-  backgroundColor_ = static_cast<COLORREF>(back);
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &textColour_},
+      {scheme_index::kWindow, &backgroundColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

@@ -196,20 +196,12 @@ int GTabPanel::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCPanel::Create(scheme) != 1) return 0;
-  struct Read {
-    int index;
-    COLORREF* field;
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &textColor_},  {scheme_index::kBtnFace, &faceColor_},
+      {scheme_index::kWindow, &windowColor_},    {scheme_index::k3DDkShadow, &darkShadowColor_},
+      {scheme_index::kBtnShadow, &shadowColor_},
   };
-  const Read reads[] = {{scheme_index::kWindowText, &textColor_},
-                        {scheme_index::kBtnFace, &faceColor_},
-                        {scheme_index::kWindow, &windowColor_},
-                        {scheme_index::k3DDkShadow, &darkShadowColor_},
-                        {scheme_index::kBtnShadow, &shadowColor_}};
-  for (const Read& r : reads) {
-    std::int32_t value = 0;
-    if (scheme->Get(r.index, &value) != 1) return 0;
-    *r.field = static_cast<COLORREF>(value);
-  }
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

@@ -100,30 +100,20 @@ int GPopup::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GWindow::Create(scheme) != 1) return 0;
-  struct Value {
-    int index;
-    COLORREF* colour;
-    int* metric;
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &itemBackground_},
+      {scheme_index::kMenu, &outerLight_},
+      {scheme_index::k3DDkShadow, &outerDark_},
+      {scheme_index::kBtnHighlight, &innerLight_},
+      {scheme_index::kBtnShadow, &innerDark_},
+      {scheme_index::kMenuText, &itemText_},
+      {scheme_index::kGrayText, &shade_},
+      {scheme_index::kHighlight, &highlightBackground_},
+      {scheme_index::kHighlightText, &highlightText_},
+      {scheme_index::kPopupOuterFrame, &outerWidth_},
+      {scheme_index::kPopupInnerFrame, &innerWidth_},
   };
-  const Value values[] = {
-      {scheme_index::kBtnFace, &itemBackground_, nullptr},
-      {scheme_index::kMenu, &outerLight_, nullptr},
-      {scheme_index::k3DDkShadow, &outerDark_, nullptr},
-      {scheme_index::kBtnHighlight, &innerLight_, nullptr},
-      {scheme_index::kBtnShadow, &innerDark_, nullptr},
-      {scheme_index::kMenuText, &itemText_, nullptr},
-      {scheme_index::kGrayText, &shade_, nullptr},
-      {scheme_index::kHighlight, &highlightBackground_, nullptr},
-      {scheme_index::kHighlightText, &highlightText_, nullptr},
-      {scheme_index::kPopupOuterFrame, nullptr, &outerWidth_},
-      {scheme_index::kPopupInnerFrame, nullptr, &innerWidth_},
-  };
-  for (const Value& v : values) {
-    std::int32_t read = 0;
-    if (scheme->Get(v.index, &read) != 1) return 0;
-    if (v.colour != nullptr) *v.colour = static_cast<COLORREF>(read);
-    if (v.metric != nullptr) *v.metric = read;
-  }
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

@@ -40,13 +40,12 @@ int GCProgressIndicator::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCPanel::Create(scheme) != 1) return 0;
-  std::int32_t light = 0, shadow = 0, frame = 0;
-  if (scheme->Get(scheme_index::kBtnHighlight, &light) != 1) return 0;
-  if (scheme->Get(scheme_index::kBtnShadow, &shadow) != 1) return 0;
-  if (scheme->Get(scheme_index::kWindowText, &frame) != 1) return 0;
-  highlightColor_ = static_cast<COLORREF>(light);
-  shadowColor_ = static_cast<COLORREF>(shadow);
-  frameColor_ = static_cast<COLORREF>(frame);
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnHighlight, &highlightColor_},
+      {scheme_index::kBtnShadow, &shadowColor_},
+      {scheme_index::kWindowText, &frameColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

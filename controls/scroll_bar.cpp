@@ -49,16 +49,13 @@ int GCBaseScrollBar::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  std::int32_t v[4] = {};
-  if (scheme->Get(scheme_index::kScrollBar, &v[0]) != 1 ||
-      scheme->Get(scheme_index::kWindow, &v[1]) != 1 ||
-      scheme->Get(scheme_index::kWindowText, &v[2]) != 1 ||
-      scheme->Get(scheme_index::kArrowSize, &v[3]) != 1)
-    return 0;
-  backgroundColor_ = static_cast<COLORREF>(v[0]);
-  flatTrackColour_ = static_cast<COLORREF>(v[1]);
-  flatFrameColour_ = static_cast<COLORREF>(v[2]);
-  arrowSize_ = v[3];
+  const SchemeSlot slots[] = {
+      {scheme_index::kScrollBar, &backgroundColor_},
+      {scheme_index::kWindow, &flatTrackColour_},
+      {scheme_index::kWindowText, &flatFrameColour_},
+      {scheme_index::kArrowSize, &arrowSize_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
@@ -142,8 +139,8 @@ int GCBaseScrollBar::MoveThumb(int offset) {
 
 int GCBaseScrollBar::OnLButtonDown(WPARAM, LPARAM lparam) {
   if (owner_ == nullptr) return kStatusInvalid;
-  const int x = static_cast<std::int16_t>(lparam & 0xFFFF);
-  const int y = static_cast<std::int16_t>((lparam >> 16) & 0xFFFF);
+  const int x = GET_X_LPARAM(lparam);
+  const int y = GET_Y_LPARAM(lparam);
   const int edge = thumbOffset_ + arrowSize_;
   WPARAM direction;
   if (horizontal_ != 0)

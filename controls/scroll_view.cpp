@@ -39,12 +39,11 @@ int GScrollView::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GAnnotView::Create(scheme) != 1) return 0;
-  std::int32_t background = 0, thickness = 0;
-  if (scheme->Get(scheme_index::kBtnShadow, &background) != 1 ||
-      scheme->Get(scheme_index::kBarThickness, &thickness) != 1)
-    return 0;
-  backgroundColor_ = static_cast<COLORREF>(background);
-  thickness_ = thickness;
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnShadow, &backgroundColor_},
+      {scheme_index::kBarThickness, &thickness_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

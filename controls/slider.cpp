@@ -46,21 +46,17 @@ int GCSlider::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  const struct {
-    int index;
-    std::int32_t* field;
-  } reads[] = {
-      {scheme_index::kBtnFace, reinterpret_cast<std::int32_t*>(&backgroundColor_)},
-      {scheme_index::kBtnHighlight, reinterpret_cast<std::int32_t*>(&highlight_)},
-      {scheme_index::kBtnShadow, reinterpret_cast<std::int32_t*>(&shadow_)},
-      {scheme_index::kBtnFace, reinterpret_cast<std::int32_t*>(&face_)},
-      {scheme_index::k3DDkShadow, reinterpret_cast<std::int32_t*>(&darkShadow_)},
-      {scheme_index::kBtnText, reinterpret_cast<std::int32_t*>(&foregroundColor_)},
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &backgroundColor_},
+      {scheme_index::kBtnHighlight, &highlight_},
+      {scheme_index::kBtnShadow, &shadow_},
+      {scheme_index::kBtnFace, &face_},
+      {scheme_index::k3DDkShadow, &darkShadow_},
+      {scheme_index::kBtnText, &foregroundColor_},
       {scheme_index::kSliderThumbWidth, &thumbWidth_},
       {scheme_index::kSliderThumbHeight, &thumbHeight_},
   };
-  for (const auto& r : reads)
-    if (scheme->Get(r.index, r.field) != 1) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

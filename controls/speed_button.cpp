@@ -23,29 +23,6 @@ LUMENO_DEFINE_WINDOW_CLASS_NAME(GCBaselSlider, kClassNameGCBaselSlider)
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GCScrollSlider, kClassNameGCScrollSlider)
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GCScrollButton, kClassNameGCScrollButton)
 
-namespace {
-
-int SignedLow(LPARAM l) { return static_cast<std::int16_t>(l & 0xFFFF); }
-int SignedHigh(LPARAM l) { return static_cast<std::int16_t>((l >> 16) & 0xFFFF); }
-
-// Reads scheme values in order into the fields; false at the first missing one.
-struct SchemeRead {
-  int index;
-  std::int32_t* field;
-};
-template <std::size_t N>
-bool ReadAll(GScheme* scheme, const SchemeRead (&reads)[N]) {
-  std::int32_t values[N] = {};
-  for (std::size_t i = 0; i < N; ++i)
-    if (scheme->Get(reads[i].index, &values[i]) != 1) return false;
-  for (std::size_t i = 0; i < N; ++i) *reads[i].field = values[i];
-  return true;
-}
-
-std::int32_t* AsInt(COLORREF* c) { return reinterpret_cast<std::int32_t*>(c); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // GCSpeedButton
 
@@ -102,18 +79,18 @@ int GCSpeedButton::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GBevelControl::Create(scheme) != 1) return 0;
-  const SchemeRead reads[] = {
-      {scheme_index::kBtnFace, AsInt(&backgroundColor_)},
-      {scheme_index::kBtnShadow, AsInt(&innerShadow_)},
-      {scheme_index::kBtnFace, AsInt(&innerLight_)},
-      {scheme_index::k3DDkShadow, AsInt(&outerShadow_)},
-      {scheme_index::kBtnHighlight, AsInt(&outerLight_)},
-      {scheme_index::kWindowText, AsInt(&foregroundColor_)},
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &backgroundColor_},
+      {scheme_index::kBtnShadow, &innerShadow_},
+      {scheme_index::kBtnFace, &innerLight_},
+      {scheme_index::k3DDkShadow, &outerShadow_},
+      {scheme_index::kBtnHighlight, &outerLight_},
+      {scheme_index::kWindowText, &foregroundColor_},
       {scheme_index::kSpeedButtonBevel, &bevelWidth_},
       {scheme_index::kSpeedButtonPressX, &pressOffsetX_},
       {scheme_index::kSpeedButtonPressY, &pressOffsetY_},
   };
-  if (!ReadAll(scheme, reads)) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
@@ -128,7 +105,7 @@ int GCSpeedButton::OnCreate() {
 }
 
 bool GCSpeedButton::Inside(LPARAM lparam) const {
-  const int x = SignedLow(lparam), y = SignedHigh(lparam);
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   return x >= 0 && x <= creation_.width && y >= 0 && y <= creation_.height;
 }
 
@@ -274,24 +251,20 @@ int GCBaselSlider::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCSpeedButton::Create(scheme) != 1) return 0;
-  const SchemeRead reads[] = {
-      {scheme_index::kBtnFace, AsInt(&backgroundColor_)},
-      {scheme_index::kBtnShadow, AsInt(&innerShadow_)},
-      {scheme_index::kBtnHighlight, AsInt(&innerLight_)},
-      {scheme_index::k3DDkShadow, AsInt(&outerShadow_)},
-      {scheme_index::kBtnFace, AsInt(&outerLight_)},
-      {scheme_index::kThumbBevel, &bevelWidth_},
-      {scheme_index::kThumbPressX, &pressOffsetX_},
-      {scheme_index::kThumbPressY, &pressOffsetY_},
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &backgroundColor_},  {scheme_index::kBtnShadow, &innerShadow_},
+      {scheme_index::kBtnHighlight, &innerLight_},  {scheme_index::k3DDkShadow, &outerShadow_},
+      {scheme_index::kBtnFace, &outerLight_},       {scheme_index::kThumbBevel, &bevelWidth_},
+      {scheme_index::kThumbPressX, &pressOffsetX_}, {scheme_index::kThumbPressY, &pressOffsetY_},
   };
-  if (!ReadAll(scheme, reads)) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
 
 int GCBaselSlider::BeginDrag(WPARAM, LPARAM lparam) {
-  pressX_ = SignedLow(lparam);
-  pressY_ = SignedHigh(lparam);
+  pressX_ = GET_X_LPARAM(lparam);
+  pressY_ = GET_Y_LPARAM(lparam);
   lastPointer_ = Point(pressX_, pressY_);
   ClientToScreen(&lastPointer_);
   dragging_ = -1;
@@ -306,7 +279,7 @@ int GCBaselSlider::EndDrag(WPARAM, LPARAM) {
 
 int GCBaselSlider::OnMouseMove(WPARAM, LPARAM lparam) {
   if (dragging_ == 0) return 1;
-  const int x = SignedLow(lparam), y = SignedHigh(lparam);
+  const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   Point screen(x, y);
   ClientToScreen(&screen);
   // A move at an unchanged screen point (the thumb itself moved) reports nothing.
@@ -328,8 +301,10 @@ int GCScrollSlider::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCBaselSlider::Create(scheme) != 1) return 0;
-  const SchemeRead reads[] = {{scheme_index::kWindowText, AsInt(&gripColour_)}};
-  if (!ReadAll(scheme, reads)) return 0;
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &gripColour_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
@@ -365,17 +340,13 @@ int GCScrollButton::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCSpeedButton::Create(scheme) != 1) return 0;
-  const SchemeRead reads[] = {
-      {scheme_index::kBtnFace, AsInt(&backgroundColor_)},
-      {scheme_index::kBtnShadow, AsInt(&innerShadow_)},
-      {scheme_index::kBtnHighlight, AsInt(&innerLight_)},
-      {scheme_index::k3DDkShadow, AsInt(&outerShadow_)},
-      {scheme_index::kBtnFace, AsInt(&outerLight_)},
-      {scheme_index::kArrowBevel, &bevelWidth_},
-      {scheme_index::kArrowPressX, &pressOffsetX_},
-      {scheme_index::kArrowPressY, &pressOffsetY_},
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnFace, &backgroundColor_},  {scheme_index::kBtnShadow, &innerShadow_},
+      {scheme_index::kBtnHighlight, &innerLight_},  {scheme_index::k3DDkShadow, &outerShadow_},
+      {scheme_index::kBtnFace, &outerLight_},       {scheme_index::kArrowBevel, &bevelWidth_},
+      {scheme_index::kArrowPressX, &pressOffsetX_}, {scheme_index::kArrowPressY, &pressOffsetY_},
   };
-  if (!ReadAll(scheme, reads)) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

@@ -79,20 +79,14 @@ int GCTab::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GCPanel::Create(scheme) != 1) return 0;
-  struct Read {
-    int index;
-    COLORREF* field;
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindowText, &outlineColor_},
+      {scheme_index::kBtnHighlight, &highlightColor_},
+      {scheme_index::kBtnFace, &faceColor_},
+      {scheme_index::kBtnShadow, &shadowColor_},
+      {scheme_index::k3DDkShadow, &darkShadowColor_},
   };
-  const Read reads[] = {{scheme_index::kWindowText, &outlineColor_},
-                        {scheme_index::kBtnHighlight, &highlightColor_},
-                        {scheme_index::kBtnFace, &faceColor_},
-                        {scheme_index::kBtnShadow, &shadowColor_},
-                        {scheme_index::k3DDkShadow, &darkShadowColor_}};
-  for (const Read& r : reads) {
-    std::int32_t value = 0;
-    if (scheme->Get(r.index, &value) != 1) return 0;
-    *r.field = static_cast<COLORREF>(value);
-  }
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }
@@ -790,8 +784,8 @@ int GCTab::HitTest(int x, int y) {
 // Input
 
 int GCTab::OnLButtonDown(WPARAM, LPARAM position) {
-  const int x = static_cast<std::int16_t>(position & 0xFFFF);
-  const int y = static_cast<std::int16_t>((position >> 16) & 0xFFFF);
+  const int x = GET_X_LPARAM(position);
+  const int y = GET_Y_LPARAM(position);
   const int index = HitTest(x, y);
   if (index < 0) return kStatusInvalid;
   SetFocus();

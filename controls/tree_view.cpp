@@ -114,25 +114,20 @@ int GCTreeView::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GControl::Create(scheme) != 1) return 0;
-  auto c = [](COLORREF* p) { return reinterpret_cast<std::int32_t*>(p); };
-  const struct {
-    int index;
-    std::int32_t* field;
-  } reads[] = {
-      {scheme_index::kWindow, c(&windowColor_)},
-      {scheme_index::kBtnShadow, c(&shadowColor_)},
-      {scheme_index::kBtnHighlight, c(&highlightColor_)},
-      {scheme_index::k3DDkShadow, c(&darkShadowColor_)},
-      {scheme_index::kBtnFace, c(&faceColor_)},
-      {scheme_index::kMenuText, c(&labelColor_)},
-      {scheme_index::kHighlight, c(&selectionBack_)},
-      {scheme_index::kHighlightText, c(&selectionText_)},
+  const SchemeSlot slots[] = {
+      {scheme_index::kWindow, &windowColor_},
+      {scheme_index::kBtnShadow, &shadowColor_},
+      {scheme_index::kBtnHighlight, &highlightColor_},
+      {scheme_index::k3DDkShadow, &darkShadowColor_},
+      {scheme_index::kBtnFace, &faceColor_},
+      {scheme_index::kMenuText, &labelColor_},
+      {scheme_index::kHighlight, &selectionBack_},
+      {scheme_index::kHighlightText, &selectionText_},
       {scheme_index::kTextOuterFrame, &outerFrame_},
       {scheme_index::kTextInnerFrame, &innerFrame_},
       {scheme_index::kBarThickness, &barThickness_},
   };
-  for (const auto& r : reads)
-    if (scheme->Get(r.index, r.field) != 1) return 0;
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

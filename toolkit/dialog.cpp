@@ -68,13 +68,12 @@ int GDialog::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
   if (scheme == nullptr) return kStatusInvalid;
   if (GWindow::Create(scheme) != 1) return 0;
-  std::int32_t value = 0;
-  if (scheme->Get(scheme_index::kBtnHighlight, &value) != 1) return 0;
-  highlightColor_ = static_cast<COLORREF>(value);
-  if (scheme->Get(scheme_index::kBtnShadow, &value) != 1) return 0;
-  shadowColor_ = static_cast<COLORREF>(value);
-  if (scheme->Get(scheme_index::kBtnFace, &value) != 1) return 0;
-  faceColor_ = static_cast<COLORREF>(value);
+  const SchemeSlot slots[] = {
+      {scheme_index::kBtnHighlight, &highlightColor_},
+      {scheme_index::kBtnShadow, &shadowColor_},
+      {scheme_index::kBtnFace, &faceColor_},
+  };
+  if (!ReadScheme(scheme, slots)) return 0;
   InvokeOnCreate();
   return 1;
 }

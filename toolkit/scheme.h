@@ -6,10 +6,12 @@
 // table is filled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/hash_map.h"
 #include "foundation/heap_handle.h"
+#include "platform/win_types.h"
 
 namespace scheme_index {
 // System colours (alphabetical by the platform's names).
@@ -120,6 +122,29 @@ class GOverrideScheme : public GScheme {
 
 // What a window without a scheme of its own reads.
 extern GScheme DefaultScheme;
+
+// One value a window keeps from the scheme: a colour or a metric field.
+struct SchemeSlot {
+  SchemeSlot(int i, COLORREF* c) : index(i), colour(c) {}
+  SchemeSlot(int i, std::int32_t* m) : index(i), metric(m) {}
+  int index;
+  COLORREF* colour = nullptr;
+  std::int32_t* metric = nullptr;
+};
+// Reads every slot's value, then stores them all; false, with no field
+// changed, when the scheme does not give one of them.
+template <std::size_t N>
+bool ReadScheme(GScheme* scheme, const SchemeSlot (&slots)[N]) {
+  if (scheme == nullptr) return false;
+  std::int32_t values[N] = {};
+  for (std::size_t i = 0; i < N; ++i)
+    if (scheme->Get(slots[i].index, &values[i]) != 1) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (slots[i].colour != nullptr) *slots[i].colour = static_cast<COLORREF>(values[i]);
+    if (slots[i].metric != nullptr) *slots[i].metric = values[i];
+  }
+  return true;
+}
 
 // Fills indices 2 to 35 with the platform's system colours and sets the
 // filled flag; 1.
