@@ -1,6 +1,5 @@
 #include "toolkit/dialog.h"
 
-#include "controls/window_class_names.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/scheme.h"
@@ -13,6 +12,7 @@ LUMENO_ON_MESSAGE(WM_SETFOCUS, &GDialog::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_CHILDACTIVATED, &GDialog::OnControlActivated)
 LUMENO_END_MESSAGE_MAP()
 
+constinit const String kClassNameGDialog(String::kBorrow, u"_classGDialog");
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GDialog, kClassNameGDialog)
 
 namespace {

@@ -20,6 +20,9 @@
 #include "foundation/string.h"
 #include "toolkit/window.h"
 
+// The window-class name GDialog registers under.
+extern const String kClassNameGDialog;
+
 class GDialog : public GWindow {
   LUMENO_MESSAGE_MAP_CLASS()
   LUMENO_WINDOW_CLASS_NAME()

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/window_class_names.h"
 #include "foundation/vector.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
@@ -16,6 +15,7 @@ LUMENO_ON_MESSAGE(GM_PAINTNOW, &GWindow::PaintNow)
 LUMENO_ON_MESSAGE(GM_RECREATE, &GWindow::Recreate)
 LUMENO_END_MESSAGE_MAP()
 
+constinit const String kClassNameGWindow(String::kBorrow, u"_classGWindow");
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GWindow, kClassNameGWindow)
 
 namespace {

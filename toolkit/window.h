@@ -73,6 +73,9 @@ class GZOrderAnchor {
   }                                                       \
   String& Class::GetClassName(String& out) { return out.Assign(nameString); }
 
+// The window-class name GWindow registers under.
+extern const String kClassNameGWindow;
+
 class GWindow : public GMessageTarget {
   LUMENO_MESSAGE_MAP_CLASS()
 

@@ -9,7 +9,7 @@
 #include "platform/win_file.h"
 #include "platform/win_gdi.h"
 #include "toolkit/gui_fonts.h"
-#include "toolkit/splash.h"
+#include "controls/splash.h"
 #include "viewer/app_settings.h"
 #include "viewer/engine_start.h"
 #include "viewer/main_window.h"

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "controls/window_class_names.h"
 #include "foundation/registry_codec.h"
 #include "platform/system/system_state.h"
 #include "tests/support/test_support.h"

@@ -27,7 +27,7 @@
 #include "tests/viewer/settings_guard.h"
 #include "tests/viewer/viewer_test_util.h"
 #include "toolkit/scheme.h"
-#include "toolkit/splash.h"
+#include "controls/splash.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/dialogs/options_dialogs.h"
 #include "viewer/document_controller.h"
