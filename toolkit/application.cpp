@@ -277,8 +277,11 @@ int GApplication::CreateWindow(GWindow* window) {
                                 nullptr);
   if (handle == nullptr) return 0;
   window->SetHandle(handle);
-  // A step that fails after the platform window exists leaves no orphan.
+  // A step that fails after the platform window exists leaves no orphan,
+  // and no parent listing a window its maker is about to delete.
+  bool added = false;
   auto abandon = [&](int answer) {
+    if (added) parent->RemoveChild(window);
     if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->Unregister(handle);
     window->MarkAlive(false);
     ::DestroyWindow(handle);
@@ -286,14 +289,18 @@ int GApplication::CreateWindow(GWindow* window) {
     return answer;
   };
   if (parent != nullptr) {
-    const int added = parent->AddChild(window);
-    if (added != 1) return abandon(added);
+    const int answer = parent->AddChild(window);
+    if (answer != 1) return abandon(answer);
+    added = true;
   }
   Dispatcher* dispatcher = GetDispatcher();
   if (dispatcher == nullptr) return abandon(kStatusNotReady);
   window->MarkAlive(true);
   const int registered = dispatcher->Register(handle, window);
   if (registered != 1) return abandon(registered);
+  // A window made in a parent is the parent's to delete.
+  if (parent != nullptr && window->Owner() == nullptr && parent->Adopt(window) != 1)
+    return abandon(kStatusInvalid);
   window->OnCreated();
   window->Create(nullptr);
   if ((window->Style() & WS_VISIBLE) != 0) {

@@ -36,19 +36,9 @@ GDialog::GDialog(int x, int y, int clientWidth, int clientHeight, int, const Str
   SetTitle(title);
 }
 
+// The children, made in the dialog, are its own: the window base deletes
+// them with it.
 GDialog::~GDialog() {
-  if (GApplication* app = GetApplication())
-    app->DestroyWindow(this);
-  // Each child leaves the list before it goes, so that its destructor finds
-  // nothing to take out.
-  while (children_.Count() > 0) {
-    children_.Seek(0);
-    GWindow* child = children_.CursorItem();
-    children_.RemoveAtCursor();
-    if (child == nullptr) continue;
-    if (GApplication* app = GetApplication()) app->DestroyWindow(child);
-    delete child;
-  }
   currentControl_ = nullptr;
   defaultControl_ = nullptr;
 }
@@ -199,8 +189,11 @@ int GDialog::OnControlActivated(WPARAM, LPARAM control) {
 // Children and the tab order
 
 int GDialog::AddChild(GWindow* window) {
+  // Listed again, the child stays the dialog's when it was.
+  const bool owned = Owns(window);
   if (RemoveChild(window) != kStatusInvalid)
     MessageBoxW(nullptr, kAddedTwiceText, kAddedTwiceCaption, MB_OK);
+  if (owned) Adopt(window);
   if (children_.Append(window) == 0) return kStatusInvalid;
   return 1;
 }
@@ -212,6 +205,8 @@ int GDialog::RemoveChild(GWindow* window) {
     children_.RemoveAtCursor();
     if (currentControl_ == window) currentControl_ = nullptr;
     if (defaultControl_ == window) defaultControl_ = nullptr;
+    // A child taken out is its maker's again.
+    Disown(window);
     return 1;
   }
   return kStatusInvalid;

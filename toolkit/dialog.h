@@ -11,7 +11,9 @@
 //   name->SetTabIndex(0);
 //   if (dialog->ShowModalRestoringFocus() == GDialog::kResultOk) ...
 //
-// Children are owned: the dialog destroys and deletes them with itself.
+// Children are owned (as every window owns the windows made in it): the
+// dialog destroys and deletes them with itself; one taken out with
+// RemoveChild is its maker's again.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +44,7 @@ class GDialog : public GWindow {
   // The position and the client size; the window grows by its frame.
   GDialog(int x, int y, int clientWidth, int clientHeight, int unused, const String& title,
           std::int32_t flags, int framed);
-  // Destroys the platform window, then every child (destroyed and deleted).
+  // The children go with the dialog (the window base deletes them).
   ~GDialog() override;
 
   using GWindow::SetCreateParams;
