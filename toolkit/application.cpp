@@ -177,6 +177,12 @@ int GApplication::ReadRegistryString(const String& name, String& out) {
   return -1;
 }
 
+int GApplication::DeleteLater(GWindow* window) {
+  Dispatcher* dispatcher = GetDispatcher();
+  if (window == nullptr || dispatcher == nullptr) return kStatusInvalid;
+  return dispatcher->DeleteLater(window);
+}
+
 int GApplication::SetCommandLineFile(const String& text) {
   commandLineFile_.Assign(text);
   return 1;
@@ -211,6 +217,9 @@ int GApplication::Quit() {
 
 int GApplication::RunModal(GWindow* window) {
   if (window == nullptr || modalStack_ == nullptr) return kStatusInvalid;
+  // The loop asks the window after every message: a window that ends itself
+  // meanwhile (DeleteLater) goes when the loop is over.
+  Dispatcher::Hold hold(GetDispatcher());
   bool pushed = false;
   if (window->IsModal() != 0) {
     if (window->Handle() == nullptr) return 0;

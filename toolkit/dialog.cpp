@@ -118,6 +118,8 @@ int GDialog::EndCancel() {
 }
 
 int GDialog::ShowModalRestoringFocus() {
+  // A dialog that ends itself (DeleteLater) stays until its result is read.
+  Dispatcher::Hold hold(GetDispatcher());
   result_ = kResultNone;
   modal_ = -1;
   // The handle, not the object: the window may be destroyed meanwhile.
@@ -134,6 +136,7 @@ int GDialog::ShowModalRestoringFocus() {
 }
 
 int GDialog::ShowModal() {
+  Dispatcher::Hold hold(GetDispatcher());
   result_ = kResultNone;
   modal_ = 0;
   if (GApplication* app = GetApplication()) app->RunModal(this);
