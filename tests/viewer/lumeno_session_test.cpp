@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/registry_codec.h"
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
@@ -340,6 +341,62 @@ TEST_F(SessionTest, PasswordSessions) {
   for (const char* shot : {"password_again", "password_opened"})
     fs::copy_file(dir_ + "/docs/" + shot + ".png",
                   testsupport::PicturePath(std::string("lumeno_session_") + shot),
+                  fs::copy_options::overwrite_existing);
+}
+
+// A registry value's line in the settings file, its text encoded as the
+// application writes it.
+std::string RegistryLine(const std::string& name, const std::string& value) {
+  String text = viewertest::Wide(value);
+  EncodeRegistryText(text);
+  return "\\Lumeno2\t" + name + "\t1\t" +
+         testsupport::Utf8(std::u16string(text.Text(), text.CharCount())) + "\n";
+}
+
+// General Options accepted without a change still writes "Default page",
+// "Default zoom" and "IsGoto"; ticking "Pop-up 'Go To' on Open" makes the
+// next run show Go To Page after opening, and the page typed there opens.
+TEST_F(SessionTest, GeneralOptionsAndTheGoToPopUpAcrossRuns) {
+  const std::string fixture = Document("popup.pdf", 3);
+  const std::string general = "key ESCAPE\nwait 6000\n" + FirstMenuEntry(2);
+  fs::remove(registry_);
+  const testsupport::Ran unchanged =
+      Run(Script("unchanged", general + "shot general.png\nkey RETURN\n"), nullptr);
+  ASSERT_EQ(unchanged.status, 0) << unchanged.out << unchanged.err;
+  std::string registry = Read(registry_);
+  for (const std::string& line : {RegistryLine("Default page", "1"),
+                                  RegistryLine("Default zoom", "100"),
+                                  RegistryLine("IsGoto", "0")})
+    EXPECT_NE(registry.find(line), std::string::npos) << line << "\n" << registry;
+
+  // The go-to box is third in the Tab order, the page field three on; the
+  // default page becomes 2.
+  const testsupport::Ran ticked =
+      Run(Script("ticked", general + "key TAB\nkey TAB\nkey SPACE\nkey TAB\nkey TAB\nkey TAB\n"
+                                     "type 2\nshot ticked.png\nkey RETURN\n"),
+          nullptr);
+  ASSERT_EQ(ticked.status, 0) << ticked.out << ticked.err;
+  registry = Read(registry_);
+  for (const std::string& line : {RegistryLine("Default page", "2"), RegistryLine("IsGoto", "1")})
+    EXPECT_NE(registry.find(line), std::string::npos) << line << "\n" << registry;
+
+  // The next run opens the file and asks where to go: page 3.
+  const testsupport::Ran popup =
+      Run(Script("popup", "shot goto.png\ntype 3\nkey RETURN\nwait 5000\nstate\n"),
+          fixture.c_str());
+  ASSERT_EQ(popup.status, 0) << popup.out << popup.err;
+  ExpectInOrder(popup.out, {"shot: goto.png",
+                            "state: title=\"Lumeno2 - popup.pdf\" page=\"3 of 3\" zoom=\"100%\" "
+                            "open=1 current=3/3",
+                            "exit: 0"});
+  // Cancelled, the default page opens.
+  const testsupport::Ran cancelled =
+      Run(Script("cancelled", "key ESCAPE\nwait 5000\nstate\n"), fixture.c_str());
+  ExpectInOrder(cancelled.out, {"current=2/3", "exit: 0"});
+  EXPECT_TRUE(Lines(popup.out + cancelled.out, "box:").empty());
+  for (const char* shot : {"general", "ticked", "goto"})
+    fs::copy_file(dir_ + "/docs/" + shot + ".png",
+                  testsupport::PicturePath(std::string("lumeno_session_options_") + shot),
                   fs::copy_options::overwrite_existing);
 }
 

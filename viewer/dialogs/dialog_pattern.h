@@ -135,11 +135,10 @@ class DialogLayout : public GDialog {
       : GDialog(LUMENO_DIALOG_FRAME_ARGS(frame)), rows_(rows) {}
 
   // The table's children; 1, or -7 when one cannot be made. Made once: a
-  // second call finds them there and answers 1.
+  // later call answers what the first did.
   int CreateChildren() override {
-    if (made_) return 1;
-    made_ = true;
-    return CreateDialogChildren(this, rows_, controls_);
+    if (made_ == 0) made_ = CreateDialogChildren(this, rows_, controls_);
+    return made_;
   }
   // The dialog owns its children and deletes them with itself.
   int DestroyChildren() override { return 1; }
@@ -158,5 +157,5 @@ class DialogLayout : public GDialog {
  private:
   std::span<const DialogChild, N> rows_;
   GWindow* controls_[N] = {};
-  bool made_ = false;
+  int made_ = 0;  // CreateDialogChildren's answer; 0 before
 };
