@@ -76,13 +76,6 @@ int LumenoWnd::OnSize(WPARAM, LPARAM) {
   return 1;
 }
 
-bool LumenoWnd::Busy() const {
-  GApplication* app = GetApplication();
-  if (app != nullptr && app->ModalStack() != nullptr && app->ModalStack()->IsNonEmpty() != 0)
-    return true;
-  return view_ != nullptr && view_->IsBusy();
-}
-
 int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
   if (wparam == kHandOverRetry) {
     // A retry outdated by an open since then is dropped.
@@ -92,7 +85,7 @@ int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
   if (view_ == nullptr) return 1;
   // Opening now would start an open inside the work in hand; the path is
   // read when the hand-over is finally handled, so the newest one wins.
-  if (Busy()) {
+  if (view_->IsBusy()) {
     if (!handOverQueued_) {
       handOverQueued_ = true;
       GWindow::PostDelayedAfter(this, GM_HANDOVER, kHandOverRetry, handOversOpened_,

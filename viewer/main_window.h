@@ -2,8 +2,9 @@
 // document controller, wires them together, installs the Ctrl shortcuts,
 // keeps the view filling its client area, and opens the file a second start
 // of the program hands over (message GM_HANDOVER, the path in the registry
-// value "FileNameFromCMDLine"). A hand-over that comes while a modal dialog,
-// an open, a save or a print runs is kept and handled once that has ended.
+// value "FileNameFromCMDLine"). A hand-over that comes while the view is
+// busy (a modal dialog, an open, a save, a print, a render) is kept and
+// opened once that has ended.
 #pragma once
 
 #include <cstdint>
@@ -51,9 +52,6 @@ class LumenoWnd : public GFrame {
   int HandOversOpened() const { return handOversOpened_; }
 
  protected:
-  // A modal dialog, an open, a save or a print is running.
-  bool Busy() const;
-
   DocumentController* controller_ = nullptr;  // owned
   LumenoView* view_ = nullptr;                // owned
   bool handOverQueued_ = false;
