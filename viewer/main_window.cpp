@@ -17,6 +17,7 @@ constexpr int kViewHeight = 200;
 
 LUMENO_BEGIN_MESSAGE_MAP(LumenoWnd, GFrame)
 LUMENO_ON_MESSAGE(WM_SIZE, &LumenoWnd::OnSize)
+LUMENO_ON_MESSAGE(WM_SETFOCUS, &LumenoWnd::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_HANDOVER, &LumenoWnd::OpenCommandLineFile)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoWnd, kLumenoWndClass)
@@ -73,6 +74,11 @@ int LumenoWnd::OnSize(WPARAM, LPARAM) {
   Rect client;
   GetClientRect(&client);
   if (view_ != nullptr) view_->Relayout(0, 0, client.width, client.height);
+  return 1;
+}
+
+int LumenoWnd::OnSetFocus(WPARAM, LPARAM) {
+  if (view_ != nullptr) view_->SetFocus();
   return 1;
 }
 

@@ -41,6 +41,9 @@ class LumenoWnd : public GFrame {
 
   // The view fills the client rectangle; 1.
   virtual int OnSize(WPARAM wparam, LPARAM lparam);
+  // The keyboard given to the frame (by a splash going, a window closing)
+  // is the view's; 1.
+  virtual int OnSetFocus(WPARAM wparam, LPARAM lparam);
   // Opens the file in "FileNameFromCMDLine" (nothing when it is empty); 1.
   virtual int OpenCommandLineFile(WPARAM wparam, LPARAM lparam);
 

@@ -118,7 +118,7 @@ class ViewerAppTest : public tktest::ToolkitTest {
   }
 
   // A new run of the program over the same registry.
-  void Restart() {
+  void Restart(const std::u16string& commandLine = u"", bool splash = false) {
     delete app_;
     delete dispatcher_;
     SetDispatcher(nullptr);
@@ -126,7 +126,7 @@ class ViewerAppTest : public tktest::ToolkitTest {
     GScheme::ResetTable();
     dispatcher_ = new Dispatcher;
     app_ = new LumenoApp;
-    Start();
+    Start(commandLine, splash);
   }
 
   Rect BoundsOf(GWindow* w) {
@@ -405,6 +405,55 @@ TEST_F(ViewerAppTest, SplashShowsForFiveSeconds) {
   EXPECT_GE(hiddenAt, 5000u);
   EXPECT_LE(hiddenAt, 5200u);
   EXPECT_EQ(Lumeno().Splash(), nullptr);  // destroyed after the loop
+}
+
+// However the splash goes (its five seconds, a tap on it, a key while it
+// has the focus), the keyboard is the view's at once: the arrows and Page
+// Down scroll a large page without a tap on it first.
+TEST_F(ViewerAppTest, AfterTheSplashTheKeysScrollThePage) {
+  enum Way { kTimer, kTap, kKey };
+  const struct {
+    const char* how;
+    Way way;
+  } cases[] = {{"its timer", kTimer}, {"a tap", kTap}, {"a key", kKey}};
+  const std::string path = Document("large.pdf", 2, "[0 0 600 800]");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Restart(Wide(path).Text(), true);
+    GImageSplash* splash = Lumeno().Splash();
+    ASSERT_NE(splash, nullptr);
+    bool shownFirst = false, hidden = false, focused = false;
+    int afterDown = -1, afterPageDown = -1, start = -1;
+    RunSteps({[&] {
+                shownFirst = splash->IsShown() != 0;
+                if (c.way == kTimer) {
+                  Host().Advance(5000);
+                } else if (c.way == kTap) {
+                  Host().Tap(120, 173);
+                } else {
+                  splash->SetFocus();
+                  Flush();
+                  Host().Key(VK_SPACE, u" ");
+                }
+              },
+              [&] {
+                Flush();
+                hidden = splash->IsShown() == 0;
+                focused = GetFocus() == View()->Handle();
+                start = View()->Visible().y;
+                Host().Key(VK_DOWN);
+              },
+              [&] {
+                afterDown = View()->Visible().y;
+                Host().Key(VK_NEXT);
+              },
+              [&] { afterPageDown = View()->Visible().y; }});
+    EXPECT_TRUE(shownFirst);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(afterDown, start + 4);
+    EXPECT_GT(afterPageDown, afterDown + 4);
+  }
 }
 
 TEST_F(ViewerAppTest, StartWithAFile) {
