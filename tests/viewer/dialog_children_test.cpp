@@ -258,6 +258,7 @@ TEST_F(DialogChildrenTest, TabOrderWithKeys) {
       for (std::size_t i = 0; i < c.children.size(); ++i)
         if (c.children[i].tab == tab) order.push_back(static_cast<int>(i));
     const int n = static_cast<int>(order.size());
+    if (n == 0) continue;  // About: only static texts
     std::vector<int> forward, backward;
     Host().AddStep([&] {
       forward.push_back(FocusedChild(d.get()));
