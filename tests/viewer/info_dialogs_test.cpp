@@ -310,47 +310,6 @@ TEST_F(InfoDialogsTest, GeneralInfo) {
   }
 }
 
-// A page with Helvetica (Type 1, not embedded), an embedded TrueType font
-// whose name carries a subset tag, and two Type 3 fonts.
-std::string FontsDocument() {
-  std::string ttf;
-  if (!testsupport::ReadFileBytes(
-          "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", &ttf) &&
-      !testsupport::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &ttf))
-    return "";
-  const int first = viewertest::FirstExtraObject(1);
-  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  auto type3 = [&](int charProc) {
-    return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
-           "0.001 0 0] /CharProcs << /a " +
-           ref(charProc) +
-           " >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
-           "/Widths [1000] >>";
-  };
-  viewertest::TestDocument doc;
-  doc.pages.push_back(
-      {"[0 0 300 150]",
-       "BT /F1 14 Tf 10 120 Td (Helvetica) Tj /F2 14 Tf 0 -25 Td (Liberation) Tj "
-       "/F3 20 Tf 0 -30 Td (aa) Tj /F4 20 Tf 0 -30 Td (a) Tj ET",
-       "/Resources << /Font << /F1 " + ref(first) + " /F2 " + ref(first + 1) + " /F3 " +
-           ref(first + 4) + " /F4 " + ref(first + 6) + " >> >>"});
-  doc.extra = {
-      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /Encoding "
-      "/WinAnsiEncoding /FontDescriptor " +
-          ref(first + 2) + " >>",
-      "<< /Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [-203 -303 "
-      "1050 910] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 /FontFile2 " +
-          ref(first + 3) + " >>",
-      viewertest::Stream(ttf, "/Length1 " + std::to_string(ttf.size())),
-      type3(first + 5),
-      viewertest::Stream("1000 0 0 0 750 750 d1 0 0 750 750 re f"),
-      type3(first + 7),
-      viewertest::Stream("1000 0 0 0 750 750 d1 100 100 500 500 re f"),
-  };
-  return viewertest::BuildPdf(doc);
-}
-
 bool SamePicture(const ImageRenderer& a, const ImageRenderer& b) {
   if (a.DibWidth() != b.DibWidth() || a.DibHeight() != b.DibHeight() || a.DibWidth() <= 0)
     return false;
@@ -362,7 +321,7 @@ bool SamePicture(const ImageRenderer& a, const ImageRenderer& b) {
 
 // What the list shows, one "name | picture | used | picture" per line, the
 // pictures by their index (found by comparing pixels with the built-in ones).
-std::vector<std::string> ListLines(LumenoDialogFontInfo* d) {
+std::vector<std::string> ListLines(LumenoDialogFontInfo* d, bool sorted = true) {
   GCListBox* list = d->List();
   std::vector<std::string> lines;
   auto text = [&](int column, int i) {
@@ -384,7 +343,7 @@ std::vector<std::string> ListLines(LumenoDialogFontInfo* d) {
   for (int i = 0; i < count; ++i)
     lines.push_back(text(0, i) + " | " + picture(1, i) + " | " + text(2, i) + " | " +
                     picture(3, i));
-  std::sort(lines.begin(), lines.end());
+  if (sorted) std::sort(lines.begin(), lines.end());
   return lines;
 }
 
@@ -403,7 +362,7 @@ TEST_F(InfoDialogsTest, FontInfoColumnsAndFixtureFonts) {
     EXPECT_EQ(Utf8Of(*title->GetText()), columns[c].title);
     EXPECT_EQ(list->Column(c)->width, columns[c].width);
   }
-  const std::string fixture = FontsDocument();
+  const std::string fixture = viewertest::FontsDocument();
   if (fixture.empty()) GTEST_SKIP() << "no TrueType file to embed";
   const std::string path = Write("fonts.pdf", fixture);
   ASSERT_EQ(Open(path), 1);
@@ -424,6 +383,14 @@ TEST_F(InfoDialogsTest, FontInfoColumnsAndFixtureFonts) {
       if (l.rfind("Type3", 0) != 0) shown.insert(Trimmed(l.substr(0, l.find(" | "))));
     EXPECT_EQ(shown, expected);
   }
+  // The list goes by kind (the key's prefix) and name: Type 1, TrueType,
+  // then the Type 3 fonts numbered in that order.
+  const std::vector<std::string> shownOrder = ListLines(d, false);
+  ASSERT_EQ(shownOrder.size(), 4u);
+  EXPECT_EQ(shownOrder[0], lines[0]);
+  EXPECT_EQ(shownOrder[1], lines[1]);
+  EXPECT_EQ(shownOrder[2], lines[2]);
+  EXPECT_EQ(shownOrder[3], lines[3]);
   // Shown again, the list is refilled, not appended to.
   Show(&LumenoView::ShowFontInfo);
   EXPECT_EQ(ListLines(d), lines);

@@ -1,5 +1,10 @@
 #include "viewer/dialogs/info_dialogs.h"
 
+#include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "controls/builtin_image.h"
 #include "controls/element.h"
 #include "device/image_renderer.h"
@@ -327,11 +332,28 @@ int LumenoDialogFontInfo::FillFonts(FontManager& fonts) {
   GApplication* app = GetApplication();
   if (list == nullptr || app == nullptr) return 0;
   list->ClearCells();
-  int lines = 0;
-  int type3Number = 1;
+  // The manager's walk follows its hash table, whose order changes from run
+  // to run; the list goes by kind and name instead, Type 3 fonts numbered in
+  // that order.
+  std::vector<std::pair<String, String>> loaded;
   for (int more = fonts.FirstFont(); more != 0; more = fonts.NextFont()) {
     String key, description;
     fonts.GetCurrentFontInfo(key, description);
+    loaded.emplace_back(std::move(key), std::move(description));
+  }
+  auto before = [](const String& a, const String& b) {
+    const std::u16string_view x(a.Text(), static_cast<std::size_t>(a.CharCount()));
+    const std::u16string_view y(b.Text(), static_cast<std::size_t>(b.CharCount()));
+    return x < y;
+  };
+  std::sort(loaded.begin(), loaded.end(), [&](const auto& a, const auto& b) {
+    if (before(a.first, b.first)) return true;
+    if (before(b.first, a.first)) return false;
+    return before(a.second, b.second);
+  });
+  int lines = 0;
+  int type3Number = 1;
+  for (const auto& [key, description] : loaded) {
     const FontInfoLine line = DescribeLoadedFont(key, description, &type3Number);
     if (!line.shown) continue;
     // The elements own their pictures; a picture that cannot be made leaves

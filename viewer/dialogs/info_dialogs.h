@@ -164,8 +164,9 @@ class LumenoDialogFontInfo : public FontInfoLayout {
   explicit LumenoDialogFontInfo(GWindow* owner) : FontInfoLayout(owner) {}
   // The layout's, then the list's four columns.
   int CreateChildren() override;
-  // The list emptied and refilled from the font manager's loaded fonts.
-  // Answers the number of lines.
+  // The list emptied and refilled from the font manager's loaded fonts,
+  // ordered by key (kind and name) and description. Answers the number of
+  // lines.
   int FillFonts();
   int FillFonts(FontManager& fonts);
 
