@@ -246,6 +246,35 @@ class InfoDialogsTest : public tktest::ToolkitTest {
   std::string dir_;
 };
 
+// About: the logo (built-in picture 40, 84 x 40) drawn at (58, 8) over the
+// background, the product line with its version once however often the
+// children are asked for.
+TEST_F(InfoDialogsTest, AboutLogoAndProductLine) {
+  LumenoDialogAbout* d = View()->AboutDialog();
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(d->Logo(), nullptr);
+  EXPECT_EQ(d->Logo()->DibWidth(), 84);
+  EXPECT_EQ(d->Logo()->DibHeight(), 40);
+  EXPECT_EQ(d->CreateChildren(), 1);
+  EXPECT_EQ(Utf8Of(d->Line(about_rows::kProduct)->Caption()), "Lumeno PDF Viewer v2.3");
+  POINT logo = {AboutLayout::kLogoX, AboutLayout::kLogoY};
+  Show(&LumenoView::ShowAbout, [&] {
+    ClientToScreen(d->Handle(), &logo);
+    // The logo's pixels, corner to corner, and the background beside it.
+    int same = 0;
+    for (int y = 0; y < 40; y += 3)
+      for (int x = 0; x < 84; x += 3)
+        same += Host().PixelAt(logo.x + x, logo.y + y) ==
+                tktest::ScreenColor(d->Logo()->DibPixel(x, y));
+    EXPECT_EQ(same, 14 * 28);
+    EXPECT_EQ(Host().PixelAt(logo.x - 2, logo.y + 20), Host().PixelAt(logo.x - 20, logo.y + 20));
+    EXPECT_NE(Host().PixelAt(logo.x - 2, logo.y + 20), Host().PixelAt(logo.x + 42, logo.y + 20));
+  });
+  // Its window is gone after the Esc, the logo kept for the next showing.
+  EXPECT_EQ(d->IsShown(), 0);
+  EXPECT_NE(d->Logo(), nullptr);
+}
+
 // One page, the /Info dictionary written as given ("" for none) and its
 // place: an object of its own, or straight in the trailer.
 std::string InfoDocument(const std::string& info, bool direct) {
