@@ -128,19 +128,19 @@ std::vector<DialogCase> Cases() {
         {S, 10, 139, 180, 14, "Adobe Systems Incorporated", 16, -1},
         {S, 10, 152, 180, 14, "Based in part on the work of", 16, -1},
         {S, 10, 165, 180, 14, "the Independent JPEG Group.", 16, -1}}},
-      {"DocumentInfo",
-       [] { return new LumenoDialogDocumentInfo(nullptr); },
+      {"DocumentInfo", [] { return new LumenoDialogDocumentInfo(nullptr); },
        LabelsAndFields({"Filename:", "Title:", "Subject:", "Author:", "Keywords:", "Creator:",
                         "Producer:", "Created:", "Modified:"},
                        50, 65, 125)},
-      {"FontInfo", [] { return new LumenoDialogFontInfo(nullptr); }, {{LB, 5, 5, 210, 180, "", 0, 0}}},
-      {"SecurityInfo",
-       [] { return new LumenoDialogSecurityInfo(nullptr); },
+      {"FontInfo",
+       [] { return new LumenoDialogFontInfo(nullptr); },
+       {{LB, 5, 5, 210, 180, "", 0, 0}}},
+      {"SecurityInfo", [] { return new LumenoDialogSecurityInfo(nullptr); },
        [] {
-         auto rows = LabelsAndFields({"Method:", "Open Password:", "Security Password:",
-                                      "Current Access:", "Printing:", "Changing:", "Copying:",
-                                      "Changing Annotations:"},
-                                     105, 117, 93);
+         auto rows =
+             LabelsAndFields({"Method:", "Open Password:", "Security Password:", "Current Access:",
+                              "Printing:", "Changing:", "Copying:", "Changing Annotations:"},
+                             105, 117, 93);
          rows.push_back({B, 55, 160, 110, 25, "Enter Password", 0, 8});
          return rows;
        }()},

@@ -99,12 +99,12 @@ TEST(FontInfoLines, KindsNamesAndPictures) {
   } rows[] = {
       {u"PDF_TT: BAAAAA+ArialMT", u"TrueType: Liberation Sans ", true, "ArialMT", TT,
        " Liberation Sans ", TT},
-      {u"PDF_TT: Arial,Bold", u"TrueType: BAAAAA+Arial", true, " Arial,Bold", TT,
-       "Embedded subset", TT},
+      {u"PDF_TT: Arial,Bold", u"TrueType: BAAAAA+Arial", true, " Arial,Bold", TT, "Embedded subset",
+       TT},
       {u"PDF_T1: Helvetica", u"T1: NimbusSans-Regular", true, " Helvetica", T1,
        " NimbusSans-Regular", T1},
-      {u"PDF_T1: XPMIVT+VectoraLH-Roman", u"T1C: XPMIVT+VectoraLH-Roman", true,
-       "VectoraLH-Roman", T1, "Embedded subset", CFF},
+      {u"PDF_T1: XPMIVT+VectoraLH-Roman", u"T1C: XPMIVT+VectoraLH-Roman", true, "VectoraLH-Roman",
+       T1, "Embedded subset", CFF},
       {u"PDF_T1C: Foo", u"T1C: Foo", true, " Foo", CFF, " Foo", CFF},
       {u"PDF_T1: Times-Roman", u"TrueType: Liberation Serif ", true, " Times-Roman", T1,
        " Liberation Serif ", TT},
@@ -313,8 +313,8 @@ TEST_F(InfoDialogsTest, GeneralInfo) {
        "/Creator (Writer 7) /Producer (Lumeno tests) /CreationDate (D:20230415103059+01'00') "
        "/ModDate (D:20240229235900Z) >>",
        false,
-       {"every.pdf", "A Title", "The subject", "Ann Author", "one, two", "Writer 7",
-        "Lumeno tests", "15 Apr 2023 10:30:59 GMT+01:00", "29 Feb 2024 23:59:00 "}},
+       {"every.pdf", "A Title", "The subject", "Ann Author", "one, two", "Writer 7", "Lumeno tests",
+        "15 Apr 2023 10:30:59 GMT+01:00", "29 Feb 2024 23:59:00 "}},
       // Every field empty, the file name too.
       {"direct", "<< /Title (Direct) /Author (Nobody) >>", true, empty},
       {"no info", "", false, empty},
@@ -483,8 +483,8 @@ TEST_F(InfoDialogsTest, SecurityInfoForEveryRc4FileAndAnUnencryptedOne) {
 
   const std::vector<std::string> none = {"None",    "No",      "No",      "None",
                                          "Allowed", "Allowed", "Allowed", "Allowed"};
-  auto standard = [](const char* open, const char* security, const char* print,
-                     const char* change, const char* copy, const char* annotate) {
+  auto standard = [](const char* open, const char* security, const char* print, const char* change,
+                     const char* copy, const char* annotate) {
     return std::vector<std::string>{"Standard", open,   security, "User",
                                     print,      change, copy,     annotate};
   };
@@ -497,8 +497,8 @@ TEST_F(InfoDialogsTest, SecurityInfoForEveryRc4FileAndAnUnencryptedOne) {
     bool button;
   } rows[] = {
       {"pdfminer__base.pdf", u"", none, false},
-      {"pdfium__encrypted_hello_world_r2.pdf", u"h\u00f4tel", standard("Yes", "Yes", no, no, no, no),
-       true},
+      {"pdfium__encrypted_hello_world_r2.pdf", u"h\u00f4tel",
+       standard("Yes", "Yes", no, no, no, no), true},
       {"pdfminer__rc4-40.pdf", u"baz", standard("Yes", "Yes", yes, yes, yes, yes), true},
       {"qpdf__enc-R2_V1_U-view_O-master.pdf", u"view", standard("Yes", "Yes", no, no, no, no),
        true},
@@ -563,7 +563,7 @@ TEST_F(InfoDialogsTest, OwnerPasswordUnlocksPrintAndSelectText) {
     menu->IsItemEnabledAt(item, &on);
     return on != 0;
   };
-  const std::vector<std::string> user = {"Standard", "Yes", "Yes",         "User",
+  const std::vector<std::string> user = {"Standard",    "Yes",     "Yes",         "User",
                                          "Not Allowed", "Allowed", "Not Allowed", "Allowed"};
   Show(&LumenoView::ShowSecurityInfo);
   EXPECT_EQ(FieldTexts(d, kCount), user);

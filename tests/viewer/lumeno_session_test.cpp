@@ -375,7 +375,8 @@ constexpr int kHelpButton = 4;
 std::string LockedInfoDocument(const std::string& dir) {
   if (!testsupport::HaveProgram("qpdf")) return "";
   const std::string plain = viewertest::FontsDocument(
-      "<< /Title <FEFF0049006E0066006F002020130020007200E900730075006D00E9002C0020006E006100EF00760065> "
+      "<< /Title "
+      "<FEFF0049006E0066006F002020130020007200E900730075006D00E9002C0020006E006100EF00760065> "
       "/Subject (The four dialogs) /Author (Ann Author) /Keywords (fonts, dates) "
       "/Creator (Lumeno tests) /Producer (qpdf) /CreationDate (D:20260105093000+01'00') "
       "/ModDate (D:20261217101500Z) >>");
@@ -444,9 +445,8 @@ TEST_F(SessionTest, InfoDialogsFromTheirMenus) {
                   fs::copy_options::overwrite_existing);
   }
   // Owner access shows: the two pictures differ where the fields do.
-  EXPECT_GT(CountDifferent(Load(docs + "security_info.png"),
-                           Load(docs + "security_info_owner.png")),
-            20);
+  EXPECT_GT(
+      CountDifferent(Load(docs + "security_info.png"), Load(docs + "security_info_owner.png")), 20);
 }
 
 // A registry value's line in the settings file, its text encoded as the
@@ -819,23 +819,23 @@ TEST_F(SessionTest, XvfbAboutAndFontInfoEqualTheHeadlessShots) {
   if (fixture.empty()) GTEST_SKIP() << "qpdf or a TrueType file missing";
   const std::string run = ShellQuote(testsupport::SourceDir() + "/scripts/run");
   auto body = [&](const std::string& suffix) {
-    return "wait 5200\ntype user\nkey RETURN\nwait 500\n" + MenuEntry(kHelpButton, 1) +
-           "shot " + dir_ + "/about" + suffix + ".png\nkey ESCAPE\nwait 300\n" +
-           MenuEntry(kInfoButton, 0) + "shot " + dir_ + "/font_info" + suffix +
-           ".png\nkey ESCAPE\n";
+    return "wait 5200\ntype user\nkey RETURN\nwait 500\n" + MenuEntry(kHelpButton, 1) + "shot " +
+           dir_ + "/about" + suffix + ".png\nkey ESCAPE\nwait 300\n" + MenuEntry(kInfoButton, 0) +
+           "shot " + dir_ + "/font_info" + suffix + ".png\nkey ESCAPE\n";
   };
   for (const char* host : {"headless", "sdl"}) {
     SCOPED_TRACE(host);
     const bool sdl = std::string(host) == "sdl";
     fs::remove(registry_);
-    const std::string script = Script(std::string("xvfb_info_") + host, body(std::string("_") + host));
+    const std::string script =
+        Script(std::string("xvfb_info_") + host, body(std::string("_") + host));
     const testsupport::Ran ran = testsupport::RunCaptured(
         "cd " + ShellQuote(dir_ + "/docs") + " && " +
             Env(script, sdl ? "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
                                   " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0"
                             : "") +
-            "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run +
-            " --portrait " + ShellQuote(fixture),
+            "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " --portrait " +
+            ShellQuote(fixture),
         dir_);
     ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
   }

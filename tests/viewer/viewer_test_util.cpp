@@ -188,12 +188,11 @@ std::string FontsDocument(const std::string& info) {
            "/Widths [1000] >>";
   };
   TestDocument doc;
-  doc.pages.push_back(
-      {"[0 0 300 150]",
-       "BT /F1 14 Tf 10 120 Td (Helvetica) Tj /F2 14 Tf 0 -25 Td (Liberation) Tj "
-       "/F3 20 Tf 0 -30 Td (aa) Tj /F4 20 Tf 0 -30 Td (a) Tj ET",
-       "/Resources << /Font << /F1 " + ref(first) + " /F2 " + ref(first + 1) + " /F3 " +
-           ref(first + 4) + " /F4 " + ref(first + 6) + " >> >>"});
+  doc.pages.push_back({"[0 0 300 150]",
+                       "BT /F1 14 Tf 10 120 Td (Helvetica) Tj /F2 14 Tf 0 -25 Td (Liberation) Tj "
+                       "/F3 20 Tf 0 -30 Td (aa) Tj /F4 20 Tf 0 -30 Td (a) Tj ET",
+                       "/Resources << /Font << /F1 " + ref(first) + " /F2 " + ref(first + 1) +
+                           " /F3 " + ref(first + 4) + " /F4 " + ref(first + 6) + " >> >>"});
   doc.extra = {
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
       "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /Encoding "
@@ -214,6 +213,5 @@ std::string FontsDocument(const std::string& info) {
   }
   return BuildPdf(doc);
 }
-
 
 }  // namespace viewertest

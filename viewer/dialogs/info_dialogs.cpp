@@ -65,8 +65,8 @@ void FormatPdfDate(String& text) {
           if (Present(date.second)) {
             seconds.AppendChar(u':');
             AppendTwoDigits(seconds, date.second);
-            const bool offset = (date.zoneSign == u'+' || date.zoneSign == u'-') &&
-                                Present(date.zoneHours);
+            const bool offset =
+                (date.zoneSign == u'+' || date.zoneSign == u'-') && Present(date.zoneHours);
             if (offset) {
               zone.AppendWStr(u"GMT");
               zone.AppendChar(static_cast<char16_t>(date.zoneSign));
@@ -171,12 +171,24 @@ constexpr DialogChild InfoField(int k) {
 }  // namespace
 
 constinit const DialogChild kDocumentInfoRows[18] = {
-    InfoLabel(0, u"Filename:"), InfoLabel(1, u"Title:"),    InfoLabel(2, u"Subject:"),
-    InfoLabel(3, u"Author:"),   InfoLabel(4, u"Keywords:"), InfoLabel(5, u"Creator:"),
-    InfoLabel(6, u"Producer:"), InfoLabel(7, u"Created:"),  InfoLabel(8, u"Modified:"),
-    InfoField(0),               InfoField(1),               InfoField(2),
-    InfoField(3),               InfoField(4),               InfoField(5),
-    InfoField(6),               InfoField(7),               InfoField(8),
+    InfoLabel(0, u"Filename:"),
+    InfoLabel(1, u"Title:"),
+    InfoLabel(2, u"Subject:"),
+    InfoLabel(3, u"Author:"),
+    InfoLabel(4, u"Keywords:"),
+    InfoLabel(5, u"Creator:"),
+    InfoLabel(6, u"Producer:"),
+    InfoLabel(7, u"Created:"),
+    InfoLabel(8, u"Modified:"),
+    InfoField(0),
+    InfoField(1),
+    InfoField(2),
+    InfoField(3),
+    InfoField(4),
+    InfoField(5),
+    InfoField(6),
+    InfoField(7),
+    InfoField(8),
 };
 
 DocumentInfoLayout::DocumentInfoLayout(GWindow*)
@@ -208,10 +220,10 @@ int LumenoDialogDocumentInfo::Fill(PdfDict* info, const String& path) {
     bool date;
   };
   const Entry entries[] = {
-      {kTitle, &kNameTitle, false},          {kSubject, &kNameSubject, false},
-      {kAuthor, &kNameAuthor, false},        {kKeywords, &kNameKeywords, false},
-      {kCreator, &kNameCreator, false},      {kProducer, &kNameProducer, false},
-      {kCreated, &kNameCreationDate, true},  {kModified, &kNameModDate, true},
+      {kTitle, &kNameTitle, false},         {kSubject, &kNameSubject, false},
+      {kAuthor, &kNameAuthor, false},       {kKeywords, &kNameKeywords, false},
+      {kCreator, &kNameCreator, false},     {kProducer, &kNameProducer, false},
+      {kCreated, &kNameCreationDate, true}, {kModified, &kNameModDate, true},
   };
   for (const Entry& e : entries) {
     PdfString* s = PdfObject::ResolveAsString(info->Get(e.key));
@@ -229,8 +241,7 @@ constinit const DialogChild kFontInfoRows[1] = {
     {ChildKind::kListBox, 5, 5, 210, 180},
 };
 
-FontInfoLayout::FontInfoLayout(GWindow*)
-    : DialogLayout(dialog_frames::kFontInfo, kFontInfoRows) {}
+FontInfoLayout::FontInfoLayout(GWindow*) : DialogLayout(dialog_frames::kFontInfo, kFontInfoRows) {}
 
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoDialogFontInfo, kFontInfoClass)
 
@@ -277,8 +288,7 @@ bool SplitKindAndName(const String& text, String* kind, String* name, bool* subs
 
 }  // namespace
 
-FontInfoLine DescribeLoadedFont(const String& key, const String& description,
-                                int* type3Number) {
+FontInfoLine DescribeLoadedFont(const String& key, const String& description, int* type3Number) {
   FontInfoLine line;
   if (key == kType3Key) {
     line.shown = true;
@@ -445,8 +455,8 @@ int LumenoDialogSecurityInfo::Fill(bool encrypted, std::uint32_t permissions) {
   }
   for (std::size_t k = 0; k < kCount; ++k)
     if (Field(k) != nullptr) Field(k)->SetText(Text(texts[k]));
-  const bool takes = encrypted && (permissions & kPdfPermOwnerPassword) != 0 &&
-                     (permissions & kPdfPermOwner) == 0;
+  const bool takes =
+      encrypted && (permissions & kPdfPermOwnerPassword) != 0 && (permissions & kPdfPermOwner) == 0;
   if (PasswordButton() != nullptr) PasswordButton()->EnableInput(takes ? 1 : 0);
   return 1;
 }

@@ -104,7 +104,7 @@ enum : std::size_t {
   kModified,
   kCount
 };
-}
+}  // namespace document_info_rows
 extern const DialogChild kDocumentInfoRows[18];
 
 class DocumentInfoLayout : public DialogLayout<18> {
@@ -144,8 +144,7 @@ struct FontInfoLine {
 
 // The line of a font from its key and its renderer's description. Type 3
 // fonts are numbered from *type3Number, which grows by one for each.
-FontInfoLine DescribeLoadedFont(const String& key, const String& description,
-                                int* type3Number);
+FontInfoLine DescribeLoadedFont(const String& key, const String& description, int* type3Number);
 
 class FontInfoLayout : public DialogLayout<1> {
  public:
@@ -192,7 +191,7 @@ enum : std::size_t {
   kCount,
   kPasswordButton = 2 * kCount
 };
-}
+}  // namespace security_info_rows
 extern const DialogChild kSecurityInfoRows[17];
 
 class SecurityInfoLayout : public DialogLayout<17> {
@@ -217,7 +216,5 @@ class LumenoDialogSecurityInfo : public SecurityInfoLayout {
 
   GCStatic* Label(std::size_t k) const { return Child<GCStatic>(k); }
   GCEdit* Field(std::size_t k) const { return Child<GCEdit>(security_info_rows::kCount + k); }
-  GCButton* PasswordButton() const {
-    return Child<GCButton>(security_info_rows::kPasswordButton);
-  }
+  GCButton* PasswordButton() const { return Child<GCButton>(security_info_rows::kPasswordButton); }
 };
