@@ -24,8 +24,14 @@ namespace {
 
 constinit const String kLumenoViewClass(String::kBorrow, u"_classLumenoView");
 
-// The side pane: a top strip whose headers slant at their trailing edge.
-constexpr std::int32_t kSidePaneStyle = GCTab::kSlantEnd;
+// The side pane: a top strip of bevelled headers of their own widths, in as
+// many rows as the pane's width needs, so that "TOC" and "Bookmarks" read
+// whole in both layouts (flat headers of one width overlap their
+// neighbours' first letters).
+constexpr std::int32_t kSidePaneStyle = GCTab::kBevelHeaders | GCTab::kMultiRow;
+// The bookmark buttons' row on the "Bookmarks" page, in toolbar units: Add,
+// Rename and Del.
+constexpr int kBookmarkButtonsUnits = 7;
 
 String Text(const char16_t* text) { return String(text, -1, 1); }
 
@@ -345,12 +351,19 @@ int LumenoView::LayoutSidePane() {
   Rect client;
   GetClientRect(&client);
   const int cw = client.width, ch = client.height, d = unit_;
-  if (portraitLayout_ != 0)
+  if (portraitLayout_ != 0) {
     sidePane_->Move(0, 0, cw - d, ch - d);
-  else
+    // In portrait the pane covers the page.
+    SetInsetX(cw / 4 + 2);
+  } else {
+    // A quarter of the width, or as much as the bookmark buttons need.
     sidePane_->Move(0, 0, cw / 4, ch - d);
-  // In portrait the pane covers the page.
-  SetInsetX(cw / 4 + 2);
+    const int missing = kBookmarkButtonsUnits * d - sidePane_->PageRect().width;
+    if (missing > 0) sidePane_->Move(0, 0, cw / 4 + missing, ch - d);
+    Rect pane;
+    sidePane_->GetClientRect(&pane);
+    SetInsetX(pane.width + 2);
+  }
   sidePane_->Show(1);
   Rect page;
   if (GTabPanel* toc = sidePane_->PageOf(0); toc != nullptr && outlineTree_ != nullptr) {
@@ -377,7 +390,13 @@ int LumenoView::TogglePane() {
 }
 
 int LumenoView::OnTreeActivate() {
-  if (outlineTree_ != nullptr && hidePaneOnActivate_ != 0) TogglePane();
+  const double centreX = bookmarkCentreX_, centreY = bookmarkCentreY_;
+  bookmarkCentreX_ = bookmarkCentreY_ = 0.0;
+  if (outlineTree_ == nullptr || hidePaneOnActivate_ == 0) return 1;
+  // A bookmark's point was put in the middle of the page beside the pane;
+  // it stays in the middle of the page uncovered.
+  if (centreX != 0.0 || centreY != 0.0) RequestCentre(centreX, centreY);
+  TogglePane();
   return 1;
 }
 

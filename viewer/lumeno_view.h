@@ -22,6 +22,7 @@
 class DocumentController;
 class FileOpenChooser;
 class GCEdit;
+class BookmarkNode;
 class BookmarkTree;
 class GCPanel;
 class GCSpeedButton;
@@ -101,6 +102,11 @@ class LumenoView : public GView {
   int OnTreeActivate();
   virtual int BeginBusy();
   virtual int EndBusy();
+  // Follows a bookmark: its zoom and page (rendered, with the wait cursor
+  // when busy is set) when either differs, then the next layout puts its
+  // point in the middle. 1, or 0 when the page cannot be shown. The caller
+  // runs UpdateLayout.
+  virtual int GoToBookmark(BookmarkRecord* record, std::int16_t busy);
   // page >= 0 (force re-renders the same page), or kLastPage, kNextPage,
   // kPreviousPage; zoom > 0 sets the zoom, -1 keeps it.
   virtual int GoTo(int page, double zoom, std::int16_t force);
@@ -118,6 +124,10 @@ class LumenoView : public GView {
   int FindBookmarkName(const BookmarkRecord& record);
   int RemoveBookmark(BookmarkRecord* record);
   void MakePositionBookmark(BookmarkRecord* out);
+  // The bookmark followed last from the pane (cleared on every open).
+  const BookmarkRecord& CurrentBookmark() const { return currentBookmark_; }
+  void SetCurrentBookmark(const BookmarkRecord& record) { currentBookmark_.Assign(record); }
+  BookmarkNode* BookmarkRoot() const { return bookmarkRoot_; }
   // Writes the bookmarks into the open document when they changed.
   int SaveBookmarks();
 
@@ -157,9 +167,14 @@ class LumenoView : public GView {
   int FitPage() { return 1; }
   int ShowGoToPage() { return 1; }
   int Find() { return 1; }
-  int AddBookmark() { return 1; }
-  int RenameBookmark() { return 1; }
-  int DeleteBookmark() { return 1; }
+  // The bookmark commands (view_bookmarks.cpp). Add: a bookmark of the
+  // current page, zoom and centre under the name the Bookmark dialog gives
+  // (a name in use is refused). Rename: the selected bookmark's name (its own
+  // name again is refused too). Del: the selected bookmark. Each marks the
+  // bookmarks changed; 1 (0 without the Bookmark dialog).
+  int AddBookmark();
+  int RenameBookmark();
+  int DeleteBookmark();
   int SelectText() { return 1; }
   int CancelSelection() { return 1; }
   int OnPageFieldEnter();
@@ -255,14 +270,24 @@ class LumenoView : public GView {
   void MarkZoomMenu(int percent);
   // The password attempts of an encrypted file; true when it opened.
   bool AskPassword();
-  // The bookmarks of the newly opened document.
+  // The outline of the newly opened document in the "TOC" tab, or the tab
+  // hidden without one.
+  void LoadOutline();
+  // The bookmarks of the newly opened document, and the tree's nodes.
   void LoadBookmarks();
+  // The bookmark tree below the pane's buttons, laid out and repainted.
+  int PlaceBookmarkTree();
   void SetMainTitle(const String& title);
 
   DocumentController* controller_ = nullptr;  // not owned
   ApplicationSettings settings_;
   BookmarkList bookmarks_;
   BookmarkRecord currentBookmark_;
+  BookmarkNode* bookmarkRoot_ = nullptr;  // the bookmark tree's root (owned by the tree)
+  // The point a bookmark followed from the pane puts in the middle, kept for
+  // the layout after the pane hides; 0 when none.
+  double bookmarkCentreX_ = 0.0;
+  double bookmarkCentreY_ = 0.0;
   std::int16_t bookmarksChanged_ = 0;
   std::int16_t portrait_ = 0;
   int fileMenuAnchor_ = 1;

@@ -13,6 +13,9 @@
 #include "viewer/lumeno_view.h"
 #include "viewer/outline_tree.h"
 #include "controls/popup.h"
+#include "controls/tab.h"
+#include "pdf/document/pdf_outline.h"
+#include "pdf/syntax/pdf_dict.h"
 
 namespace {
 
@@ -65,7 +68,11 @@ int LumenoView::OpenDocument(const String& path) {
   ClearBookmarks();
   // The trees' nodes belong to the document being left.
   if (bookmarkTree_ != nullptr) bookmarkTree_->DestroyChildren();
-  if (outlineTree_ != nullptr) outlineTree_->DestroyChildren();
+  bookmarkRoot_ = nullptr;
+  if (outlineTree_ != nullptr) {
+    outlineTree_->DestroyChildren();
+    outlineTree_->SetView(nullptr);
+  }
   documentName_.AssignWStr(u"");
   documentPath_.AssignWStr(u"");
 
@@ -100,6 +107,7 @@ int LumenoView::OpenDocument(const String& path) {
   title.Append(documentName_);
   SetMainTitle(title);
 
+  LoadOutline();
   LoadBookmarks();
 
   GApplication* app = GetApplication();
@@ -141,14 +149,63 @@ bool LumenoView::AskPassword() {
   });
 }
 
+void LumenoView::LoadOutline() {
+  if (sidePane_ == nullptr || outlineTree_ == nullptr) return;
+  PdfOutlineNode* outline = controller_->GetOutlineRoot(0);
+  PdfDict* root = outline != nullptr ? outline->Root() : nullptr;
+  if (root == nullptr) {
+    sidePane_->SetTabVisible(0, 0);
+    sidePane_->Select(1);
+    return;
+  }
+  // The root shows the file's name; the document's /Outlines stays as it is
+  // (a bookmark save may write the catalog that holds it).
+  auto* item = new OutlineItem(root, root->ObjectNumber(), outlineTree_->ItemFont(), nullptr, -1,
+                               &documentName_);
+  // A tree that could not make its bars still shows its root.
+  if (item != nullptr) outlineTree_->SetRoot(item);
+  if (item == nullptr || outlineTree_->Root() != item) {
+    delete item;
+    sidePane_->SetTabVisible(0, 0);
+    sidePane_->Select(1);
+    return;
+  }
+  outlineTree_->SetView(this);
+  outlineTree_->ExpandSelected();
+  sidePane_->SetTabVisible(0, 1);
+  sidePane_->Select(0);
+  if (showPaneForOutline_ != 0) paneVisible_ = -1;
+}
+
 void LumenoView::LoadBookmarks() {
   bookmarksChanged_ = 0;
+  GApplication* app = GetApplication();
+  FontHandle* font = app != nullptr ? app->GetUiFont() : nullptr;
+  if (bookmarkTree_ != nullptr) bookmarkRoot_ = new BookmarkNode(nullptr, nullptr, -1, font);
   if (bookmarkReader_ == nullptr) bookmarkReader_ = controller_->OpenBookmarkReader();
   if (bookmarkReader_ != nullptr) {
     bookmarkReader_->ReadGroup(kBookmarksGroup, &bookmarks_);
     delete bookmarkReader_;
     bookmarkReader_ = nullptr;
   }
+  if (bookmarkRoot_ == nullptr) return;
+  // Child i shows record i: a record without a node leaves the list.
+  for (int i = 0; i < bookmarks_.Count();) {
+    BookmarkRecord* record = bookmarks_.At(i);
+    if (bookmarkRoot_->Append(record, font) == 1) {
+      ++i;
+    } else {
+      bookmarks_.Remove(record);
+      delete record;
+    }
+  }
+  bookmarkTree_->SetRoot(bookmarkRoot_);
+  if (bookmarkTree_->Root() != bookmarkRoot_) {
+    delete bookmarkRoot_;
+    bookmarkRoot_ = nullptr;
+    return;
+  }
+  bookmarkTree_->ExpandSelected();
 }
 
 int LumenoView::SaveBookmarks() {
