@@ -166,6 +166,9 @@ class ViewerAppTest : public tktest::ToolkitTest {
     EXPECT_EQ(v->PaneButton()->IsInputEnabled(), 0);
     ASSERT_EQ(Open(Document("pane.pdf", 2, "[0 0 600 800]")), 1);
     EXPECT_NE(v->PaneButton()->IsInputEnabled(), 0);
+    // Without an outline the "TOC" tab is hidden and "Bookmarks" selected.
+    EXPECT_EQ(pane->IsTabVisible(0), 0);
+    EXPECT_EQ(pane->Selected(), 1);
 
     Rect client, work, r;
     v->GetClientRect(&client);
@@ -188,8 +191,17 @@ class ViewerAppTest : public tktest::ToolkitTest {
     EXPECT_TRUE(v->PaneVisible());
     EXPECT_NE(pane->IsShown(), 0);
     pane->GetBounds(&r);
-    EXPECT_EQ(r, (Rect{0, work.y, portrait ? cw - d : cw / 4, ch - d}));
-    EXPECT_EQ(v->InsetX(), cw / 4 + 2);
+    if (!portrait) {
+      // A quarter of the width, widened only as far as the bookmark buttons
+      // (7 units) need.
+      EXPECT_GE(r.width, cw / 4);
+      EXPECT_TRUE(r.width == cw / 4 || pane->PageRect().width == 7 * d) << r.width;
+    }
+    const int paneWidth = portrait ? cw - d : r.width;
+    EXPECT_EQ(r, (Rect{0, work.y, paneWidth, ch - d}));
+    // In portrait the pane covers the page; in landscape the page starts
+    // beside it.
+    EXPECT_EQ(v->InsetX(), portrait ? cw / 4 + 2 : paneWidth + 2);
     Rect page;
     pane->PageOf(1)->GetBounds(&page);
     v->GetBookmarkTree()->GetBounds(&r);
@@ -204,6 +216,8 @@ class ViewerAppTest : public tktest::ToolkitTest {
     EXPECT_EQ(r, (Rect{page.x + 2 * d, page.y, 3 * d, d - 1}));
     v->DeleteButton()->GetBounds(&r);
     EXPECT_EQ(r, (Rect{page.x + 5 * d, page.y, 2 * d - 1, d - 1}));
+    // "Del" is whole on the page.
+    EXPECT_LE(r.x + r.width, page.x + page.width);
     // The page still shows beside (landscape) or under (portrait) the pane.
     EXPECT_EQ(Utf8Of(v->PageField()->GetText()), "1 of 2");
 
@@ -220,6 +234,48 @@ class ViewerAppTest : public tktest::ToolkitTest {
     ASSERT_EQ(Open(Document("next.pdf", 1)), 1);
     EXPECT_FALSE(v->PaneVisible());
     EXPECT_EQ(pane->IsShown(), 0);
+
+    // A document with an outline shows "TOC" again, selected, and in
+    // landscape the pane by itself.
+    viewertest::TestDocument withOutline;
+    withOutline.pages.push_back({"[0 0 200 150]", kPageContent, ""});
+    viewertest::AddOutline(withOutline, {{"(Intro)", 0, "", {}}});
+    ASSERT_EQ(Open(viewertest::WriteFile(dir_, "outline.pdf", viewertest::BuildPdf(withOutline))),
+              1);
+    EXPECT_NE(pane->IsTabVisible(0), 0);
+    EXPECT_EQ(pane->Selected(), 0);
+    EXPECT_EQ(v->PaneVisible(), !portrait);
+    if (portrait) v->TogglePane();
+    ASSERT_TRUE(v->PaneVisible());
+    pane->GetBounds(&r);
+    const int shownWidth = r.width;
+    // With either tab selected both captions are drawn whole, and no header
+    // lies over another.
+    for (int selected : {1, 0}) {
+      SCOPED_TRACE(selected);
+      ASSERT_EQ(pane->Select(selected), 1);
+      pane->Invalidate(1);
+      pane->Update();
+      Rect boxes[2];
+      for (int i = 0; i < 2; ++i) {
+        GTabHeaderElement* header = pane->HeaderAt(i);
+        ASSERT_NE(header, nullptr);
+        EXPECT_NE(header->IsShown(), 0);
+        EXPECT_EQ(Utf8Of(header->CaptionElement()->DisplayText()), Utf8Of(header->Caption()));
+        header->Measure(nullptr, &boxes[i]);
+        Point at;
+        header->GetPosition(&at);
+        boxes[i].x = at.x;
+        boxes[i].y = at.y;
+        EXPECT_LE(boxes[i].x + boxes[i].width, shownWidth);
+      }
+      const bool apart = boxes[0].x + boxes[0].width <= boxes[1].x ||
+                         boxes[1].x + boxes[1].width <= boxes[0].x ||
+                         boxes[0].y + boxes[0].height <= boxes[1].y ||
+                         boxes[1].y + boxes[1].height <= boxes[0].y;
+      EXPECT_TRUE(apart) << boxes[0].x << "," << boxes[0].y << " " << boxes[1].x << ","
+                         << boxes[1].y;
+    }
   }
 
   viewertest::SettingsGuard guard_;

@@ -51,6 +51,69 @@ std::string BuildPdf(const TestDocument& doc) {
   return pdf;
 }
 
+namespace {
+
+// The number of items, their descendants included.
+int CountOutline(const std::vector<TestOutlineItem>& items) {
+  int n = 0;
+  for (const TestOutlineItem& item : items) n += 1 + CountOutline(item.children);
+  return n;
+}
+
+// The items' dictionaries, depth first, under the parent numbered `parent`.
+void WriteOutlineItems(const std::vector<TestOutlineItem>& items, int parent, int first,
+                       std::vector<std::string>* out) {
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+  std::vector<int> numbers;
+  int next = first;
+  for (const TestOutlineItem& item : items) {
+    numbers.push_back(next);
+    next += 1 + CountOutline(item.children);
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TestOutlineItem& item = items[i];
+    std::string d = "<< /Title " + item.title + " /Parent " + ref(parent);
+    if (i > 0) d += " /Prev " + ref(numbers[i - 1]);
+    if (i + 1 < items.size()) d += " /Next " + ref(numbers[i + 1]);
+    if (!item.children.empty()) {
+      d += " /First " + ref(numbers[i] + 1) + " /Last " +
+           ref(numbers[i] + 1 + CountOutline(item.children) -
+               (1 + CountOutline(item.children.back().children))) +
+           " /Count " + std::to_string(item.children.size());
+    }
+    if (item.entries.find("/Dest") == std::string::npos &&
+        item.entries.find("/A ") == std::string::npos)
+      d += " /Dest [" + PageRef(item.page) + " /XYZ null null null]";
+    d += " " + item.entries + " >>";
+    out->push_back(d);
+    WriteOutlineItems(item.children, numbers[i], numbers[i] + 1, out);
+  }
+}
+
+}  // namespace
+
+int AddOutline(TestDocument& doc, const std::vector<TestOutlineItem>& items, bool direct) {
+  const int base = FirstExtraObject(int(doc.pages.size())) + int(doc.extra.size());
+  const int first = direct ? base : base + 1;
+  const std::string count = std::to_string(items.size());
+  const std::string lastOf = std::to_string(
+      first + CountOutline(items) - (items.empty() ? 0 : 1 + CountOutline(items.back().children)));
+  // The root's own entries; the items name it as their parent (a direct root
+  // has no number: they name the catalog).
+  std::string root = "<< /Type /Outlines";
+  if (!items.empty())
+    root += " /First " + std::to_string(first) + " 0 R /Last " + lastOf + " 0 R /Count " + count;
+  root += " >>";
+  if (direct) {
+    doc.catalogExtra += " /Outlines " + root;
+  } else {
+    doc.extra.push_back(root);
+    doc.catalogExtra += " /Outlines " + std::to_string(base) + " 0 R";
+  }
+  WriteOutlineItems(items, direct ? 1 : base, first, &doc.extra);
+  return first;
+}
+
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes) {
   const std::string path = dir + "/" + name;
   EXPECT_TRUE(testsupport::WriteFileBytes(path, bytes)) << path;

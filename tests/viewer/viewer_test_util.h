@@ -49,6 +49,22 @@ std::string BuildPdf(const TestDocument& doc);
 // unless empty. Empty when no TrueType file can be read.
 std::string FontsDocument(const std::string& info = "");
 
+// An outline item of a test document.
+struct TestOutlineItem {
+  std::string title;   // a PDF string as written: "(Intro)" or "<FEFF...>"
+  int page = 0;        // /Dest [page /XYZ null null null], unless `entries` says
+  std::string entries; // other entries; a /Dest or /A here replaces the default
+  std::vector<TestOutlineItem> children;
+};
+
+// Appends an outline of the items (objects after the extra objects already
+// there) and points the catalog's /Outlines at its root, or holds the root
+// dictionary directly in the catalog when `direct` is set. Answers the
+// object number of the first item (items are numbered depth first, the root
+// before them unless direct).
+int AddOutline(TestDocument& doc, const std::vector<TestOutlineItem>& items,
+               bool direct = false);
+
 // Writes the bytes to a file of the scratch directory; answers its path.
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes);
 
