@@ -8,15 +8,19 @@
 #include <sstream>
 
 #include "controls/edit.h"
+#include "controls/tab.h"
+#include "pdf/security/pdf_security.h"
 #include "platform/win_host.h"
 #include "platform/win_path.h"
 #include "platform/win_user.h"
 #include "toolkit/application.h"
 #include "toolkit/messages.h"
+#include "viewer/bookmark_tree.h"
 #include "viewer/document_controller.h"
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
 #include "viewer/main_window.h"
+#include "viewer/outline_tree.h"
 
 namespace lumenoscript {
 
@@ -180,7 +184,7 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 1) return fail("shot FILE.png");
     } else if (c.verb == "resize") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("resize W H");
-    } else if (c.verb == "state" || c.verb == "quit" || c.verb == "close") {
+    } else if (c.verb == "state" || c.verb == "pane" || c.verb == "quit" || c.verb == "close") {
       if (n != 0) return fail("takes nothing");
     } else {
       return fail("unknown command");
@@ -323,6 +327,69 @@ std::string StateLine() {
   return line;
 }
 
+namespace {
+
+// A tree's visible rows joined by "|": "*" marks the selection, two blanks
+// per level indent the label, and "@X,Y" is a screen point on the label.
+// Outline labels hold PDFDocEncoding codes below 256, shown as characters.
+std::string TreeRows(GCTreeView* tree, bool pdfDocCodes) {
+  std::string out;
+  if (tree == nullptr) return out;
+  const int h = tree->RowHeight();
+  for (int row = 0; row < tree->RowCount(); ++row) {
+    GTreeNode* node = tree->NodeAtRow(row);
+    if (node == nullptr) break;
+    auto* label = dynamic_cast<GTextElementBase*>(node->GetElement());
+    std::u16string text;
+    if (label != nullptr) {
+      const String& codes = *label->GetText();
+      for (int i = 0; i < codes.CharCount(); ++i)
+        text += pdfDocCodes && codes[i] < 0x100 ? PdfDocDecodeByte(std::uint8_t(codes[i]))
+                                                : codes[i];
+    }
+    Point at((node->Level() + 1) * h - tree->ScrollX() + 4,
+             tree->Inset() + row * h - tree->ScrollY() + h / 2);
+    tree->ClientToScreen(&at);
+    if (!out.empty()) out += "|";
+    if (node == tree->Selection()) out += "*";
+    out += std::string(2 * std::size_t(node->Level()), ' ') + Utf8(text.c_str(), text.size()) +
+           "@" + std::to_string(at.x) + "," + std::to_string(at.y);
+  }
+  return out;
+}
+
+// The point at the middle of the visible part, in whole percent of the
+// page's size, as a new bookmark records it.
+int CentrePercent(int offset, int visible, int content) {
+  return content != 0 ? int((std::int64_t(offset + visible / 2) * 100) / content) : 0;
+}
+
+}  // namespace
+
+std::string PaneLine() {
+  LumenoWnd* frame = MainFrame();
+  LumenoView* view = frame != nullptr ? frame->View() : nullptr;
+  if (view == nullptr) return "pane: none";
+  GCTab* tabs = view->SidePane();
+  std::string line = "pane: shown=" + std::to_string(view->PaneVisible() ? 1 : 0);
+  if (tabs != nullptr)
+    line += " tab=" + std::to_string(tabs->Selected()) +
+            " toc=" + std::to_string(tabs->IsTabVisible(0) != 0 ? 1 : 0);
+  DocumentController* c = view->Controller();
+  if (c != nullptr && c->IsOpen() != 0) {
+    const Rect& v = view->Visible();
+    const Rect& content = view->Content();
+    line += " at=" + std::to_string(c->CurrentPage()) + "/" +
+            std::to_string(int(c->GetZoom() * 100.0 + 0.5)) + "%/" +
+            std::to_string(CentrePercent(v.x, v.width, content.width)) + "," +
+            std::to_string(CentrePercent(v.y, v.height, content.height));
+  }
+  line += " changed=" + std::to_string(view->BookmarksChanged() ? 1 : 0);
+  line += " outline=\"" + TreeRows(view->GetOutlineTree(), true) + "\"";
+  line += " bookmarks=\"" + TreeRows(view->GetBookmarkTree(), false) + "\"";
+  return line;
+}
+
 void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
   ScriptHost* host = &scriptHost;
   for (const Command& c : commands) {
@@ -381,6 +448,8 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
         host->AddPolledStep([] { PrintLine(StateLine()); });
       else
         host->AddStep([] { PrintLine(StateLine()); });
+    } else if (c.verb == "pane") {
+      host->AddStep([] { PrintLine(PaneLine()); });
     } else if (c.verb == "resize") {
       const int w = std::atoi(a[0].c_str()), h = std::atoi(a[1].c_str());
       host->AddStep([=] {

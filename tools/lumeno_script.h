@@ -15,6 +15,14 @@
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
 //   state                   "state: title=... page=... zoom=... recent=..."
+//   pane                    "pane: shown=... tab=... toc=... at=... changed=...
+//                           outline=... bookmarks=...": the side pane shown,
+//                           its selected tab, "TOC" visible, the page, zoom
+//                           and the visible part's centre in percent of the
+//                           page (as a new bookmark records them), the
+//                           bookmarks changed, and each tree's visible rows
+//                           ("*" selected, indented by level, "@X,Y" a screen
+//                           point on the label)
 //   peer MS                 answers other copies for up to MS (real time),
 //                           until one has handed a file over
 //   resize W H              the main window's new size
@@ -175,5 +183,7 @@ void Queue(ScriptHost& host, const std::vector<Command>& commands);
 
 // The line "state" prints.
 std::string StateLine();
+// The line "pane" prints.
+std::string PaneLine();
 
 }  // namespace lumenoscript

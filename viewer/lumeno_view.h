@@ -223,6 +223,7 @@ class LumenoView : public GView {
   LumenoProgressIndicator* ProgressIndicator() const { return progressIndicator_; }
   LumenoDialogPassword* PasswordDialog() const { return passwordDialog_; }
   LumenoDialogGotoPage* GotoPageDialog() const { return gotoPageDialog_; }
+  LumenoDialogBookmark* BookmarkDialog() const { return bookmarkDialog_; }
   LumenoDialogOptionsGeneral* GeneralOptionsDialog() const { return generalOptionsDialog_; }
   LumenoDialogOptionsDisplayQuality* DisplayQualityDialog() const { return displayQualityDialog_; }
   LumenoDialogOptionsMemoryUsage* MemoryUsageDialog() const { return memoryUsageDialog_; }

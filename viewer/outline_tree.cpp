@@ -44,12 +44,14 @@ String OutlineLabelCodes(const PdfString& title) {
   for (std::int32_t i = 0; i < text.CharCount(); ++i) {
     const char16_t c = text[i];
     std::uint8_t byte = 0;
+    // The encoding's own byte first: the dashes, quotes, bullet and euro
+    // above U+00FF have one, and the label font draws them through it.
     if (c < 0x20 || c == kNoBreakSpace) {
       codes.AppendChar(u' ');
-    } else if (c >= 0x100) {
-      codes.AppendChar(c);
     } else if (PdfDocEncodeChar(c, &byte)) {
       codes.AppendChar(byte);
+    } else if (c >= 0x100) {
+      codes.AppendChar(c);
     }
     // Anything else below U+0100 (DEL, the C1 controls, the soft hyphen) has
     // nothing to show.
