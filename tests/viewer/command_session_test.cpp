@@ -226,6 +226,9 @@ struct SessionRow {
   int boxes = 0;
 };
 
+// A picture of the screen, kept among the test pictures after the run.
+std::string Shot(const std::string& name) { return "shot " + name + ".png\n"; }
+
 TEST_F(CommandSessionTest, SessionsTable) {
   const std::string commands = Commands();
   const std::string letter = OnePage("letter.pdf", "[0 0 612 792]", "0 0 1 rg 50 50 500 600 re f");
@@ -247,7 +250,7 @@ TEST_F(CommandSessionTest, SessionsTable) {
          std::string(kStart) + "view\nctrl NEXT\nstate\nview\nctrl PRIOR\nstate\nctrl END\n"
              "state\nview\nctrl NEXT\nstate\nctrl HOME\nstate\n" +
              s.Row(5) + "state\n" + s.Row(6) + "state\n" + s.Row(1) + "state\n" + s.Row(0) +
-             "state\n" + s.PageField("3") + "state\n" + s.PageField("-2") + "state\n" +
+             "state\n" + s.PageField("3") + "state\n" + Shot("paging_page3") + s.PageField("-2") + "state\n" +
              s.PageField("9") + "state\n" + s.PageField("0") + "state\n",
          {"nav=--NL", page(2), "nav=FPNL", page(1), page(5), "nav=FP--", page(5), page(1),
           page(2), page(5), page(4), page(1), page(3), page(3), page(3), page(3), "exit: 0"}});
@@ -256,7 +259,7 @@ TEST_F(CommandSessionTest, SessionsTable) {
     // The zoom field and every preset, each with its mark.
     const Screen& s = portrait;
     std::string script = std::string(kStart) + s.ZoomField("1000") + "state\nview\n" +
-                         s.ZoomField("x") + "state\nview\n" + s.ZoomField("") + "state\n";
+                         s.ZoomField("x") + "state\nview\n" + Shot("zoom_field_x") + s.ZoomField("") + "state\n";
     std::vector<std::string> expected = {"zoom=\"400%\"", "marks=\"400%\"", "zoom=\"25%\"",
                                          "marks=\"25%\"", "zoom=\"25%\""};
     for (int k = 0; k < 9; ++k) {
@@ -272,6 +275,7 @@ TEST_F(CommandSessionTest, SessionsTable) {
     const Screen& s = fit;
     rows.push_back({"fit page and width", letter, s,
                     std::string(kStart) + "view\n" + s.Zoom(kFitPageEntry) + "state\nview\n" +
+                        Shot("fit_page") +
                         s.Zoom(kFitWidthEntry) + "state\nview\n",
                     {"visible=0,0,220,250", "zoom=\"32%\"", "marks=\"Fit page\"",
                      "zoom=0.31565656565656564", "zoom=\"36%\"", "marks=\"Fit width\"",
@@ -285,7 +289,7 @@ TEST_F(CommandSessionTest, SessionsTable) {
     rows.push_back(
         {"zoom box and taps", commands, s,
          std::string(kStart) + "view\n" + zoomBox + "view\n" + Screen::Drag(50, 100, 150, 150) +
-             "view\n" + s.Zoom(5) + zoomBox + Screen::Drag(150, 150, 50, 100) + "view\n" +
+             "view\n" + Shot("zoom_box_200") + s.Zoom(5) + zoomBox + Screen::Drag(150, 150, 50, 100) + "view\n" +
              s.Zoom(5) + zoomBox + Screen::Tap(100, 150) + "view\n" + s.Zoom(0) + zoomBox +
              Screen::Tap(100, 150) + "view\n" + s.ZoomField("30") + zoomBox +
              "keydown CONTROL\n" + Screen::Tap(100, 150) + "keyup CONTROL\nview\n",
@@ -304,8 +308,9 @@ TEST_F(CommandSessionTest, SessionsTable) {
     const Screen& s = portrait;
     rows.push_back(
         {"pan and links", commands, s,
-         std::string(kStart) + Screen::Drag(150, 200, 100, 150) + "view\n" +
-             Screen::Tap(180, kTaskBar + 20) + "state\nview\nctrl HOME\nview\n" +
+         std::string(kStart) + Screen::Drag(150, 200, 100, 150) + "view\n" + Shot("pan") +
+             Screen::Tap(180, kTaskBar + 20) + "state\nview\n" + Shot("link_followed") +
+             "ctrl HOME\nview\n" +
              Screen::Drag(150, 20, 210, 70) + "state\n" + "ctrl HOME\n" +
              Screen::Drag(100, 200, 100, 150) + "state\n",
          {"view: mode=1 marks=\"100%\" tools=\"\" visible=50,50,", page(3), "visible=0,0,",
@@ -319,9 +324,9 @@ TEST_F(CommandSessionTest, SessionsTable) {
     rows.push_back(
         {"find and copy", commands, s,
          std::string(kStart) + EnableFind(s) + s.Tools(kFindEntry) + "type fox\nkey RETURN\n"
-             "view\nanswer OK\n" + s.Tools(kFindEntry) + "key END\nkey BACK\nkey BACK\n"
+             "view\n" + Shot("find_three") + "answer OK\n" + s.Tools(kFindEntry) + "key END\nkey BACK\nkey BACK\n"
              "key BACK\ntype zebra\nkey RETURN\nview\nctrl NEXT\nctrl HOME\n" +
-             s.Tools(kSelectEntry) + "view\n" + Screen::Drag(20, 20, 150, 70) + "view\n" +
+             s.Tools(kSelectEntry) + "view\n" + Screen::Drag(20, 20, 150, 70) + "view\n" + Shot("selection") +
              s.Tools(kCopyEntry) + "clipboard\n" + s.Tools(kCancelEntry) +
              "view\nclipboard set Earlier\nctrl C\nclipboard\n" + s.Tools(kSelectEntry) +
              Screen::Drag(20, 20, 150, 70) + "ctrl C\nclipboard\n",
@@ -340,7 +345,8 @@ TEST_F(CommandSessionTest, SessionsTable) {
     const std::string clear = "key END\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\n";
     const std::string open = s.Tools(kGoToEntry) + clear;
     rows.push_back({"go to page", commands, s,
-                    std::string(kStart) + s.Zoom(2) + open + "type 0\nkey RETURN\nstate\n" + open +
+                    std::string(kStart) + s.Zoom(2) + open + Shot("go_to_dialog") +
+                        "type 0\nkey RETURN\nstate\n" + open +
                         "type 6\nkey RETURN\nstate\n" + open + "type 5\nkey TAB\n" + clear +
                         "type x\nkey RETURN\nstate\n" + open + "type 2\nkey ESCAPE\nstate\n" +
                         open + "type 3\nkey TAB\n" + clear + "type 50\nkey RETURN\nstate\n",
@@ -355,6 +361,12 @@ TEST_F(CommandSessionTest, SessionsTable) {
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     ExpectInOrder(ran.out, row.expected);
     EXPECT_EQ(Lines(ran.out, "box:").size(), static_cast<std::size_t>(row.boxes)) << ran.out;
+    for (const std::string& line : Lines(ran.out, "shot: ")) {
+      const std::string name = line.substr(6, line.size() - 10);
+      fs::copy_file(dir_ + "/" + name + ".png",
+                    testsupport::PicturePath("lumeno_commands_" + name),
+                    fs::copy_options::overwrite_existing);
+    }
   }
 }
 
