@@ -5,6 +5,7 @@
 // drawn by inversion, a capture taken away mid-drag).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -515,6 +516,56 @@ TEST_F(ViewCommandsTest, CaptureTakenAwayFollowsNoLink) {
   Up(210, 70);
   EXPECT_EQ(Controller()->CurrentPage(), 2);
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Each menu pops up at (2, 7) of its button: File, Tools and Options left
+// of the point in portrait and above it in landscape, Info, Help and Zoom
+// above it in both; always inside the work area.
+class LandscapeCommandsTest : public ViewCommandsTest {
+ protected:
+  winhost::ScreenConfig Config() override { return winhost::ScreenConfig::Landscape(); }
+};
+
+void CheckMenuAnchors(LumenoView* v, bool portrait) {
+  const struct {
+    ViewControl button;
+    ViewMenu menu;
+    int anchor;  // 1 above the point, 2 left of it
+  } rows[] = {{ViewControl::kFileButton, ViewMenu::kFile, portrait ? 2 : 1},
+              {ViewControl::kInfoButton, ViewMenu::kInfo, 1},
+              {ViewControl::kOptionsButton, ViewMenu::kOptions, portrait ? 2 : 1},
+              {ViewControl::kToolsButton, ViewMenu::kTools, portrait ? 2 : 1},
+              {ViewControl::kHelpButton, ViewMenu::kHelp, 1},
+              {ViewControl::kZoomButton, ViewMenu::kZoom, 1}};
+  Rect work;
+  GWindow::GetWorkArea(&work);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.button));
+    Rect b, m;
+    v->ControlOf(row.button)->GetBounds(&b);
+    EXPECT_EQ(GCallback(FindViewCommand(row.button)->handler, v).Call(), 1);
+    GPopup* menu = v->MenuOf(row.menu);
+    ASSERT_TRUE(menu->IsVisible());
+    menu->GetBounds(&m);
+    int x = b.x + 2, y = b.y + 7;
+    if (row.anchor == 1) y -= m.height;
+    else x -= m.width;
+    x = std::max(std::min(x, work.x + work.width - m.width), work.x);
+    y = std::max(std::min(y, work.y + work.height - m.height), work.y);
+    EXPECT_EQ(m.x, x);
+    EXPECT_EQ(m.y, y);
+    menu->SetVisible(0);
+  }
+}
+
+TEST_F(ViewCommandsTest, MenusPopUpAtTheirAnchors) {
+  Start();
+  CheckMenuAnchors(View(), true);
+}
+
+TEST_F(LandscapeCommandsTest, MenusPopUpAtTheirAnchors) {
+  Start();
+  CheckMenuAnchors(View(), false);
 }
 
 }  // namespace
