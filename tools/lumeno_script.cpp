@@ -154,6 +154,13 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       *error = "line " + std::to_string(number) + ": " + why + ": " + raw;
       return false;
     };
+    if (c.verb == "poll") {
+      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer"))
+        return fail("poll state|peer MS");
+      c.polled = true;
+      c.verb = c.args[0];
+      c.args.erase(c.args.begin());
+    }
     const std::size_t n = c.args.size();
     if (c.verb == "tap") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("tap X Y");
@@ -220,7 +227,8 @@ void SessionBackend::RunStep(std::size_t index) {
 }
 
 void SessionBackend::Poll() {
-  if (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
+  // Polled steps in a row run at one poll: a render may poll only once.
+  while (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
     RunStep(next_);
 }
 
@@ -413,7 +421,13 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       host->AddStep([=] { host->Advance(ms); });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
-      host->AddStep([=] { PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none")); });
+      auto step = [=] {
+        PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none"));
+      };
+      if (c.polled)
+        host->AddPolledStep(step);
+      else
+        host->AddStep(step);
     } else if (c.verb == "answer") {
       const int answer = AnswerCode(a[0]);
       host->AddStep([=] { host->Answer(answer); });
@@ -421,7 +435,10 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       const std::string file = a[0];
       host->AddStep([=] { PrintLine((host->Shot(file) ? "shot: " : "shot failed: ") + file); });
     } else if (c.verb == "state") {
-      host->AddStep([] { PrintLine(StateLine()); });
+      if (c.polled)
+        host->AddPolledStep([] { PrintLine(StateLine()); });
+      else
+        host->AddStep([] { PrintLine(StateLine()); });
     } else if (c.verb == "view") {
       host->AddStep([] { PrintLine(ViewLine()); });
     } else if (c.verb == "clipboard") {

@@ -31,6 +31,10 @@
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
+//   poll state, poll peer MS
+//                           as "state" and "peer", but they also run where
+//                           the program only polls for input (inside long
+//                           work: a render pumping), one after another
 //   close                   ends the program as closing the host window does;
 //                           like a host's close it also arrives while the
 //                           program is busy and only polls for input (a
@@ -58,6 +62,7 @@ struct Command {
   std::string verb;
   std::vector<std::string> args;
   std::string rest;  // everything after the verb, for texts
+  bool polled = false;  // "poll": it also runs where the program only polls
 };
 
 // Reads a script; false with a message naming the line on a wrong command.

@@ -487,6 +487,17 @@ GWindow* LumenoView::ControlOf(ViewControl control) const {
   return nullptr;
 }
 
+bool LumenoView::IsBusy() const {
+  if (busy_ > 0) return true;
+  if (controller_ != nullptr && controller_->IsRendering()) return true;
+  GApplication* app = GetApplication();
+  if (app != nullptr && app->ModalStack() != nullptr && app->ModalStack()->IsNonEmpty() != 0)
+    return true;
+  // One delivery is the message at hand; more are a handler that pumps.
+  Dispatcher* dispatcher = GetDispatcher();
+  return dispatcher != nullptr && dispatcher->Depth() > 1;
+}
+
 int LumenoView::BeginBusy() {
   ShowWaitCursor();
   if (AcquireDC() == 1) {
@@ -503,6 +514,7 @@ int LumenoView::EndBusy() {
 
 int LumenoView::GoTo(int page, double zoom, std::int16_t force) {
   if (controller_ == nullptr) return 0;
+  BusyScope busy(this);
   BeginBusy();
   if (zoom > 0.0) controller_->SetZoom(zoom);
   int result = 0;

@@ -217,8 +217,11 @@ class LumenoView : public GView {
   int ItemIndexOf(const ViewCommand& row) const;
   // The Ctrl shortcuts of the command table, on the main window.
   void InstallShortcuts(GWindow* frame);
-  // An open, a save or a print is running (a hand-over then waits).
-  bool IsBusy() const { return busy_ > 0; }
+  // The one question every place that must wait asks (a hand-over, say):
+  // a modal dialog runs, an open, a save or a print is under way, a page
+  // renders, or a handler is mid-way (this message was taken from inside
+  // another handler's pump).
+  bool IsBusy() const;
   int Unit() const { return unit_; }
   bool IsPortrait() const { return portrait_ != 0; }
   DocumentController* Controller() const { return controller_; }

@@ -17,6 +17,7 @@ constexpr int kViewHeight = 200;
 
 LUMENO_BEGIN_MESSAGE_MAP(LumenoWnd, GFrame)
 LUMENO_ON_MESSAGE(WM_SIZE, &LumenoWnd::OnSize)
+LUMENO_ON_MESSAGE(WM_SETFOCUS, &LumenoWnd::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_HANDOVER, &LumenoWnd::OpenCommandLineFile)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoWnd, kLumenoWndClass)
@@ -63,11 +64,9 @@ int LumenoWnd::OnSize(WPARAM, LPARAM) {
   return 1;
 }
 
-bool LumenoWnd::Busy() const {
-  GApplication* app = GetApplication();
-  if (app != nullptr && app->ModalStack() != nullptr && app->ModalStack()->IsNonEmpty() != 0)
-    return true;
-  return view_ != nullptr && view_->IsBusy();
+int LumenoWnd::OnSetFocus(WPARAM, LPARAM) {
+  if (view_ != nullptr) view_->SetFocus();
+  return 1;
 }
 
 int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
@@ -79,7 +78,7 @@ int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
   if (view_ == nullptr) return 1;
   // Opening now would start an open inside the work in hand; the path is
   // read when the hand-over is finally handled, so the newest one wins.
-  if (Busy()) {
+  if (view_->IsBusy()) {
     if (!handOverQueued_) {
       handOverQueued_ = true;
       GWindow::PostDelayedAfter(this, GM_HANDOVER, kHandOverRetry, handOversOpened_,

@@ -34,6 +34,7 @@ void LumenoView::MarkZoomMenu(int percent) {
 
 int LumenoView::SetZoom(double zoom, std::int16_t markMenu) {
   if (controller_ != nullptr && controller_->IsOpen() != 0) {
+    BusyScope busy(this);
     controller_->SetZoom(zoom);
     BeginBusy();
     controller_->Rerender();
