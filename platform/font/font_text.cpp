@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
 
@@ -181,9 +182,10 @@ std::pair<FT_UInt, int> Glyph(FontImpl* font, char32_t c) {
   if (it != font->glyphs.end()) return it->second;
   FT_UInt g = font->file->GlyphIndex(c);
   int advance = 0;
+  // The linear advance (16.16 pixels) without loading the outline: unhinted,
+  // the font's metrics table scaled as a loaded glyph's linear advance is.
   FT_Fixed linear = 0;
-  if (SetSize(font) && FT_Load_Glyph(font->file->face, g, kLoadFlags) == 0) {
-    linear = font->file->face->glyph->linearHoriAdvance;  // 16.16 pixels
+  if (SetSize(font) && FT_Get_Advance(font->file->face, g, kLoadFlags, &linear) == 0) {
     advance = int((linear + 0x8000) >> 16);
     if (font->emboldened) advance += font->emboldenAdvance;
   }
