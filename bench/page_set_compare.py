@@ -2,8 +2,9 @@
 """Measures page drawing on a fixed page set against mutool, and writes tables.
 
 The page set (135 pages) is five corpus files and six PDF manuals of Debian
-packages (made classic by qpdf, their cross-reference streams turned into a
-table); PAGE_SET below lists them. Each page is drawn at every resolution and
+packages; files with cross-reference streams (the manuals, one corpus file)
+are made classic by qpdf first (the streams turned into a table). PAGE_SET
+below lists them. Each page is drawn at every resolution and
 format by each program in turn (ours, the optional baseline pdfprobe, mutool),
 REPEATS rounds alternating the programs, and the CPU time (user + system) and
 peak resident memory of every run are taken from GNU time. The tables give the
@@ -41,7 +42,7 @@ PAGE_SET = [
     ("corpus:pdfjs__TAMReview.pdf", 1, 23),
     ("corpus:opf__455746.pdf", 25, 54),
     ("corpus:opf__219789.pdf", 1, 14),
-    ("corpus:pdfminer__issue-1061-colour-space-stack.pdf", 1, 12),
+    ("classic:pdfminer__issue-1061-colour-space-stack.pdf", 1, 12),
     ("manual:gnucobol3/gnucobol.pdf.gz", 1, 7),
     ("manual:zlib1g-dev/crc-doc.1.0.pdf.gz", 1, 7),
     ("manual:nettle-dev/nettle.pdf.gz", 1, 7),
@@ -65,7 +66,8 @@ def prepare(entry, scratch):
     if kind == "corpus":
         path = os.path.join(CORPUS, name)
         return path if os.path.exists(path) else None
-    source = os.path.join("/usr/share/doc", name)
+    # "classic": a corpus file with cross-reference streams, made classic.
+    source = os.path.join(CORPUS if kind == "classic" else "/usr/share/doc", name)
     if not os.path.exists(source) or shutil.which("qpdf") is None:
         return None
     base = os.path.basename(name).replace(".gz", "")
