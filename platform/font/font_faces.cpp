@@ -323,6 +323,14 @@ FaceFile::~FaceFile() {
 
 FT_UInt FaceFile::GlyphIndex(char32_t c) {
   if (!face) return 0;
+  // Every font made on this face asks for the same characters again.
+  if (auto it = indices.find(c); it != indices.end()) return it->second;
+  const FT_UInt g = LookUpGlyph(c);
+  indices.emplace(c, g);
+  return g;
+}
+
+FT_UInt FaceFile::LookUpGlyph(char32_t c) {
   if (unicode && FT_Set_Charmap(face, unicode) == 0) {
     FT_UInt g = FT_Get_Char_Index(face, c);
     if (g) return g;
