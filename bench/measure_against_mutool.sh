@@ -3,8 +3,8 @@
 #
 #   bench/measure_against_mutool.sh OUT_DIR [BEFORE_BUILD] [REPEATS]
 #
-# Uses the Release build in build/release (pdfprobe, bench_controller), made
-# here when missing. BEFORE_BUILD, a Release build folder of an earlier
+# Uses the Release build in build/release (pdfprobe, bench_controller), built
+# here first. BEFORE_BUILD, a Release build folder of an earlier
 # commit, is measured alongside (alternating runs) and its pictures compared
 # with ours. OUT_DIR receives:
 #   pages/       the page set at 72, 150 and 288 dpi, PPM and PNG (summary.md)
@@ -23,10 +23,9 @@ jobs=${LUMENO_JOBS:-2}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 build=$root/build/release
-if [ ! -x "$build/tools/pdfprobe" ] || [ ! -x "$build/bench/bench_controller" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENO_BENCH=ON > /dev/null
-  cmake --build "$build" -j "$jobs" --target pdfprobe bench_controller
-fi
+# Brought up to date every time: a stale program would measure old code.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENO_BENCH=ON > /dev/null
+cmake --build "$build" -j "$jobs" --target pdfprobe bench_controller > /dev/null
 baseline=()
 if [ -n "$before" ]; then baseline=(--baseline "$before/tools/pdfprobe"); fi
 fixtures=$(mktemp -d)
