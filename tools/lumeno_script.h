@@ -15,6 +15,18 @@
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
 //   state                   "state: title=... page=... zoom=... recent=..."
+//   view                    "view: mode=... marks=... tools=... visible=...
+//                           content=... at=... nav=... zoom=... highlights=...
+//                           selected=...": the mouse mode, the Zoom and Tools
+//                           menus' marked entries, the visible part of the
+//                           page (scroll offsets and size), the page's size,
+//                           where its visible part starts on the screen, the
+//                           page buttons that can be used (FPNL), the zoom,
+//                           the find or selection highlights and the text
+//                           selected
+//   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
+//                           none" without text), or puts TEXT there as
+//                           another program would
 //   peer MS                 answers other copies for up to MS (real time),
 //                           until one has handed a file over
 //   resize W H              the main window's new size
@@ -175,5 +187,8 @@ void Queue(ScriptHost& host, const std::vector<Command>& commands);
 
 // The line "state" prints.
 std::string StateLine();
+// The lines "view" and "clipboard" print.
+std::string ViewLine();
+std::string ClipboardLine();
 
 }  // namespace lumenoscript
