@@ -133,7 +133,11 @@ std::uint32_t OsFileTell(HANDLE file) {
   return OsFileSizeFits(position) ? static_cast<std::uint32_t>(position) : kOsFileInvalid;
 }
 
-bool OsFileLock(HANDLE file) { return LockFile(file, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu) != FALSE; }
+bool OsFileLock(HANDLE file) {
+  if (LockFile(file, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu)) return true;
+  // Where the file system keeps no locks there is nobody to wait for.
+  return GetLastError() == ERROR_NOT_SUPPORTED;
+}
 
 void OsFileUnlock(HANDLE file) { UnlockFile(file, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu); }
 

@@ -60,8 +60,9 @@ std::uint32_t OsFileSeek(HANDLE file, std::int64_t distance, int origin);
 std::uint32_t OsFileTell(HANDLE file);
 
 // Locks the whole file for this handle without waiting (the handle must be
-// open for writing): true when locked, false when another handle or program
-// holds a lock on it or the lock cannot be had. Closing the handle unlocks.
+// open for writing): true when locked (or when the file system keeps no
+// locks at all), false when another handle or program holds a lock on it or
+// the handle cannot lock. Closing the handle unlocks.
 bool OsFileLock(HANDLE file);
 void OsFileUnlock(HANDLE file);
 

@@ -452,7 +452,13 @@ BOOL SetLock(HANDLE file, short type, DWORD offsetLow, DWORD offsetHigh, DWORD b
     r = ::fcntl(f->fd, F_OFD_SETLK, &lock);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
-    SetLastError(errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno));
+    if (errno == EAGAIN || errno == EACCES) {
+      SetLastError(ERROR_LOCK_VIOLATION);
+    } else if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS) {
+      SetLastError(ERROR_NOT_SUPPORTED);  // a file system without such locks
+    } else {
+      SetErrnoError();
+    }
     return FALSE;
   }
   return TRUE;

@@ -147,6 +147,7 @@ BOOL SetEndOfFile(HANDLE file);
 // bytes from 0 is the whole file, however it grows. The lock is advisory:
 // it keeps out programs that lock the file themselves (through fcntl locks
 // here). The handle must be open for writing. Closing it releases the lock.
+// A file system that keeps no such locks answers ERROR_NOT_SUPPORTED.
 BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
 BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
 

@@ -231,6 +231,9 @@ TEST_F(OpenTest, OpeningBDropsAEvenWhenBFails) {
                              "/BaseFont /Helvetica >> >> >>"});
   a.pages.push_back(a.pages[0]);
   const std::string pathA = Fixture("a.pdf", a);
+  // Fonts another test left to the manager alone (an application's own) go
+  // first, so that the count starts from what only others hold.
+  GlobalFontManager.FreeMemory(-1);
   const int fontsBefore = GlobalFontManager.Records().Count();
   for (const std::string& b : {dir_ + "/missing.pdf", pathA}) {
     SCOPED_TRACE(b);
