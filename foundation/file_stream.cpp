@@ -223,6 +223,16 @@ bool FileOutputStream::GetStamp(OsFileStamp* stamp) const {
   return ok_ != 0 && OsFileGetStamp(file_, stamp);
 }
 
+std::uint32_t FileOutputStream::Tell() const {
+  return ok_ != 0 ? OsFileTell(file_) : kOsFileInvalid;
+}
+
+bool FileOutputStream::Lock() { return ok_ != 0 && OsFileLock(file_); }
+
+void FileOutputStream::Unlock() {
+  if (ok_ != 0) OsFileUnlock(file_);
+}
+
 std::int16_t FileOutputStream::TruncateAt(std::uint32_t position) {
   if (ok_ == 0 || OsFileTruncate(file_, position) != -1) return 0;
   OsFileFlush(file_);

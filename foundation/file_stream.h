@@ -59,7 +59,8 @@ class FileInputStream : public SeekableInputStream {
 };
 
 // Output stream on a file: the incremental-update writer appends with it
-// (kOsOpenWrite | kOsOpenAppend), the font subsystem creates files
+// (kOsOpenWrite | kOsOpenAppend: every write goes to the end of the file),
+// the font subsystem creates files
 // (kOsOpenWrite | kOsOpenCreate).
 class FileOutputStream : public OutputStream {
  public:
@@ -79,6 +80,14 @@ class FileOutputStream : public OutputStream {
   std::int16_t TruncateAt(std::uint32_t position);
   // True and the stamp of the open file; false when not ok.
   bool GetStamp(OsFileStamp* stamp) const;
+  // Where the file pointer stands: after a write, where the written bytes
+  // end (for an appending stream, wherever the end of the file was). -1 as
+  // a 32-bit value when not ok.
+  std::uint32_t Tell() const;
+  // Locks the whole file for this stream, without waiting: false when
+  // another program holds a lock on it (or when not ok). Closing unlocks.
+  bool Lock();
+  void Unlock();
 
   const String& FileName() const { return fileName_; }
 

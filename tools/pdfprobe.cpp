@@ -573,7 +573,25 @@ int AppDataSet(Probe& probe, char** args) {
   std::int16_t status = 0;
   if (writer.WriteGroup(group, &record) != 0) status = writer.Commit();
   if (status == kPdfSaveDone) return 0;
-  std::fprintf(stderr, "pdfprobe: not saved (%d)\n", status);
+  const char* reason = "";
+  switch (status) {
+    case kPdfSaveNothing:
+      reason = ": nothing to save, or changes are not permitted";
+      break;
+    case kPdfSaveCannotWrite:
+      reason = ": the file cannot be written, is locked, or changed since it was opened";
+      break;
+    case kPdfSaveWriteFailed:
+      reason = ": a write fell short (a full disk?); the file was cut back";
+      break;
+    case kPdfSaveRefused:
+      reason = ": the file cannot be updated as it stands";
+      break;
+    case kPdfSaveNoMemory:
+      reason = ": not enough memory";
+      break;
+  }
+  std::fprintf(stderr, "pdfprobe: not saved (%d)%s\n", status, reason);
   return 5;
 }
 

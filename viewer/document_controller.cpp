@@ -36,6 +36,7 @@ void DocumentController::CloseDocument() {
   currentPage_.reset();
   previousPageHeld_ = 0;
   pageNumber_ = 0;
+  unshown_ = false;
   delete document_;
   document_ = nullptr;
   GlobalFontManager.FreeMemory(-1);
@@ -206,7 +207,7 @@ bool DocumentController::CurrentBitmapSize(std::int64_t* width, std::int64_t* he
 int DocumentController::GetSize(Rect* out, GDC*) {
   if (out == nullptr) return 0;
   out->Clear();
-  if (!HasValidDocument() || currentPage_ == nullptr) return 0;
+  if (!HasValidDocument() || currentPage_ == nullptr || unshown_) return 0;
   std::int64_t w = 0, h = 0;
   if (!CurrentBitmapSize(&w, &h)) return 0;
   if (scroll_.x >= 0) {

@@ -202,6 +202,9 @@ class DocumentController : public GDocument {
   void RunLadderStep(int step);
   // The previous page and zoom come back after a render that failed.
   void RestoreAfterFailure();
+  // After a render of a page that failed and restored nothing: the page
+  // stays current, unshown, under its number.
+  void KeepUnshown(Ref<PdfPage>&& page);
   // Runs the page onto the device, pumping messages from inside; ends early
   // when the program is told to quit.
   RenderOutcome RenderWithProgress(PdfPage& page, GDC* device, const Matrix& matrix);
@@ -253,4 +256,8 @@ class DocumentController : public GDocument {
   // Set by a restore, so that the caller that changed the page number puts
   // it back.
   bool restoredPrevious_ = false;
+  // The current page could not be shown and there was no page to go back to
+  // (the first page after an open): the view stays on it, with nothing
+  // drawn, until a render of it succeeds or another page is shown.
+  bool unshown_ = false;
 };

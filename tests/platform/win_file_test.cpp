@@ -273,6 +273,91 @@ TEST_F(WinFileTest, GetFileSizeNeverAnswersAShortenedSize) {
   fs::remove(Native("big"), ec);
 }
 
+// FILE_APPEND_DATA alone: each write goes to the end of the file as it is
+// then, whatever another handle did meanwhile; the pointer tells where.
+TEST_F(WinFileTest, AppendOnlyWritesLandAtTheEndOfTheMoment) {
+  struct Case {
+    const char* what;
+    void (*meanwhile)(HANDLE other);
+    const char* content;
+    DWORD end;
+  } cases[] = {
+      {"nothing", [](HANDLE) {}, "0123456789ab", 12},
+      {"appended",
+       [](HANDLE o) {
+         DWORD n = 0;
+         SetFilePointer(o, 0, nullptr, FILE_END);
+         WriteFile(o, "XY", 2, &n, nullptr);
+       },
+       "0123456789XYab", 14},
+      {"cut",
+       [](HANDLE o) {
+         SetFilePointer(o, 4, nullptr, FILE_BEGIN);
+         SetEndOfFile(o);
+       },
+       "0123ab", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("a", "0123456789");
+    HANDLE append = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+    HANDLE other = Open(Path("a"), GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(append, INVALID_HANDLE_VALUE);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    c.meanwhile(other);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(append, "ab", 2, &written, nullptr));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(SetFilePointer(append, 0, nullptr, FILE_CURRENT), c.end);
+    EXPECT_TRUE(CloseHandle(other));
+    EXPECT_TRUE(CloseHandle(append));
+    EXPECT_EQ(Get("a"), c.content);
+  }
+  // An append-only handle reads nothing and can still cut the file.
+  HANDLE append = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+  char b[4];
+  DWORD read = 0;
+  EXPECT_FALSE(ReadFile(append, b, 4, &read, nullptr));
+  EXPECT_EQ(SetFilePointer(append, 2, nullptr, FILE_BEGIN), 2u);
+  EXPECT_TRUE(SetEndOfFile(append));
+  EXPECT_TRUE(CloseHandle(append));
+  EXPECT_EQ(Get("a"), "01");
+}
+
+// A lock is held by its handle: another handle, in this program or another,
+// cannot take one until it is released or its handle closed.
+TEST_F(WinFileTest, LocksExcludeOtherHandles) {
+  Put("a", "0123456789");
+  HANDLE first = Open(Path("a"), GENERIC_WRITE, OPEN_EXISTING);
+  HANDLE second = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+  HANDLE reader = Open(Path("a"), GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const DWORD all = 0xFFFFFFFFu;
+  EXPECT_TRUE(LockFile(first, 0, 0, all, all));
+  EXPECT_FALSE(LockFile(second, 0, 0, all, all));
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  // A range past the end is covered too: the lock is on the whole file.
+  EXPECT_FALSE(LockFile(second, 100, 0, 1, 0));
+  EXPECT_TRUE(UnlockFile(first, 0, 0, all, all));
+  EXPECT_TRUE(LockFile(second, 0, 0, all, all));
+  EXPECT_FALSE(LockFile(first, 0, 0, 1, 0));
+  // Closing the holder releases; closing some other handle does not.
+  EXPECT_TRUE(CloseHandle(reader));
+  EXPECT_FALSE(LockFile(first, 0, 0, 1, 0));
+  EXPECT_TRUE(CloseHandle(second));
+  EXPECT_TRUE(LockFile(first, 0, 0, all, all));
+  // A handle that cannot write takes no lock; an empty range is no range.
+  HANDLE readOnly = Open(Path("a"), GENERIC_READ, OPEN_EXISTING);
+  EXPECT_FALSE(LockFile(readOnly, 0, 0, all, all));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(LockFile(first, 0, 0, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(CloseHandle(readOnly));
+  EXPECT_TRUE(CloseHandle(first));
+}
+
 TEST_F(WinFileTest, DeleteFile) {
   Put("a", "x");
   fs::create_directory(Native("sub"));

@@ -176,6 +176,17 @@ TEST_F(SessionTest, SessionsTable) {
   const std::string fixture = Document("fixture.pdf", 3);
   const std::string damaged = viewertest::WriteFile(dir_ + "/docs", "damaged.pdf", "%PDF-1.4\nno\n");
   const std::string huge = Document("huge.pdf", 1, "[0 0 200000 200000]");
+  // Pages without a usable box: no area, three numbers, a box that refers to
+  // itself. Each shows as US Letter at "1 of 1"; three pages down, the
+  // drawing at its foot is in view, and the page number has not moved.
+  const std::string zeroBox = Document("zerobox.pdf", 1, "[0 0 0 0]");
+  const std::string threeNumbers = Document("threenumbers.pdf", 1, "[0 0 612]");
+  viewertest::TestDocument selfDoc;
+  const std::string self = std::to_string(viewertest::FirstExtraObject(1)) + " 0 R";
+  selfDoc.pages.push_back({self, kDrawing, kFontResources});
+  selfDoc.extra.push_back(self);
+  const std::string selfBox =
+      viewertest::WriteFile(dir_ + "/docs", "selfbox.pdf", viewertest::BuildPdf(selfDoc));
   const std::string xref = testsupport::CorpusFile("opf__text_only_fontsEmbeddedSubset.pdf");
   const std::string aes = testsupport::CorpusFile("qpdf__V4-aes.pdf");
   const std::string rc4 = testsupport::CorpusFile("pdfium__encrypted_hello_world_r2.pdf");
@@ -217,10 +228,24 @@ TEST_F(SessionTest, SessionsTable) {
        {"box: Cannot open the file | This file may be corrupted\\n", "state: title=\"Lumeno2 \"",
         "exit: 0"},
        ""},
+      // The message, and the view stays on the page: never "0 of 1".
       {"page too large", huge, "wait 5000\nstate\n",
        {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
-        "state: title=\"Lumeno2 - huge.pdf\"", "exit: 0"},
+        "state: title=\"Lumeno2 - huge.pdf\" page=\"1 of 1\"", "exit: 0"},
        ""},
+      {"a box of no area", zeroBox, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot zerobox.png\nstate\n",
+       {"state: title=\"Lumeno2 - zerobox.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 current=1/1",
+        "shot: zerobox.png", "exit: 0"},
+       "zerobox.png"},
+      {"a box of three numbers", threeNumbers, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot threenumbers.png\nstate\n",
+       {"state: title=\"Lumeno2 - threenumbers.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 "
+        "current=1/1",
+        "shot: threenumbers.png", "exit: 0"},
+       "threenumbers.png"},
+      {"a box that refers to itself", selfBox, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot selfbox.png\nstate\n",
+       {"state: title=\"Lumeno2 - selfbox.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 current=1/1",
+        "shot: selfbox.png", "exit: 0"},
+       "selfbox.png"},
       {"resize", fixture, "wait 5000\nresize 200 250\nshot resized.png\nstate\n",
        {"shot: resized.png", "state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\"", "exit: 0"},
        "resized.png"},
