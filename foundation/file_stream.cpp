@@ -21,16 +21,21 @@ FileInputStream::FileInputStream(const String& fileName, std::int32_t bufferSize
   current_ = buffer_;
   if (buffer_ == nullptr) {
     ok_ = 0;
+    openError_ = ERROR_NOT_ENOUGH_MEMORY;
     return;
   }
   file_ = OsFileOpen(fileName.Text(), kOsOpenRead);
   if (file_ == INVALID_HANDLE_VALUE) {
     ok_ = 0;
+    openError_ = GetLastError();
+    if (openError_ == ERROR_SUCCESS) openError_ = ERROR_FILE_NOT_FOUND;
     return;
   }
   fileSize_ = OsFileSize(file_);
   if (fileSize_ == kOsFileInvalid) {
     fileSize_ = 0;
+    openError_ = GetLastError();
+    if (openError_ == ERROR_SUCCESS) openError_ = ERROR_READ_FAULT;
     OsFileClose(file_);
     file_ = INVALID_HANDLE_VALUE;
     ok_ = 0;

@@ -34,6 +34,10 @@ class FileInputStream : public SeekableInputStream {
   // refused (0) and the stream stays exactly as it was, push-back included.
   std::int16_t Seek(std::uint32_t position) override;
   bool SourceStamp(OsFileStamp* stamp) const override;
+  // Why a stream that is not ok could not open its file: the platform's code
+  // (ERROR_FILE_TOO_LARGE for 4 GB or more, ERROR_FILENAME_EXCED_RANGE for a
+  // path longer than the system takes); ERROR_SUCCESS when it opened.
+  DWORD OpenError() const { return openError_; }
 
  private:
   std::uint32_t BufferedLeft() const {
@@ -56,6 +60,7 @@ class FileInputStream : public SeekableInputStream {
   std::uint32_t filePointer_ = 0;  // where the file layer's pointer stands
   OsFileStamp stamp_;              // the file when it was opened
   bool hasStamp_ = false;
+  DWORD openError_ = ERROR_SUCCESS;
 };
 
 // Output stream on a file: the incremental-update writer appends with it

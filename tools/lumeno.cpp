@@ -55,7 +55,7 @@ bool ScreenFromSetting(const char* text, winhost::ScreenConfig* config) {
 
 // The viewer over the back end that was started; the command line as given.
 int RunViewer(const char* argument) {
-  char16_t* commandLine = argument != nullptr ? WinUtf8ToUtf16(argument) : nullptr;
+  char16_t* commandLine = argument != nullptr ? WinPathFromNative(argument) : nullptr;
   // One running copy per user: the other copies find this one's window.
   if (!winhost::EnablePeerChannel())
     std::fprintf(stderr, "lumeno: other running copies cannot be reached (%s)\n",

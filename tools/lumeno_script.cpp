@@ -25,10 +25,10 @@ namespace lumenoscript {
 
 namespace {
 
+// As the user reads it: a byte of a file name that is not UTF-8 shows as its
+// Windows-1252 character.
 std::string Utf8(const char16_t* text, std::size_t n) {
-  std::string out;
-  utf::Utf16ToUtf8(std::u16string_view(text, n), &out);
-  return out;
+  return utf::DisplayUtf8(std::u16string_view(text, n));
 }
 
 std::string Utf8(const String& s) { return Utf8(s.Text(), static_cast<std::size_t>(s.CharCount())); }

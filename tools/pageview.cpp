@@ -67,10 +67,11 @@ constexpr int kVkMinus = 0xBD;
 
 String Text(const std::u16string& text) { return String(text.c_str(), -1, 0); }
 
-// UTF-8 (a command line, a path) as UTF-16 and back.
+// A command line or path as UTF-16 (bytes that do not decode carried through)
+// and text back as UTF-8.
 String Wide(const std::string& bytes) {
   std::u16string wide;
-  utf::Utf8ToUtf16(bytes, &wide);
+  utf::PathFromNative(bytes, &wide);
   return Text(wide);
 }
 

@@ -18,6 +18,7 @@
 #include "pdf/document/pdf_page.h"
 #include "platform/file_replace.h"
 #include "platform/png_writer.h"
+#include "platform/win_path.h"
 
 namespace {
 
@@ -144,7 +145,9 @@ void InitFontEngines(const char* argv0) {
   if (error || program.empty())
     program = fs::absolute(fs::path(argv0 != nullptr ? argv0 : ""), error);
   const std::string directory = (program.parent_path() / "fonts").string() + "/";
-  StartEngine(Ascii(directory));
+  std::u16string wide;
+  utf::PathFromNative(directory, &wide);
+  StartEngine(String(wide.c_str(), -1, 0));
 }
 
 bool ApplySettingOverride(const char* assignment) {

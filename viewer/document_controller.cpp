@@ -9,9 +9,15 @@
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
+#include "platform/win_file.h"
 #include "viewer/page_geometry.h"
 
 const String kNoSuchFileText(String::kBorrow, u"No such file");
+const String kTooLargeText(String::kBorrow,
+                           u"This file is 4 GB or larger,\n"
+                           u"which is not supported");
+const String kPathTooLongText(String::kBorrow,
+                              u"The path of this file is too long to be opened.");
 const String kDamagedFileText(String::kBorrow,
                               u"This file may be corrupted\n"
                               u"Please write to the distributor of this program\n"
@@ -76,9 +82,16 @@ int DocumentController::Open(const String& path) {
 
   stream_ = new FileInputStream(path, 4096);
   if (stream_ == nullptr || stream_->Ok() == 0) {
+    const DWORD why = stream_ != nullptr ? stream_->OpenError() : ERROR_NOT_ENOUGH_MEMORY;
     delete stream_;
     stream_ = nullptr;
-    SetErrorText(kNoSuchFileText);
+    // A file that is there but cannot be handled says why.
+    if (why == ERROR_FILE_TOO_LARGE)
+      SetErrorText(kTooLargeText);
+    else if (why == ERROR_FILENAME_EXCED_RANGE)
+      SetErrorText(kPathTooLongText);
+    else
+      SetErrorText(kNoSuchFileText);
     openResult_ = OpenResult::kNoSuchFile;
     return 0;
   }

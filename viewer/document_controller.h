@@ -51,6 +51,8 @@ constexpr int kDocumentFailed = -7;
 
 // The texts of a failed open.
 extern const String kNoSuchFileText;
+extern const String kTooLargeText;     // a file of 4 GB or more
+extern const String kPathTooLongText;  // a path longer than the system takes
 extern const String kDamagedFileText;
 extern const String kXrefStreamText;
 extern const String kUnsupportedEncryptionText;

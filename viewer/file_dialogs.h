@@ -22,7 +22,8 @@ class FileOpenChooser {
   virtual ~FileOpenChooser() = default;
 
   // -1 and the chosen file's full name in path; 0 (path untouched) when the
-  // user cancelled or the dialog failed.
+  // user cancelled or the dialog failed. The buffer holds the platform's
+  // longest path; a chosen name longer still gets a box that says so.
   int Show(HWND owner, String& path);
 
   // The folder of the last file chosen, without its trailing separator.

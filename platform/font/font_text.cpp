@@ -17,6 +17,7 @@
 #include "platform/font/font_internal.h"
 #include "platform/gdi_internal.h"
 #include "platform/win_font.h"
+#include "platform/win_path.h"
 
 namespace fontsvc {
 namespace {
@@ -229,7 +230,9 @@ void ForEachChar(LPCWSTR text, int count, F&& f) {
       ++i;
       continue;
     }
-    f(i, c);
+    // A byte of a file name that is not UTF-8 shows as its Windows-1252
+    // character rather than as a missing glyph.
+    f(i, utf::DisplayUnit(static_cast<char16_t>(c)));
   }
 }
 
@@ -264,10 +267,8 @@ void FillLine(gdi::DcObject* dc, FontImpl* font, double ox, double oy, double of
 using namespace fontsvc;
 
 int AddFontResourceW(LPCWSTR path) {
-  std::string native = ToUtf8(path, std::size_t(-1));
-  if (native.empty()) return 0;
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  std::string native;
+  if (path == nullptr || !utf::NativeFromPath(path, &native) || native.empty()) return 0;
   std::lock_guard<std::mutex> lock(ServiceLock());
   KnownFaces();
   int& uses = InstalledPaths()[native];
@@ -286,9 +287,8 @@ int AddFontResourceW(LPCWSTR path) {
 }
 
 BOOL RemoveFontResourceW(LPCWSTR path) {
-  std::string native = ToUtf8(path, std::size_t(-1));
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  std::string native;
+  if (path == nullptr || !utf::NativeFromPath(path, &native)) return FALSE;
   std::lock_guard<std::mutex> lock(ServiceLock());
   auto it = InstalledPaths().find(native);
   if (it == InstalledPaths().end()) return FALSE;
@@ -466,7 +466,7 @@ DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD fl
   if (!font) return GDI_ERROR;
   const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
   for (int i = 0; i < count; ++i) {
-    const FT_UInt g = font->file->GlyphIndex(text[i]);
+    const FT_UInt g = font->file->GlyphIndex(utf::DisplayUnit(text[i]));
     indices[i] = g == 0 || g > 0xFFFE ? missing : WORD(g);
   }
   return DWORD(count);

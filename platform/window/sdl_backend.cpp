@@ -287,7 +287,7 @@ void SdlBackend::RaiseHostWindow() {
 }
 
 void SdlBackend::SetHostTitle(const std::u16string& title) {
-  std::string t = title.empty() ? impl_->options.title : ToUtf8(title);
+  std::string t = title.empty() ? impl_->options.title : utf::DisplayUtf8(title);
   SDL_SetWindowTitle(impl_->window, t.c_str());
 }
 

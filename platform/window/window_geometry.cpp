@@ -193,6 +193,7 @@ void NormalizeTopLevelOrder() {
   }
 }
 
+// On failure the window's surface is left as it was.
 bool ResizeSurface(Window* w, int width, int height) {
   gdi::Surface fresh;
   if (width > 0 && height > 0) {
@@ -330,8 +331,14 @@ bool PlaceWindow(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT
                (nr.bottom - nr.top) != (old.bottom - old.top);
   int oldCw = ClientWidth(w), oldCh = ClientHeight(w);
   w->rect = nr;
+  if (sized && !ResizeSurface(w, nr.right - nr.left, nr.bottom - nr.top)) {
+    // No surface of that size can be made: the window keeps its surface and
+    // the size that goes with it, and the call fails.
+    w->rect = old;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   if (sized) {
-    ResizeSurface(w, nr.right - nr.left, nr.bottom - nr.top);
     UINT cs = w->cls->wc.style;
     int cw = ClientWidth(w), ch = ClientHeight(w);
     if ((cs & (CS_HREDRAW | CS_VREDRAW)) || (flags & SWP_FRAMECHANGED)) {

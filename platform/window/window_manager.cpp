@@ -383,7 +383,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->rect.top += dy;
     w->rect.bottom += dy;
   }
-  ResizeSurface(w, width, height);
+  if (!ResizeSurface(w, width, height)) {
+    // No surface of that size can be made: no window either.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   g->handles[reinterpret_cast<std::uintptr_t>(w->handle)] = w;
   g->windows.push_back(std::move(owned));
   // New windows go on top of their siblings.

@@ -47,8 +47,11 @@ void ForEachWindow(Window* w, void (*fn)(Window*)) {
 void Blit(Window* w, RECT clip) {
   if (!(w->style & WS_VISIBLE) || w->destroyed) return;
   POINT o = WindowScreenOrigin(w);
+  // Only what the surface holds is read, whatever the rectangle says.
+  const int width = std::min(w->Width(), w->surface.width);
+  const int height = std::min(w->Height(), w->surface.height);
   RECT r = {std::max(clip.left, o.x), std::max(clip.top, o.y),
-            std::min(clip.right, o.x + w->Width()), std::min(clip.bottom, o.y + w->Height())};
+            std::min(clip.right, o.x + width), std::min(clip.bottom, o.y + height)};
   if (w->surface.bits && r.left < r.right && r.top < r.bottom) {
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(g->screen.Row(y) + r.left * 4, w->surface.Row(y - o.y) + (r.left - o.x) * 4,

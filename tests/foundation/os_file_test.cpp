@@ -190,9 +190,16 @@ TEST_F(OsFileTest, AppendLandsAtTheEndOfTheMomentAndLocksHoldTheFile) {
   EXPECT_TRUE(OsFileClose(h));
 }
 
-TEST_F(OsFileTest, BackslashAndNonLatinNames) {
+TEST_F(OsFileTest, NonLatinNamesAndABackslashInAName) {
   fs::create_directory(Native("d"));
-  std::u16string name = Wide(dir_) + u"\\d\\\u0444\u0430\u0439\u043b.pdf";
+  // A backslash is a character of a Linux name: "b\c.pdf" is one file in d/.
+  const std::u16string slashed = Wide(dir_) + u"/d/b\\c.pdf";
+  HANDLE b = OsFileOpen(slashed.c_str(), kOsOpenWrite | kOsOpenCreate);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(OsFileClose(b));
+  EXPECT_TRUE(fs::exists(Native("d/b\\c.pdf")));
+  EXPECT_FALSE(fs::exists(Native("d/b")));
+  std::u16string name = Wide(dir_) + u"/d/\u0444\u0430\u0439\u043b.pdf";
   HANDLE h = OsFileOpen(name.c_str(), kOsOpenWrite | kOsOpenCreate);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(OsFileWrite(h, "pdf", 3), 3u);

@@ -2,6 +2,7 @@
 // information dictionary, the application data, and the page geometry.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,21 @@ TEST_F(OpenTest, FailedOpensTable) {
     OpenResult result;
     bool corpus;
   };
+  // A file of 4 GB and one byte (sparse: no disk is spent), and a path longer
+  // than the system takes: each says what is wrong rather than "No such file".
+  const std::string huge = dir + "/huge.pdf";
+  viewertest::WriteFile(dir, "huge.pdf", "%PDF-1.4\n");
+  std::filesystem::resize_file(huge, (std::uintmax_t(1) << 32) + 1);
+  std::string longPath = dir;
+  while (longPath.size() < 5000) longPath += "/" + std::string(200, 'x');
   const std::string unsupported = Utf8Of(kUnsupportedEncryptionText);
   const std::vector<Row> rows = {
       {dir + "/missing.pdf", "No such file", OpenResult::kNoSuchFile, false},
       {dir, "No such file", OpenResult::kNoSuchFile, false},
+      {huge, "This file is 4 GB or larger,\nwhich is not supported", OpenResult::kNoSuchFile,
+       false},
+      {longPath + "/a.pdf", "The path of this file is too long to be opened.",
+       OpenResult::kNoSuchFile, false},
       {garbage, kDamaged, OpenResult::kDamaged, false},
       {noTree, kDamaged, OpenResult::kDamaged, false},
       {"opf__T03_007_offset_wrong.pdf", kDamaged, OpenResult::kDamaged, true},

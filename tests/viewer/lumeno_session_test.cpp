@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -126,11 +128,16 @@ class SessionTest : public ::testing::Test {
            ShellQuote(peer_) + " LUMENO_SCRIPT=" + ShellQuote(script) + " " + extra + " ";
   }
 
-  // Runs the program to its end; the argument is left out when null.
+  // Runs the program to its end; the argument is left out when null. As an
+  // ordinary user, a run started by root takes the rights of nobody.
   testsupport::Ran Run(const std::string& script, const char* argument,
-                       const std::string& cwd = "", const std::string& extra = "") {
+                       const std::string& cwd = "", const std::string& extra = "",
+                       bool asOrdinaryUser = false) {
+    const std::string user = asOrdinaryUser && RunsAsRoot()
+                                 ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                 : "";
     std::string command = "cd " + ShellQuote(cwd.empty() ? dir_ + "/docs" : cwd) + " && " +
-                          Env(script, extra) + ShellQuote(Program());
+                          user + Env(script, extra) + ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     return testsupport::RunCaptured(command, dir_);
   }
@@ -163,6 +170,27 @@ class SessionTest : public ::testing::Test {
     std::string content;
     testsupport::ReadFileBytes(file, &content);
     return content;
+  }
+
+  // Reads a file whatever its mode (this process may be root).
+  static std::string ReadAsRoot(const std::string& file) {
+    std::error_code ec;
+    const fs::perms mode = fs::status(file, ec).permissions();
+    fs::permissions(file, mode | fs::perms::owner_read, ec);
+    const std::string content = Read(file);
+    fs::permissions(file, mode, ec);
+    return content;
+  }
+
+  static bool RunsAsRoot() { return testsupport::RunCommand("test \"$(id -u)\" = 0", nullptr) == 0; }
+
+  // Hands paths to the ordinary user nobody, or back to root.
+  static void GiveToNobody(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& back = {}) {
+    for (const std::string& p : paths)
+      testsupport::RunCommand("chown -h 65534:65534 " + ShellQuote(p), nullptr);
+    for (const std::string& p : back)
+      testsupport::RunCommand("chown -h 0:0 " + ShellQuote(p) + " 2>/dev/null", nullptr);
   }
 
   std::string dir_;
@@ -805,6 +833,272 @@ TEST_F(SessionTest, ClosingDuringARenderEndsTheNormalWay) {
   const testsupport::Ran next = Run(Script("next", "key ESCAPE\nstate\n"), nullptr);
   EXPECT_EQ(next.status, 0) << next.out << next.err;
   EXPECT_NE(next.out.find("recent=\"" + busy + "\""), std::string::npos) << next.out;
+}
+
+// ---- the settings file is never replaced by defaults ----
+
+// The registry values of the file's text, one "name=text" a line, for the
+// messages of a failed check.
+std::string Values(const std::string& file) {
+  std::string out;
+  for (const std::string& line : Lines(file, "V\t")) out += line + "\n";
+  return out;
+}
+
+// A settings file that another editor saved with CR LF, one kept elsewhere
+// behind a symbolic link, and one that cannot be read: after a session each
+// still holds what it held (the first two with the session's changes, the
+// third byte for byte), and each file's bytes are kept for the record.
+TEST_F(SessionTest, SettingsFileSurvivesASession) {
+  const std::string a = Document("a.pdf", 1);
+  const std::string b = Document("b.pdf", 1);
+  const std::string other = "V\tHKEY_CURRENT_USER\\\\Software\\\\Other\tKept\t1\tanother program\n";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // turns the first session's file into the case
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"crlf",
+       [&] {
+         std::string text = Read(registry_) + other;
+         std::string crlf;
+         for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         testsupport::WriteFileBytes(registry_, crlf);
+       },
+       true},
+      {"symlink",
+       [&] {
+         fs::create_directories(dir_ + "/dotfiles");
+         testsupport::WriteFileBytes(dir_ + "/dotfiles/lumeno", Read(registry_) + other);
+         fs::remove(registry_);
+         fs::create_symlink("dotfiles/lumeno", registry_);
+       },
+       true},
+      {"mode-000",
+       [&] {
+         testsupport::WriteFileBytes(registry_, Read(registry_) + other);
+         // The folder, the file and the meeting place become the ordinary
+         // user's: only the file's mode can keep it from being replaced.
+         if (RunsAsRoot()) GiveToNobody({dir_, registry_, peer_});
+         fs::permissions(registry_, fs::perms::none);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(registry_);
+    std::error_code ec;
+    fs::remove_all(dir_ + "/dotfiles", ec);
+    // The first session leaves settings and a recent file (a.pdf, chosen
+    // in the Open dialog); the second chooses b.pdf.
+    ASSERT_EQ(Run(Script("first", "key HOME\nkey RETURN\nwait 5000\n"), nullptr).status, 0);
+    c.prepare();
+    const bool wasLink = fs::is_symlink(registry_);
+    const std::string target = wasLink ? dir_ + "/dotfiles/lumeno" : registry_;
+    // A second name of the file tells whether it was replaced.
+    fs::remove(dir_ + "/witness", ec);
+    fs::create_hard_link(target, dir_ + "/witness");
+    const std::string bytesBefore = ReadAsRoot(target);
+    const testsupport::Ran ran = Run(Script("second", "key END\nkey RETURN\nwait 5000\nstate\n"),
+                                     nullptr, "", "", /*asOrdinaryUser=*/!c.readable);
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    const std::string after = ReadAsRoot(target);
+    // Kept beside the test's files for whoever looks.
+    testsupport::WriteFileBytes(dir_ + "/" + c.name + ".after", after);
+    if (c.readable) {
+      // What the file held was read: the first session's file is the second
+      // recent one, and the other program's key is still there.
+      EXPECT_NE(ran.out.find("recent=\"" + b + "|" + a + "\""), std::string::npos) << ran.out;
+      EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+      EXPECT_NE(after.find(other), std::string::npos) << Values(after);
+      EXPECT_NE(after.find("\tRecentFile1\t"), std::string::npos) << Values(after);
+      EXPECT_EQ(after.find('\r'), std::string::npos) << "written back with LF";
+    } else {
+      // One box, no settings read, nothing written.
+      EXPECT_EQ(Lines(ran.out, "box:"), std::vector<std::string>{"box: 5 | Can't open key -> 1"})
+          << ran.out;
+      EXPECT_NE(ran.out.find("recent=\"" + b + "\""), std::string::npos) << ran.out;
+      EXPECT_EQ(after, bytesBefore);
+    }
+    EXPECT_EQ(fs::is_symlink(registry_), wasLink) << "a link stays a link";
+    if (!c.readable) {
+      EXPECT_TRUE(fs::equivalent(registry_, dir_ + "/witness")) << "not replaced";
+      EXPECT_EQ(fs::status(registry_).permissions() & fs::perms::all, fs::perms::none);
+    }
+    fs::remove(dir_ + "/witness", ec);
+    if (RunsAsRoot()) GiveToNobody({}, /*back=*/{dir_, registry_, peer_});
+    fs::permissions(registry_, fs::perms::owner_read | fs::perms::owner_write, ec);
+  }
+}
+
+// ---- names and paths ----
+
+// A file named in Latin-1 opens from the command line, from the Open dialog
+// and by a second start's hand-over, and shows readably; a backslash in a
+// name is part of the name.
+TEST_F(SessionTest, NamesThatAreNotUtf8Open) {
+  const std::string bytes = Read(Document("source.pdf", 3));
+  fs::create_directories(dir_ + "/docs/latin");
+  const std::string latin = dir_ + "/docs/latin/caf\xe9.pdf";
+  testsupport::WriteFileBytes(latin, bytes);
+  testsupport::WriteFileBytes(dir_ + "/docs/latin/a\\b.pdf", bytes);
+  const std::string shown = "Lumeno2 - caf\xc3\xa9.pdf";
+  const std::string folder = dir_ + "/docs/latin";
+
+  const testsupport::Ran command = Run(Script("command", "wait 5000\nstate\n"), "caf\xe9.pdf",
+                                       folder);
+  EXPECT_EQ(command.status, 0) << command.out << command.err;
+  EXPECT_NE(command.out.find("state: title=\"" + shown + "\" page=\"1 of 3\""), std::string::npos)
+      << command.out;
+  EXPECT_TRUE(Lines(command.out, "box:").empty()) << command.out;
+
+  // The dialog lists "a\b.pdf" first, then "café.pdf".
+  const testsupport::Ran dialog =
+      Run(Script("dialog", "shot latin_dialog.png\nkey END\nkey RETURN\nwait 5000\nstate\n"
+                           "shot latin_open.png\n"),
+          nullptr, folder);
+  EXPECT_EQ(dialog.status, 0) << dialog.out << dialog.err;
+  EXPECT_NE(dialog.out.find("state: title=\"" + shown + "\" page=\"1 of 3\""), std::string::npos)
+      << dialog.out;
+  // The recent file kept its bytes: the next run reopens it from the list.
+  EXPECT_NE(dialog.out.find("recent=\"" + folder + "/caf\xc3\xa9.pdf"), std::string::npos)
+      << dialog.out;
+  for (const char* shot : {"latin_dialog.png", "latin_open.png"})
+    fs::copy_file(folder + "/" + shot,
+                  testsupport::PicturePath(std::string("lumeno_") +
+                                           std::string(shot).substr(0, std::strlen(shot) - 4)),
+                  fs::copy_options::overwrite_existing);
+
+  const testsupport::Ran backslash =
+      Run(Script("backslash", "wait 5000\nstate\n"), "a\\b.pdf", folder);
+  EXPECT_EQ(backslash.status, 0);
+  EXPECT_NE(backslash.out.find("open=1 current=1/3"), std::string::npos) << backslash.out;
+  EXPECT_TRUE(Lines(backslash.out, "box:").empty()) << backslash.out;
+
+  // A second start hands the Latin-1 name over.
+  Document("first.pdf");
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "state\npeer 30000\nwait 300\nstate\n"), "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "caf\xe9.pdf", folder);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  EXPECT_NE(Read(out).find("state: title=\"" + shown + "\""), std::string::npos) << Read(out);
+}
+
+// A path of 300 characters opens from the Open dialog; one longer than the
+// system takes is said to be too long instead of ending the dialog silently.
+TEST_F(SessionTest, LongPathsFromTheOpenDialog) {
+  const std::string bytes = Read(Document("source.pdf", 1));
+  std::string deep = dir_ + "/docs/deep";
+  while (deep.size() < 290) deep += "/" + std::string(40, 'd');
+  fs::create_directories(deep);
+  testsupport::WriteFileBytes(deep + "/long.pdf", bytes);
+  ASSERT_GE((deep + "/long.pdf").size(), 300u);
+  const testsupport::Ran ran =
+      Run(Script("long", "key RETURN\nwait 5000\nstate\n"), nullptr, deep);
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("state: title=\"Lumeno2 - long.pdf\" page=\"1 of 1\""),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("recent=\"" + deep + "/long.pdf\""), std::string::npos) << ran.out;
+
+  // A folder of nearly the system's path length holding a file whose full
+  // name is past it (made from inside the folder, as only a relative name fits).
+  std::string deeper = dir_ + "/docs/deeper";
+  while (deeper.size() < 3890)
+    deeper += "/" + std::string(std::min<std::size_t>(200, 3890 - deeper.size()), 'e');
+  fs::create_directories(deeper);
+  const std::string name = std::string(246, 'n') + ".pdf";
+  ASSERT_GT(deeper.size() + 1 + name.size(), 4096u);
+  ASSERT_EQ(testsupport::RunCommand("cd " + ShellQuote(deeper) + " && cp " +
+                                        ShellQuote(dir_ + "/docs/source.pdf") + " " +
+                                        ShellQuote(name),
+                                    nullptr),
+            0);
+  const testsupport::Ran tooLong =
+      Run(Script("toolong", "key RETURN\nwait 5000\nstate\n"), nullptr, deeper);
+  EXPECT_EQ(tooLong.status, 0) << tooLong.out << tooLong.err;
+  EXPECT_EQ(Lines(tooLong.out, "box:"),
+            std::vector<std::string>{
+                "box: Cannot open the file | The path of this file is too long to be opened. -> 1"})
+      << tooLong.out;
+  EXPECT_NE(tooLong.out.find("open=0"), std::string::npos) << tooLong.out;
+}
+
+// ---- the single copy holds ----
+
+// Sixteen clients that connect and send a byte every 0.9 s, again and again,
+// while a second start hands its file over: the hand-over succeeds.
+TEST_F(SessionTest, SecondStartHandsOverWhileSixteenSlowClientsHangOn) {
+  Document("first.pdf");
+  Document("second.pdf");
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "state\npeer 30000\nwait 300\nstate\n"), "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  std::string socket;
+  for (const auto& e : fs::directory_iterator(peer_))
+    if (e.path().extension() == ".sock") socket = e.path().string();
+  ASSERT_FALSE(socket.empty());
+  const std::string slow = dir_ + "/slow.py";
+  testsupport::WriteFileBytes(slow, R"(import socket, sys, threading, time
+path, count, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+end = time.time() + seconds
+connections = [0]
+def client():
+    while time.time() < end:
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.connect(path)
+            connections[0] += 1
+            while time.time() < end:
+                s.send(b"C")  # one byte of a request that never completes
+                time.sleep(0.9)
+        except OSError:
+            time.sleep(0.05)
+        finally:
+            s.close()
+threads = [threading.Thread(target=client) for _ in range(count)]
+for t in threads: t.start()
+time.sleep(1.5)  # every one of them connected and sending
+print("hanging on", connections[0], flush=True)
+for t in threads: t.join()
+print("connections", connections[0], flush=True)
+)");
+  const std::string slowOut = dir_ + "/slow.out";
+  testsupport::RunCommand(testsupport::Python() + " " + ShellQuote(slow) + " " +
+                              ShellQuote(socket) + " 16 8 >" + ShellQuote(slowOut) +
+                              " 2>&1 &",
+                          nullptr);
+  ASSERT_TRUE(WaitFor(slowOut, "hanging on")) << Read(slowOut);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n") << "the second start ran as a copy of its own";
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_NE(first.find("peer: handover"), std::string::npos) << first;
+  EXPECT_NE(first.find("state: title=\"Lumeno2 - second.pdf\""), std::string::npos) << first;
+  ASSERT_TRUE(WaitFor(slowOut, "connections")) << Read(slowOut);
+  // Every slow client was connected while the hand-over went through.
+  const std::string counted = Read(slowOut);
+  EXPECT_GE(std::atoi(counted.substr(counted.rfind(' ') + 1).c_str()), 16) << counted;
+}
+
+// ---- sizes no surface can be made for ----
+
+TEST_F(SessionTest, ImpossibleWindowSizesAreRefused) {
+  const std::string fixture = Document("sizes.pdf", 3);
+  const testsupport::Ran ran =
+      Run(Script("sizes", "wait 5000\nshot before.png\nresize 20000 20000\nshot huge.png\n"
+                          "resize 1 1\nshot tiny.png\nresize 20000 20000\nshot again.png\nstate\n"),
+          fixture.c_str());
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("page=\"1 of 3\""), std::string::npos) << ran.out;
+  const std::string docs = dir_ + "/docs/";
+  EXPECT_EQ(CountDifferent(Load(docs + "before.png"), Load(docs + "huge.png")), 0)
+      << "the window kept its size";
+  EXPECT_EQ(CountDifferent(Load(docs + "tiny.png"), Load(docs + "again.png")), 0);
 }
 
 // ---- SDL under Xvfb gives the headless pictures ----

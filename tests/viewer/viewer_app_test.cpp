@@ -1080,6 +1080,7 @@ TEST(ViewerEntry, HandOverPathIsAbsolute) {
       {u"sub/x y.pdf", here + u"/sub/x y.pdf"},
       {u"  ", here + u"/  "},
       {u"\"q.pdf\"", here + u"/\"q.pdf\""},
+      {u"\\x.pdf", here + u"/\\x.pdf"},  // a backslash starts a name, not a root
   };
   for (const auto& c : cases) {
     const String p = HandOverPath(String(c.line, -1, 0));
