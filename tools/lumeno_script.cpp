@@ -48,40 +48,7 @@ std::string OneLine(const std::u16string& text) {
   return out;
 }
 
-// The virtual key of a name, letter, digit or code; -1 when unknown.
-int KeyCode(const std::string& name) {
-  static const std::map<std::string, int> kNames = {
-      {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},
-      {"TAB", VK_TAB},       {"BACK", VK_BACK},    {"SPACE", VK_SPACE},   {"UP", VK_UP},
-      {"DOWN", VK_DOWN},     {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"PRIOR", VK_PRIOR},
-      {"NEXT", VK_NEXT},     {"HOME", VK_HOME},    {"END", VK_END},       {"DELETE", VK_DELETE},
-      {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL}, {"SHIFT", VK_SHIFT}, {"MENU", VK_MENU},
-      {"ALT", VK_MENU},      {"INSERT", VK_INSERT},
-  };
-  auto it = kNames.find(name);
-  if (it != kNames.end()) return it->second;
-  if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
-    const int n = std::atoi(name.c_str() + 1);
-    if (n >= 1 && n <= 12) return VK_F1 + n - 1;
-  }
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-    return std::toupper(static_cast<unsigned char>(name[0]));
-  if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-    char* end = nullptr;
-    const long v = std::strtol(name.c_str() + 2, &end, 16);
-    if (*end == 0 && v > 0 && v < 256) return static_cast<int>(v);
-  }
-  return -1;
-}
-
-// The key that types a character: its letter or digit key, else the key the
-// platform passes text through.
-int KeyForCharacter(char16_t c) {
-  if (c < 128 && std::isalnum(static_cast<unsigned char>(c)))
-    return std::toupper(static_cast<unsigned char>(c));
-  if (c == u' ') return VK_SPACE;
-  return 0xE5;
-}
+int KeyCode(const std::string& name) { return winhost::KeyByName(name); }
 
 int AnswerCode(const std::string& word) {
   if (word == "OK") return IDOK;
@@ -129,6 +96,8 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+void PrintBox(const winhost::MessageBoxRecord& box, int answer);
+
 }  // namespace
 
 bool Parse(const std::string& text, std::vector<Command>* out, std::string* error) {
@@ -164,6 +133,9 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 1 || KeyCode(c.args[0]) < 0) return fail("unknown key");
     } else if (c.verb == "type") {
       if (c.rest.empty()) return fail("type TEXT");
+    } else if (c.verb == "wheel") {
+      if (n != 3 || !IsNumber(c.args[0]) || !IsNumber(c.args[1]) || !IsNumber(c.args[2]))
+        return fail("wheel X Y NOTCHES");
     } else if (c.verb == "wait" || c.verb == "peer") {
       if (n != 1 || !IsNumber(c.args[0]) || std::atol(c.args[0].c_str()) < 0)
         return fail("takes milliseconds");
@@ -183,11 +155,22 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
   return true;
 }
 
+namespace {
+void PrintBox(const winhost::MessageBoxRecord& box, int answer) {
+  PrintLine("box: " + OneLine(box.caption) + " | " + OneLine(box.text) + " -> " +
+            std::to_string(answer));
+}
+}  // namespace
+
 int SessionBackend::MessageBox(const winhost::MessageBoxRecord& request) {
   const int answer = HeadlessBackend::MessageBox(request);
-  PrintLine("box: " + OneLine(request.caption) + " | " + OneLine(request.text) + " -> " +
-            std::to_string(answer));
+  if (answer != winhost::kShowMessageBox) PrintBox(request, answer);
   return answer;
+}
+
+void SessionBackend::MessageBoxAnswered(const winhost::MessageBoxRecord& answered) {
+  HeadlessBackend::MessageBoxAnswered(answered);
+  PrintBox(answered, answered.answer);
 }
 
 void SessionBackend::Add(std::function<void()> step, bool polled) {
@@ -247,44 +230,26 @@ void SdlSession::Poll() {
   running_ = false;
 }
 
-void SdlSession::Drag(int x0, int y0, int x1, int y1, int steps) {
-  sdl_->PushMouse(0, x0, y0);
-  for (int i = 1; i <= steps; ++i)
-    sdl_->PushMouse(1, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-  sdl_->PushMouse(2, x1, y1);
-}
-
 void SdlSession::Advance(DWORD ms) {
   waiting_ = true;
   until_ = Now() + ms;
 }
 
 int SdlSession::MessageBox(const winhost::MessageBoxRecord& request) {
-  // Scripted answers first; without one the host asks the user.
-  int answer = 0;
-  if (!answers_.empty()) {
-    answer = answers_.front();
-    answers_.pop_front();
-  } else {
-    answer = sdl_->MessageBox(request);
-  }
-  PrintLine("box: " + OneLine(request.caption) + " | " + OneLine(request.text) + " -> " +
-            std::to_string(answer));
+  // Scripted answers first; without one the box shows on the screen.
+  if (answers_.empty()) return winhost::kShowMessageBox;
+  const int answer = answers_.front();
+  answers_.pop_front();
+  PrintBox(request, answer);
   return answer;
 }
 
+void SdlSession::MessageBoxAnswered(const winhost::MessageBoxRecord& answered) {
+  PrintBox(answered, answered.answer);
+}
+
 bool SdlSession::Shot(const std::string& path) {
-  std::vector<std::uint32_t> pixels;
-  int w = 0, h = 0;
-  if (!sdl_->Screenshot(&pixels, &w, &h) || scale_ < 1) return false;
-  // The host window shows every screen pixel as a block of scale x scale.
-  const int sw = w / scale_, sh = h / scale_;
-  std::vector<std::uint32_t> screen(static_cast<std::size_t>(sw) * sh);
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < sw; ++x)
-      screen[static_cast<std::size_t>(y) * sw + x] =
-          pixels[static_cast<std::size_t>(y * scale_) * w + x * scale_];
-  return winhost::WritePng(path, screen.data(), sw, sh, sw);
+  return winhost::SaveSdlScreen(*sdl_, scale_, path);
 }
 
 std::string StateLine() {
@@ -315,35 +280,33 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
     const std::vector<std::string>& a = c.args;
     if (c.verb == "tap") {
       const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
-      host->AddStep([host, x, y] { host->Tap(x, y); });
+      host->AddStep([host, x, y] { host->Input().Tap(x, y); });
     } else if (c.verb == "drag") {
       const int x0 = std::atoi(a[0].c_str()), y0 = std::atoi(a[1].c_str());
       const int x1 = std::atoi(a[2].c_str()), y1 = std::atoi(a[3].c_str());
       const int steps = a.size() > 4 ? std::atoi(a[4].c_str()) : 8;
-      host->AddStep([=] { host->Drag(x0, y0, x1, y1, steps > 0 ? steps : 1); });
+      host->AddStep([=] { host->Input().Drag(x0, y0, x1, y1, steps > 0 ? steps : 1); });
     } else if (c.verb == "key") {
       const int vk = KeyCode(a[0]);
       std::u16string text;
       if (a.size() > 1) text = Utf16(c.rest.substr(c.rest.find(a[0]) + a[0].size() + 1));
-      host->AddStep([=] { host->Key(vk, text); });
+      host->AddStep([=] { host->Input().Key(vk, text); });
     } else if (c.verb == "keydown") {
       const int vk = KeyCode(a[0]);
-      host->AddStep([=] { host->KeyDown(vk); });
+      host->AddStep([=] { host->Input().KeyDown(vk); });
     } else if (c.verb == "keyup") {
       const int vk = KeyCode(a[0]);
-      host->AddStep([=] { host->KeyUp(vk); });
+      host->AddStep([=] { host->Input().KeyUp(vk); });
     } else if (c.verb == "ctrl") {
       const int vk = KeyCode(a[0]);
-      host->AddStep([=] {
-        host->KeyDown(VK_CONTROL);
-        host->Key(vk, std::u16string());
-        host->KeyUp(VK_CONTROL);
-      });
+      host->AddStep([=] { host->Input().Chord(VK_CONTROL, vk); });
     } else if (c.verb == "type") {
       const std::u16string text = Utf16(c.rest);
-      host->AddStep([=] {
-        for (char16_t ch : text) host->Key(KeyForCharacter(ch), std::u16string(1, ch));
-      });
+      host->AddStep([=] { host->Input().Type(text); });
+    } else if (c.verb == "wheel") {
+      const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
+      const int n = std::atoi(a[2].c_str());
+      host->AddStep([=] { host->Input().Wheel(x, y, n); });
     } else if (c.verb == "wait") {
       const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
       host->AddStep([=] { host->Advance(ms); });

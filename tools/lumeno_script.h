@@ -9,7 +9,10 @@
 //   key KEY [TEXT]          a key pressed and let go, typing TEXT
 //   keydown KEY, keyup KEY  a key held down, let go
 //   ctrl KEY                KEY with Ctrl held
-//   type TEXT               every character as a key of its own
+//   type TEXT               every character as a key of its own, each with
+//                           the key that types it
+//   wheel X Y N             the wheel turned N notches (negative: towards
+//                           the user) over X Y
 //   wait MS                 the clock moves on
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
@@ -34,6 +37,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "platform/win_harness.h"
 #include "platform/win_headless.h"
 #include "platform/win_sdl.h"
 
@@ -60,11 +66,8 @@ class ScriptHost {
   // As AddStep, but once the steps before it have run it also runs when the
   // program only polls for input (PeekMessage, as long work does).
   virtual void AddPolledStep(std::function<void()> step) = 0;
-  virtual void Tap(int x, int y) = 0;
-  virtual void Drag(int x0, int y0, int x1, int y1, int steps) = 0;
-  virtual void Key(int virtualKey, const std::u16string& text) = 0;
-  virtual void KeyDown(int virtualKey) = 0;
-  virtual void KeyUp(int virtualKey) = 0;
+  // Taps, keys and the wheel, as the host delivers them.
+  virtual winhost::InputFeed& Input() = 0;
   // The clock moves on by ms before the next step.
   virtual void Advance(DWORD ms) = 0;
   virtual void Answer(int answer) = 0;
@@ -72,23 +75,18 @@ class ScriptHost {
   virtual bool Shot(const std::string& path) = 0;
 };
 
-// The headless back end of a session: message boxes are printed to the
-// standard output as they come.
+// The headless back end of a session: message boxes show on the virtual
+// screen, where the script answers them (taps, keys) unless an "answer" step
+// came first; each is printed to the standard output once answered.
 class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
  public:
+  SessionBackend() : feed_(winhost::FeedFor(*this)) { SetMessageBoxesOnScreen(true); }
   int MessageBox(const winhost::MessageBoxRecord& request) override;
+  void MessageBoxAnswered(const winhost::MessageBoxRecord& answered) override;
   void Poll() override;
   void AddStep(std::function<void()> step) override { Add(std::move(step), false); }
   void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }
-  void Tap(int x, int y) override { HeadlessBackend::Tap(x, y); }
-  void Drag(int x0, int y0, int x1, int y1, int steps) override {
-    HeadlessBackend::Drag(x0, y0, x1, y1, steps);
-  }
-  void Key(int virtualKey, const std::u16string& text) override {
-    HeadlessBackend::Key(virtualKey, text);
-  }
-  void KeyDown(int virtualKey) override { HeadlessBackend::KeyDown(virtualKey); }
-  void KeyUp(int virtualKey) override { HeadlessBackend::KeyUp(virtualKey); }
+  winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
   void Answer(int answer) override { ScriptMessageBoxAnswer(answer); }
   bool Shot(const std::string& path) override;
@@ -104,6 +102,7 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   void Add(std::function<void()> step, bool polled);
   void RunStep(std::size_t index);
 
+  std::unique_ptr<winhost::InputFeed> feed_;
   std::deque<Step> steps_;
   std::size_t next_ = 0;
   bool running_ = false;
@@ -115,7 +114,8 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
 // virtual screen). Everything else is the SDL back end's.
 class SdlSession : public winhost::Backend, public ScriptHost {
  public:
-  SdlSession(winhost::SdlBackend* sdl, int scale) : sdl_(sdl), scale_(scale) {}
+  SdlSession(winhost::SdlBackend* sdl, int scale)
+      : sdl_(sdl), scale_(scale), feed_(winhost::FeedFor(*sdl)) {}
 
   DWORD Now() override { return sdl_->Now(); }
   bool Wait(bool hasTimer, DWORD nextTimerDue) override;
@@ -126,6 +126,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   }
   void SetCursorShape(int cursorId) override { sdl_->SetCursorShape(cursorId); }
   int MessageBox(const winhost::MessageBoxRecord& request) override;
+  void MessageBoxAnswered(const winhost::MessageBoxRecord& answered) override;
   void Beep(UINT type) override { sdl_->Beep(type); }
   void KeepAwake() override { sdl_->KeepAwake(); }
   winhost::HostClipboard* Clipboard() override { return sdl_->Clipboard(); }
@@ -139,11 +140,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   void AddPolledStep(std::function<void()> step) override {
     steps_.push_back({std::move(step), true});
   }
-  void Tap(int x, int y) override { sdl_->PushTap(x, y); }
-  void Drag(int x0, int y0, int x1, int y1, int steps) override;
-  void Key(int virtualKey, const std::u16string& text) override { sdl_->PushKey(virtualKey, text); }
-  void KeyDown(int virtualKey) override { sdl_->PushKeyDown(virtualKey); }
-  void KeyUp(int virtualKey) override { sdl_->PushKeyUp(virtualKey); }
+  winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override;
   void Answer(int answer) override { answers_.push_back(answer); }
   bool Shot(const std::string& path) override;
@@ -151,6 +148,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
  private:
   winhost::SdlBackend* sdl_;
   int scale_;
+  std::unique_ptr<winhost::InputFeed> feed_;
   struct Step {
     std::function<void()> run;
     bool polled = false;

@@ -23,7 +23,8 @@ constexpr int kFindItem = 2;
 constexpr int kSelectTextItem = 5;
 constexpr int kCopyItem = 6;
 constexpr int kCancelSelectionItem = 7;
-// The File menu: "Open", "Print", "-", then the recent files.
+// The File menu: "Open", "Print", then, while there are recent files, "-"
+// and the recent files.
 constexpr int kFileSeparatorItem = 2;
 constexpr int kFirstRecentItem = 3;
 
@@ -115,10 +116,14 @@ int LumenoView::MakeFileMenu() {
   fileMenu_ = MakeMenu(fileButton_);
   if (fileMenu_ == nullptr) return kStatusInvalid;
   if (fileMenu_->AppendItem(Text(u"Open"), GCallback::Of<&LumenoView::ShowOpenDialog>(this)) != 1 ||
-      fileMenu_->AppendItem(Text(u"Print"), GCallback::Of<&LumenoView::Print>(this)) != 1 ||
-      fileMenu_->AppendItem(Text(u"-"), GCallback()) != 1)
+      fileMenu_->AppendItem(Text(u"Print"), GCallback::Of<&LumenoView::Print>(this)) != 1)
     return kStatusInvalid;
   return 1;
+}
+
+void LumenoView::EnsureRecentSeparator() {
+  if (fileMenu_ != nullptr && fileMenu_->ItemCount() == kFileSeparatorItem)
+    fileMenu_->AppendItem(Text(u"-"), GCallback());
 }
 
 int LumenoView::PopupMenu(GPopup* menu, int anchor) {
@@ -193,6 +198,7 @@ void LumenoView::PutRecentFirst(const String& path) {
       break;
     }
   }
+  EnsureRecentSeparator();
   if (fileMenu_ != nullptr)
     fileMenu_->InsertItem(FileNameOf(path), GCallback::Of<&LumenoView::OpenRecentFile>(this),
                           kFileSeparatorItem);
