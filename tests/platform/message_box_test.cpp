@@ -1,6 +1,8 @@
 // Message boxes on the virtual screen: answered by taps and keys, laid out
 // inside the work area whatever the text, modal over the other windows, and
 // the headless back end's scripted answers as before.
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,11 +47,11 @@ TEST_F(MessageBoxes, AnsweredByTapsAndKeys) {
   struct Case {
     const char* name;
     UINT type;
-    std::function<void(MessageBoxes*)> answer;
+    std::function<void()> answer;
     int expected;
   };
-  auto key = [](int vk) { return [vk](MessageBoxes* t) { t->Host().Key(vk); }; };
-  auto tap = [](int i) { return [i](MessageBoxes* t) { t->TapButton(i); }; };
+  auto key = [this](int vk) { return [this, vk] { Host().Key(vk); }; };
+  auto tap = [this](int i) { return [this, i] { TapButton(i); }; };
   const Case cases[] = {
       {"OK by Enter", MB_OK, key(VK_RETURN), IDOK},
       {"OK by Esc", MB_OK, key(VK_ESCAPE), IDOK},
@@ -60,18 +62,18 @@ TEST_F(MessageBoxes, AnsweredByTapsAndKeys) {
       {"OK/Cancel: tap on Cancel", MB_OKCANCEL, tap(1), IDCANCEL},
       {"Yes/No: Esc says No", MB_YESNO, key(VK_ESCAPE), IDNO},
       {"Yes/No: Tab, then Enter", MB_YESNO,
-       [](MessageBoxes* t) {
-         t->Host().Key(VK_TAB);
-         t->Host().Key(VK_RETURN);
+       [this] {
+         Host().Key(VK_TAB);
+         Host().Key(VK_RETURN);
        },
        IDNO},
       {"Yes/No/Cancel: Esc cancels", MB_YESNOCANCEL | MB_ICONQUESTION, key(VK_ESCAPE), IDCANCEL},
       {"Yes/No/Cancel: tap on No", MB_YESNOCANCEL, tap(1), IDNO},
       {"Abort/Retry/Ignore: no Esc", MB_ABORTRETRYIGNORE,
-       [](MessageBoxes* t) {
-         t->Host().Key(VK_ESCAPE);
-         t->Host().Key(VK_RIGHT);
-         t->Host().Key(VK_RETURN);
+       [this] {
+         Host().Key(VK_ESCAPE);
+         Host().Key(VK_RIGHT);
+         Host().Key(VK_RETURN);
        },
        IDRETRY},
       {"Retry/Cancel with an icon", MB_RETRYCANCEL | MB_ICONHAND, tap(0), IDRETRY},
@@ -81,7 +83,7 @@ TEST_F(MessageBoxes, AnsweredByTapsAndKeys) {
     bool shown = false;
     Host().AddStep([&] {
       shown = Box() != nullptr && IsWindowVisible(Box());
-      c.answer(this);
+      c.answer();
     });
     EXPECT_EQ(MessageBoxW(nullptr, u"Text", u"Caption", c.type), c.expected);
     EXPECT_TRUE(shown);

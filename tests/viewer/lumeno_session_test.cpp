@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,14 +210,14 @@ TEST_F(SessionTest, SessionsTable) {
         "shot: filemenu.png", "shot: file.png", "shot: options.png", "shot: about.png",
         "state: title=\"Lumeno2\"", "exit: 0"},
        "about.png"},
-      {"missing file", "missing.pdf", "wait 5000\nstate\n",
+      {"missing file", "missing.pdf", "wait 5000\nkey RETURN\nstate\n",
        {"box: Cannot open the file | No such file -> 1", "state: title=\"Lumeno2 \"", "exit: 0"},
        ""},
-      {"damaged file", damaged, "wait 5000\nstate\n",
+      {"damaged file", damaged, "wait 5000\nkey RETURN\nstate\n",
        {"box: Cannot open the file | This file may be corrupted\\n", "state: title=\"Lumeno2 \"",
         "exit: 0"},
        ""},
-      {"page too large", huge, "wait 5000\nstate\n",
+      {"page too large", huge, "wait 5000\nkey RETURN\nstate\n",
        {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
         "state: title=\"Lumeno2 - huge.pdf\"", "exit: 0"},
        ""},
@@ -225,12 +226,12 @@ TEST_F(SessionTest, SessionsTable) {
        "resized.png"},
   };
   if (!xref.empty())
-    rows.push_back({"cross-reference stream", xref, "wait 5000\nstate\n",
+    rows.push_back({"cross-reference stream", xref, "wait 5000\nkey RETURN\nstate\n",
                     {"box: Cannot open the file | This file keeps its cross-reference in a stream,\\nwhich is not supported -> 1",
                      "state: title=\"Lumeno2 \"", "exit: 0"},
                     ""});
   if (!aes.empty())
-    rows.push_back({"unsupported encryption", aes, "wait 5000\nstate\n",
+    rows.push_back({"unsupported encryption", aes, "wait 5000\nkey RETURN\nstate\n",
                     {"box: Cannot open the file | This document is encrypted with a method\\nthat is not supported -> 1",
                      "state: title=\"Lumeno2 \"", "exit: 0"}, ""});
   if (!rc4.empty())
@@ -520,6 +521,225 @@ TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
                              Load(dir_ + "/" + name + "_menu_sdl.png")),
               200);
   }
+}
+
+
+// ---- real X input, message boxes and private scripted runs under Xvfb ----
+
+// The host window of the program on the display, found by xdotool.
+std::string XWindow(const testsupport::VirtualDisplay& display) {
+  std::string out;
+  testsupport::RunCommand("DISPLAY=" + display.Name() +
+                              " timeout 20 xdotool search --sync --onlyvisible --name Lumeno 2>/dev/null"
+                              " | head -n 1",
+                          &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// Runs xdotool with real input through the X server (XTEST) into the window.
+void XInput(const testsupport::VirtualDisplay& display, const std::string& window,
+            const std::string& actions) {
+  testsupport::RunCommand("DISPLAY=" + display.Name() + " xdotool windowfocus " + window +
+                              " sleep 0.3 " + actions + " >/dev/null 2>&1",
+                          nullptr);
+}
+
+class XSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    if (!testsupport::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is missing";
+    display_ = std::make_unique<testsupport::VirtualDisplay>();
+    if (!display_->Ready()) GTEST_SKIP() << "Xvfb cannot start";
+  }
+  std::string Sdl() const {
+    return "LUMENO_HOST=sdl DISPLAY=" + display_->Name() + " SDL_VIDEODRIVER=x11";
+  }
+  // The same script headless and through SDL; both outputs.
+  std::pair<testsupport::Ran, testsupport::Ran> Both(const std::string& name,
+                                                     const std::string& body,
+                                                     const char* argument) {
+    fs::remove(registry_);
+    auto script = [&](const std::string& suffix) {
+      std::string text = body;
+      for (std::size_t at = text.find("@"); at != std::string::npos; at = text.find("@", at))
+        text.replace(at, 1, dir_ + "/" + name + suffix + "_");
+      return Script(name + suffix, text);
+    };
+    const testsupport::Ran headless = Run(script("_headless"), argument);
+    fs::remove(registry_);
+    const testsupport::Ran sdl = Run(script("_sdl"), argument, "", Sdl());
+    return {headless, sdl};
+  }
+  std::unique_ptr<testsupport::VirtualDisplay> display_;
+};
+
+// Message boxes are drawn on the virtual screen: through SDL as headless,
+// answered by a tap and by Enter.
+TEST_F(XSessionTest, MessageBoxesOnTheScreenAnsweredByTapAndEnter) {
+  const std::string rc4 = testsupport::CorpusFile("pdfminer__rc4-40.pdf");
+  struct Case {
+    std::string name;
+    std::string argument;
+    std::string before;  // up to the box
+    std::string box;     // the line printed once answered
+  };
+  std::vector<Case> cases = {{"missing", "missing.pdf", "wait 5200\n",
+                              "box: Cannot open the file | No such file -> 1"}};
+  // The password frame's OK with no password: the password is wrong.
+  if (!rc4.empty())
+    cases.push_back({"password", rc4, "wait 5200\nkey RETURN\nwait 300\n",
+                     "box: Error | Password is incorrect. -> 1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // First the box is shot and answered by Enter (headless), to find its
+    // OK button in the picture; then both runs answer it by a tap there.
+    const auto first = Both(c.name + "_enter", c.before + "shot @box.png\nkey RETURN\nwait 300\nkey ESCAPE\nstate\n",
+                            c.argument.c_str());
+    ASSERT_EQ(first.first.status, 0) << first.first.out << first.first.err;
+    ASSERT_EQ(first.second.status, 0) << first.second.out << first.second.err;
+    for (const testsupport::Ran* ran : {&first.first, &first.second})
+      EXPECT_NE(ran->out.find(c.box), std::string::npos) << ran->out;
+    const Picture headless = Load(dir_ + "/" + c.name + "_enter_headless_box.png");
+    const Picture sdl = Load(dir_ + "/" + c.name + "_enter_sdl_box.png");
+    EXPECT_EQ(CountDifferent(headless, sdl), 0);
+    fs::copy_file(dir_ + "/" + c.name + "_enter_sdl_box.png",
+                  testsupport::PicturePath("lumeno_box_" + c.name), fs::copy_options::overwrite_existing);
+    // The OK button: up the middle column from the box's bottom edge, the
+    // next dark row is the button's.
+    const std::uint32_t frame = 0x000000;
+    int y = headless.height - 1;
+    while (y > 0 && headless.At(headless.width / 2, y) != frame) --y;
+    --y;
+    while (y > 0 && headless.At(headless.width / 2, y) != frame) --y;
+    ASSERT_GT(y, 40);
+    const std::string tap =
+        "tap " + std::to_string(headless.width / 2) + " " + std::to_string(y - 8) + "\n";
+    const auto second = Both(c.name + "_tap", c.before + tap + "wait 300\nkey ESCAPE\nstate\n",
+                             c.argument.c_str());
+    for (const testsupport::Ran* ran : {&second.first, &second.second}) {
+      EXPECT_EQ(ran->status, 0) << ran->out << ran->err;
+      EXPECT_NE(ran->out.find(c.box), std::string::npos) << ran->out;
+      EXPECT_NE(ran->out.find("state: title=\"Lumeno2 \""), std::string::npos) << ran->out;
+    }
+  }
+}
+
+// Typed with real X key events into the zoom field of the running viewer,
+// and read back; the same through the headless script.
+TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
+  const std::string fixture = Document("typing.pdf", 1);
+  const std::string tapZoom = "tap 128 312\nkey END\n";
+  const std::string typed = "a.b%+-/_";
+  const testsupport::Ran headless =
+      Run(Script("typed_h", "wait 5200\n" + tapZoom + "type " + typed + "\nstate\n"), fixture.c_str());
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  EXPECT_NE(headless.out.find("zoom=\"100%" + typed + "\""), std::string::npos) << headless.out;
+
+  struct Case {
+    std::string text;  // what xdotool types
+    std::string shown; // what the field then holds after "100%"
+  };
+  const Case cases[] = {{typed, typed}, {"\u00e9", "\u00e9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    fs::remove(registry_);
+    const std::string out = dir_ + "/typing.out";
+    fs::remove(out);
+    const std::string script = Script("typed_x", "wait 5200\n" + tapZoom + "state\nwait 4000\nstate\n");
+    const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
+                                ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" +
+                                ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
+                                ") >/dev/null 2>&1 &";
+    testsupport::RunCommand(command, nullptr);
+    ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+    const std::string window = XWindow(*display_);
+    ASSERT_FALSE(window.empty());
+    XInput(*display_, window, "type --delay 60 " + ShellQuote(c.text));
+    ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+    const std::vector<std::string> states = Lines(Read(out), "state:");
+    ASSERT_EQ(states.size(), 2u) << Read(out);
+    EXPECT_NE(states[1].find("zoom=\"100%" + c.shown + "\""), std::string::npos) << states[1];
+  }
+}
+
+// The wheel through real X input scrolls the page as the headless script's
+// wheel does; a page that fits has no bar and does not move.
+TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
+  const std::string tall = Document("tall.pdf", 1, "[0 0 200 700]");
+  const std::string out = dir_ + "/wheel.out";
+  const std::string script =
+      Script("wheel_x", "wait 5200\nshot " + dir_ + "/wheel_before.png\nstate\nwait 3000\nshot " +
+                            dir_ + "/wheel_sdl.png\n");
+  const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
+                              ShellQuote(Program()) + " " + ShellQuote(tall) + " >" + ShellQuote(out) +
+                              " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
+  testsupport::RunCommand(command, nullptr);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const std::string window = XWindow(*display_);
+  ASSERT_FALSE(window.empty());
+  // Three notches towards the user (button 5), the pointer over the page.
+  XInput(*display_, window, "mousemove --window " + window + " 200 300 click --repeat 3 --delay 80 5");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
+  fs::remove(registry_);
+  const testsupport::Ran headless =
+      Run(Script("wheel_h", "wait 5200\nwheel 100 150 -3\nwait 300\nshot " + dir_ +
+                                "/wheel_headless.png\nwheel 100 150 3\nwait 300\nshot " + dir_ +
+                                "/wheel_back.png\n"),
+          tall.c_str());
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  const Picture before = Load(dir_ + "/wheel_before.png");
+  const Picture sdl = Load(dir_ + "/wheel_sdl.png");
+  EXPECT_GT(CountDifferent(before, sdl), 500);
+  EXPECT_EQ(CountDifferent(sdl, Load(dir_ + "/wheel_headless.png")), 0);
+  EXPECT_EQ(CountDifferent(before, Load(dir_ + "/wheel_back.png")), 0);
+  fs::copy_file(dir_ + "/wheel_sdl.png", testsupport::PicturePath("lumeno_wheel"),
+                fs::copy_options::overwrite_existing);
+  // A page that fits: the wheel changes nothing.
+  const std::string small = Document("small.pdf", 1);
+  const testsupport::Ran fits = Run(
+      Script("wheel_fits", "wait 5200\nshot " + dir_ + "/fits_a.png\nwheel 100 150 -3\nwait 300\nshot " +
+                               dir_ + "/fits_b.png\n"),
+      small.c_str());
+  ASSERT_EQ(fits.status, 0) << fits.out;
+  EXPECT_EQ(CountDifferent(Load(dir_ + "/fits_a.png"), Load(dir_ + "/fits_b.png")), 0);
+}
+
+// A scripted run while the user's viewer is open (both without a named
+// meeting place) keeps to itself: it runs all its steps and ends.
+TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
+  const std::string first = Document("open.pdf");
+  const std::string second = Document("scripted.pdf");
+  const std::string runtime = dir_ + "/runtime";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  const std::string common = "env -u LUMENO_PEER_DIR XDG_RUNTIME_DIR=" + ShellQuote(runtime) +
+                             " LUMENO_REGISTRY=" + ShellQuote(registry_) + " ";
+  // The user's viewer, on the screen until it is closed.
+  const std::string viewerOut = dir_ + "/viewer.out";
+  std::string pid;
+  testsupport::RunCommand("cd " + ShellQuote(dir_ + "/docs") + " && " + common + "DISPLAY=" +
+                              display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) +
+                              " " + ShellQuote(first) + " >" + ShellQuote(viewerOut) +
+                              " 2>&1 & echo $!",
+                          &pid);
+  ASSERT_FALSE(XWindow(*display_).empty()) << Read(viewerOut);
+  const testsupport::Ran scripted = testsupport::RunCaptured(
+      "cd " + ShellQuote(dir_ + "/docs") + " && " + common + "LUMENO_SCRIPT=" +
+          ShellQuote(Script("private", "wait 5000\nstate\nctrl END\nstate\n")) + " " +
+          ShellQuote(Program()) + " " + ShellQuote(second),
+      dir_);
+  testsupport::RunCommand("kill " + pid, nullptr);
+  EXPECT_EQ(scripted.status, 0) << scripted.out << scripted.err;
+  const std::vector<std::string> states = Lines(scripted.out, "state:");
+  ASSERT_EQ(states.size(), 2u) << scripted.out;
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - scripted.pdf\" page=\"3 of 3\""), std::string::npos)
+      << states[1];
+  EXPECT_EQ(scripted.err, "");
+  EXPECT_EQ(Read(viewerOut), "");
 }
 
 }  // namespace
