@@ -607,10 +607,10 @@ TEST_F(XSessionTest, MessageBoxesOnTheScreenAnsweredByTapAndEnter) {
     EXPECT_EQ(CountDifferent(headless, sdl), 0);
     fs::copy_file(dir_ + "/" + c.name + "_enter_sdl_box.png",
                   testsupport::PicturePath("lumeno_box_" + c.name), fs::copy_options::overwrite_existing);
-    // The OK button: up the middle column from the box's bottom edge, the
-    // next dark row is the button's.
+    // The OK button: up the middle column from above the toolbar row, past
+    // the box's bottom edge, the next dark row is the button's.
     const std::uint32_t frame = 0x000000;
-    int y = headless.height - 1;
+    int y = headless.height - 2 * kUnit;
     while (y > 0 && headless.At(headless.width / 2, y) != frame) --y;
     --y;
     while (y > 0 && headless.At(headless.width / 2, y) != frame) --y;
