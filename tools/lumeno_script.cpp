@@ -22,6 +22,9 @@ namespace lumenoscript {
 
 namespace {
 
+// How often a hold on a condition looks at it.
+constexpr DWORD kHoldSliceMs = 50;
+
 std::string Utf8(const char16_t* text, std::size_t n) {
   std::string out;
   utf::Utf16ToUtf8(std::u16string_view(text, n), &out);
@@ -136,6 +139,9 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
     } else if (c.verb == "wheel") {
       if (n != 3 || !IsNumber(c.args[0]) || !IsNumber(c.args[1]) || !IsNumber(c.args[2]))
         return fail("wheel X Y NOTCHES");
+    } else if (c.verb == "until") {
+      if (n < 2 || !IsNumber(c.args[0]) || std::atol(c.args[0].c_str()) < 0)
+        return fail("until MS TEXT");
     } else if (c.verb == "wait" || c.verb == "peer") {
       if (n != 1 || !IsNumber(c.args[0]) || std::atol(c.args[0].c_str()) < 0)
         return fail("takes milliseconds");
@@ -179,6 +185,34 @@ bool SessionBackend::ShellOpen(const winhost::ShellOpenRecord& record) {
   return true;
 }
 
+bool HoldState::StillHolding(DWORD now) {
+  if (!active) return false;
+  if (done && done()) {
+    *this = HoldState{};
+    return false;
+  }
+  if (static_cast<std::int32_t>(now - until) < 0) return true;
+  std::function<void()> report = std::move(timedOut);
+  *this = HoldState{};
+  if (report) report();
+  return false;
+}
+
+void SessionBackend::Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) {
+  hold_ = HoldState{true, Now() + ms, std::move(done), std::move(timedOut)};
+}
+
+bool SessionBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
+  if (!hold_.StillHolding(Now())) return HeadlessBackend::Wait(hasTimer, nextTimerDue);
+  DWORD to = hold_.until;
+  if (hold_.done && static_cast<std::int32_t>(Now() + kHoldSliceMs - to) < 0) to = Now() + kHoldSliceMs;
+  if (hasTimer && static_cast<std::int32_t>(nextTimerDue - Now()) > 0 &&
+      static_cast<std::int32_t>(nextTimerDue - to) < 0)
+    to = nextTimerDue;
+  SetNow(to);
+  return true;
+}
+
 void SessionBackend::Add(std::function<void()> step, bool polled) {
   const std::size_t index = steps_.size();
   steps_.push_back({std::move(step), polled, false});
@@ -198,7 +232,7 @@ void SessionBackend::RunStep(std::size_t index) {
 }
 
 void SessionBackend::Poll() {
-  if (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
+  if (!running_ && !hold_.active && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
     RunStep(next_);
 }
 
@@ -208,12 +242,13 @@ bool SessionBackend::Shot(const std::string& path) {
 }
 
 bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
-  if (waiting_) {
-    if (static_cast<std::int32_t>(Now() - until_) < 0) {
-      const bool timerFirst = hasTimer && static_cast<std::int32_t>(nextTimerDue - until_) < 0;
-      return sdl_->Wait(true, timerFirst ? nextTimerDue : until_);
-    }
-    waiting_ = false;
+  if (hold_.StillHolding(Now())) {
+    // A condition is looked at again after a slice; input wakes the wait.
+    DWORD due = hold_.until;
+    if (hold_.done && static_cast<std::int32_t>(Now() + kHoldSliceMs - due) < 0)
+      due = Now() + kHoldSliceMs;
+    if (hasTimer && static_cast<std::int32_t>(nextTimerDue - due) < 0) due = nextTimerDue;
+    return sdl_->Wait(true, due);
   }
   if (steps_.empty()) return sdl_->Wait(hasTimer, nextTimerDue);
   std::function<void()> step = std::move(steps_.front().run);
@@ -228,7 +263,7 @@ bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
 
 void SdlSession::Poll() {
   sdl_->Poll();
-  if (running_ || waiting_ || steps_.empty() || !steps_.front().polled) return;
+  if (running_ || hold_.active || steps_.empty() || !steps_.front().polled) return;
   std::function<void()> step = std::move(steps_.front().run);
   steps_.pop_front();
   running_ = true;
@@ -236,9 +271,10 @@ void SdlSession::Poll() {
   running_ = false;
 }
 
-void SdlSession::Advance(DWORD ms) {
-  waiting_ = true;
-  until_ = Now() + ms;
+void SdlSession::Advance(DWORD ms) { hold_ = HoldState{true, Now() + ms, nullptr, nullptr}; }
+
+void SdlSession::Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) {
+  hold_ = HoldState{true, Now() + ms, std::move(done), std::move(timedOut)};
 }
 
 int SdlSession::MessageBox(const winhost::MessageBoxRecord& request) {
@@ -277,6 +313,9 @@ std::string StateLine() {
   }
   line += "\" bookmarks=" + std::to_string(view->Bookmarks().Count());
   line += " handovers=" + std::to_string(frame->HandOversOpened());
+  Rect visible;
+  view->GetVisibleRect(&visible);
+  line += " scroll=" + std::to_string(visible.x) + "," + std::to_string(visible.y);
   return line;
 }
 
@@ -316,6 +355,14 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
     } else if (c.verb == "wait") {
       const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
       host->AddStep([=] { host->Advance(ms); });
+    } else if (c.verb == "until") {
+      const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
+      std::string text = c.rest.substr(c.rest.find(a[0]) + a[0].size());
+      text.erase(0, text.find_first_not_of(" \t"));
+      host->AddStep([=] {
+        host->Hold([text] { return StateLine().find(text) != std::string::npos; }, ms,
+                   [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
+      });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
       host->AddStep([=] { PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none")); });

@@ -15,9 +15,15 @@
 //   wheel X Y N             the wheel turned N notches (negative: towards
 //                           the user) over X Y
 //   wait MS                 the clock moves on
+//   until MS TEXT           the clock moves on until the "state" line holds
+//                           TEXT, at most MS; through SDL the clock is the
+//                           real one and input from outside (the X server's)
+//                           arrives meanwhile. Prints "until: timed out ..."
+//                           when the time is up first
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
-//   state                   "state: title=... page=... zoom=... recent=..."
+//   state                   "state: title=... page=... zoom=... recent=...
+//                           scroll=X,Y" (X, Y: the page's scroll offsets)
 //   peer MS                 answers other copies for up to MS (real time),
 //                           until one has handed a file over
 //   resize W H              the main window's new size
@@ -57,6 +63,17 @@ struct Command {
 // Reads a script; false with a message naming the line on a wrong command.
 bool Parse(const std::string& text, std::vector<Command>* out, std::string* error);
 
+// A step that keeps the next one back: until a time, or a condition.
+struct HoldState {
+  bool active = false;
+  DWORD until = 0;
+  std::function<bool()> done;  // null: only the time
+  std::function<void()> timedOut;
+  // Checks the condition and the time at `now`; true while it still holds
+  // the next step back (a hold that ended is cleared).
+  bool StillHolding(DWORD now);
+};
+
 // What a session's steps act through: the headless back end, or SDL's own
 // event queue and host window.
 class ScriptHost {
@@ -71,6 +88,9 @@ class ScriptHost {
   virtual winhost::InputFeed& Input() = 0;
   // The clock moves on by ms before the next step.
   virtual void Advance(DWORD ms) = 0;
+  // The clock moves on until `done` answers true, at most ms; then the next
+  // step runs, after `timedOut` when the time was up first.
+  virtual void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) = 0;
   virtual void Answer(int answer) = 0;
   // The composed screen at the virtual screen's size.
   virtual bool Shot(const std::string& path) = 0;
@@ -91,8 +111,11 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }
   winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
+  void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;
   void Answer(int answer) override { ScriptMessageBoxAnswer(answer); }
   bool Shot(const std::string& path) override;
+  // A hold moves the clock on in slices, so that timers run in between.
+  bool Wait(bool hasTimer, DWORD nextTimerDue) override;
 
  private:
   struct Step {
@@ -109,6 +132,7 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   std::deque<Step> steps_;
   std::size_t next_ = 0;
   bool running_ = false;
+  HoldState hold_;
 };
 
 // The SDL back end driven by a script: the steps run when the program waits,
@@ -145,6 +169,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   }
   winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override;
+  void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;
   void Answer(int answer) override { answers_.push_back(answer); }
   bool Shot(const std::string& path) override;
 
@@ -158,9 +183,8 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   };
   std::deque<Step> steps_;
   std::deque<int> answers_;
-  bool waiting_ = false;
+  HoldState hold_;
   bool running_ = false;
-  DWORD until_ = 0;
 };
 
 // Queues the commands as steps of the host, then the closing step.

@@ -222,6 +222,12 @@ TEST_F(SessionTest, SessionsTable) {
        {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
         "state: title=\"Lumeno2 - huge.pdf\"", "exit: 0"},
        ""},
+      // A hold that is met at once, then one that runs out of time.
+      {"until", fixture,
+       "wait 5000\nuntil 1000 page=\"1 of 3\"\nctrl END\nuntil 2000 page=\"1 of 3\"\nstate\n",
+       {"until: timed out after 2000 ms: page=\"1 of 3\"",
+        "state: title=\"Lumeno2 - fixture.pdf\" page=\"3 of 3\"", "exit: 0"},
+       ""},
       {"resize", fixture, "wait 5000\nresize 200 250\nshot resized.png\nstate\n",
        {"shot: resized.png", "state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\"", "exit: 0"},
        "resized.png"},
@@ -257,7 +263,9 @@ TEST_F(SessionTest, SessionsTable) {
     const bool expectsBox = row.script.find("box") != std::string::npos ||
                             std::any_of(row.expected.begin(), row.expected.end(),
                                         [](const std::string& l) { return l.rfind("box:", 0) == 0; });
-    if (!expectsBox) EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+    if (!expectsBox) {
+      EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+    }
     if (!row.picture.empty()) {
       const std::string shot = dir_ + "/docs/" + row.picture;
       ASSERT_TRUE(fs::exists(shot)) << shot;
@@ -713,18 +721,19 @@ TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
 std::string XWindow(const testsupport::VirtualDisplay& display) {
   std::string out;
   testsupport::RunCommand("DISPLAY=" + display.Name() +
-                              " timeout 20 xdotool search --sync --onlyvisible --name Lumeno 2>/dev/null"
+                              " timeout 60 xdotool search --sync --onlyvisible --name Lumeno 2>/dev/null"
                               " | head -n 1",
                           &out);
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
 }
 
-// Runs xdotool with real input through the X server (XTEST) into the window.
+// Runs xdotool with real input through the X server (XTEST) into the window,
+// once the window has the focus.
 void XInput(const testsupport::VirtualDisplay& display, const std::string& window,
             const std::string& actions) {
-  testsupport::RunCommand("DISPLAY=" + display.Name() + " xdotool windowfocus " + window +
-                              " sleep 0.3 " + actions + " >/dev/null 2>&1",
+  testsupport::RunCommand("DISPLAY=" + display.Name() + " timeout 60 xdotool windowfocus --sync " +
+                              window + " " + actions + " >/dev/null 2>&1",
                           nullptr);
 }
 
@@ -826,16 +835,31 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
   EXPECT_NE(headless.out.find("zoom=\"100%" + typed + "\""), std::string::npos) << headless.out;
 
   struct Case {
-    std::string text;  // what xdotool types
-    std::string shown; // what the field then holds after "100%"
+    std::string text;    // what xdotool types
+    std::string shown;   // what the field then holds after "100%"
+    std::string layout;  // the X keyboard's layout for it (empty: as it is)
   };
-  const Case cases[] = {{typed, typed}, {"\u00e9", "\u00e9"}};
+  // A character that the keyboard's layout lacks is typed by xdotool through
+  // a key it binds for a moment and unbinds again, which a slow program
+  // reads after the unbinding (nothing then): French has é on a key of its own.
+  const Case cases[] = {{typed, typed, ""}, {"\u00e9", "\u00e9", "fr"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
+    if (!c.layout.empty()) {
+      ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " " + c.layout +
+                                            " >/dev/null 2>&1",
+                                        nullptr),
+                0);
+    }
     fs::remove(registry_);
     const std::string out = dir_ + "/typing.out";
     fs::remove(out);
-    const std::string script = Script("typed_x", "wait 5200\n" + tapZoom + "state\nwait 4000\nstate\n");
+    fs::remove(out + ".status");
+    // The run holds (real time, bounded) until the field shows the text: the
+    // X input comes when it comes.
+    const std::string shown = "zoom=\"100%" + c.shown + "\"";
+    const std::string script =
+        Script("typed_x", "wait 5200\n" + tapZoom + "state\nuntil 60000 " + shown + "\nstate\n");
     const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
                                 ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" +
                                 ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
@@ -845,21 +869,39 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
     const std::string window = XWindow(*display_);
     ASSERT_FALSE(window.empty());
     XInput(*display_, window, "type --delay 60 " + ShellQuote(c.text));
-    ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+    ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+    EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
     const std::vector<std::string> states = Lines(Read(out), "state:");
     ASSERT_EQ(states.size(), 2u) << Read(out);
-    EXPECT_NE(states[1].find("zoom=\"100%" + c.shown + "\""), std::string::npos) << states[1];
+    EXPECT_NE(states[1].find(shown), std::string::npos) << Read(out);
   }
 }
 
 // The wheel through real X input scrolls the page as the headless script's
-// wheel does; a page that fits has no bar and does not move.
+// wheel does, and back; a page that fits has no bar and does not move.
 TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
-  const std::string tall = Document("tall.pdf", 1, "[0 0 200 700]");
+  // A tall page with its drawing at the top, so that scrolling moves it.
+  const std::string tall = Document("tall.pdf", 1, "[0 -550 200 150]");
+  // Headless first: where three notches towards the user take the page.
+  const testsupport::Ran headless =
+      Run(Script("wheel_h", "wait 5200\nwheel 100 150 -3\nwait 300\nstate\nshot " + dir_ +
+                                "/wheel_headless.png\nwheel 100 150 3\nwait 300\nshot " + dir_ +
+                                "/wheel_back.png\n"),
+          tall.c_str());
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  const std::vector<std::string> scrolled = Lines(headless.out, "state:");
+  ASSERT_EQ(scrolled.size(), 1u) << headless.out;
+  const std::size_t at = scrolled[0].find(" scroll=");
+  ASSERT_NE(at, std::string::npos) << scrolled[0];
+  const std::string scroll = scrolled[0].substr(at + 1);
+  EXPECT_NE(scroll, "scroll=0,0");
+
+  // Through SDL the run holds until the X input has scrolled the page as far.
+  fs::remove(registry_);
   const std::string out = dir_ + "/wheel.out";
   const std::string script =
-      Script("wheel_x", "wait 5200\nshot " + dir_ + "/wheel_before.png\nstate\nwait 3000\nshot " +
-                            dir_ + "/wheel_sdl.png\n");
+      Script("wheel_x", "wait 5200\nshot " + dir_ + "/wheel_before.png\nstate\nuntil 60000 " +
+                            scroll + "\nwait 300\nshot " + dir_ + "/wheel_sdl.png\n");
   const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
                               ShellQuote(Program()) + " " + ShellQuote(tall) + " >" + ShellQuote(out) +
                               " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
@@ -868,16 +910,11 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty());
   // Three notches towards the user (button 5), the pointer over the page.
-  XInput(*display_, window, "mousemove --window " + window + " 200 300 click --repeat 3 --delay 80 5");
-  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  XInput(*display_, window,
+         "mousemove --sync --window " + window + " 200 300 click --repeat 3 --delay 80 5");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
   EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
-  fs::remove(registry_);
-  const testsupport::Ran headless =
-      Run(Script("wheel_h", "wait 5200\nwheel 100 150 -3\nwait 300\nshot " + dir_ +
-                                "/wheel_headless.png\nwheel 100 150 3\nwait 300\nshot " + dir_ +
-                                "/wheel_back.png\n"),
-          tall.c_str());
-  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  EXPECT_EQ(Read(out).find("until: timed out"), std::string::npos) << Read(out);
   const Picture before = Load(dir_ + "/wheel_before.png");
   const Picture sdl = Load(dir_ + "/wheel_sdl.png");
   EXPECT_GT(CountDifferent(before, sdl), 500);
@@ -896,30 +933,51 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
 }
 
 // A scripted run while the user's viewer is open (both without a named
-// meeting place) keeps to itself: it runs all its steps and ends.
+// meeting place) keeps to itself: it runs all its steps and ends, and the
+// viewer is left as it was.
 TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
   const std::string first = Document("open.pdf");
   const std::string second = Document("scripted.pdf");
-  const std::string runtime = dir_ + "/runtime";
-  fs::create_directories(runtime);
-  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  // The user's runtime directory, where the viewer's meeting place goes: a
+  // socket's path must be short.
+  char runtimeName[] = "/tmp/lumeno-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtimeName), nullptr);
+  const std::string runtime = runtimeName;
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{runtime};
   const std::string common = "env -u LUMENO_PEER_DIR XDG_RUNTIME_DIR=" + ShellQuote(runtime) +
                              " LUMENO_REGISTRY=" + ShellQuote(registry_) + " ";
   // The user's viewer, on the screen until it is closed.
   const std::string viewerOut = dir_ + "/viewer.out";
   std::string pid;
-  testsupport::RunCommand("cd " + ShellQuote(dir_ + "/docs") + " && " + common + "DISPLAY=" +
+  testsupport::RunCommand("(cd " + ShellQuote(dir_ + "/docs") + " && exec " + common + "DISPLAY=" +
                               display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) +
                               " " + ShellQuote(first) + " >" + ShellQuote(viewerOut) +
-                              " 2>&1 & echo $!",
+                              " 2>&1) & echo $!",
                           &pid);
   ASSERT_FALSE(XWindow(*display_).empty()) << Read(viewerOut);
+  // It listens at the default meeting place (soon after its window shows).
+  auto listening = [&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(runtime + "/lumeno", ec))
+      if (entry.path().extension() == ".sock") return true;
+    return false;
+  };
+  for (int i = 0; i < 60 * 20 && !listening(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(listening()) << Read(viewerOut);
   const testsupport::Ran scripted = testsupport::RunCaptured(
       "cd " + ShellQuote(dir_ + "/docs") + " && " + common + "LUMENO_SCRIPT=" +
           ShellQuote(Script("private", "wait 5000\nstate\nctrl END\nstate\n")) + " " +
           ShellQuote(Program()) + " " + ShellQuote(second),
       dir_);
-  testsupport::RunCommand("kill " + pid, nullptr);
+  // The viewer is still there: the scripted run handed nothing over to it.
+  EXPECT_EQ(testsupport::RunCommand("kill " + pid, nullptr), 0);
   EXPECT_EQ(scripted.status, 0) << scripted.out << scripted.err;
   const std::vector<std::string> states = Lines(scripted.out, "state:");
   ASSERT_EQ(states.size(), 2u) << scripted.out;
