@@ -330,13 +330,14 @@ TEST_F(SessionTest, PasswordSessions) {
     std::vector<std::string> expected;
     int boxes;
   } rows[] = {
+      // Each wrong password's box is answered by Enter.
       {"three wrong",
-       "type hotel\nkey RETURN\ntype h\xC3\xB4tel!\nkey RETURN\ntype H\xC3\xB4TEL\nkey RETURN\n"
-       "wait 5000\nstate\n",
+       "type hotel\nkey RETURN\nkey RETURN\ntype h\xC3\xB4tel!\nkey RETURN\nkey RETURN\n"
+       "type H\xC3\xB4TEL\nkey RETURN\nkey RETURN\nwait 5000\nstate\n",
        {wrong, wrong, wrong, "state: title=\"Lumeno2 \" page=\"0 of 0\"", "exit: 0"}, 3},
       {"right on the second try",
-       "type a-b.c,d;e\nkey RETURN\nshot password_again.png\ntype h\xC3\xB4tel\nkey RETURN\n"
-       "wait 5000\nstate\nshot password_opened.png\n",
+       "type a-b.c,d;e\nkey RETURN\nkey RETURN\nshot password_again.png\ntype h\xC3\xB4tel\n"
+       "key RETURN\nwait 5000\nstate\nshot password_opened.png\n",
        {wrong, "shot: password_again.png", opened, "shot: password_opened.png", "exit: 0"}, 1},
   };
   for (const auto& row : rows) {
