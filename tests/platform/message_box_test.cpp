@@ -137,8 +137,12 @@ TEST_F(MessageBoxes, LaidOutInsideTheWorkArea) {
       EXPECT_LE(b.bottom, box.bottom);
       EXPECT_GT(b.bottom - b.top, 10);
     }
-    if (c.fullHeight) EXPECT_GT(box.bottom - box.top, (wa.bottom - wa.top) * 3 / 4);
-    if (c.name == std::string("short")) EXPECT_LT(box.bottom - box.top, (wa.bottom - wa.top) / 2);
+    if (c.fullHeight) {
+      EXPECT_GT(box.bottom - box.top, (wa.bottom - wa.top) * 3 / 4);
+    }
+    if (c.name == std::string("short")) {
+      EXPECT_LT(box.bottom - box.top, (wa.bottom - wa.top) / 2);
+    }
   }
 }
 
