@@ -110,6 +110,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const ScreenConfig& config,
   if (impl->options.scale < 1) impl->options.scale = 1;
   int s = impl->options.scale;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The software renderer's window surface goes to X as it is (shared
+  // memory), not through an OpenGL texture: no GL driver is loaded, which
+  // costs start-up time and, unloaded at the end, leaves blocks behind that
+  // LeakSanitizer cannot name. The environment can still ask for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl->window =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        config.width * s, config.height * s, SDL_WINDOW_SHOWN);

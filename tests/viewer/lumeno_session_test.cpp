@@ -689,8 +689,7 @@ TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
     const std::string sdlScript = Script(name + "_s", body("_sdl"));
     const testsupport::Ran sdl = testsupport::RunCaptured(
         "cd " + ShellQuote(dir_ + "/docs") + " && " +
-            Env(sdlScript, "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
-                               " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0") +
+            Env(sdlScript, "LUMENO_HOST=sdl DISPLAY=" + display.Name() + " SDL_VIDEODRIVER=x11") +
             "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " " +
             screen.option + " " + ShellQuote(fixture),
         dir_);
@@ -747,12 +746,9 @@ class XSessionTest : public SessionTest {
     display_ = std::make_unique<testsupport::VirtualDisplay>();
     if (!display_->Ready()) GTEST_SKIP() << "Xvfb cannot start";
   }
-  // Leak detection stays off for SDL runs: beside D-Bus's block (suppressed
-  // by name) an X library that SDL unloads at its end leaves two small blocks
-  // that LeakSanitizer can no longer name.
+  // SDL runs keep leak detection on (SDL's own leaks are suppressed by name).
   std::string Sdl() const {
-    return "LUMENO_HOST=sdl DISPLAY=" + display_->Name() +
-           " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0";
+    return "LUMENO_HOST=sdl DISPLAY=" + display_->Name() + " SDL_VIDEODRIVER=x11";
   }
   // The same script headless and through SDL; both outputs.
   std::pair<testsupport::Ran, testsupport::Ran> Both(const std::string& name,
