@@ -45,10 +45,17 @@ class HeadlessBackend : public Backend {
   void Key(int virtualKey, const std::u16string& text = std::u16string());
   void KeyDown(int virtualKey, const std::u16string& text = std::u16string());
   void KeyUp(int virtualKey);
+  // The wheel turned by `notches` (positive away from the user) over (x, y).
+  void Wheel(int x, int y, int notches) { InputWheel(x, y, notches); }
 
   // Message boxes take the scripted answers in order, then their default
-  // button; every box is logged.
+  // button; every box is logged. With boxes on the screen a box without a
+  // scripted answer is shown on the virtual screen instead and waits for
+  // input (taps, keys) like any window; it is logged once answered.
   int MessageBox(const MessageBoxRecord& request) override;
+  void MessageBoxAnswered(const MessageBoxRecord& answered) override { log_.push_back(answered); }
+  void SetMessageBoxesOnScreen(bool on) { boxesOnScreen_ = on; }
+  bool MessageBoxesOnScreen() const { return boxesOnScreen_; }
   void ScriptMessageBoxAnswer(int answer) { answers_.push_back(answer); }
   const std::vector<MessageBoxRecord>& MessageBoxLog() const { return log_; }
 
@@ -112,6 +119,7 @@ class HeadlessBackend : public Backend {
   int timerWaitLimit_ = kDefaultTimerWaitLimit;
   int timerOnlyWaits_ = 0;
   std::deque<int> answers_;
+  bool boxesOnScreen_ = false;
   std::vector<MessageBoxRecord> log_;
   std::vector<UINT> beeps_;
   int keepAwake_ = 0;

@@ -295,6 +295,8 @@ class LumenoView : public GView {
   void LoadRecentFiles();
   void SaveRecentFiles();
   void PutRecentFirst(const String& path);
+  // The File menu's "-" before the recent files, once there is one.
+  void EnsureRecentSeparator();
   // The popup menus of step 16 (all but File) and the File menu; -7 when
   // one cannot be made.
   int MakeMenus();

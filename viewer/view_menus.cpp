@@ -17,7 +17,8 @@ namespace {
 // Where a menu pops up on its button.
 constexpr int kMenuPointX = 2;
 constexpr int kMenuPointY = 7;
-// The File menu: "Open", "Print", "-", then the recent files.
+// The File menu: "Open", "Print", then, while there are recent files, "-"
+// and the recent files.
 constexpr int kFileSeparatorItem = 2;
 constexpr int kFirstRecentItem = 3;
 
@@ -79,8 +80,7 @@ int LumenoView::MakeMenus() {
 int LumenoView::MakeFileMenu() {
   fileMenu_ = MakeMenu(fileButton_);
   if (fileMenu_ == nullptr) return kStatusInvalid;
-  if (FillMenu(fileMenu_, ViewMenu::kFile) != 1 ||
-      fileMenu_->AppendItem(Text(u"-"), GCallback()) != 1)
+  if (FillMenu(fileMenu_, ViewMenu::kFile) != 1)
     return kStatusInvalid;
   return 1;
 }
@@ -126,6 +126,11 @@ void LumenoView::InstallShortcuts(GWindow* frame) {
   if (frame == nullptr) return;
   for (const ViewCommand& row : ViewCommands())
     if (row.shortcut != 0) frame->AddAccelerator({VK_CONTROL, row.shortcut}, GCallback(row.handler, this));
+}
+
+void LumenoView::EnsureRecentSeparator() {
+  if (fileMenu_ != nullptr && fileMenu_->ItemCount() == kFileSeparatorItem)
+    fileMenu_->AppendItem(Text(u"-"), GCallback());
 }
 
 int LumenoView::PopupMenu(GPopup* menu, int anchor) {
@@ -188,6 +193,7 @@ void LumenoView::PutRecentFirst(const String& path) {
       break;
     }
   }
+  EnsureRecentSeparator();
   if (fileMenu_ != nullptr)
     fileMenu_->InsertItem(FileNameOf(path), GCallback::Of<&LumenoView::OpenRecentFile>(this),
                           kFileSeparatorItem);

@@ -22,12 +22,6 @@
 #include "platform/win_font.h"
 #include "platform/win_path.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig's configuration parser loses a few hundred bytes once per process
-// (its own allocations, unreachable from anything we hold).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
-
 namespace fontsvc {
 namespace {
 

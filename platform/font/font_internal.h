@@ -66,6 +66,9 @@ struct FaceInfo {
   int strikeoutSize = 50;
   WCHAR firstChar = 0x20;
   WCHAR lastChar = 0xFFFF;
+  // For a bold face: whether its outlines are its regular sibling's (-1: not
+  // yet looked at).
+  int regularOutlines = -1;
 
   std::shared_ptr<FaceFile> Open();
 

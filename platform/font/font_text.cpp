@@ -69,6 +69,24 @@ std::unordered_map<std::string, int>& InstalledPaths() {
   return *paths;
 }
 
+// Whether two faces draw the same outlines for a few letters (font units).
+bool SameOutlines(FaceInfo& a, FaceInfo& b) {
+  std::shared_ptr<FaceFile> fa = a.Open(), fb = b.Open();
+  if (!fa || !fb || fa->face->units_per_EM != fb->face->units_per_EM) return false;
+  for (char32_t c : {U'H', U'n', U'o'}) {
+    const FT_UInt ga = fa->GlyphIndex(c), gb = fb->GlyphIndex(c);
+    if (ga == 0 || gb == 0 || FT_Load_Glyph(fa->face, ga, FT_LOAD_NO_SCALE) != 0) return false;
+    const FT_Outline& oa = fa->face->glyph->outline;
+    const std::vector<FT_Vector> points(oa.points, oa.points + oa.n_points);
+    if (FT_Load_Glyph(fb->face, gb, FT_LOAD_NO_SCALE) != 0) return false;
+    const FT_Outline& ob = fb->face->glyph->outline;
+    if (std::size_t(ob.n_points) != points.size()) return false;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (points[i].x != ob.points[i].x || points[i].y != ob.points[i].y) return false;
+  }
+  return true;
+}
+
 // The face a font description realises with: its family by name, else a
 // family of the same kind; then the style nearest in slant and weight.
 FacePtr ChooseFace(const LOGFONTW& lf) {
@@ -96,6 +114,17 @@ FacePtr ChooseFace(const LOGFONTW& lf) {
       best = f;
       bestItalic = di;
       bestWeight = dw;
+    }
+  }
+  // A bold face that shows its weight only in embedded bitmaps carries the
+  // regular outlines with bold advances: drawn from outlines its letters
+  // stand apart unevenly. Its regular sibling, emboldened, stands in.
+  if (best && weight >= kSyntheticBoldFrom && best->weight >= kSyntheticBoldFrom) {
+    for (const FacePtr& f : faces) {
+      if (f->weight >= kSyntheticBoldFrom || f->italic != best->italic) continue;
+      if (best->regularOutlines < 0) best->regularOutlines = SameOutlines(*best, *f) ? 1 : 0;
+      if (best->regularOutlines == 1) return f;
+      break;
     }
   }
   return best;

@@ -379,6 +379,15 @@ int TextHeight(HFONT font) {
   return h;
 }
 
+// The text cut so that it and "..." fit in `room` pixels (whole when it fits).
+std::u16string Elide(HDC dc, HFONT font, const std::u16string& text, int room) {
+  if (TextWidth(dc, font, text) <= room) return text;
+  std::u16string head = text;
+  while (!head.empty() && TextWidth(dc, font, head + u"...") > room) head.pop_back();
+  if (!head.empty() && (head.back() & 0xFC00) == 0xD800) head.pop_back();
+  return head + u"...";
+}
+
 void Bevel(HDC dc, const RECT& r, bool sunken) {
   COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
   COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
@@ -491,7 +500,9 @@ void PaintList(Dialog* d, HDC dc) {
       ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
     PaintIcon(dc, kMargin, y, rowH, e.folder);
-    Text(dc, d->font, kTextIndent, y + kRowPad, row, e.shown, ink);
+    // A name too long for the row ends in "..." rather than in half a letter.
+    Text(dc, d->font, kTextIndent, y + kRowPad, row,
+         Elide(dc, d->font, e.shown, right - kTextIndent - kRowPad), ink);
   }
   if (bar) {
     Fill(dc, RECT{right, 0, c.right, c.bottom}, GetSysColor(COLOR_SCROLLBAR));

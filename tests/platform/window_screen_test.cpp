@@ -60,6 +60,10 @@ TEST_F(Screen, OverlappingWindowsWithChildrenScrolledAndRepainted) {
   Pump();
 
   Expected e{240, 320, std::vector<std::uint32_t>(240 * 320, Px(GetSysColor(COLOR_DESKTOP)))};
+  // The task bar above the work area (its caption tested elsewhere) is
+  // taken as it is.
+  const std::vector<std::uint32_t> shown = Host().Screen(nullptr, nullptr);
+  std::copy(shown.begin(), shown.begin() + 240 * winhost::kTaskBarHeight, e.px.begin());
   e.Fill(10, 40, 130, 160, kA);
   e.Fill(100, 130, 160, 190, kAChild, RECT{10, 40, 130, 160});
   e.Fill(60, 100, 200, 220, kB);
