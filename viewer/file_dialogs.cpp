@@ -10,7 +10,6 @@ namespace {
 
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 constexpr int kFileBufferUnits = 256;
-constexpr UINT kInitDialogMessage = 0x110;  // WM_INITDIALOG
 constexpr int kButtonTextUnits = 256;
 
 // The Open dialog's filter list: what the user reads, then the pattern;
@@ -56,10 +55,17 @@ String FileOpenChooser::FolderOf(const String& path) {
   return folder;
 }
 
-PrintChooser::PrintChooser() : hook_(&PrintRangeHook) {}
+PrintChooser::PrintChooser() {
+  std::memset(&record_, 0, sizeof record_);
+  record_.cbStruct = sizeof record_;
+  record_.dwFlags = kSetUpFlags;
+  record_.lpfnPrintHook = &PrintRangeHook;
+}
+
+int PrintChooser::Show() { return static_cast<std::int16_t>(PrintDlgW(&record_)); }
 
 UINT_PTR PrintRangeHook(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message != kInitDialogMessage) return 0;
+  if (message != WM_INITDIALOG) return 0;
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     char16_t text[kButtonTextUnits] = {0};

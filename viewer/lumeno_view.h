@@ -133,7 +133,10 @@ class LumenoView : public GView {
   int PreviousPage();
   int NextPage();
   int LastPage();
-  int Print() { return 1; }
+  // Prints the current page or every page through the print dialog; -7
+  // when the dialog is cancelled or fails, else 1 (nothing without an open
+  // document or without the print permission).
+  int Print();
   int CopyToClipboard() { return 1; }
   // The six menu buttons: each menu pops up at (2, 7) of its button.
   int ShowFileMenu();
