@@ -114,10 +114,11 @@ int LumenoView::Print() {
   }
   {
     // Printed text is not anti-aliased, and the indicator shows while each
-    // page renders; all three come back as they were.
-    SettingOverride aaMethod(SectionFontSystem, KeyAAMethod, SettingValue::OfInteger(0));
-    SettingOverride aaType(SectionFontSystem, KeyAAType, SettingValue::OfInteger(0));
+    // page renders; all three come back as they were, AAMethod first (the
+    // last made is restored first).
     SettingOverride progress(SectionInterface, KeyProgressIndicator, SettingValue::OfBoolean(true));
+    SettingOverride aaType(SectionFontSystem, KeyAAType, SettingValue::OfInteger(0));
+    SettingOverride aaMethod(SectionFontSystem, KeyAAMethod, SettingValue::OfInteger(0));
 
     DOCINFOW info = {};
     info.cbSize = sizeof info;
