@@ -8,9 +8,12 @@
 #include <sstream>
 
 #include "controls/edit.h"
+#include "controls/popup.h"
+#include "controls/speed_button.h"
 #include "platform/win_host.h"
 #include "platform/win_path.h"
 #include "platform/win_user.h"
+#include "platform/system/clipboard_host.h"
 #include "toolkit/application.h"
 #include "toolkit/messages.h"
 #include "viewer/document_controller.h"
@@ -151,6 +154,13 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       *error = "line " + std::to_string(number) + ": " + why + ": " + raw;
       return false;
     };
+    if (c.verb == "poll") {
+      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer"))
+        return fail("poll state|peer MS");
+      c.polled = true;
+      c.verb = c.args[0];
+      c.args.erase(c.args.begin());
+    }
     const std::size_t n = c.args.size();
     if (c.verb == "tap") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("tap X Y");
@@ -173,7 +183,9 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 1) return fail("shot FILE.png");
     } else if (c.verb == "resize") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("resize W H");
-    } else if (c.verb == "state" || c.verb == "quit" || c.verb == "close") {
+    } else if (c.verb == "clipboard") {
+      if (n != 0 && c.args[0] != "set") return fail("clipboard [set TEXT]");
+    } else if (c.verb == "state" || c.verb == "view" || c.verb == "quit" || c.verb == "close") {
       if (n != 0) return fail("takes nothing");
     } else {
       return fail("unknown command");
@@ -215,7 +227,8 @@ void SessionBackend::RunStep(std::size_t index) {
 }
 
 void SessionBackend::Poll() {
-  if (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
+  // Polled steps in a row run at one poll: a render may poll only once.
+  while (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
     RunStep(next_);
 }
 
@@ -315,6 +328,59 @@ std::string StateLine() {
   return line;
 }
 
+std::string ViewLine() {
+  LumenoWnd* frame = MainFrame();
+  LumenoView* view = frame != nullptr ? frame->View() : nullptr;
+  if (view == nullptr) return "view: none";
+  // The marked entries of a menu, joined by "|".
+  auto marked = [](GPopup* menu) {
+    std::string out;
+    for (int i = 0; menu != nullptr && i < menu->ItemCount(); ++i) {
+      GMenuItemElement* item = menu->ItemAt(i);
+      if (item == nullptr || !item->IsChecked()) continue;
+      if (!out.empty()) out += "|";
+      out += Utf8(item->GetCaption());
+    }
+    return out;
+  };
+  std::string line = "view: mode=" + std::to_string(view->MouseMode());
+  line += " marks=\"" + marked(view->ZoomMenu()) + "\"";
+  line += " tools=\"" + marked(view->ToolsMenu()) + "\"";
+  const Rect& v = view->Visible();
+  line += " visible=" + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
+          std::to_string(v.width) + "," + std::to_string(v.height);
+  const Rect& content = view->Content();
+  line += " content=" + std::to_string(content.width) + "x" + std::to_string(content.height);
+  // Where the visible part of the page starts on the screen.
+  Point at(view->PageRect().x, view->PageRect().y);
+  view->ClientToScreen(&at);
+  line += " at=" + std::to_string(at.x) + "," + std::to_string(at.y);
+  // The page buttons that can be used: First, Previous, Next, Last.
+  std::string nav;
+  const char* letters = "FPNL";
+  GCSpeedButton* buttons[] = {view->FirstButton(), view->PreviousButton(), view->NextButton(),
+                              view->LastButton()};
+  for (int i = 0; i < 4; ++i)
+    nav += buttons[i] != nullptr && buttons[i]->IsInputEnabled() != 0 ? letters[i] : '-';
+  line += " nav=" + nav;
+  DocumentController* c = view->Controller();
+  if (c != nullptr) {
+    char zoom[40];
+    std::snprintf(zoom, sizeof zoom, "%.17g", c->GetZoom());
+    line += " zoom=" + std::string(zoom);
+    line += " highlights=" + std::to_string(c->HighlightCount());
+    line += " selected=\"" + Utf8(c->SelectedText()) + "\"";
+  }
+  return line;
+}
+
+std::string ClipboardLine() {
+  platform_system::ClipboardHost* host = platform_system::GetClipboardHost();
+  std::u16string text;
+  if (host == nullptr || !host->GetText(&text)) return "clipboard: none";
+  return "clipboard: \"" + Utf8(text.c_str(), text.size()) + "\"";
+}
+
 void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
   ScriptHost* host = &scriptHost;
   for (const Command& c : commands) {
@@ -355,7 +421,13 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       host->AddStep([=] { host->Advance(ms); });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
-      host->AddStep([=] { PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none")); });
+      auto step = [=] {
+        PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none"));
+      };
+      if (c.polled)
+        host->AddPolledStep(step);
+      else
+        host->AddStep(step);
     } else if (c.verb == "answer") {
       const int answer = AnswerCode(a[0]);
       host->AddStep([=] { host->Answer(answer); });
@@ -363,7 +435,24 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       const std::string file = a[0];
       host->AddStep([=] { PrintLine((host->Shot(file) ? "shot: " : "shot failed: ") + file); });
     } else if (c.verb == "state") {
-      host->AddStep([] { PrintLine(StateLine()); });
+      if (c.polled)
+        host->AddPolledStep([] { PrintLine(StateLine()); });
+      else
+        host->AddStep([] { PrintLine(StateLine()); });
+    } else if (c.verb == "view") {
+      host->AddStep([] { PrintLine(ViewLine()); });
+    } else if (c.verb == "clipboard") {
+      if (a.empty()) {
+        host->AddStep([] { PrintLine(ClipboardLine()); });
+      } else {
+        // What another program put on the clipboard.
+        const std::size_t at = c.rest.find("set");
+        const std::u16string text = Utf16(at + 4 <= c.rest.size() ? c.rest.substr(at + 4) : "");
+        host->AddStep([text] {
+          if (platform_system::ClipboardHost* h = platform_system::GetClipboardHost())
+            h->SetText(text);
+        });
+      }
     } else if (c.verb == "resize") {
       const int w = std::atoi(a[0].c_str()), h = std::atoi(a[1].c_str());
       host->AddStep([=] {

@@ -15,10 +15,26 @@
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
 //   state                   "state: title=... page=... zoom=... recent=..."
+//   view                    "view: mode=... marks=... tools=... visible=...
+//                           content=... at=... nav=... zoom=... highlights=...
+//                           selected=...": the mouse mode, the Zoom and Tools
+//                           menus' marked entries, the visible part of the
+//                           page (scroll offsets and size), the page's size,
+//                           where its visible part starts on the screen, the
+//                           page buttons that can be used (FPNL), the zoom,
+//                           the find or selection highlights and the text
+//                           selected
+//   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
+//                           none" without text), or puts TEXT there as
+//                           another program would
 //   peer MS                 answers other copies for up to MS (real time),
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
+//   poll state, poll peer MS
+//                           as "state" and "peer", but they also run where
+//                           the program only polls for input (inside long
+//                           work: a render pumping), one after another
 //   close                   ends the program as closing the host window does;
 //                           like a host's close it also arrives while the
 //                           program is busy and only polls for input (a
@@ -46,6 +62,7 @@ struct Command {
   std::string verb;
   std::vector<std::string> args;
   std::string rest;  // everything after the verb, for texts
+  bool polled = false;  // "poll": it also runs where the program only polls
 };
 
 // Reads a script; false with a message naming the line on a wrong command.
@@ -170,5 +187,8 @@ void Queue(ScriptHost& host, const std::vector<Command>& commands);
 
 // The line "state" prints.
 std::string StateLine();
+// The lines "view" and "clipboard" print.
+std::string ViewLine();
+std::string ClipboardLine();
 
 }  // namespace lumenoscript

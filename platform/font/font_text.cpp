@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
 
@@ -181,9 +182,10 @@ std::pair<FT_UInt, int> Glyph(FontImpl* font, char32_t c) {
   if (it != font->glyphs.end()) return it->second;
   FT_UInt g = font->file->GlyphIndex(c);
   int advance = 0;
+  // The linear advance (16.16 pixels) without loading the outline: unhinted,
+  // the font's metrics table scaled as a loaded glyph's linear advance is.
   FT_Fixed linear = 0;
-  if (SetSize(font) && FT_Load_Glyph(font->file->face, g, kLoadFlags) == 0) {
-    linear = font->file->face->glyph->linearHoriAdvance;  // 16.16 pixels
+  if (SetSize(font) && FT_Get_Advance(font->file->face, g, kLoadFlags, &linear) == 0) {
     advance = int((linear + 0x8000) >> 16);
     if (font->emboldened) advance += font->emboldenAdvance;
   }
@@ -590,8 +592,18 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     for (int r = 0; r < h; ++r) {
       const unsigned char* src = bm.buffer + std::ptrdiff_t(r) * bm.pitch;
       std::uint8_t* dst = coverage.data() + std::size_t(r) * w;
-      for (int k = 0; k < w; ++k)
-        dst[k] = mono ? ((src[k >> 3] >> (7 - (k & 7))) & 1 ? 255 : 0) : src[k];
+      if (!mono) {
+        std::memcpy(dst, src, std::size_t(w));
+        continue;
+      }
+      // Eight pixels a byte, high bit first: set bits are 255.
+      int k = 0;
+      for (; k + 8 <= w; k += 8) {
+        const unsigned bits = src[k >> 3];
+        if (bits == 0) continue;  // the row is cleared already
+        for (int b = 0; b < 8; ++b) dst[k + b] = (bits >> (7 - b)) & 1 ? 255 : 0;
+      }
+      for (; k < w; ++k) dst[k] = (src[k >> 3] >> (7 - (k & 7))) & 1 ? 255 : 0;
     }
     int cl = left, ct = top, cr = left + w, cb = top + h;
     if (clip) {

@@ -677,6 +677,48 @@ TEST_F(SessionTest, HandOverDuringTheStartsOpenDialogAndALongPath) {
   EXPECT_NE(states[2].find("handovers=1"), std::string::npos) << states[2];
 }
 
+// A second start hands its file over while the first renders a slow page:
+// the first keeps it until the render is done, then opens it, and shows the
+// new file's title, page and pages (not the new title over the old file).
+TEST_F(SessionTest, HandOverDuringARenderIsOpenedAfterIt) {
+  std::string slow;
+  for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 150]", kDrawing, kFontResources});
+  doc.pages.push_back({"[0 0 200 150]", slow, ""});
+  viewertest::WriteFile(dir_ + "/docs", "first.pdf", viewertest::BuildPdf(doc));
+  Document("second.pdf", 3);
+  const std::string out = dir_ + "/first.out";
+  // Ctrl+Page Down renders page 2; the render's first poll prints the state
+  // and answers the second start.
+  Spawn(Script("first", "wait 300\nctrl NEXT\npoll state\npoll peer 30000\nstate\nwait 300\nstate\n"),
+        "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << first;
+  const std::vector<std::string> states = Lines(first, "state:");
+  ASSERT_EQ(states.size(), 3u) << first;
+  // In the render: page 2 being drawn, the field not yet told.
+  EXPECT_NE(states[0].find("title=\"Lumeno2 - first.pdf\""), std::string::npos) << states[0];
+  EXPECT_NE(states[0].find("current=2/2"), std::string::npos) << states[0];
+  EXPECT_NE(first.find("peer: handover"), std::string::npos) << first;
+  // The render done: the first file still, on the page it drew.
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - first.pdf\""), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("page=\"2 of 2\""), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("current=2/2"), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("handovers=0"), std::string::npos) << states[1];
+  // Then the second file, whole: title, page field and the document.
+  EXPECT_NE(states[2].find("title=\"Lumeno2 - second.pdf\""), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("page=\"1 of 3\""), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("current=1/3"), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("handovers=1"), std::string::npos) << states[2];
+  EXPECT_TRUE(Lines(first, "box:").empty()) << first;
+}
+
 // ---- the end of a run ----
 
 TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
