@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/file_holds.h"
 #include "platform/win_path.h"
 
 namespace {
@@ -21,6 +22,7 @@ class FileObject : public WinKernelObject {
   FileObject(int fd, bool canRead, bool canWrite)
       : WinKernelObject(WinObjectKind::File), fd(fd), canRead(canRead), canWrite(canWrite) {}
   ~FileObject() override { ::close(fd); }
+  int Descriptor() const override { return fd; }
 
   int fd;
   bool canRead;
@@ -32,6 +34,7 @@ class MappingObject : public WinKernelObject {
   MappingObject(int fd, std::uint64_t size, bool writable)
       : WinKernelObject(WinObjectKind::FileMapping), fd(fd), size(size), writable(writable) {}
   ~MappingObject() override { ::close(fd); }
+  int Descriptor() const override { return fd; }
 
   int fd;  // its own descriptor, so the mapping outlives the file handle
   std::uint64_t size;
@@ -43,6 +46,9 @@ struct ViewRecord {
   void* base;
   std::size_t length;
   ViewRecord* next;
+  // The file the view shows, which it holds after its handles are closed.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 ViewRecord* g_views = nullptr;
 
@@ -598,6 +604,11 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
     return nullptr;
   }
   record->base = base;
+  struct stat st;
+  if (::fstat(m->fd, &st) == 0) {
+    record->device = st.st_dev;
+    record->inode = st.st_ino;
+  }
   record->next = g_views;
   g_views = record;
   return base;
@@ -634,4 +645,19 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T bytesToFlush) {
   }
   SetLastError(ERROR_INVALID_ADDRESS);
   return FALSE;
+}
+
+bool ProgramHoldsFile(const char* nativePath) {
+  struct stat target;
+  if (nativePath == nullptr || ::stat(nativePath, &target) != 0) return false;
+  for (WinKernelObject* o = WinKernelObject::First(); o != nullptr; o = o->Next()) {
+    struct stat st;
+    const int fd = o->Descriptor();
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      return true;
+  }
+  for (ViewRecord* v = g_views; v != nullptr; v = v->next)
+    if (v->device == target.st_dev && v->inode == target.st_ino) return true;
+  return false;
 }

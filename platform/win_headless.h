@@ -63,6 +63,15 @@ class HeadlessBackend : public Backend {
   const std::vector<UINT>& Beeps() const { return beeps_; }
   void KeepAwake() override { ++keepAwake_; }
   int KeepAwakeCount() const { return keepAwake_; }
+  // Sleep moves the virtual clock on at once; every call is logged and
+  // handed to the observer (tests look at the program's state there).
+  void Sleep(DWORD ms) override {
+    sleeps_.push_back(ms);
+    now_ += ms;
+    if (sleepObserver_) sleepObserver_(ms);
+  }
+  const std::vector<DWORD>& Sleeps() const { return sleeps_; }
+  void SetSleepObserver(std::function<void(DWORD)> observer) { sleepObserver_ = std::move(observer); }
   void SetCursorShape(int cursorId) override { cursorId_ = cursorId; }
   int CursorShape() const { return cursorId_; }
 
@@ -123,6 +132,8 @@ class HeadlessBackend : public Backend {
   std::vector<MessageBoxRecord> log_;
   std::vector<UINT> beeps_;
   int keepAwake_ = 0;
+  std::vector<DWORD> sleeps_;
+  std::function<void(DWORD)> sleepObserver_;
   int cursorId_ = 0;
   MemoryClipboard clipboard_;
   std::int64_t utcBase_ = kDefaultUtc;

@@ -105,6 +105,9 @@ class Backend {
   virtual void Beep(UINT type) {}
   // A silent key event that counts as user activity.
   virtual void KeepAwake() {}
+  // Sleep: waits ms of real time (the headless back end moves its virtual
+  // clock instead).
+  virtual void Sleep(DWORD ms);
   virtual HostClipboard* Clipboard() { return nullptr; }
   // The current time, UTC milliseconds since 1970; the host's clock unless the
   // back end keeps a virtual one.

@@ -98,7 +98,7 @@ class DocumentController : public GDocument {
   int IsOpen() override;
   // Renders page n onto another device (printing) at the zoom; a zoom that is
   // not a number above 0 fits the page to the device. 1 done, -7 the page
-  // cannot be had or has no size.
+  // cannot be had, has no size or its render was stopped before its end.
   int RenderTo(int n, double zoom, GDC* device) override;
   // 1 shown (or nothing to do), 0 refused or the page is missing. The
   // render's own answer is kept in LastRenderResult().

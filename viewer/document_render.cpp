@@ -248,5 +248,7 @@ int DocumentController::RenderTo(int n, double zoom, GDC* device) {
                                &control);
   if (led) StopLedNotification();
   if (shown) indicatorWindow_->Show(0);
-  return 1;
+  // A render stopped before its end (the program is quitting) left part of
+  // the page: it is not a printed page.
+  return lastOutcome_ == RenderOutcome::kStopped ? kDocumentFailed : 1;
 }

@@ -11,7 +11,6 @@ namespace {
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
 // Any path the system can open fits; a longer one is said to be too long.
 constexpr DWORD kFileBufferUnits = MAX_PATH;
-constexpr UINT kInitDialogMessage = 0x110;  // WM_INITDIALOG
 constexpr char16_t kCannotOpenCaption[] = u"Cannot open the file";
 constexpr char16_t kPathTooLongText[] = u"The path of this file is too long to be opened.";
 constexpr int kButtonTextUnits = 256;
@@ -64,10 +63,17 @@ String FileOpenChooser::FolderOf(const String& path) {
   return folder;
 }
 
-PrintChooser::PrintChooser() : hook_(&PrintRangeHook) {}
+PrintChooser::PrintChooser() {
+  std::memset(&record_, 0, sizeof record_);
+  record_.cbStruct = sizeof record_;
+  record_.dwFlags = kSetUpFlags;
+  record_.lpfnPrintHook = &PrintRangeHook;
+}
+
+int PrintChooser::Show() { return static_cast<std::int16_t>(PrintDlgW(&record_)); }
 
 UINT_PTR PrintRangeHook(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message != kInitDialogMessage) return 0;
+  if (message != WM_INITDIALOG) return 0;
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     char16_t text[kButtonTextUnits] = {0};

@@ -134,7 +134,10 @@ class LumenoView : public GView {
   int PreviousPage();
   int NextPage();
   int LastPage();
-  int Print() { return 1; }
+  // Prints the current page or every page through the print dialog; -7
+  // when the dialog is cancelled or fails, else 1 (nothing without an open
+  // document or without the print permission).
+  int Print();
   // The selected text onto the clipboard as Unicode text; only a selection
   // that is there and not empty replaces what the clipboard holds. 1.
   int CopyToClipboard();

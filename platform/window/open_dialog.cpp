@@ -16,6 +16,7 @@
 #include "platform/win_commdlg.h"
 #include "platform/win_font.h"
 #include "platform/win_path.h"
+#include "platform/window/common_dialogs.h"
 #include "platform/window/window_internal.h"
 
 namespace {
@@ -868,6 +869,10 @@ BOOL Deliver(OPENFILENAMEW* ofn, const std::string& path, std::size_t filter) {
 }  // namespace
 
 DWORD CommDlgExtendedError() { return g_extendedError; }
+
+namespace platform_commdlg {
+void SetExtendedError(DWORD error) { g_extendedError = error; }
+}  // namespace platform_commdlg
 
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
   if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW)) return Fail(CDERR_STRUCTSIZE);

@@ -274,6 +274,9 @@ bool TakeMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
   }
   if (TakeInput(out, hwnd, lo, hi, remove)) return true;
   if (!g) return false;
+  // Input may have posted a message (a caption button's command): it comes
+  // before any wait.
+  if (TakePosted(out, hwnd, lo, hi, remove)) return true;
   if (TakePaint(out, hwnd, lo, hi, remove)) return true;
   if (TakeTimer(out, hwnd, lo, hi, remove)) return true;
   return false;
