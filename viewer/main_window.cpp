@@ -36,20 +36,7 @@ int LumenoWnd::CreateChildren() {
   r = view_->AttachDocument(controller_);
   if (r != 1) return r;
   OnSize(0, 0);
-  struct Shortcut {
-    std::int32_t key;
-    GCallback handler;
-  };
-  const Shortcut shortcuts[] = {
-      {'P', GCallback::Of<&LumenoView::Print>(view_)},
-      {'C', GCallback::Of<&LumenoView::CopyToClipboard>(view_)},
-      {'O', GCallback::Of<&LumenoView::ShowOpenDialog>(view_)},
-      {VK_NEXT, GCallback::Of<&LumenoView::NextPage>(view_)},
-      {VK_PRIOR, GCallback::Of<&LumenoView::PreviousPage>(view_)},
-      {VK_END, GCallback::Of<&LumenoView::LastPage>(view_)},
-      {VK_HOME, GCallback::Of<&LumenoView::FirstPage>(view_)},
-  };
-  for (const Shortcut& s : shortcuts) AddAccelerator({VK_CONTROL, s.key}, s.handler);
+  view_->InstallShortcuts(this);
   view_->Show(1);
   return 1;
 }

@@ -292,6 +292,7 @@ void LumenoView::LoadRecentFiles() {
       delete entry;
       continue;
     }
+    EnsureRecentSeparator();
     if (fileMenu_ != nullptr)
       fileMenu_->AppendItem(FileNameOf(value), GCallback::Of<&LumenoView::OpenRecentFile>(this));
   }

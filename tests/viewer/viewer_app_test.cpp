@@ -368,7 +368,8 @@ TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
     return out;
   };
   using Names = std::vector<std::string>;
-  EXPECT_EQ(captions(v->FileMenu()), (Names{"Open", "Print", "-"}));
+  // No separator closes the File menu while there is no recent file.
+  EXPECT_EQ(captions(v->FileMenu()), (Names{"Open", "Print"}));
   EXPECT_EQ(captions(v->ZoomMenu()),
             (Names{"400%", "300%", "200%", "150%", "125%", "100%", "75%", "50%", "25%", "-",
                    "Zoom Box", "-", "Fit width", "Fit page"}));
@@ -698,7 +699,10 @@ TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
   choose(2);  // c.pdf moves up, no duplicate
   EXPECT_EQ(recent(), (std::vector<std::string>{"c.pdf", "e.pdf", "d.pdf", "b.pdf"}));
   EXPECT_EQ(Title(), "Lumeno2 - c.pdf");
-  // The File menu mirrors them after its three entries.
+  // The File menu mirrors them after its three entries, the third the
+  // separator that came with the first recent file.
+  ASSERT_GT(View()->FileMenu()->ItemCount(), 2);
+  EXPECT_TRUE(View()->FileMenu()->ItemAt(2)->IsSeparator());
   auto menu = [&] {
     std::vector<std::string> out;
     for (int i = 3; i < View()->FileMenu()->ItemCount(); ++i)
@@ -1136,6 +1140,7 @@ TEST(ViewerEntry, HandOverPathIsAbsolute) {
       {u"sub/x y.pdf", here + u"/sub/x y.pdf"},
       {u"  ", here + u"/  "},
       {u"\"q.pdf\"", here + u"/\"q.pdf\""},
+      {u"\\x.pdf", here + u"/\\x.pdf"},  // a backslash starts a name, not a root
   };
   for (const auto& c : cases) {
     const String p = HandOverPath(String(c.line, -1, 0));
