@@ -399,10 +399,14 @@ int LumenoView::OnTreeActivate() {
   const double centreX = bookmarkCentreX_, centreY = bookmarkCentreY_;
   bookmarkCentreX_ = bookmarkCentreY_ = 0.0;
   if (outlineTree_ == nullptr || hidePaneOnActivate_ == 0) return 1;
-  // A bookmark's point was put in the middle of the page beside the pane;
-  // it stays in the middle of the page uncovered.
-  if (centreX != 0.0 || centreY != 0.0) RequestCentre(centreX, centreY);
   TogglePane();
+  // A bookmark's point was put in the middle of the page beside the pane;
+  // it goes to the middle of the page uncovered, laid out again once the
+  // pane has gone (the first layout still has the narrower page).
+  if (centreX != 0.0 || centreY != 0.0) {
+    RequestCentre(centreX, centreY);
+    UpdateLayout();
+  }
   return 1;
 }
 
