@@ -23,18 +23,19 @@ int RoundToInt(double v) {
   return static_cast<int>(r);
 }
 
-// One mask row's coverage while its sub-scanlines are scanned: partial
-// pixels add their amounts, runs of whole pixels one step at each end of the
-// run (a difference array), and the row is written once, as every addition
-// saturating at 255 would leave it (all amounts are positive, so that is the
-// sum cut at 255). Only the columns that spans touched are visited.
+// One mask row's coverage while its sub-scanlines are scanned, as
+// differences between neighbouring columns: a partial pixel adds its amount
+// at its column and takes it back at the next, a run of whole pixels adds one
+// step where it starts and takes it back where it ends. The row is written
+// once, as every addition saturating at 255 would leave it (all amounts are
+// positive, so that is the sum cut at 255); only the columns that spans
+// touched are visited.
 class RowAccumulator {
  public:
   bool Init(int width) {
     width_ = width;
-    if (partial_.Resize(width + 1) == 0 || runs_.Resize(width + 1) == 0) return false;
-    std::memset(partial_.Items(), 0, sizeof(int) * (static_cast<std::size_t>(width) + 1));
-    std::memset(runs_.Items(), 0, sizeof(int) * (static_cast<std::size_t>(width) + 1));
+    if (delta_.Resize(width + 1) == 0) return false;
+    std::memset(delta_.Items(), 0, sizeof(int) * (static_cast<std::size_t>(width) + 1));
     return true;
   }
 
@@ -51,22 +52,20 @@ class RowAccumulator {
     const int from = ia + 1 < 0 ? 0 : ia + 1;
     const int to = ib > width_ ? width_ : ib;
     if (from >= to) return;
-    runs_[from] += step;
-    runs_[to] -= step;
-    Touch(from, to);
+    Add(from, to, step);
   }
 
   // Writes the touched columns into the row and clears them for the next.
   void Flush(std::uint8_t* row) {
-    int run = 0;
+    if (hi_ <= lo_) return;
+    int* delta = delta_.Items();
+    int sum = 0;
     for (int c = lo_; c < hi_; ++c) {
-      run += runs_[c];
-      const int v = partial_[c] + run;
-      row[c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
-      partial_[c] = 0;
-      runs_[c] = 0;
+      sum += delta[c];
+      delta[c] = 0;
+      row[c] = static_cast<std::uint8_t>(sum > 255 ? 255 : sum);
     }
-    if (hi_ > lo_) runs_[hi_] = 0;
+    delta[hi_] = 0;
     lo_ = INT_MAX;
     hi_ = INT_MIN;
   }
@@ -74,17 +73,18 @@ class RowAccumulator {
  private:
   void AddPartial(int column, int amount) {
     if (column < 0 || column >= width_ || amount <= 0) return;
-    partial_[column] += amount;
-    Touch(column, column + 1);
+    Add(column, column + 1, amount);
   }
-  void Touch(int from, int to) {
+  // Adds the amount to columns [from, to), to <= width.
+  void Add(int from, int to, int amount) {
+    delta_[from] += amount;
+    delta_[to] -= amount;
     if (from < lo_) lo_ = from;
     if (to > hi_) hi_ = to;
   }
 
   int width_ = 0;
-  Vector<int> partial_;
-  Vector<int> runs_;
+  Vector<int> delta_;
   int lo_ = INT_MAX;
   int hi_ = INT_MIN;
 };
@@ -203,7 +203,8 @@ int GlyphRasteriser::Rasterize(EdgeList& edges, double height, int aaSize, Pixel
   // less the mask's first column, so the mask lands where the outline is
   // (the box's left edge falls inside column 1, at its true fraction).
   const double firstColumn = FirstColumn(edges, height);
-  int next = 0;  // the first pending chain not yet active
+  int next = 0;                          // the first pending chain not yet active
+  std::int64_t firstBottom = INT64_MAX;  // the first sub-scanline an active chain leaves at
   int outer = 0;
   int scanned = 0;
   std::int64_t rowLines = 0;  // sub-scanlines of the current row so far
@@ -215,6 +216,7 @@ int GlyphRasteriser::Rasterize(EdgeList& edges, double height, int aaSize, Pixel
     bool joined = false;
     while (next < pending.Count() && pending[next].cursorY <= y) {
       if (active.Push(pending[next]) == 0) return scanned;
+      if (pending[next].bottom < firstBottom) firstBottom = pending[next].bottom;
       ++next;
       joined = true;
     }
@@ -222,11 +224,17 @@ int GlyphRasteriser::Rasterize(EdgeList& edges, double height, int aaSize, Pixel
       std::sort(active.Items(), active.Items() + active.Count(),
                 [](const ActiveChain& p, const ActiveChain& q) { return p.index < q.index; });
     }
-    int kept = 0;
-    for (int i = 0; i < active.Count(); ++i) {
-      if (active[i].bottom > y) active[kept++] = active[i];
+    if (y >= firstBottom) {
+      int kept = 0;
+      firstBottom = INT64_MAX;
+      for (int i = 0; i < active.Count(); ++i) {
+        if (active[i].bottom <= y) continue;
+        if (active[i].bottom < firstBottom) firstBottom = active[i].bottom;
+        active[kept++] = active[i];
+      }
+      active.Resize(kept);
     }
-    active.Resize(kept);
+    const int kept = active.Count();
 
     // The crossings of this sub-scanline in x order; equal x keep the list
     // order. The edge list's own order does not place every chain of a glyph
