@@ -75,6 +75,13 @@ class HeadlessBackend : public Backend {
   void SetHostTitle(const std::u16string& title) override { title_ = title; }
   const std::u16string& HostTitle() const { return title_; }
 
+  // Documents are not opened: every call is kept, and answers true.
+  bool ShellOpen(const ShellOpenRecord& record) override {
+    shellOpens_.push_back(record);
+    return true;
+  }
+  const std::vector<ShellOpenRecord>& ShellOpens() const { return shellOpens_; }
+
   // The composed screen, 0x00RRGGBB, top row first.
   std::vector<std::uint32_t> Screen(int* width, int* height) const;
   std::uint32_t PixelAt(int x, int y) const;
@@ -113,6 +120,7 @@ class HeadlessBackend : public Backend {
   std::int64_t utcBase_ = kDefaultUtc;
   DWORD utcTick_ = now_;
   std::vector<NotificationRecord> notifications_;
+  std::vector<ShellOpenRecord> shellOpens_;
   int raises_ = 0;
   std::u16string title_;
 

@@ -70,6 +70,13 @@ struct NotificationRecord {
   int handled = 0;
 };
 
+// One document handed to the host's opener (ShellExecuteExW, platform/win_shell.h).
+struct ShellOpenRecord {
+  std::u16string file;  // as the program named it
+  std::string path;     // the host path opened
+  int show = 0;         // nShow
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -105,6 +112,10 @@ class Backend {
   // The text of the program's main window changed: the host window's title
   // follows it.
   virtual void SetHostTitle(const std::u16string& title) {}
+  // A document to open with the desktop's program for it: the default
+  // starts xdg-open on record.path (SpawnHostOpener). False when nothing
+  // could be started.
+  virtual bool ShellOpen(const ShellOpenRecord& record);
 };
 
 // Starts the layer over a back end (not owned; it must outlive Stop). A

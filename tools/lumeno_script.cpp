@@ -190,6 +190,12 @@ int SessionBackend::MessageBox(const winhost::MessageBoxRecord& request) {
   return answer;
 }
 
+bool SessionBackend::ShellOpen(const winhost::ShellOpenRecord& record) {
+  HeadlessBackend::ShellOpen(record);
+  PrintLine("shell: " + record.path);
+  return true;
+}
+
 void SessionBackend::Add(std::function<void()> step, bool polled) {
   const std::size_t index = steps_.size();
   steps_.push_back({std::move(step), polled, false});

@@ -1,8 +1,9 @@
 // The viewer's headless sessions: a script, one command per line, whose
 // steps the headless back end runs one by one whenever the program waits
-// for input. Every message box is printed with the answer it got, and
-// "state" prints what the viewer shows, so that a session can be checked
-// from its output and its pictures.
+// for input. Every message box is printed with the answer it got, every
+// document handed to the desktop's opener as "shell: PATH", and "state"
+// prints what the viewer shows, so that a session can be checked from its
+// output and its pictures.
 //
 //   tap X Y                 a stylus tap (screen coordinates)
 //   drag X0 Y0 X1 Y1 [N]    a stylus drag in N moves (8)
@@ -77,6 +78,8 @@ class ScriptHost {
 class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
  public:
   int MessageBox(const winhost::MessageBoxRecord& request) override;
+  // Printed as "shell: PATH"; nothing is opened.
+  bool ShellOpen(const winhost::ShellOpenRecord& record) override;
   void Poll() override;
   void AddStep(std::function<void()> step) override { Add(std::move(step), false); }
   void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }

@@ -143,6 +143,8 @@ class LumenoView : public GView {
   int ShowHelpMenu();
   int ShowZoomMenu();
   int ShowAbout();
+  // Opens the help page (the commands, keys and stylus actions); 1.
+  int ShowHelp();
   // Menu commands whose behaviour comes with the view's commands; for now
   // they do nothing and answer 1.
   int ZoomPreset(int target, int index) { return 1; }
@@ -159,7 +161,6 @@ class LumenoView : public GView {
   int ShowFontInfo() { return 1; }
   int ShowDocumentInfo() { return 1; }
   int ShowSecurityInfo() { return 1; }
-  int ShowHelp() { return 1; }
   int OnPageFieldEnter();
   int OnZoomFieldEnter();
 

@@ -16,11 +16,7 @@
 
 namespace {
 
-constexpr int kPasswordAttempts = 3;
-
-constinit const String kErrorCaption(String::kBorrow, u"Error");
 constinit const String kCannotOpenCaption(String::kBorrow, u"Cannot open the file");
-constinit const String kWrongPasswordText(String::kBorrow, u"Password is incorrect.");
 constinit const String kViewerCaption(String::kBorrow, u"Lumeno");
 constinit const String kPageTooLargeText(String::kBorrow,
                                          u"The page is too large to be shown at this zoom.");
@@ -115,15 +111,8 @@ int LumenoView::OpenDocument(const String& path) {
     gotoPageDialog_->SetPageCount(controller_->PageCount());
     if (gotoPageDialog_->ShowModalRestoringFocus() == GDialog::kResultOk) {
       const int chosenPage = gotoPageDialog_->PageFieldValue();
-      double chosenZoom = gotoPageDialog_->ZoomFieldValue() * 0.01;
-      if (chosenZoom <= 0.0)
-        chosenZoom = -1.0;
-      else if (chosenZoom < 0.25)
-        chosenZoom = 0.25;
-      else if (chosenZoom > 4.0)
-        chosenZoom = 4.0;
       if (chosenPage >= 1 && chosenPage <= controller_->PageCount()) {
-        GoTo(chosenPage, chosenZoom, 0);
+        GoTo(chosenPage, gotoPageDialog_->ChosenZoom(), 0);
         chosen = true;
       }
     }
@@ -141,14 +130,10 @@ int LumenoView::OpenDocument(const String& path) {
 
 bool LumenoView::AskPassword() {
   if (passwordDialog_ == nullptr) return false;
-  for (int attempt = 0; attempt < kPasswordAttempts; ++attempt) {
-    passwordDialog_->ClearPassword();
-    if (passwordDialog_->ShowModalRestoringFocus() != GDialog::kResultOk) return false;
-    controller_->AuthenticateUser(passwordDialog_->PasswordText());
-    if (controller_->IsOpen() != 0) return true;
-    MessageBox(kErrorCaption, kWrongPasswordText, this, MB_OK);
-  }
-  return false;
+  return passwordDialog_->AskPassword(this, [this](const String& password) {
+    controller_->AuthenticateUser(password);
+    return controller_->IsOpen() != 0;
+  });
 }
 
 void LumenoView::LoadBookmarks() {

@@ -111,6 +111,9 @@ TEST_F(DialogFramesTest, ModalRunsEndByEveryWay) {
     std::unique_ptr<GDialog> d(m.make());
     ASSERT_EQ(App().CreateWindow(d.get()), 1);
     ASSERT_EQ(d->CreateChildren(), 1);
+    // A bookmark needs a name to be accepted.
+    if (m.frame == &dialog_frames::kBookmark)
+      static_cast<LumenoDialogBookmark*>(d.get())->SetName(String(u"name", -1, 0));
     for (const auto& way : ways) {
       SCOPED_TRACE(testsupport::Utf8(m.frame->className) + " " + way.how);
       HWND h = d->Handle();
@@ -150,7 +153,9 @@ TEST_F(DialogFramesTest, RecordsAreKeptAndTheirChangedFlagsCleared) {
 
   // Without their controls the input dialogs read as empty.
   LumenoDialogPassword password(nullptr);
-  EXPECT_TRUE(password.PasswordText().IsEmpty());
+  SecretText typed;
+  EXPECT_EQ(password.TakePassword(&typed), 0);
+  EXPECT_TRUE(typed.Text().IsEmpty());
   LumenoDialogGotoPage gotoPage(nullptr);
   EXPECT_EQ(gotoPage.PageFieldValue(), 0);
   LumenoDialogSearch search(nullptr);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/registry_codec.h"
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
@@ -292,6 +293,188 @@ TEST_F(SessionTest, PageAreaIsPdfprobesRender) {
   EXPECT_EQ(different, 0);
   // Around the page the view's own background.
   EXPECT_NE(screen.At(x0 - 1, y0 + 10), page.At(0, 10));
+}
+
+// ---- passwords, options and help through the dialogs ----
+
+// The lines of a session's expected output, in order.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    const std::size_t found = out.find(line, at);
+    EXPECT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << out;
+    if (found != std::string::npos) at = found + line.size();
+  }
+}
+
+// The corpus file whose user password is "hôtel", typed as keys.
+TEST_F(SessionTest, PasswordSessions) {
+  const std::string rc4 = testsupport::CorpusFile("pdfium__encrypted_hello_world_r2.pdf");
+  if (rc4.empty()) GTEST_SKIP() << "corpus directory not found";
+  const std::string wrong = "box: Error | Password is incorrect. -> 1";
+  const std::string opened =
+      "state: title=\"Lumeno2 - pdfium__encrypted_hello_world_r2.pdf\" page=\"1 of 1\" "
+      "zoom=\"100%\" open=1 current=1/1";
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string> expected;
+    int boxes;
+  } rows[] = {
+      {"three wrong",
+       "type hotel\nkey RETURN\ntype h\xC3\xB4tel!\nkey RETURN\ntype H\xC3\xB4TEL\nkey RETURN\n"
+       "wait 5000\nstate\n",
+       {wrong, wrong, wrong, "state: title=\"Lumeno2 \" page=\"0 of 0\"", "exit: 0"}, 3},
+      {"right on the second try",
+       "type a-b.c,d;e\nkey RETURN\nshot password_again.png\ntype h\xC3\xB4tel\nkey RETURN\n"
+       "wait 5000\nstate\nshot password_opened.png\n",
+       {wrong, "shot: password_again.png", opened, "shot: password_opened.png", "exit: 0"}, 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove(registry_);
+    const testsupport::Ran ran = Run(Script("password", row.script), rc4.c_str());
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    ExpectInOrder(ran.out, row.expected);
+    EXPECT_EQ(Lines(ran.out, "box:").size(), static_cast<std::size_t>(row.boxes)) << ran.out;
+  }
+  for (const char* shot : {"password_again", "password_opened"})
+    fs::copy_file(dir_ + "/docs/" + shot + ".png",
+                  testsupport::PicturePath(std::string("lumeno_session_") + shot),
+                  fs::copy_options::overwrite_existing);
+}
+
+// A registry value's line in the settings file, its text encoded as the
+// application writes it.
+std::string RegistryLine(const std::string& name, const std::string& value) {
+  String text = viewertest::Wide(value);
+  EncodeRegistryText(text);
+  return "\\Lumeno2\t" + name + "\t1\t" +
+         testsupport::Utf8(std::u16string(text.Text(), text.CharCount())) + "\n";
+}
+
+// General Options accepted without a change still writes "Default page",
+// "Default zoom" and "IsGoto"; ticking "Pop-up 'Go To' on Open" makes the
+// next run show Go To Page after opening, and the page typed there opens.
+TEST_F(SessionTest, GeneralOptionsAndTheGoToPopUpAcrossRuns) {
+  const std::string fixture = Document("popup.pdf", 3);
+  const std::string general = "key ESCAPE\nwait 6000\n" + FirstMenuEntry(2);
+  fs::remove(registry_);
+  const testsupport::Ran unchanged =
+      Run(Script("unchanged", general + "shot general.png\nkey RETURN\n"), nullptr);
+  ASSERT_EQ(unchanged.status, 0) << unchanged.out << unchanged.err;
+  std::string registry = Read(registry_);
+  for (const std::string& line : {RegistryLine("Default page", "1"),
+                                  RegistryLine("Default zoom", "100"),
+                                  RegistryLine("IsGoto", "0")})
+    EXPECT_NE(registry.find(line), std::string::npos) << line << "\n" << registry;
+
+  // The go-to box is third in the Tab order, the page field three on; the
+  // default page becomes 2.
+  const testsupport::Ran ticked =
+      Run(Script("ticked", general + "key TAB\nkey TAB\nkey SPACE\nkey TAB\nkey TAB\nkey TAB\n"
+                                     "type 2\nshot ticked.png\nkey RETURN\n"),
+          nullptr);
+  ASSERT_EQ(ticked.status, 0) << ticked.out << ticked.err;
+  registry = Read(registry_);
+  for (const std::string& line : {RegistryLine("Default page", "2"), RegistryLine("IsGoto", "1")})
+    EXPECT_NE(registry.find(line), std::string::npos) << line << "\n" << registry;
+
+  // The next run opens the file and asks where to go: page 3.
+  const testsupport::Ran popup =
+      Run(Script("popup", "shot goto.png\ntype 3\nkey RETURN\nwait 5000\nstate\n"),
+          fixture.c_str());
+  ASSERT_EQ(popup.status, 0) << popup.out << popup.err;
+  ExpectInOrder(popup.out, {"shot: goto.png",
+                            "state: title=\"Lumeno2 - popup.pdf\" page=\"3 of 3\" zoom=\"100%\" "
+                            "open=1 current=3/3",
+                            "exit: 0"});
+  // Cancelled, the default page opens.
+  const testsupport::Ran cancelled =
+      Run(Script("cancelled", "key ESCAPE\nwait 5000\nstate\n"), fixture.c_str());
+  ExpectInOrder(cancelled.out, {"current=2/3", "exit: 0"});
+  EXPECT_TRUE(Lines(popup.out + cancelled.out, "box:").empty());
+  for (const char* shot : {"general", "ticked", "goto"})
+    fs::copy_file(dir_ + "/docs/" + shot + ".png",
+                  testsupport::PicturePath(std::string("lumeno_session_options_") + shot),
+                  fs::copy_options::overwrite_existing);
+}
+
+// Options, Display Quality, Draft (two steps left): the page is drawn again
+// and equals pdfprobe's render with the Draft settings.
+TEST_F(SessionTest, DisplayQualityDraftRendersThePageAgain) {
+  if (!testsupport::PdfprobeCanRender()) GTEST_SKIP() << "pdfprobe cannot render";
+  const std::string fixture = Document("draft.pdf", 1);
+  const std::string quality = ColumnTap(2) + "key DOWN\nkey DOWN\nkey RETURN\n";
+  const std::string memory = ColumnTap(2) + "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\n";
+  const testsupport::Ran ran =
+      Run(Script("draft", "wait 5000\nshot normal.png\n" + quality +
+                              "shot quality.png\nkey LEFT\nkey LEFT\nkey RETURN\nwait 5000\n"
+                              "shot draft.png\n" + memory + "shot memory.png\nkey RIGHT\n"
+                              "key RETURN\nwait 5000\nshot after_memory.png\n"),
+          fixture.c_str());
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+  // Draft as the quality table gives it (anti-aliasing left as it was).
+  const std::vector<std::string> draftSettings = {
+      "FontSystem:CalculateTTExactWidth=false", "FontSystem:UseTTCache=false",
+      "FontSystem:UseOwnT1=false",              "FontSystem:UseEmbeddedT1=false",
+      "FontSystem:SubstTTWithT1=false",         "Quality:ImageShowMode=1",
+      "Quality:ImageRotationMode=0",            "Quality:ImageStretchMode=0",
+      "Quality:GDCClipMode=0",                  "Quality:FullColorImageConversion=0",
+      "Quality:FullColorPathConversion=0"};
+  const std::string reference = dir_ + "/draft_reference.png";
+  const testsupport::Ran probe =
+      testsupport::RenderWithPdfprobe(fixture, 1, 72, reference, dir_, draftSettings);
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  const Picture page = Load(reference);
+  const Picture normal = Load(dir_ + "/docs/normal.png");
+  const Picture draft = Load(dir_ + "/docs/draft.png");
+  const Picture afterMemory = Load(dir_ + "/docs/after_memory.png");
+  ASSERT_EQ(page.width, 200);
+  const int x0 = (draft.width - page.width) / 2;
+  const int y0 = kTaskBar + (draft.height - kTaskBar - kUnit - page.height) / 2;
+  auto differing = [&](const Picture& screen) {
+    int n = 0;
+    for (int y = 0; y < page.height; ++y)
+      for (int x = 0; x < page.width; ++x) n += screen.At(x0 + x, y0 + y) != page.At(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing(draft), 0);
+  // The Normal page differed: Draft was really drawn again.
+  EXPECT_GT(differing(normal), 0);
+  // Memory Usage leaves the page as drawn.
+  EXPECT_EQ(CountDifferent(afterMemory, draft), 0);
+  for (const char* shot : {"quality", "draft", "memory"})
+    fs::copy_file(dir_ + "/docs/" + shot + ".png",
+                  testsupport::PicturePath(std::string("lumeno_session_options_") + shot),
+                  fs::copy_options::overwrite_existing);
+}
+
+// Help, Help opens the help page beside the program, in both screen shapes.
+TEST_F(SessionTest, HelpOpensTheHelpPageBesideTheProgram) {
+  const std::string page = testsupport::BuildDir() + "/tools/lumeno-help.html";
+  ASSERT_TRUE(fs::exists(page)) << page;
+  const std::string expected = "shell: " + fs::canonical(page).string();
+  // Portrait: the Help button in the column; landscape: fifth in the bottom row.
+  const std::string portrait = ColumnTap(4) + "key DOWN\nkey RETURN\n";
+  const std::string landscape = "tap " + std::to_string(4 * kUnit + kUnit / 2) + " " +
+                                std::to_string(240 - kUnit / 2) + "\nkey DOWN\nkey RETURN\n";
+  // The splash goes after five seconds.
+  const std::string start = "key ESCAPE\nwait 6000\n";
+  const testsupport::Ran tall = Run(Script("help", start + portrait), nullptr);
+  EXPECT_EQ(tall.status, 0) << tall.err;
+  EXPECT_EQ(Lines(tall.out, "shell:"), std::vector<std::string>{expected}) << tall.out;
+  const testsupport::Ran wide =
+      Run(Script("help", start + landscape), nullptr, "", "LUMENO_SCREEN=landscape");
+  EXPECT_EQ(wide.status, 0) << wide.err;
+  EXPECT_EQ(Lines(wide.out, "shell:"), std::vector<std::string>{expected}) << wide.out;
+  // The page names the keys and the stylus actions.
+  std::string html;
+  ASSERT_TRUE(testsupport::ReadFileBytes(page, &html));
+  for (const char* text : {"Ctrl</kbd>+<kbd>O", "Ctrl</kbd>+<kbd>Page Down", "Zoom Box",
+                           "Select Text", "Tap on a link"})
+    EXPECT_NE(html.find(text), std::string::npos) << text;
 }
 
 TEST_F(SessionTest, FiveOpensKeepFourRecentFilesAcrossARestart) {

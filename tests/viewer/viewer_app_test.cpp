@@ -741,6 +741,172 @@ TEST_F(ViewerAppTest, ShortcutsReachTheViewFromAFocusedChild) {
   }
 }
 
+// ---- the dialogs in the viewer ----
+
+// Types a text into the focused control, each character a key of its own.
+void TypeText(winhost::HeadlessBackend& host, const std::u16string& text) {
+  for (char16_t ch : text) host.Key(0xE5, std::u16string(1, ch));
+}
+
+// The corpus file whose user password is "hôtel" (stored as Latin-1).
+TEST_F(ViewerAppTest, PasswordLoopWithTheRealDialog) {
+  const std::string rc4 = testsupport::CorpusFile("pdfium__encrypted_hello_world_r2.pdf");
+  if (rc4.empty()) GTEST_SKIP() << "corpus directory not found";
+  Start();
+  const struct {
+    const char* name;
+    std::vector<std::u16string> typed;
+    int boxes;
+    int result;
+    const char* title;
+  } rows[] = {
+      {"right on the second try", {u"hotel", u"h\u00f4tel"}, 1, 1,
+       "Lumeno2 - pdfium__encrypted_hello_world_r2.pdf"},
+      {"right at once", {u"h\u00f4tel"}, 0, 1, "Lumeno2 - pdfium__encrypted_hello_world_r2.pdf"},
+      {"three wrong", {u"H\u00f4tel", u"h\u00f4tel ", u"\u00e2ge!"}, 3, 0, "Lumeno2 "},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::size_t boxesBefore = Host().MessageBoxLog().size();
+    std::vector<int> fieldLengthWhenShown;
+    for (int i = 0; i < row.boxes; ++i) ExpectMessageBox(u"Password is incorrect.");
+    for (const std::u16string& text : row.typed) {
+      Host().AddStep([&, text] {
+        fieldLengthWhenShown.push_back(View()->PasswordDialog()->Field()->CharCount());
+        TypeText(Host(), text);
+        Host().Key(VK_RETURN);
+      });
+    }
+    EXPECT_EQ(Open(rc4), row.result);
+    CheckMessageBoxes();
+    EXPECT_EQ(Host().MessageBoxLog().size() - boxesBefore, static_cast<std::size_t>(row.boxes));
+    EXPECT_EQ(Title(), row.title);
+    EXPECT_EQ(Host().PendingSteps(), 0u);
+    // Every attempt starts with an empty field, and none is left behind.
+    EXPECT_EQ(fieldLengthWhenShown, std::vector<int>(row.typed.size(), 0));
+    EXPECT_EQ(View()->PasswordDialog()->Field()->CharCount(), 0);
+    if (row.result == 1) {
+      EXPECT_EQ(Controller()->CurrentPage(), 1);
+      EXPECT_EQ(Utf8Of(View()->PageField()->GetText()), "1 of 1");
+    }
+  }
+}
+
+// With "IsGoto" set the Go To Page dialog follows every open, filled with
+// the default page and zoom and the document's page count.
+TEST_F(ViewerAppTest, GoToDialogAfterOpening) {
+  PutValue(u"IsGoto", u"1");
+  PutValue(u"Default page", u"2");
+  PutValue(u"Default zoom", u"150");
+  Start();
+  const std::string five = Document("five.pdf", 5);
+  const struct {
+    const char* how;
+    std::u16string page;  // typed over the page field; empty: untouched
+    std::u16string zoom;  // typed over the zoom field; empty: untouched
+    int key;
+    int expectedPage;
+    double expectedZoom;
+  } rows[] = {
+      {"OK with the defaults", u"", u"", VK_RETURN, 2, 1.5},
+      {"page 4 at 50%", u"4", u"50", VK_RETURN, 4, 0.5},
+      {"a zoom without digits keeps the zoom", u"5", u"x", VK_RETURN, 5, 1.0},
+      {"a page beyond the count: the defaults", u"6", u"", VK_RETURN, 2, 1.5},
+      {"page 0: the defaults", u"0", u"", VK_RETURN, 2, 1.5},
+      {"Cancel: the defaults", u"3", u"", VK_ESCAPE, 2, 1.5},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.how);
+    std::string prompt, page, zoom;
+    Host().AddStep([&] {
+      LumenoDialogGotoPage* d = View()->GotoPageDialog();
+      prompt = Utf8Of(d->PagePrompt()->Caption());
+      page = Utf8Of(d->PageField()->GetText());
+      zoom = Utf8Of(d->ZoomField()->GetText());
+      // The page field has the focus, its text selected: typing replaces it.
+      if (!row.page.empty()) TypeText(Host(), row.page);
+      if (!row.zoom.empty()) {
+        Host().Key(VK_TAB);
+        TypeText(Host(), row.zoom);
+      }
+      Host().Key(row.key);
+    });
+    ASSERT_EQ(Open(five), 1);
+    EXPECT_EQ(prompt, "Enter desired page number (1 to 5)");
+    EXPECT_EQ(page, "2");
+    EXPECT_EQ(zoom, "150%");
+    EXPECT_EQ(Controller()->CurrentPage(), row.expectedPage);
+    EXPECT_DOUBLE_EQ(Controller()->GetZoom(), row.expectedZoom);
+  }
+  EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
+// The Options commands end to end through their dialogs: Draft renders the
+// page again with the Draft settings; Memory Usage changes the memory
+// settings and the curve threshold only, and the page is not rendered again.
+TEST_F(ViewerAppTest, PresetOptionsEndToEnd) {
+  Start();
+  ASSERT_EQ(Open(Document("presets.pdf", 1)), 1);
+  HDC page = Controller()->Bitmap().Dc();
+  ASSERT_NE(page, nullptr);
+  const COLORREF marker = RGB(255, 0, 255);
+  auto mark = [&] { SetPixel(Controller()->Bitmap().Dc(), 1, 1, marker); };
+  auto rendered = [&] { return GetPixel(Controller()->Bitmap().Dc(), 1, 1) != marker; };
+  // The quality keys of the settings store, to see they stay.
+  auto qualityKeys = [] {
+    return std::vector<std::int32_t>{
+        GlobalSettings.GetNumber(SectionQuality, KeyImageShowMode, -9),
+        GlobalSettings.GetNumber(SectionQuality, KeyFullColorPathConversion, -9),
+        GlobalSettings.GetNumber(SectionFontSystem, KeyAASize, -9),
+        GlobalSettings.GetFlag(SectionFontSystem, KeyUseEmbeddedT1, false) ? 1 : 0};
+  };
+  ASSERT_EQ(View()->Settings().qualityLevel, 2);
+  ASSERT_EQ(GlobalSettings.GetNumber(SectionFontSystem, KeyCurveThreshold, -1), 44);
+
+  // Moved and cancelled: nothing.
+  mark();
+  Host().AddStep([&] {
+    Host().Key(VK_LEFT);
+    Host().Key(VK_ESCAPE);
+  });
+  EXPECT_EQ(View()->ShowDisplayQuality(), 1);
+  EXPECT_EQ(View()->Settings().qualityLevel, 2);
+  EXPECT_FALSE(rendered());
+
+  // Draft: two steps left and Enter.
+  const std::vector<std::int32_t> normal = qualityKeys();
+  mark();
+  Host().AddStep([&] {
+    Host().Key(VK_LEFT);
+    Host().Key(VK_LEFT);
+    Host().Key(VK_RETURN);
+  });
+  EXPECT_EQ(View()->ShowDisplayQuality(), 1);
+  EXPECT_EQ(View()->Settings().qualityLevel, 0);
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionQuality, KeyImageShowMode, -1), 1);
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionQuality, KeyFullColorPathConversion, -1), 0);
+  EXPECT_TRUE(rendered());
+  // The threshold waits for the memory preset.
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionFontSystem, KeyCurveThreshold, -1), 44);
+
+  // Memory Usage one step right: position 3 with Draft.
+  const std::vector<std::int32_t> draft = qualityKeys();
+  EXPECT_NE(draft, normal);
+  mark();
+  Host().AddStep([&] {
+    Host().Key(VK_RIGHT);
+    Host().Key(VK_RETURN);
+  });
+  EXPECT_EQ(View()->ShowMemoryUsage(), 1);
+  EXPECT_EQ(View()->Settings().memoryLevel, 3);
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionFontSystem, KeyCurveThreshold, -1),
+            CurveThresholdFor(0, 3));
+  EXPECT_EQ(GlobalSettings.GetNumber(SectionSystem, KeyMemDCCopyDivider, -1), 3);
+  EXPECT_EQ(qualityKeys(), draft);
+  EXPECT_EQ(View()->Settings().qualityLevel, 0);
+  EXPECT_FALSE(rendered());
+}
+
 TEST(ViewerEntry, ProgramDirectory) {
   const struct {
     const char16_t* path;

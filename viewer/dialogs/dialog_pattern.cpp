@@ -1,5 +1,15 @@
 #include "viewer/dialogs/dialog_pattern.h"
 
+#include "controls/button.h"
+#include "controls/checkbox.h"
+#include "controls/edit.h"
+#include "controls/list_box.h"
+#include "controls/slider.h"
+#include "controls/static_text.h"
+#include "toolkit/application.h"
+#include "toolkit/messages.h"
+#include "viewer/dialogs/password_field.h"
+
 namespace dialog_frames {
 
 constinit const DialogFrame kAbout = {u"_classLumenoDialogAbout", u"About Lumeno", 200, 186, 389,
@@ -33,8 +43,104 @@ const DialogFrame* const kAll[11] = {&kAbout,         &kDocumentInfo,         &k
 
 }  // namespace dialog_frames
 
+std::int32_t FieldNumber(const String& text) {
+  std::int64_t value = 0;
+  for (int i = 0; i < text.CharCount() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    value = value * 10 + (text[i] - u'0');
+    if (value > 0x7FFFFFFF) return 0x7FFFFFFF;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
 GCallback OnDialogOkButton(GDialog* dialog) { return GCallback::Of<&GDialog::EndOk>(dialog); }
 
 GCallback OnDialogCancelButton(GDialog* dialog) {
   return GCallback::Of<&GDialog::EndCancel>(dialog);
+}
+
+namespace {
+
+String CaptionOf(const DialogChild& row) {
+  return row.text != nullptr ? String(row.text, -1, 0) : String();
+}
+
+// The control of a row, constructed at its place with the dialog as parent
+// (not yet created as a window); null when it cannot be allocated.
+GWindow* MakeControl(const DialogChild& row, GDialog* dialog) {
+  const int x = row.x, y = row.y, w = row.width, h = row.height;
+  switch (row.kind) {
+    case ChildKind::kStatic:
+      return new GCStatic(x, y, w, h, dialog, CaptionOf(row), kNoTab, 0);
+    case ChildKind::kEdit:
+      if ((row.modes & child_mode::kPassword) != 0) return new PasswordField(x, y, w, h, dialog);
+      return new GCEdit(x, y, w, h, dialog, 0, 0);
+    case ChildKind::kButton:
+      return new GCButton(x, y, w, h, dialog, CaptionOf(row), 0, 0);
+    case ChildKind::kCheckbox:
+      return new GCCheckbox(x, y, w, h, dialog, CaptionOf(row), 0, 0);
+    case ChildKind::kSlider:
+      return new GCSlider(x, y, w, h, dialog, 0, 0);
+    case ChildKind::kListBox:
+      return new GCListBox(x, y, w, h, dialog, 0);
+  }
+  return nullptr;
+}
+
+// The row's settings on its created control; false when one fails.
+bool ApplySettings(const DialogChild& row, GWindow* control, GDialog* dialog) {
+  switch (row.kind) {
+    case ChildKind::kStatic:
+      if (row.alignment != kAlignDefault)
+        static_cast<GCStatic*>(control)->SetAlignment(row.alignment);
+      break;
+    case ChildKind::kEdit: {
+      auto* edit = static_cast<GCEdit*>(control);
+      if ((row.modes & child_mode::kReadOnly) != 0) edit->SetReadOnly(-1);
+      if ((row.modes & child_mode::kPassword) != 0) edit->SetPasswordMode(-1);
+      if (row.text != nullptr) edit->SetText(CaptionOf(row));
+      break;
+    }
+    case ChildKind::kButton: {
+      auto* button = static_cast<GCButton*>(control);
+      if ((row.modes & child_mode::kEndsOk) != 0) button->SetOnClick(OnDialogOkButton(dialog));
+      if ((row.modes & child_mode::kEndsCancel) != 0)
+        button->SetOnClick(OnDialogCancelButton(dialog));
+      break;
+    }
+    case ChildKind::kSlider: {
+      auto* slider = static_cast<GCSlider*>(control);
+      if (slider->CreateThumb() != 1) return false;
+      if (slider->SetSteps(row.x, row.y, row.width, row.height, row.sliderMaximum) != 1)
+        return false;
+      break;
+    }
+    case ChildKind::kCheckbox:
+    case ChildKind::kListBox:
+      break;
+  }
+  if (row.tabIndex >= 0) control->SetTabIndex(row.tabIndex);
+  if ((row.modes & child_mode::kDefault) != 0) dialog->SetDefaultControl(control);
+  return true;
+}
+
+}  // namespace
+
+int CreateDialogChildren(GDialog* dialog, std::span<const DialogChild> rows, GWindow** out) {
+  GApplication* app = GetApplication();
+  if (app == nullptr || dialog == nullptr || out == nullptr) return kStatusInvalid;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const DialogChild& row = rows[i];
+    GWindow* control = MakeControl(row, dialog);
+    out[i] = control;
+    if (control == nullptr) return kStatusInvalid;
+    if (app->CreateWindow(control) != 1) {
+      // Not one of the dialog's children: nobody else would delete it.
+      dialog->RemoveChild(control);
+      delete control;
+      out[i] = nullptr;
+      return kStatusInvalid;
+    }
+    if (!ApplySettings(row, control, dialog)) return kStatusInvalid;
+  }
+  return 1;
 }
