@@ -79,14 +79,11 @@ int GAnnotView::AddAnnotationWindow(GCAnnotation* window) {
 void GAnnotView::DeleteAnnotationWindows() {
   // The dragged window is one of them: the drag must not outlive it.
   if (dragged_ != nullptr || dragState_ == kDragging) CancelDrag();
-  GApplication* app = GetApplication();
   while (windows_.Count() > 0) {
     windows_.Seek(0);
     GCAnnotation* window = windows_.CursorItem();
     windows_.RemoveAtCursor();
-    if (window == nullptr) continue;
-    if (app != nullptr) app->DestroyWindow(window);
-    delete window;
+    DeleteWindow(window);
   }
 }
 
@@ -123,8 +120,7 @@ GCAnnotation* GAnnotView::MakeWindow(GAnnotationInfo* record) {
     auto* note = new GCTextAnnotation(record->color, x, y, w, h, this);
     if (note == nullptr) return nullptr;
     if (app->CreateWindow(note) != 1) {
-      app->DestroyWindow(note);
-      delete note;
+      DeleteWindow(note);
       return nullptr;
     }
     note->SetTitle(record->title);
@@ -137,8 +133,7 @@ GCAnnotation* GAnnotView::MakeWindow(GAnnotationInfo* record) {
                                       kIconSize, this);
     if (icon == nullptr) return nullptr;
     if (app->CreateWindow(icon) != 1) {
-      app->DestroyWindow(icon);
-      delete icon;
+      DeleteWindow(icon);
       return nullptr;
     }
     icon->SetIconState(record->iconState);
@@ -149,8 +144,7 @@ GCAnnotation* GAnnotView::MakeWindow(GAnnotationInfo* record) {
   }
   window->SetZOrderAnchor(layer);
   if (AddAnnotationWindow(window) != 1) {
-    app->DestroyWindow(window);
-    delete window;
+    DeleteWindow(window);
     return nullptr;
   }
   return window;

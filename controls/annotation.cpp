@@ -28,14 +28,6 @@ constexpr COLORREF kForeground = 0xFF0000;
 constexpr COLORREF kPlaceholderBackground = 0x0000FF;
 const char16_t kDefaultTitle[] = u"Text Annotation";
 
-template <typename T>
-void DestroyPart(T*& part) {
-  if (part == nullptr) return;
-  if (GApplication* app = GetApplication()) app->DestroyWindow(part);
-  delete part;
-  part = nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -170,11 +162,9 @@ GCTextAnnotation::GCTextAnnotation(COLORREF colour, int x, int y, int width, int
 GCTextAnnotation::GCTextAnnotation(int x, int y, int width, int height, GWindow* parent)
     : GCTextAnnotation(kDefaultNoteColour, x, y, width, height, parent) {}
 
-GCTextAnnotation::~GCTextAnnotation() {
-  DestroyPart(memo_);
-  DestroyPart(close_);
-  DestroyPart(caption_);
-}
+// The memo, the close button and the caption are the note's own windows and
+// go with it.
+GCTextAnnotation::~GCTextAnnotation() = default;
 
 int GCTextAnnotation::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
@@ -216,8 +206,7 @@ int GCTextAnnotation::CreateParts() {
     memo->SetResizeRequest(GCallback::Of<&GCTextAnnotation::RequestResize>(this));
     memo_ = memo;
   } else {
-    if (memo != nullptr) app->DestroyWindow(memo);
-    delete memo;
+    DeleteWindow(memo);
     answer = kStatusInvalid;
   }
   if (close_ == nullptr) {
@@ -227,7 +216,7 @@ int GCTextAnnotation::CreateParts() {
       close->SetOnClick(GCallback::Of<&GCTextAnnotation::Close>(this));
       close_ = close;
     } else {
-      delete close;
+      DeleteWindow(close);
       answer = kStatusInvalid;
     }
   }
@@ -238,7 +227,7 @@ int GCTextAnnotation::CreateParts() {
       caption->SetOnClick(GCallback::Of<&GCTextAnnotation::RequestMove>(this));
       caption_ = caption;
     } else {
-      delete caption;
+      DeleteWindow(caption);
       answer = kStatusInvalid;
     }
   }

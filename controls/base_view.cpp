@@ -369,7 +369,6 @@ GLayerView::GLayerView(int x, int y, int width, int height, GWindow* parent)
 GLayerView::~GLayerView() { DeleteAnchors(); }
 
 void GLayerView::DeleteAnchors() {
-  GApplication* app = GetApplication();
   anchor1_ = anchor2_ = anchor3_ = anchor4_ = anchor5_ = nullptr;
   while (anchors_.Count() > 0) {
     anchors_.Seek(0);
@@ -377,10 +376,9 @@ void GLayerView::DeleteAnchors() {
     anchors_.RemoveAtCursor();
     if (anchor == nullptr) continue;
     GWindow* window = anchor->Window();
-    if (window != nullptr) {
-      if (app != nullptr) app->DestroyWindow(window);
-      delete window;
-    }
+    // Gone before the record: the window's goodbye must not find it.
+    anchor->Forget();
+    DeleteWindow(window);
     delete anchor;
   }
 }
@@ -406,8 +404,7 @@ int GLayerView::CreateChildren() {
     }
     const int made = app->CreateWindow(window);
     if (made != 1) {
-      app->DestroyWindow(window);
-      delete window;
+      DeleteWindow(window);
       DeleteAnchors();
       return made == 0 ? kStatusInvalid : made;
     }
@@ -418,8 +415,7 @@ int GLayerView::CreateChildren() {
     auto* anchor = new GWindowAnchor(window);
     if (anchor == nullptr || anchors_.Append(anchor) == 0) {
       delete anchor;
-      app->DestroyWindow(window);
-      delete window;
+      DeleteWindow(window);
       DeleteAnchors();
       return kStatusInvalid;
     }

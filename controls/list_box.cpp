@@ -44,11 +44,7 @@ GCListBox::~GCListBox() {
   ReleaseFont();
   delete paintColor_;
   paintColor_ = nullptr;
-  if (bar_ != nullptr) {
-    if (GApplication* app = GetApplication()) app->DestroyWindow(bar_);
-    delete bar_;
-    bar_ = nullptr;
-  }
+  // The bar is the list's own window and goes with it.
   for (int i = 0; i < columns_.Count(); ++i) delete columns_[i];
   columns_.Clear();
 }
@@ -126,11 +122,10 @@ int GCListBox::CreateScrollBar() {
   auto* bar = new GCScrollBar(10, 10, 10, 10, this, 0);
   if (bar == nullptr) return kStatusInvalid;
   if (app->CreateWindow(bar) != 1 || bar->CreateParts() != 1) {
-    app->DestroyWindow(bar);
-    delete bar;
+    DeleteWindow(bar);
     return kStatusInvalid;
   }
-  bar->SetOwner(this);
+  bar->SetScrollTarget(this);
   bar_ = bar;
   return 1;
 }

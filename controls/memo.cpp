@@ -31,14 +31,6 @@ namespace {
 constexpr COLORREF kForeground = 0x090909;
 constexpr COLORREF kPlaceholderBackground = 0x80AA90;
 
-template <typename T>
-void DestroyChild(T*& child) {
-  if (child == nullptr) return;
-  if (GApplication* app = GetApplication()) app->DestroyWindow(child);
-  delete child;
-  child = nullptr;
-}
-
 int ClampToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF));
 }
@@ -385,7 +377,8 @@ GCScrollMemo::GCScrollMemo(int x, int y, int width, int height, GWindow* parent)
   SetTextAreaFromSize(width, height);
 }
 
-GCScrollMemo::~GCScrollMemo() { DestroyChild(bar_); }
+// The bar is the memo's own window and goes with it.
+GCScrollMemo::~GCScrollMemo() = default;
 
 int GCScrollMemo::CreateChildren() {
   if (bar_ == nullptr) {
@@ -395,11 +388,11 @@ int GCScrollMemo::CreateChildren() {
     if (bar == nullptr) return kStatusInvalid;
     const int created = app->CreateWindow(bar);
     if (created != 1) {
-      delete bar;
+      DeleteWindow(bar);
       return created;
     }
     bar->CreateParts();
-    bar->SetOwner(this);
+    bar->SetScrollTarget(this);
     bar_ = bar;
   }
   // Placed for the text already laid out; hidden while it fits.
@@ -452,7 +445,8 @@ GCResizeMemo::GCResizeMemo(int x, int y, int width, int height, GWindow* parent)
   barBottomReserve_ = kGripHeight;
 }
 
-GCResizeMemo::~GCResizeMemo() { DestroyChild(grip_); }
+// The grip is the memo's own window and goes with it.
+GCResizeMemo::~GCResizeMemo() = default;
 
 int GCResizeMemo::CreateChildren() {
   const int bar = GCScrollMemo::CreateChildren();
@@ -465,7 +459,7 @@ int GCResizeMemo::CreateChildren() {
     if (grip == nullptr) return kStatusInvalid;
     const int created = app->CreateWindow(grip);
     if (created != 1) {
-      delete grip;
+      DeleteWindow(grip);
       return created;
     }
     grip->SetOnClick(GCallback::Of<&GCResizeMemo::RequestResize>(this));

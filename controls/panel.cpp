@@ -46,19 +46,11 @@ GCPanel::GCPanel(int x, int y, int width, int height, GWindow* parent, int tabIn
   backgroundColor_ = kUnreadBackground;
 }
 
+// The children, made in the panel, are its own: the window base deletes
+// them with it.
 GCPanel::~GCPanel() {
-  GApplication* app = GetApplication();
-  while (children_.Count() > 0) {
-    children_.Seek(0);
-    GWindow* child = children_.CursorItem();
-    children_.RemoveAtCursor();
-    if (SeekItem(focusList_, child)) focusList_.RemoveAtCursor();
-    if (focusedChild_ == child) focusedChild_ = nullptr;
-    if (child == nullptr) continue;
-    if (app != nullptr) app->DestroyWindow(child);
-    delete child;
-  }
   focusList_.Clear();
+  children_.Clear();
   focusedChild_ = nullptr;
 }
 
@@ -104,7 +96,10 @@ int GCPanel::Paint() {
 
 int GCPanel::AddChild(GWindow* child) {
   if (child == nullptr) return kStatusInvalid;
+  // Listed again, the child stays the panel's when it was.
+  const bool owned = Owns(child);
   RemoveChild(child);
+  if (owned) Adopt(child);
   if (child->TabIndex() >= 0) {
     // Before the first entry with a greater index: equal indexes keep the
     // order they came in.
@@ -126,6 +121,8 @@ int GCPanel::RemoveChild(GWindow* child) {
   if (SeekItem(focusList_, child)) focusList_.RemoveAtCursor();
   // A child that left cannot be where Tab goes on from.
   if (focusedChild_ == child) focusedChild_ = nullptr;
+  // A child taken out is its maker's again.
+  Disown(child);
   return 1;
 }
 
@@ -172,6 +169,11 @@ int GCPanel::SetBorderFlags(std::int32_t flags) {
 int GCPanel::AdoptChild(GWindow* child) {
   const int added = AddChild(child);
   if (added != 1) return added;
+  const int adopted = Adopt(child);
+  if (adopted != 1) {
+    RemoveChild(child);
+    return adopted;
+  }
   return child->SetParent(this);
 }
 

@@ -6,9 +6,9 @@
 // added). The order is fixed when a child joins: changing a tab index later
 // does not move it. Tab, pressed on the panel or forwarded by a child, gives
 // the focus to the child after the one the panel focused last, wrapping;
-// every other key goes on to the panel's parent. The panel deletes its
-// children when it is deleted: their owner must not delete them too (take a
-// child out first with RemoveChild or ReleaseChild to keep it).
+// every other key goes on to the panel's parent. The children are the
+// panel's own (as every window owns the windows made in it) and go with it;
+// one taken out with RemoveChild or ReleaseChild is its maker's again.
 //
 // GTabPanel is one page of a tab control: a panel with the tab's caption,
 // filled with the face colour.
@@ -36,7 +36,7 @@ class GCPanel : public GControl {
 
   GCPanel(int x, int y, int width, int height, GWindow* parent, int tabIndex,
           std::int32_t styleFlags);
-  // Destroys the platform window of every child and deletes it.
+  // The children go with the panel (the window base deletes them).
   ~GCPanel() override;
 
   // Reads scheme colour 4 into the background.
@@ -61,8 +61,8 @@ class GCPanel : public GControl {
   virtual std::int32_t GetBorderFlags() { return borderFlags_; }
   // Stores the flags without repainting; 1.
   virtual int SetBorderFlags(std::int32_t flags);
-  // AddChild, then re-parents the platform window: SetParent's answer, or
-  // AddChild's when it failed.
+  // AddChild and ownership, then re-parents the platform window:
+  // SetParent's answer, or the answer of the step that failed.
   virtual int AdoptChild(GWindow* child);
   // RemoveChild, then takes the platform window out of the panel.
   virtual int ReleaseChild(GWindow* child);

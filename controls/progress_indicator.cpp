@@ -32,7 +32,7 @@ GCProgressIndicator::GCProgressIndicator(int x, int y, int width, int height, GW
 GCProgressIndicator::~GCProgressIndicator() {
   delete caption_;
   caption_ = nullptr;
-  // The bars are the panel's children: its destructor deletes them.
+  // The bars are the indicator's own windows and go with it.
   outerBar_ = innerBar_ = nullptr;
 }
 
@@ -90,8 +90,7 @@ GCIndicator* GCProgressIndicator::MakeBar(int top) {
                               this, kBarForeground, kBarBackground, 0);
   if (bar == nullptr) return nullptr;
   if (app->CreateWindow(bar) != 1) {
-    RemoveChild(bar);
-    delete bar;
+    DeleteWindow(bar);
     return nullptr;
   }
   return bar;
@@ -100,10 +99,7 @@ GCIndicator* GCProgressIndicator::MakeBar(int top) {
 void GCProgressIndicator::DropBar(GCIndicator*& bar) {
   if (bar == nullptr) return;
   bar->Show(0);
-  if (GApplication* app = GetApplication()) app->DestroyWindow(bar);
-  RemoveChild(bar);
-  delete bar;
-  bar = nullptr;
+  DeleteWindow(bar);
 }
 
 void GCProgressIndicator::Begin() {

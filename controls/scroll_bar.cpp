@@ -21,14 +21,6 @@ namespace {
 constexpr COLORREF kForeground = 0x090909;
 constexpr COLORREF kPlaceholderBackground = 0x80AA90;
 
-template <typename T>
-void DestroyPart(T*& part) {
-  if (part == nullptr) return;
-  if (GApplication* app = GetApplication()) app->DestroyWindow(part);
-  delete part;
-  part = nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -39,11 +31,8 @@ GCBaseScrollBar::GCBaseScrollBar(int x, int y, int width, int height, GWindow* p
     : GControl(x, y, width, height, parent, kForeground, kPlaceholderBackground, tabIndex,
                styleFlags) {}
 
-GCBaseScrollBar::~GCBaseScrollBar() {
-  DestroyPart(firstArrow_);
-  DestroyPart(secondArrow_);
-  DestroyPart(thumb_);
-}
+// The arrows and the thumb are the bar's own windows and go with it.
+GCBaseScrollBar::~GCBaseScrollBar() = default;
 
 int GCBaseScrollBar::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
@@ -72,7 +61,7 @@ int GCBaseScrollBar::CreateParts() {
       made->SetOnClick(GCallback::Of<&GCBaseScrollBar::ArrowClicked>(this));
       *arrow = made;
     } else {
-      delete made;
+      DeleteWindow(made);
     }
   }
   if (thumb_ == nullptr) {
@@ -82,7 +71,7 @@ int GCBaseScrollBar::CreateParts() {
         made->SetOnDrag(GCallback::Of<&GCBaseScrollBar::ThumbDragged>(this));
         thumb_ = made;
       } else {
-        delete made;
+        DeleteWindow(made);
       }
     }
   }
@@ -138,7 +127,7 @@ int GCBaseScrollBar::MoveThumb(int offset) {
 }
 
 int GCBaseScrollBar::OnLButtonDown(WPARAM, LPARAM lparam) {
-  if (owner_ == nullptr) return kStatusInvalid;
+  if (scrollTarget_ == nullptr) return kStatusInvalid;
   const int x = GET_X_LPARAM(lparam);
   const int y = GET_Y_LPARAM(lparam);
   const int edge = thumbOffset_ + arrowSize_;
@@ -147,16 +136,16 @@ int GCBaseScrollBar::OnLButtonDown(WPARAM, LPARAM lparam) {
     direction = x < edge ? kScrollLeft : kScrollRight;
   else
     direction = y < edge ? kScrollUp : kScrollDown;
-  return PostDelayed(owner_, GM_PAGESCROLL, direction, 0);
+  return PostDelayed(scrollTarget_, GM_PAGESCROLL, direction, 0);
 }
 
 int GCBaseScrollBar::ArrowClicked(WPARAM, int direction) {
-  if (owner_ == nullptr) return kStatusInvalid;
-  return PostDelayed(owner_, GM_PIXELSCROLL, static_cast<WPARAM>(direction), 1);
+  if (scrollTarget_ == nullptr) return kStatusInvalid;
+  return PostDelayed(scrollTarget_, GM_PIXELSCROLL, static_cast<WPARAM>(direction), 1);
 }
 
 int GCBaseScrollBar::ThumbDragged(WPARAM, int dx, int dy) {
-  if (owner_ == nullptr) return kStatusInvalid;
+  if (scrollTarget_ == nullptr) return kStatusInvalid;
   // Where the dragged thumb's top-left corner would be, in the bar.
   Point p(dx, dy);
   const int mapped = MapPointFrom(thumb_, &p);
@@ -181,7 +170,7 @@ int GCBaseScrollBar::ThumbDragged(WPARAM, int dx, int dy) {
   }
   amount = ConvertDelta(amount);
   if (amount == 0) return 1;
-  return SendMessage(owner_, GM_PIXELSCROLL, direction, amount);
+  return SendMessage(scrollTarget_, GM_PIXELSCROLL, direction, amount);
 }
 
 int GCBaseScrollBar::Paint() {
@@ -212,8 +201,8 @@ int GCScrollBar::Create(GScheme* scheme) {
 }
 
 int GCScrollBar::ArrowClicked(WPARAM, int direction) {
-  if (owner_ == nullptr) return kStatusInvalid;
-  return PostDelayed(owner_, GM_PIXELSCROLL, static_cast<WPARAM>(direction),
+  if (scrollTarget_ == nullptr) return kStatusInvalid;
+  return PostDelayed(scrollTarget_, GM_PIXELSCROLL, static_cast<WPARAM>(direction),
                      static_cast<LPARAM>(arrowStep_));
 }
 

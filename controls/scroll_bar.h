@@ -1,18 +1,19 @@
 // The toolkit's own scroll bars. GCBaseScrollBar is a track with an arrow
 // button at each end and a draggable thumb between them; it scrolls nothing
-// itself but tells its owner what the user did:
+// itself but tells its scroll target (the window whose content it scrolls)
+// what the user did:
 //   GM_PIXELSCROLL (direction, amount)  posted when an arrow is clicked
 //   GM_PAGESCROLL  (direction, 0)       posted when the track beside the thumb is tapped
 //   GM_PIXELSCROLL (direction, amount)  sent at once while the thumb is dragged
-// Directions: 1 up, 2 left, 4 right, 8 down. The owner moves its content and
+// Directions: 1 up, 2 left, 4 right, 8 down. The target moves its content and
 // sets the bar's position in answer.
 //
 // GCScrollBar adds the model: a range, a page and a position in whole units,
 // mapped onto the pixels of the track (amounts are then units).
 //
-// Use: construct, CreateWindow, CreateParts, SetOwner; then SetRange whenever
+// Use: construct, CreateWindow, CreateParts, SetScrollTarget; then SetRange whenever
 // the content or the size changes (0: nothing to scroll, hide the bar) and
-// SetPosition whenever the owner scrolled.
+// SetPosition whenever the target scrolled.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +41,11 @@ class GCBaseScrollBar : public GControl {
   // nothing to draw on.
   int Paint() override;
 
-  // The arrows' click callback: posts GM_PIXELSCROLL to the owner; -7 without one.
+  // The arrows' click callback: posts GM_PIXELSCROLL to the target; -7 without one.
   virtual int ArrowClicked(WPARAM wparam, int direction);
   // The thumb's drag callback: sends GM_PIXELSCROLL with the converted amount.
   virtual int ThumbDragged(WPARAM wparam, int dx, int dy);
-  // Pixels of a drag into the owner's amount (here pixels).
+  // Pixels of a drag into the target's amount (here pixels).
   virtual int ConvertDelta(int pixels) { return pixels; }
   // A tap on the track: posts GM_PAGESCROLL towards the tapped point.
   virtual int OnLButtonDown(WPARAM wparam, LPARAM lparam);
@@ -58,8 +59,8 @@ class GCBaseScrollBar : public GControl {
   // Moves the thumb to the offset (clamped) from the end of the first arrow.
   int MoveThumb(int offset);
 
-  void SetOwner(GMessageTarget* owner) { owner_ = owner; }
-  GMessageTarget* Owner() const { return owner_; }
+  void SetScrollTarget(GMessageTarget* target) { scrollTarget_ = target; }
+  GMessageTarget* ScrollTarget() const { return scrollTarget_; }
   GCScrollButton* FirstArrow() const { return firstArrow_; }
   GCScrollButton* SecondArrow() const { return secondArrow_; }
   GCScrollSlider* Thumb() const { return thumb_; }
@@ -78,7 +79,7 @@ class GCBaseScrollBar : public GControl {
   GCScrollSlider* thumb_ = nullptr;        // owned
   std::int16_t horizontal_ = -1;
   int thumbMinX_ = 0, thumbMinY_ = 0, thumbMaxX_ = 0, thumbMaxY_ = 0;
-  GMessageTarget* owner_ = nullptr;
+  GMessageTarget* scrollTarget_ = nullptr;
   int arrowSize_ = 15;
   int thumbOffset_ = 0;
   int maxThumbOffset_ = 0;

@@ -22,18 +22,8 @@ LUMENO_DEFINE_WINDOW_CLASS_NAME(GView, kClassNameGView)
 GScrollView::GScrollView(int x, int y, int width, int height, GWindow* parent)
     : GAnnotView(x, y, width, height, parent) {}
 
-GScrollView::~GScrollView() {
-  DestroyBar(vBar_);
-  DestroyBar(hBar_);
-}
-
-void GScrollView::DestroyBar(GCScrollBar*& bar) {
-  if (bar == nullptr) return;
-  GCScrollBar* going = bar;
-  bar = nullptr;
-  if (GApplication* app = GetApplication()) app->DestroyWindow(going);
-  delete going;
-}
+// The bars are the view's own windows and go with it.
+GScrollView::~GScrollView() = default;
 
 int GScrollView::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
@@ -58,8 +48,7 @@ int GScrollView::CreateChildren() {
     if (bar == nullptr) return kStatusInvalid;
     const int made = app->CreateWindow(bar);
     if (made != 1) {
-      app->DestroyWindow(bar);
-      delete bar;
+      DeleteWindow(bar);
       return made == 0 ? kStatusInvalid : made;
     }
     *slot = bar;
@@ -67,7 +56,7 @@ int GScrollView::CreateChildren() {
     if (parts != 1) return parts;
     bar->SetZOrderAnchor(anchor2_);
     bar->ApplyZOrder();
-    bar->SetOwner(this);
+    bar->SetScrollTarget(this);
   }
   return 1;
 }

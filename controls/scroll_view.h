@@ -33,7 +33,7 @@ class GScrollView : public GAnnotView {
   static constexpr int kKeyStep = 4;
 
   GScrollView(int x, int y, int width, int height, GWindow* parent);
-  // Destroys and deletes the bars.
+  // The bars are the view's own windows and go with it.
   ~GScrollView() override;
 
   // After the annotation view's values: colour 11 as background, metric 100
@@ -90,7 +90,6 @@ class GScrollView : public GAnnotView {
   void ShowBars();
   // The thumbs to the scroll offsets.
   void FollowWithBars();
-  void DestroyBar(GCScrollBar*& bar);
 
   std::int16_t hShown_ = -1;
   std::int16_t vShown_ = -1;

@@ -33,14 +33,8 @@ GCSlider::GCSlider(int x, int y, int width, int height, GWindow* parent, int tab
   foregroundColor_ = kPlaceholderTicks;
 }
 
-GCSlider::~GCSlider() {
-  onChange_.Clear();
-  if (thumb_ != nullptr) {
-    if (GApplication* app = GetApplication()) app->DestroyWindow(thumb_);
-    delete thumb_;
-    thumb_ = nullptr;
-  }
-}
+// The thumb is the slider's own window and goes with it.
+GCSlider::~GCSlider() { onChange_.Clear(); }
 
 int GCSlider::Create(GScheme* scheme) {
   if (scheme == nullptr) scheme = GetScheme();
@@ -71,7 +65,7 @@ int GCSlider::CreateThumb() {
     thumb->SetOnDrag(GCallback::Of<&GCSlider::ThumbDragged>(this));
     thumb_ = thumb;
   } else {
-    delete thumb;
+    DeleteWindow(thumb);
   }
   return 1;
 }

@@ -339,8 +339,7 @@ int GCTab::MakeArrows() {
     if (b == nullptr) return nullptr;
     b->SetOnClick(click);
     if (app->CreateWindow(b) != 1) {
-      RemoveChild(b);
-      delete b;
+      DeleteWindow(b);
       return nullptr;
     }
     return b;
@@ -353,9 +352,7 @@ int GCTab::MakeArrows() {
   forwardArrow_ = make(17, BuiltinImage::kTabForward, BuiltinImage::kTabForwardDisabled,
                        GCallback::Of<&GCTab::ScrollForward>(this));
   if (forwardArrow_ == nullptr) {
-    RemoveChild(backArrow_);
-    delete backArrow_;
-    backArrow_ = nullptr;
+    DeleteWindow(backArrow_);
     return kStatusInvalid;
   }
   return 1;
@@ -574,8 +571,7 @@ int GCTab::AddTab(const String& caption) {
       new GTabPanel(pageRect_.x, pageRect_.y, pageRect_.width, pageRect_.height, this, caption);
   if (page == nullptr) return kStatusInvalid;
   auto dropPage = [&]() {
-    RemoveChild(page);
-    delete page;
+    DeleteWindow(page);
     return kStatusInvalid;
   };
   if (app->CreateWindow(page) != 1) return dropPage();
@@ -641,11 +637,7 @@ void GCTab::DeleteTab(GTabHeaderElement* header) {
   header->HidePage();
   GTabPanel* page = header->Page();
   delete header;
-  if (page != nullptr) {
-    RemoveChild(page);
-    if (GApplication* app = GetApplication()) app->DestroyWindow(page);
-    delete page;
-  }
+  DeleteWindow(page);
 }
 
 int GCTab::RemoveTab(int index) {

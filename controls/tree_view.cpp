@@ -92,17 +92,10 @@ GCTreeView::~GCTreeView() {
     editor_->SetOnKey(GCallback());
     editor_->SetOnChange(GCallback());
     editor_->SetOnFocusLost(GCallback());
-    if (GApplication* app = GetApplication()) app->DestroyWindow(editor_);
-    delete editor_;
-    editor_ = nullptr;
+    DeleteWindow(editor_);
   }
   Clear();
-  for (GCScrollBar** bar : {&horizontalBar_, &verticalBar_}) {
-    if (*bar == nullptr) continue;
-    if (GApplication* app = GetApplication()) app->DestroyWindow(*bar);
-    delete *bar;
-    *bar = nullptr;
-  }
+  // The bars are the tree's own windows and go with it.
   ReleaseFont();
   delete paintColor_;
   paintColor_ = nullptr;
@@ -171,7 +164,7 @@ int GCTreeView::MakeBar(GCScrollBar** bar) {
   // Shown only once a layout asks for it.
   made->Show(0);
   *bar = made;
-  made->SetOwner(this);
+  made->SetScrollTarget(this);
   return made->CreateParts();
 }
 

@@ -3,7 +3,6 @@
 #define LUMENO_CLASS_NAME(Class) \
   constinit const String kClassName##Class(String::kBorrow, u"_class" #Class);
 
-LUMENO_CLASS_NAME(GWindow)
 LUMENO_CLASS_NAME(GAnnotView)
 LUMENO_CLASS_NAME(GBaseView)
 LUMENO_CLASS_NAME(GLayerView)
@@ -33,8 +32,6 @@ LUMENO_CLASS_NAME(GCBaselSlider)
 LUMENO_CLASS_NAME(GCScrollSlider)
 LUMENO_CLASS_NAME(GCStatic)
 LUMENO_CLASS_NAME(GCTreeView)
-LUMENO_CLASS_NAME(GDialog)
-LUMENO_CLASS_NAME(GFrame)
 LUMENO_CLASS_NAME(GSplash)
 LUMENO_CLASS_NAME(GImageSplash)
 LUMENO_CLASS_NAME(GPopup)

@@ -1,12 +1,16 @@
-// The window-class names of the toolkit: every toolkit window class is
+// The window-class names of the toolkit's windows: every window class is
 // registered with the platform as "_class" followed by its class name. A class
-// that registers its own names its constant here in LUMENO_DEFINE_WINDOW_CLASS_NAME
+// that registers its own names its constant in LUMENO_DEFINE_WINDOW_CLASS_NAME
 // (toolkit/window.h); a class without one shares its base's name and atom.
+// The window core's names (GWindow, GFrame, GDialog) live beside their
+// classes in toolkit/; the table below lists every name of both folders.
 #pragma once
 
 #include "foundation/string.h"
+#include "toolkit/dialog.h"
+#include "toolkit/frame.h"
+#include "toolkit/window.h"
 
-extern const String kClassNameGWindow;
 extern const String kClassNameGAnnotView;
 extern const String kClassNameGBaseView;
 extern const String kClassNameGLayerView;
@@ -36,8 +40,6 @@ extern const String kClassNameGCBaselSlider;
 extern const String kClassNameGCScrollSlider;
 extern const String kClassNameGCStatic;
 extern const String kClassNameGCTreeView;
-extern const String kClassNameGDialog;
-extern const String kClassNameGFrame;
 extern const String kClassNameGSplash;
 extern const String kClassNameGImageSplash;
 extern const String kClassNameGPopup;

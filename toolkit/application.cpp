@@ -177,6 +177,12 @@ int GApplication::ReadRegistryString(const String& name, String& out) {
   return -1;
 }
 
+int GApplication::DeleteLater(GWindow* window) {
+  Dispatcher* dispatcher = GetDispatcher();
+  if (window == nullptr || dispatcher == nullptr) return kStatusInvalid;
+  return dispatcher->DeleteLater(window);
+}
+
 int GApplication::SetCommandLineFile(const String& text) {
   commandLineFile_.Assign(text);
   return 1;
@@ -211,6 +217,9 @@ int GApplication::Quit() {
 
 int GApplication::RunModal(GWindow* window) {
   if (window == nullptr || modalStack_ == nullptr) return kStatusInvalid;
+  // The loop asks the window after every message: a window that ends itself
+  // meanwhile (DeleteLater) goes when the loop is over.
+  Dispatcher::Hold hold(GetDispatcher());
   bool pushed = false;
   if (window->IsModal() != 0) {
     if (window->Handle() == nullptr) return 0;
@@ -277,8 +286,11 @@ int GApplication::CreateWindow(GWindow* window) {
                                 nullptr);
   if (handle == nullptr) return 0;
   window->SetHandle(handle);
-  // A step that fails after the platform window exists leaves no orphan.
+  // A step that fails after the platform window exists leaves no orphan,
+  // and no parent listing a window its maker is about to delete.
+  bool added = false;
   auto abandon = [&](int answer) {
+    if (added) parent->RemoveChild(window);
     if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->Unregister(handle);
     window->MarkAlive(false);
     ::DestroyWindow(handle);
@@ -286,14 +298,18 @@ int GApplication::CreateWindow(GWindow* window) {
     return answer;
   };
   if (parent != nullptr) {
-    const int added = parent->AddChild(window);
-    if (added != 1) return abandon(added);
+    const int answer = parent->AddChild(window);
+    if (answer != 1) return abandon(answer);
+    added = true;
   }
   Dispatcher* dispatcher = GetDispatcher();
   if (dispatcher == nullptr) return abandon(kStatusNotReady);
   window->MarkAlive(true);
   const int registered = dispatcher->Register(handle, window);
   if (registered != 1) return abandon(registered);
+  // A window made in a parent is the parent's to delete.
+  if (parent != nullptr && window->Owner() == nullptr && parent->Adopt(window) != 1)
+    return abandon(kStatusInvalid);
   window->OnCreated();
   window->Create(nullptr);
   if ((window->Style() & WS_VISIBLE) != 0) {

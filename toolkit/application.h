@@ -114,6 +114,13 @@ class GApplication : public GAbstractApplication {
   int PostMessage(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) override;
   FontHandle* GetUiFont() override { return uiFont_; }
 
+  // Deletes the window (with everything it owns) once the dispatch under
+  // way has unwound, or at once when none is: the way for a handler to end
+  // its own window (a dialog closed by its own button, a popup ending
+  // itself). From the call on, no message reaches the window. 1; -7 for
+  // null or without a dispatcher.
+  int DeleteLater(GWindow* window);
+
   int SetCommandLineFile(const String& text);
   // -7 for null, 0 when a main window is set already or the timer cannot
   // start, 1.

@@ -1,6 +1,5 @@
 #include "toolkit/dialog.h"
 
-#include "controls/window_class_names.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/scheme.h"
@@ -13,6 +12,7 @@ LUMENO_ON_MESSAGE(WM_SETFOCUS, &GDialog::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_CHILDACTIVATED, &GDialog::OnControlActivated)
 LUMENO_END_MESSAGE_MAP()
 
+constinit const String kClassNameGDialog(String::kBorrow, u"_classGDialog");
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GDialog, kClassNameGDialog)
 
 namespace {
@@ -36,19 +36,9 @@ GDialog::GDialog(int x, int y, int clientWidth, int clientHeight, int, const Str
   SetTitle(title);
 }
 
+// The children, made in the dialog, are its own: the window base deletes
+// them with it.
 GDialog::~GDialog() {
-  if (GApplication* app = GetApplication())
-    app->DestroyWindow(this);
-  // Each child leaves the list before it goes, so that its destructor finds
-  // nothing to take out.
-  while (children_.Count() > 0) {
-    children_.Seek(0);
-    GWindow* child = children_.CursorItem();
-    children_.RemoveAtCursor();
-    if (child == nullptr) continue;
-    if (GApplication* app = GetApplication()) app->DestroyWindow(child);
-    delete child;
-  }
   currentControl_ = nullptr;
   defaultControl_ = nullptr;
 }
@@ -128,6 +118,8 @@ int GDialog::EndCancel() {
 }
 
 int GDialog::ShowModalRestoringFocus() {
+  // A dialog that ends itself (DeleteLater) stays until its result is read.
+  Dispatcher::Hold hold(GetDispatcher());
   result_ = kResultNone;
   modal_ = -1;
   // The handle, not the object: the window may be destroyed meanwhile.
@@ -144,6 +136,7 @@ int GDialog::ShowModalRestoringFocus() {
 }
 
 int GDialog::ShowModal() {
+  Dispatcher::Hold hold(GetDispatcher());
   result_ = kResultNone;
   modal_ = 0;
   if (GApplication* app = GetApplication()) app->RunModal(this);
@@ -199,8 +192,11 @@ int GDialog::OnControlActivated(WPARAM, LPARAM control) {
 // Children and the tab order
 
 int GDialog::AddChild(GWindow* window) {
+  // Listed again, the child stays the dialog's when it was.
+  const bool owned = Owns(window);
   if (RemoveChild(window) != kStatusInvalid)
     MessageBoxW(nullptr, kAddedTwiceText, kAddedTwiceCaption, MB_OK);
+  if (owned) Adopt(window);
   if (children_.Append(window) == 0) return kStatusInvalid;
   return 1;
 }
@@ -212,6 +208,8 @@ int GDialog::RemoveChild(GWindow* window) {
     children_.RemoveAtCursor();
     if (currentControl_ == window) currentControl_ = nullptr;
     if (defaultControl_ == window) defaultControl_ = nullptr;
+    // A child taken out is its maker's again.
+    Disown(window);
     return 1;
   }
   return kStatusInvalid;

@@ -11,7 +11,9 @@
 //   name->SetTabIndex(0);
 //   if (dialog->ShowModalRestoringFocus() == GDialog::kResultOk) ...
 //
-// Children are owned: the dialog destroys and deletes them with itself.
+// Children are owned (as every window owns the windows made in it): the
+// dialog destroys and deletes them with itself; one taken out with
+// RemoveChild is its maker's again.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,9 @@
 #include "foundation/list.h"
 #include "foundation/string.h"
 #include "toolkit/window.h"
+
+// The window-class name GDialog registers under.
+extern const String kClassNameGDialog;
 
 class GDialog : public GWindow {
   LUMENO_MESSAGE_MAP_CLASS()
@@ -39,7 +44,7 @@ class GDialog : public GWindow {
   // The position and the client size; the window grows by its frame.
   GDialog(int x, int y, int clientWidth, int clientHeight, int unused, const String& title,
           std::int32_t flags, int framed);
-  // Destroys the platform window, then every child (destroyed and deleted).
+  // The children go with the dialog (the window base deletes them).
   ~GDialog() override;
 
   using GWindow::SetCreateParams;

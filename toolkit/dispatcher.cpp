@@ -98,6 +98,9 @@ Dispatcher::Dispatcher() {
 }
 
 Dispatcher::~Dispatcher() {
+  // What waited for an unwinding that will not come goes now.
+  depth_ = 0;
+  DeletePending();
   // Objects outliving the dispatcher reach it no more.
   if (g_dispatcher == this) g_dispatcher = nullptr;
   for (GMessageContext* c = inFlight_; c != nullptr; c = c->outer) c->target = nullptr;
@@ -122,6 +125,7 @@ int Dispatcher::Send(GMessageTarget* target, UINT message, WPARAM wparam, LPARAM
   if (target == nullptr) return 0;
   auto* context = new GMessageContext(target, message, wparam, lparam);
   if (context == nullptr) return 0;
+  Enter();
   context->outer = inFlight_;
   inFlight_ = context;
   const int result = target->Deliver(message, wparam, lparam, context);
@@ -136,6 +140,7 @@ int Dispatcher::Send(GMessageTarget* target, UINT message, WPARAM wparam, LPARAM
   // Nested sends have unlinked theirs, so this one is the newest.
   inFlight_ = context->outer;
   delete context;
+  Leave();
   return result;
 }
 
@@ -146,11 +151,13 @@ void Dispatcher::Broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
   HashMapCursor cursor(registry_);
   for (int more = cursor.First(); more != 0; more = cursor.Next())
     targets.Push(RegisteredTarget{cursor.Key(), cursor.Value()});
+  Enter();
   for (int i = 0; i < targets.Count(); ++i) {
     GMessageTarget* target = targets[i].target;
     if (registry_.Get(targets[i].key) != target || !Deliverable(target)) continue;
     target->Deliver(message, wparam, lparam, nullptr);
   }
+  Leave();
 }
 
 int Dispatcher::SendOrBroadcast(GMessageTarget* target, UINT message, WPARAM wparam,
@@ -211,6 +218,13 @@ int Dispatcher::ProcessQueue() {
 
 void Dispatcher::ForgetTarget(GMessageTarget* target) {
   if (target == nullptr) return;
+  // Deleted before its turn came: it is not deleted again.
+  for (doomed_.Seek(0); !doomed_.AtSentinel();) {
+    if (doomed_.CursorItem() == target)
+      doomed_.RemoveAtCursor();
+    else
+      doomed_.StepNext();
+  }
   for (int i = 0; i < queue_.Count();) {
     queue_.Seek(i);
     DelayedMessage* entry = queue_.CursorItem();
@@ -229,6 +243,58 @@ void Dispatcher::ForgetTarget(GMessageTarget* target) {
   for (int more = cursor.First(); more != 0; more = cursor.Next())
     if (cursor.Value() == target) stale.Push(cursor.Key());
   for (int i = 0; i < stale.Count(); ++i) registry_.Remove(stale[i]);
+}
+
+int Dispatcher::DeleteLater(GMessageTarget* target) {
+  if (target == nullptr) return kStatusInvalid;
+  for (auto* n = doomed_.FirstNode(); n != doomed_.Sentinel(); n = n->next)
+    if (n->item == target) return 1;
+  if (doomed_.Append(target) == 0) return kStatusInvalid;
+  // No message reaches it any more: it is unregistered (which also ends a
+  // forwarding chain aimed at it) and its queued messages are withdrawn.
+  Vector<std::intptr_t> keys(2);
+  HashMapCursor cursor(registry_);
+  for (int more = cursor.First(); more != 0; more = cursor.Next())
+    if (cursor.Value() == target) keys.Push(cursor.Key());
+  for (int i = 0; i < keys.Count(); ++i) Unregister(reinterpret_cast<HWND>(keys[i]));
+  for (int i = 0; i < queue_.Count();) {
+    queue_.Seek(i);
+    DelayedMessage* entry = queue_.CursorItem();
+    if (entry->target == target) {
+      queue_.RemoveAtCursor();
+      delete entry;
+    } else {
+      ++i;
+    }
+  }
+  if (depth_ == 0) DeletePending();
+  return 1;
+}
+
+void Dispatcher::Leave() {
+  if (--depth_ == 0 && doomed_.Count() > 0) DeletePending();
+}
+
+void Dispatcher::DeletePending() {
+  // A destructor that asks for more deletions adds to the list being worked.
+  if (deleting_) return;
+  deleting_ = true;
+  while (doomed_.Count() > 0 && depth_ == 0) {
+    doomed_.Seek(0);
+    GMessageTarget* target = doomed_.CursorItem();
+    doomed_.RemoveAtCursor();
+    delete target;
+  }
+  deleting_ = false;
+}
+
+Dispatcher::Hold::Hold(Dispatcher* dispatcher) : dispatcher_(dispatcher) {
+  if (dispatcher_ != nullptr) dispatcher_->Enter();
+}
+
+Dispatcher::Hold::~Hold() {
+  // The dispatcher may have gone meanwhile (a test tearing down early).
+  if (dispatcher_ != nullptr && GetDispatcher() == dispatcher_) dispatcher_->Leave();
 }
 
 void Dispatcher::ReofferSwallowedPaints() {

@@ -172,12 +172,40 @@ class Dispatcher : public DispatcherBase {
   // Paints the blocker swallowed are offered again (WM_PAINT unblocked).
   void ReofferSwallowedPaints();
 
+  // Deletes the object once no delivery is under way any more: at once when
+  // none is, else when the outermost one has unwound (a handler may end its
+  // own object and still use it until it returns). From now on no message
+  // reaches the object; its owner deleting it first is fine. 1; -7 for null
+  // or without memory.
+  int DeleteLater(GMessageTarget* target);
+  // Objects waiting for DeleteLater.
+  int PendingDeletions() const { return doomed_.Count(); }
+  // Deliveries under way, and the holds of loops that keep using an object
+  // across deliveries (a modal loop and its window).
+  int Depth() const { return depth_; }
+  // While one exists, a dispatch counts as under way: nothing asked for
+  // with DeleteLater is deleted before it ends.
+  class Hold {
+   public:
+    explicit Hold(Dispatcher* dispatcher);
+    ~Hold();
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+   private:
+    Dispatcher* dispatcher_;
+  };
+
   int QueuedCount() const { return queue_.Count(); }
   int RegisteredCount() const { return registry_.Count(); }
   const LiveTargetRegistry& Registry() const { return registry_; }
 
  private:
   static std::intptr_t Key(HWND handle) { return reinterpret_cast<std::intptr_t>(handle); }
+  // Depth bookkeeping; leaving the outermost level deletes what waits.
+  void Enter() { ++depth_; }
+  void Leave();
+  void DeletePending();
   // The delivery of a message whose target the registry holds.
   bool Deliverable(GMessageTarget* target) const;
   void Broadcast(UINT message, WPARAM wparam, LPARAM lparam);
@@ -188,6 +216,10 @@ class Dispatcher : public DispatcherBase {
   IntHashMap<int> reportedDead_{0, 16, 16, 0.75};
   // Handles whose WM_PAINT the blocker swallowed.
   Vector<HWND> swallowedPaints_;
+  int depth_ = 0;
+  bool deleting_ = false;
+  // Waiting for the deliveries under way to unwind, in the order asked.
+  List<GMessageTarget*> doomed_;
 };
 
 // The process's dispatcher; null before it is made and after it is gone.

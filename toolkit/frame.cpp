@@ -1,6 +1,5 @@
 #include "toolkit/frame.h"
 
-#include "controls/window_class_names.h"
 #include "foundation/allocator.h"
 #include "toolkit/application.h"
 
@@ -8,6 +7,7 @@ LUMENO_BEGIN_MESSAGE_MAP(GFrame, GWindow)
 LUMENO_ON_MESSAGE(WM_DESTROY, &GWindow::OnDestroy)
 LUMENO_ON_MESSAGE(WM_CLOSE, &GWindow::OnClose)
 LUMENO_END_MESSAGE_MAP()
+constinit const String kClassNameGFrame(String::kBorrow, u"_classGFrame");
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GFrame, kClassNameGFrame)
 
 int GFrame::SetCreateParams(const String&, int x, int y, int width, int height, int, HICON icon,

@@ -7,6 +7,9 @@
 #include "foundation/string.h"
 #include "toolkit/window.h"
 
+// The window-class name GFrame registers under.
+extern const String kClassNameGFrame;
+
 class GFrame : public GWindow {
   LUMENO_MESSAGE_MAP_CLASS()
   LUMENO_WINDOW_CLASS_NAME()

@@ -22,6 +22,8 @@ const GMessageMapEntry* FindMessageMapEntry(const GMessageMapEntry* map, std::ui
 GScheme* GMessageTarget::GetScheme() { return &DefaultScheme; }
 
 GMessageTarget::~GMessageTarget() {
+  // Deliveries in progress on this object must not touch it any more.
+  for (DeliveryGuard* g = guards_; g != nullptr; g = g->outer) g->gone = true;
   alive_ = 0;
   while (contextStack_ != nullptr) {
     SavedContext* next = contextStack_->next;
@@ -54,7 +56,12 @@ int GMessageTarget::Deliver(UINT message, WPARAM wparam, LPARAM lparam,
     if (saved != nullptr) contextStack_ = saved;
   }
   current_ = context;
+  DeliveryGuard guard{false, guards_};
+  guards_ = &guard;
   const int result = OnMessage(message, wparam, lparam);
+  // Deleted by its own handler: the saved contexts went with it.
+  if (guard.gone) return result;
+  guards_ = guard.outer;
   if (saved != nullptr && contextStack_ == saved) {
     current_ = saved->context;
     contextStack_ = saved->next;

@@ -130,7 +130,9 @@ class GMessageTarget {
   virtual int OnMessage(UINT message, WPARAM wparam, LPARAM lparam);
 
   // Makes the context current for the delivery (saving an interrupted one)
-  // and runs OnMessage. The object must stay alive until it returns.
+  // and runs OnMessage. An object deleted by its own handler is not touched
+  // after it; the safe way for a handler to end its object is the
+  // application's DeleteLater, which waits until the dispatch has unwound.
   int Deliver(UINT message, WPARAM wparam, LPARAM lparam, GMessageContext* context);
 
   // The context of the delivery being handled; null between deliveries and
@@ -148,7 +150,15 @@ class GMessageTarget {
     GMessageContext* context;
     SavedContext* next;
   };
+  // One per delivery in progress, on the deliverer's stack: the destructor
+  // marks them all, so that a delivery whose handler deleted the object
+  // knows it.
+  struct DeliveryGuard {
+    bool gone;
+    DeliveryGuard* outer;
+  };
 
+  DeliveryGuard* guards_ = nullptr;
   SavedContext* contextStack_ = nullptr;
   GMessageContext* current_ = nullptr;
   std::uint32_t alive_ = 0;

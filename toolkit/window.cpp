@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "controls/window_class_names.h"
 #include "foundation/vector.h"
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
@@ -16,6 +15,7 @@ LUMENO_ON_MESSAGE(GM_PAINTNOW, &GWindow::PaintNow)
 LUMENO_ON_MESSAGE(GM_RECREATE, &GWindow::Recreate)
 LUMENO_END_MESSAGE_MAP()
 
+constinit const String kClassNameGWindow(String::kBorrow, u"_classGWindow");
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GWindow, kClassNameGWindow)
 
 namespace {
@@ -42,19 +42,25 @@ GWindow::GWindow() {
 GWindow::~GWindow() {
   // A main window deleted by someone else must not be deleted again.
   if (GApplication* app = GetApplication()) app->ForgetWindow(this);
+  // From here on nothing reaches the object: no message, and no goodbye of
+  // the windows it owns, whose parent it may be.
+  Dispatcher* dispatcher = GetDispatcher();
+  if (handle_ != nullptr && dispatcher != nullptr &&
+      dispatcher->FindTarget(handle_) == static_cast<GMessageTarget*>(this))
+    dispatcher->Unregister(handle_);
+  MarkAlive(false);
+  DeleteOwnedWindows();
+  if (owner_ != nullptr) owner_->Disown(this);
   if (handle_ != nullptr) {
     // A container still listing this window forgets it. The parent is asked
-    // only while its own window is registered to it, so a parent that went
-    // first is never touched.
+    // only while its own window is registered to it, so a parent that is
+    // going itself is never touched.
     if (parent_ != nullptr) {
-      Dispatcher* dispatcher = GetDispatcher();
       HWND parentHandle = ::GetParent(handle_);
       if (dispatcher != nullptr && parentHandle != nullptr &&
           dispatcher->FindTarget(parentHandle) == static_cast<GMessageTarget*>(parent_))
         parent_->RemoveChild(this);
     }
-    if (Dispatcher* dispatcher = GetDispatcher()) dispatcher->Unregister(handle_);
-    MarkAlive(false);
     ::DestroyWindow(handle_);
     handle_ = nullptr;
   }
@@ -63,6 +69,47 @@ GWindow::~GWindow() {
   delete drawingColor_;
   ClearAccelerators();
   DefaultFree(accelerators_);
+}
+
+// ---------------------------------------------------------------------------
+// Ownership
+
+bool GWindow::Owns(const GWindow* window) const {
+  for (auto* n = owned_.FirstNode(); n != owned_.Sentinel(); n = n->next)
+    if (n->item == window) return true;
+  return false;
+}
+
+int GWindow::Adopt(GWindow* window) {
+  if (window == nullptr) return kStatusInvalid;
+  // An owner cycle would delete a window from inside its own deletion.
+  for (const GWindow* w = this; w != nullptr; w = w->owner_)
+    if (w == window) return kStatusInvalid;
+  if (window->owner_ == this) return 1;
+  if (owned_.Append(window) == 0) return kStatusInvalid;
+  if (window->owner_ != nullptr) window->owner_->Disown(window);
+  window->owner_ = this;
+  return 1;
+}
+
+int GWindow::Disown(GWindow* window) {
+  if (window == nullptr || window->owner_ != this) return kStatusInvalid;
+  for (owned_.Seek(0); !owned_.AtSentinel(); owned_.StepNext()) {
+    if (owned_.CursorItem() != window) continue;
+    owned_.RemoveAtCursor();
+    break;
+  }
+  window->owner_ = nullptr;
+  return 1;
+}
+
+void GWindow::DeleteOwnedWindows() {
+  // One at a time from the end: a window that goes may take others with it.
+  while (owned_.Count() > 0) {
+    GWindow* window = owned_.LastNode()->item;
+    Disown(window);
+    delete window;
+  }
 }
 
 int GWindow::Create(GScheme* scheme) {

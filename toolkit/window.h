@@ -17,8 +17,17 @@
 // A class that overrides Create reads its scheme values after its base's
 // Create and ends with InvokeOnCreate(); OnCreate runs once per class level.
 //
-// Destroying: GApplication::DestroyWindow, or deleting the object, which
-// unregisters and destroys its platform window too.
+// Ownership, one rule for every window: a window owns the windows made in
+// it. GApplication::CreateWindow makes a window's parent its owner; a window
+// without a parent (a dialog, a splash kept apart) gets its owner from
+// Adopt, or has none and whoever made it deletes it. When a window goes, the
+// windows it owns go first, newest first. A window deleted earlier leaves
+// its owner's list, so nothing is deleted twice; DeleteWindow(pointer) is
+// the one way to destroy a window, delete it and clear the pointer. Its
+// parent hears of it through RemoveChild while the parent still stands: a
+// window that keeps pointers to its children forgets the child there.
+//
+// Destroying the platform window alone: GApplication::DestroyWindow.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +82,9 @@ class GZOrderAnchor {
   }                                                       \
   String& Class::GetClassName(String& out) { return out.Assign(nameString); }
 
+// The window-class name GWindow registers under.
+extern const String kClassNameGWindow;
+
 class GWindow : public GMessageTarget {
   LUMENO_MESSAGE_MAP_CLASS()
 
@@ -86,7 +98,8 @@ class GWindow : public GMessageTarget {
   virtual String& GetClassName(String& out);
 
   GWindow();
-  // Unregisters and destroys the platform window when it still exists.
+  // Unregisters the window, deletes the windows it owns, leaves its owner
+  // and its parent, and destroys the platform window when it still exists.
   ~GWindow() override;
 
   int Create(GScheme* scheme) override;
@@ -176,6 +189,18 @@ class GWindow : public GMessageTarget {
   HWND GetParentHandle() const;
   int ShowWindowCmd(int command);
 
+  // ---- ownership ----
+  // This window becomes the owner (taking the window from its previous
+  // owner): 1; -7 for null, for this window or one of its owners, or
+  // without memory.
+  int Adopt(GWindow* window);
+  // The window has no owner any more (its maker deletes it): 1; -7 when
+  // this window does not own it.
+  int Disown(GWindow* window);
+  GWindow* Owner() const { return owner_; }
+  int OwnedCount() const { return owned_.Count(); }
+  bool Owns(const GWindow* window) const;
+
   // ---- fields the application and subclasses reach ----
   HWND Handle() const { return handle_; }
   void SetHandle(HWND handle) { handle_ = handle; }
@@ -202,6 +227,10 @@ class GWindow : public GMessageTarget {
  protected:
   // The step every level's Create ends with.
   int InvokeOnCreate() { return OnCreate(); }
+  // Deletes every window this one owns now, newest first. The destructor
+  // does it in any case; a class whose own teardown must come after its
+  // windows' calls it first.
+  void DeleteOwnedWindows();
   // Makes the drawing colour when missing; false when it cannot be made.
   bool EnsureDrawingColor();
   // What an interrupted draw left undone is invalidated again once the
@@ -239,4 +268,17 @@ class GWindow : public GMessageTarget {
   bool paintStarted_ = false;  // the current DC came from BeginPaint
   bool paintDeferred_ = false;
   Rect deferredPaint_;
+
+ private:
+  GWindow* owner_ = nullptr;
+  List<GWindow*> owned_;  // in the order adopted
 };
+
+// Destroys the window with its platform window and everything it owns,
+// deletes it and clears the pointer; nothing for null.
+template <class Window>
+void DeleteWindow(Window*& window) {
+  Window* going = window;
+  window = nullptr;
+  delete going;
+}

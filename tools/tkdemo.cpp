@@ -38,7 +38,7 @@
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/frame.h"
-#include "toolkit/splash.h"
+#include "controls/splash.h"
 #include "tools/tkdemo_page.h"
 #include "tools/tkdemo_pages.h"
 

@@ -43,7 +43,7 @@ class ScrolledArea : public GControl {
     for (auto* bar : {&vertical_, &horizontal_}) {
       *bar = std::make_unique<GCScrollBar>(10, 10, 10, 10, this, 0);
       if (app->CreateWindow(bar->get()) != 1 || (*bar)->CreateParts() != 1) return false;
-      (*bar)->SetOwner(this);
+      (*bar)->SetScrollTarget(this);
     }
     return PlaceBars();
   }

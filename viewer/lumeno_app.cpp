@@ -9,7 +9,7 @@
 #include "platform/win_file.h"
 #include "platform/win_gdi.h"
 #include "toolkit/gui_fonts.h"
-#include "toolkit/splash.h"
+#include "controls/splash.h"
 #include "viewer/app_settings.h"
 #include "viewer/engine_start.h"
 #include "viewer/main_window.h"
@@ -95,10 +95,7 @@ String HandOverPath(const String& commandLine) {
 
 LumenoApp::LumenoApp() = default;
 
-LumenoApp::~LumenoApp() {
-  delete splash_;
-  splash_ = nullptr;
-}
+LumenoApp::~LumenoApp() { DeleteWindow(splash_); }
 
 LumenoWnd* LumenoApp::MainFrame() const { return static_cast<LumenoWnd*>(mainWindow_); }
 
@@ -133,7 +130,7 @@ int LumenoApp::Init(HINSTANCE instance) {
   frame->SetTitle(kLumenoCaption);
   r = CreateWindow(frame);
   if (r != 1) {
-    delete frame;
+    DeleteWindow(frame);
     return r;
   }
 
@@ -148,21 +145,22 @@ int LumenoApp::Init(HINSTANCE instance) {
   if (splash_ != nullptr) {
     ShowArrowCursor();
     CreateWindow(splash_);
+    // Shown over the main window but the application's: it goes when the
+    // application says, not with the main window.
+    frame->Disown(splash_);
     splash_->Show(1);
     PostDelayed(splash_, WM_TIMER, 0, 0, kSplashMilliseconds);
   }
 
   r = SetMainWindow(frame);
   if (r != 1) {
-    DestroyWindow(frame);
-    delete frame;
+    DeleteWindow(frame);
     return r;
   }
   r = frame->CreateChildren();
   if (r != 1) {
-    DestroyWindow(frame);
     mainWindow_ = nullptr;
-    delete frame;
+    DeleteWindow(frame);
     return r;
   }
   frame->Show(1);
@@ -182,9 +180,7 @@ int LumenoApp::Run() {
   if (mainWindow_ != nullptr && mainWindow_->OnStartup(0, 0) == 1) code = GApplication::Run();
   if (splash_ != nullptr) {
     splash_->Show(0);
-    DestroyWindow(splash_);
-    delete splash_;
-    splash_ = nullptr;
+    DeleteWindow(splash_);
   }
   return code;
 }

@@ -41,46 +41,18 @@ LumenoView::LumenoView(int x, int y, int width, int height, GWindow* parent)
 
 LumenoView::~LumenoView() {
   SaveRecentFiles();
-  GApplication* app = GetApplication();
-  auto destroy = [app](auto*& window) {
-    if (window == nullptr) return;
-    if (app != nullptr) app->DestroyWindow(window);
-    delete window;
-    window = nullptr;
-  };
-  destroy(sidePane_);
-  outlineTree_ = nullptr;
-  bookmarkTree_ = nullptr;
-  addButton_ = renameButton_ = deleteButton_ = nullptr;
-  destroy(toolbarPanel_);
-  destroy(columnPanel_);
-  destroy(closeButton_);
-  destroy(progressIndicator_);
-  destroy(zoomMenu_);
-  destroy(helpMenu_);
-  destroy(optionsMenu_);
-  destroy(infoMenu_);
-  destroy(toolsMenu_);
-  destroy(aboutDialog_);
-  destroy(documentInfoDialog_);
-  destroy(fontInfoDialog_);
-  destroy(gotoPageDialog_);
-  destroy(bookmarkDialog_);
-  destroy(generalOptionsDialog_);
-  destroy(displayQualityDialog_);
-  destroy(memoryUsageDialog_);
-  destroy(passwordDialog_);
-  destroy(securityInfoDialog_);
-  destroy(searchDialog_);
+  // The interface goes before the bookmarks and the document it shows: the
+  // panes, bars, buttons, fields, menus and dialogs are the view's own
+  // windows (or its windows' own), so this is all it takes.
+  DeleteOwnedWindows();
   delete openDialog_;
   openDialog_ = nullptr;
   delete printDialog_;
   printDialog_ = nullptr;
-  destroy(fileMenu_);
   ClearBookmarks();
   if (controller_ != nullptr) controller_->SetSelectionChangedCallback(GCallback());
   DetachDocument();
-  if (app != nullptr) settings_.WriteAtExit(*app);
+  if (GApplication* app = GetApplication()) settings_.WriteAtExit(*app);
 }
 
 int LumenoView::Create(GScheme* scheme) {
@@ -103,7 +75,7 @@ GCSpeedButton* LumenoView::MakeButton(GCPanel* parent, int image, int disabledIm
   if (button == nullptr) return nullptr;
   button->SetOnClick(click);
   if (app == nullptr || app->CreateWindow(button) != 1) {
-    delete button;
+    DeleteWindow(button);
     return nullptr;
   }
   return button;
@@ -116,7 +88,7 @@ GCEdit* LumenoView::MakeField(int x, int y, int width, const char16_t* text,
   if (field == nullptr) return nullptr;
   field->SetOnEnter(enter);
   if (app == nullptr || app->CreateWindow(field) != 1) {
-    delete field;
+    DeleteWindow(field);
     return nullptr;
   }
   field->SetText(String(text, -1, 1));
@@ -127,8 +99,14 @@ template <class Dialog>
 int LumenoView::MakeDialog(Dialog*& field) {
   if (field != nullptr) return 1;
   GApplication* app = GetApplication();
-  field = new Dialog(this);
-  if (field == nullptr || app == nullptr) return kStatusInvalid;
+  if (app == nullptr) return kStatusInvalid;
+  auto* dialog = new Dialog(this);
+  // A dialog has no parent: the view owns it explicitly, from the start.
+  if (dialog == nullptr || Adopt(dialog) != 1) {
+    delete dialog;
+    return kStatusInvalid;
+  }
+  field = dialog;
   if (app->CreateWindow(field) != 1 || field->CreateChildren() != 1) return kStatusInvalid;
   return 1;
 }
@@ -139,8 +117,7 @@ int LumenoView::MakeSidePane() {
   sidePane_ = new GCTab(0, 0, 160, 160, this, kSidePaneStyle);
   if (sidePane_ == nullptr) return kStatusInvalid;
   if (app->CreateWindow(sidePane_) != 1) {
-    delete sidePane_;
-    sidePane_ = nullptr;
+    DeleteWindow(sidePane_);
     return kStatusInvalid;
   }
   if (sidePane_->CreateChildren() != 1 || sidePane_->AddTab(Text(u"TOC")) != 1 ||
@@ -151,10 +128,16 @@ int LumenoView::MakeSidePane() {
   if (toc == nullptr || marks == nullptr) return kStatusInvalid;
   // The trees go with their tab pages.
   outlineTree_ = new OutlineTree(10, 10, 50, 50, toc);
-  if (outlineTree_ == nullptr || app->CreateWindow(outlineTree_) != 1) return kStatusInvalid;
+  if (outlineTree_ == nullptr || app->CreateWindow(outlineTree_) != 1) {
+    DeleteWindow(outlineTree_);
+    return kStatusInvalid;
+  }
   outlineTree_->SetOnActivate(GCallback::Of<&LumenoView::OnTreeActivate>(this));
   bookmarkTree_ = new BookmarkTree(10, 10, 50, 50, marks, app->GetUiFont(), this);
-  if (bookmarkTree_ == nullptr || app->CreateWindow(bookmarkTree_) != 1) return kStatusInvalid;
+  if (bookmarkTree_ == nullptr || app->CreateWindow(bookmarkTree_) != 1) {
+    DeleteWindow(bookmarkTree_);
+    return kStatusInvalid;
+  }
   bookmarkTree_->SetOnActivate(GCallback::Of<&LumenoView::OnTreeActivate>(this));
   struct Captioned {
     GCSpeedButton** field;
@@ -172,7 +155,7 @@ int LumenoView::MakeSidePane() {
     if (button == nullptr) return kStatusInvalid;
     button->SetOnClick(b.click);
     if (app->CreateWindow(button) != 1) {
-      delete button;
+      DeleteWindow(button);
       return kStatusInvalid;
     }
     *b.field = button;
@@ -191,8 +174,7 @@ int LumenoView::CreateChildren() {
 
   toolbarPanel_ = new GCPanel(0, 0, 0, 0, this, 0, 0);
   if (toolbarPanel_ == nullptr || app->CreateWindow(toolbarPanel_) != 1) {
-    delete toolbarPanel_;
-    toolbarPanel_ = nullptr;
+    DeleteWindow(toolbarPanel_);
     return kStatusInvalid;
   }
   if (MakeSidePane() != 1) return kStatusInvalid;
@@ -207,8 +189,7 @@ int LumenoView::CreateChildren() {
   progressIndicator_ = new LumenoProgressIndicator(0, 0, 0, 0, this, 0);
   if (progressIndicator_ == nullptr) return kStatusInvalid;
   if (app->CreateWindow(progressIndicator_) != 1) {
-    delete progressIndicator_;
-    progressIndicator_ = nullptr;
+    DeleteWindow(progressIndicator_);
     return kStatusInvalid;
   }
   if (GWindowAnchor* top = Anchor(1)) {
@@ -222,10 +203,7 @@ int LumenoView::CreateChildren() {
                                      nullptr, 0);
     if (closeButton_ == nullptr) return kStatusInvalid;
     closeButton_->SetOnClick(GCallback::Of<&LumenoView::QuitApplication>(this));
-    if (app->CreateWindow(closeButton_) != 1) {
-      delete closeButton_;
-      closeButton_ = nullptr;
-    }
+    if (app->CreateWindow(closeButton_) != 1) DeleteWindow(closeButton_);
   }
   closeButtonSize_ = d;
   paneButton_ = nullptr;
@@ -238,8 +216,7 @@ int LumenoView::CreateChildren() {
   if (portrait_ != 0) {
     columnPanel_ = new GCPanel(0, 0, 0, 0, this, 0, 0);
     if (columnPanel_ == nullptr || app->CreateWindow(columnPanel_) != 1) {
-      delete columnPanel_;
-      columnPanel_ = nullptr;
+      DeleteWindow(columnPanel_);
       return kStatusInvalid;
     }
     tools = columnPanel_;

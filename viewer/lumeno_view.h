@@ -143,6 +143,10 @@ class LumenoView : public GView {
   int ShowHelpMenu();
   int ShowZoomMenu();
   int ShowAbout();
+  // The Info menu's dialogs, refilled before each showing (view_info.cpp); 1.
+  int ShowFontInfo();
+  int ShowDocumentInfo();
+  int ShowSecurityInfo();
   // Opens the help page (the commands, keys and stylus actions); 1.
   int ShowHelp();
   // Menu commands whose behaviour comes with the view's commands; for now
@@ -158,9 +162,6 @@ class LumenoView : public GView {
   int DeleteBookmark() { return 1; }
   int SelectText() { return 1; }
   int CancelSelection() { return 1; }
-  int ShowFontInfo() { return 1; }
-  int ShowDocumentInfo() { return 1; }
-  int ShowSecurityInfo() { return 1; }
   int OnPageFieldEnter();
   int OnZoomFieldEnter();
 
@@ -208,6 +209,9 @@ class LumenoView : public GView {
   LumenoDialogOptionsDisplayQuality* DisplayQualityDialog() const { return displayQualityDialog_; }
   LumenoDialogOptionsMemoryUsage* MemoryUsageDialog() const { return memoryUsageDialog_; }
   LumenoDialogAbout* AboutDialog() const { return aboutDialog_; }
+  LumenoDialogDocumentInfo* DocumentInfoDialog() const { return documentInfoDialog_; }
+  LumenoDialogFontInfo* FontInfoDialog() const { return fontInfoDialog_; }
+  LumenoDialogSecurityInfo* SecurityInfoDialog() const { return securityInfoDialog_; }
 
  protected:
   // Counts the work a hand-over must wait for.

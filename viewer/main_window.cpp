@@ -54,11 +54,11 @@ int LumenoWnd::CreateChildren() {
 }
 
 int LumenoWnd::DestroyChildren() {
+  // The view goes before the controller: its teardown still saves the
+  // bookmarks through it.
   if (view_ != nullptr) {
     view_->DestroyChildren();
-    if (GApplication* app = GetApplication()) app->DestroyWindow(view_);
-    delete view_;
-    view_ = nullptr;
+    DeleteWindow(view_);
   }
   delete controller_;
   controller_ = nullptr;

@@ -46,7 +46,7 @@ GPopup* LumenoView::MakeMenu(GCSpeedButton* button) {
   auto* menu = new GPopup(100, 100, 100, 100, button);
   if (menu == nullptr) return nullptr;
   if (app->CreateWindow(menu) != 1) {
-    delete menu;
+    DeleteWindow(menu);
     return nullptr;
   }
   return menu;

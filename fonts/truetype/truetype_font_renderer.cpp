@@ -1007,8 +1007,15 @@ void TrueTypeFontRenderer::FillColorChanged(const DeviceColor& color) {
 
 void TrueTypeFontRenderer::GetDescription(String& out) {
   out.AssignWStr(u"TrueType: ");
-  for (int i = 0; i < LF_FACESIZE && logfont_.lfFaceName[i] != 0; ++i)
-    out.AppendChar(logfont_.lfFaceName[i]);
+  // An embedded program is installed under a private name; it is the
+  // document's own font, so it goes by the document's name (a subset keeps
+  // its tag).
+  if (embedded_ && faceName_.CharCount() > 0) {
+    out.Append(faceName_);
+  } else {
+    for (int i = 0; i < LF_FACESIZE && logfont_.lfFaceName[i] != 0; ++i)
+      out.AppendChar(logfont_.lfFaceName[i]);
+  }
   out.AppendChar(u' ');
   if (requestedItalic_) out.AppendWStr(u"Italic ");
   if (requestedWeight_ > FW_NORMAL) out.AppendWStr(u"Bold ");

@@ -88,7 +88,7 @@ class ScrollBarTest : public BarsTest {
       bar = std::make_unique<Bar>(10, 10, 10, 10, owner_.get(), 0, GControl::kLookBevelled);
     EXPECT_EQ(App().CreateWindow(bar.get()), 1);
     EXPECT_EQ(bar->CreateParts(), 1);
-    bar->SetOwner(owner_.get());
+    bar->SetScrollTarget(owner_.get());
     return bar;
   }
   // A window's rectangle in its parent's client coordinates.
@@ -427,7 +427,7 @@ TEST_F(ScrollBarTest, BaseBarDragsInPixels) {
 TEST_F(ScrollBarTest, WithoutAnOwnerNothingIsPostedOrSent) {
   auto bar = MakeBar();
   ASSERT_EQ(bar->SetRange(0, 10, 10, 16, 100, 100, 0, 10), 1);
-  bar->SetOwner(nullptr);
+  bar->SetScrollTarget(nullptr);
   EXPECT_EQ(bar->ArrowClicked(0, 8), kStatusInvalid);
   EXPECT_EQ(bar->ThumbDragged(0, 0, 8), kStatusInvalid);
   EXPECT_EQ(bar->OnLButtonDown(0, MAKELPARAM(3, 80)), kStatusInvalid);

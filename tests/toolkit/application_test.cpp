@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "controls/window_class_names.h"
 #include "foundation/registry_codec.h"
 #include "platform/system/system_state.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/probe_window.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "toolkit/application.h"
+#include "toolkit/dialog.h"
 
 namespace {
 
@@ -269,6 +269,10 @@ class Recorder : public GWindow {
     steps_->push_back("AddChild");
     return addChildAnswer;
   }
+  int RemoveChild(GWindow*) override {
+    steps_->push_back("RemoveChild");
+    return 1;
+  }
   int OnCreateMessage(WPARAM, LPARAM) {
     steps_->push_back("WM_CREATE reached the map");
     return 1;
@@ -339,6 +343,34 @@ TEST_F(CreateWindowTest, FailureAfterThePlatformWindowLeavesNoOrphan) {
   EXPECT_EQ(GetWindow(parent.Handle(), GW_CHILD), nullptr);
   EXPECT_EQ(dispatcher_->RegisteredCount(), registered);
   EXPECT_EQ(App().CreateWindow(nullptr), 0);
+}
+
+// A step failing after the parent listed the child takes it out again: the
+// parent must not keep (and later delete) a window its maker deletes.
+TEST_F(CreateWindowTest, FailureAfterTheParentListedTheChildTakesItOut) {
+  std::vector<std::string> steps;
+  Recorder parent(&steps, nullptr, WS_POPUP | WS_VISIBLE);
+  ASSERT_EQ(App().CreateWindow(&parent), 1);
+  auto* dialog = new GDialog(10, 40, 100, 60, 0, String(u"D", -1, 0), 0, 0);
+  ASSERT_EQ(App().CreateWindow(dialog), 1);
+  steps.clear();
+  auto* child = new Recorder(&steps, &parent, WS_CHILD | WS_VISIBLE);
+  auto* inDialog = new Recorder(&steps, dialog, WS_CHILD | WS_VISIBLE);
+  // Without a dispatcher the window cannot be registered.
+  SetDispatcher(nullptr);
+  EXPECT_EQ(App().CreateWindow(child), kStatusNotReady);
+  EXPECT_EQ(App().CreateWindow(inDialog), kStatusNotReady);
+  SetDispatcher(dispatcher_);
+  EXPECT_EQ(steps, (std::vector<std::string>{"AddChild", "RemoveChild"}));
+  EXPECT_EQ(parent.OwnedCount(), 0);
+  EXPECT_EQ(child->Owner(), nullptr);
+  EXPECT_EQ(dialog->ChildCount(), 0);
+  EXPECT_EQ(dialog->OwnedCount(), 0);
+  EXPECT_EQ(child->Handle(), nullptr);
+  delete child;
+  delete inDialog;
+  // The dialog goes without touching the child deleted above.
+  delete dialog;
 }
 
 TEST_F(CreateWindowTest, ClassThatCannotRegisterCreatesNothing) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "controls/control.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/probe_window.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
@@ -23,16 +22,18 @@ String Text(const char16_t* s) { return String(s, -1, 0); }
 // A focusable child: it reports its activation like the real controls, hands
 // keys on to the dialog, takes the focus on a tap, and says when the dialog's
 // Enter reaches it.
-class FocusProbe : public GControl {
+class FocusProbe : public GWindow {
   LUMENO_MESSAGE_MAP_CLASS()
 
  public:
   FocusProbe(GWindow* parent, int x, int tabIndex, std::string name,
              std::vector<std::string>* log, int* deleted)
-      : GControl(x, 4, 20, 20, parent, 0, 0, tabIndex, 0),
-        name_(std::move(name)),
-        log_(log),
-        deleted_(deleted) {}
+      : name_(std::move(name)), log_(log), deleted_(deleted) {
+    // A visible child, as the controls are made.
+    SetCreateParams(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                    CS_VREDRAW | CS_HREDRAW, x, 4, 20, 20, parent, nullptr, nullptr);
+    SetTabIndex(tabIndex);
+  }
   ~FocusProbe() override {
     if (deleted_ != nullptr) ++*deleted_;
   }
@@ -59,7 +60,7 @@ class FocusProbe : public GControl {
   int* deleted_;
 };
 
-LUMENO_BEGIN_MESSAGE_MAP(FocusProbe, GControl)
+LUMENO_BEGIN_MESSAGE_MAP(FocusProbe, GWindow)
 LUMENO_ON_MESSAGE(WM_SETFOCUS, &FocusProbe::OnSetFocus)
 LUMENO_ON_MESSAGE(WM_KEYDOWN, &FocusProbe::OnKeyDown)
 LUMENO_ON_MESSAGE(WM_LBUTTONDOWN, &FocusProbe::OnTap)

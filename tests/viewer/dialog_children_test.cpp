@@ -21,6 +21,7 @@
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/scheme.h"
+#include "viewer/dialogs/info_dialogs.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/dialogs/options_dialogs.h"
 
@@ -52,6 +53,19 @@ constexpr const char* E = "_classGCEdit";
 constexpr const char* B = "_classGCButton";
 constexpr const char* C = "_classGCCheckbox";
 constexpr const char* L = "_classGCSlider";
+constexpr const char* LB = "_classGCListBox";
+
+// Nine right-aligned labels at x, then nine read-only fields in the Tab order.
+std::vector<Expected> LabelsAndFields(const std::vector<const char*>& labels, int labelWidth,
+                                      int fieldX, int fieldWidth) {
+  std::vector<Expected> rows;
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    rows.push_back({S, 10, 11 + 18 * static_cast<int>(k), labelWidth, 15, labels[k], 4, -1});
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    rows.push_back({E, fieldX, 10 + 18 * static_cast<int>(k), fieldWidth, 17, "", 0,
+                    static_cast<int>(k), "R"});
+  return rows;
+}
 
 std::vector<DialogCase> Cases() {
   return {
@@ -103,6 +117,33 @@ std::vector<DialogCase> Cases() {
         {S, 79, 47, 43, 15, "Balanced", 16, -1},
         {S, 127, 47, 59, 15, "More/Faster", 16, -1},
         {L, 15, 20, 170, 27, "", 0, 0}}},
+      {"About",
+       [] { return new LumenoDialogAbout(nullptr); },
+       {{S, 10, 50, 180, 17, "Lumeno PDF Viewer v2.3", 16, -1},
+        {S, 10, 66, 180, 16, "Copyright \u00A9 2026", 16, -1},
+        {S, 10, 81, 180, 16, "The Lumeno developers", 16, -1},
+        {S, 10, 96, 180, 16, "All rights reserved.", 16, -1},
+        {S, 10, 111, 180, 16, "zlib and libjpeg used under licence.", 16, -1},
+        {S, 10, 126, 180, 14, "PDF format \u00A9 1985-2008", 16, -1},
+        {S, 10, 139, 180, 14, "Adobe Systems Incorporated", 16, -1},
+        {S, 10, 152, 180, 14, "Based in part on the work of", 16, -1},
+        {S, 10, 165, 180, 14, "the Independent JPEG Group.", 16, -1}}},
+      {"DocumentInfo", [] { return new LumenoDialogDocumentInfo(nullptr); },
+       LabelsAndFields({"Filename:", "Title:", "Subject:", "Author:", "Keywords:", "Creator:",
+                        "Producer:", "Created:", "Modified:"},
+                       50, 65, 125)},
+      {"FontInfo",
+       [] { return new LumenoDialogFontInfo(nullptr); },
+       {{LB, 5, 5, 210, 180, "", 0, 0}}},
+      {"SecurityInfo", [] { return new LumenoDialogSecurityInfo(nullptr); },
+       [] {
+         auto rows =
+             LabelsAndFields({"Method:", "Open Password:", "Security Password:", "Current Access:",
+                              "Printing:", "Changing:", "Copying:", "Changing Annotations:"},
+                             105, 117, 93);
+         rows.push_back({B, 55, 160, 110, 25, "Enter Password", 0, 8});
+         return rows;
+       }()},
   };
 }
 
@@ -217,6 +258,7 @@ TEST_F(DialogChildrenTest, TabOrderWithKeys) {
       for (std::size_t i = 0; i < c.children.size(); ++i)
         if (c.children[i].tab == tab) order.push_back(static_cast<int>(i));
     const int n = static_cast<int>(order.size());
+    if (n == 0) continue;  // About: only static texts
     std::vector<int> forward, backward;
     Host().AddStep([&] {
       forward.push_back(FocusedChild(d.get()));

@@ -344,6 +344,111 @@ TEST_F(SessionTest, PasswordSessions) {
                   fs::copy_options::overwrite_existing);
 }
 
+// ---- the information dialogs ----
+
+// The portrait screen's work area, under the task bar.
+constexpr int kScreenWidth = 240;
+constexpr int kScreenHeight = 320;
+// A dialog's frame: one-pixel border and a 24-pixel caption whose close box
+// is its rightmost 24 pixels; the dialog is centred in the work area.
+std::string CloseBoxTap(int clientWidth, int clientHeight) {
+  constexpr int kBorder = 1, kCaption = 24;
+  const int w = clientWidth + 2 * kBorder, h = clientHeight + kCaption + 2 * kBorder;
+  const int left = (kScreenWidth - w) / 2;
+  const int top = kTaskBar + (kScreenHeight - kTaskBar - h) / 2;
+  return "tap " + std::to_string(left + w - kBorder - kCaption / 2) + " " +
+         std::to_string(top + kBorder + kCaption / 2) + "\n";
+}
+
+// Entry k of a column button's menu, chosen by keys.
+std::string MenuEntry(int button, int k) {
+  std::string keys = ColumnTap(button);
+  for (int i = 0; i <= k; ++i) keys += "key DOWN\n";
+  return keys + "key RETURN\nwait 300\n";
+}
+constexpr int kInfoButton = 1;
+constexpr int kHelpButton = 4;
+
+// The fixture of the information sessions: fonts of every listed kind, an
+// /Info dictionary, and RC4 from qpdf with printing and copying forbidden
+// (user "user", owner "owner"). Empty when it cannot be made.
+std::string LockedInfoDocument(const std::string& dir) {
+  if (!testsupport::HaveProgram("qpdf")) return "";
+  const std::string plain = viewertest::FontsDocument(
+      "<< /Title "
+      "<FEFF0049006E0066006F002020130020007200E900730075006D00E9002C0020006E006100EF00760065> "
+      "/Subject (The four dialogs) /Author (Ann Author) /Keywords (fonts, dates) "
+      "/Creator (Lumeno tests) /Producer (qpdf) /CreationDate (D:20260105093000+01'00') "
+      "/ModDate (D:20261217101500Z) >>");
+  if (plain.empty()) return "";
+  const std::string in = viewertest::WriteFile(dir, "info_plain.pdf", plain);
+  const std::string out = dir + "/info.pdf";
+  if (testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt user owner 40 --print=n "
+                              "--extract=n -- " +
+                                  ShellQuote(in) + " " + ShellQuote(out),
+                              nullptr) != 0)
+    return "";
+  return out;
+}
+
+// Each information dialog opened from its menu and closed with Esc, the
+// close box and Enter (the screen afterwards is the page again); Enter in
+// Security Info leads to the owner-password attempts, where the user
+// password is refused and the owner's gives owner access.
+TEST_F(SessionTest, InfoDialogsFromTheirMenus) {
+  const std::string fixture = LockedInfoDocument(dir_ + "/docs");
+  if (fixture.empty()) GTEST_SKIP() << "qpdf or a TrueType file missing";
+  struct Dialog {
+    const char* name;
+    int button, entry, width, height;
+  };
+  const Dialog dialogs[] = {{"font_info", kInfoButton, 0, 220, 190},
+                            {"general_info", kInfoButton, 1, 200, 181},
+                            {"about", kHelpButton, 1, 200, 186},
+                            {"security_info", kInfoButton, 2, 220, 195}};
+  // The splash goes first.
+  std::string script = "wait 5200\ntype user\nkey RETURN\nwait 500\nshot base.png\n";
+  std::vector<std::string> afters;
+  auto after = [&] {
+    const std::string name = "after_" + std::to_string(afters.size()) + ".png";
+    afters.push_back(name);
+    return "wait 300\nshot " + name + "\n";
+  };
+  for (const Dialog& d : dialogs) {
+    const std::string open = MenuEntry(d.button, d.entry);
+    script += open + "shot " + d.name + ".png\nkey ESCAPE\n" + after();
+    script += open + CloseBoxTap(d.width, d.height) + after();
+    if (std::string(d.name) != "security_info") script += open + "key RETURN\n" + after();
+  }
+  // Enter accepts Security Info like its button: the password dialog comes;
+  // the user password is no owner's, the owner's opens everything.
+  script += MenuEntry(kInfoButton, 2) + "key RETURN\nwait 300\nshot security_password.png\n" +
+            "type user\nkey RETURN\nwait 300\ntype owner\nkey RETURN\n" + after();
+  script += MenuEntry(kInfoButton, 2) + "shot security_info_owner.png\nkey RETURN\n" + after();
+  const testsupport::Ran ran = Run(Script("info", script), fixture.c_str());
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_EQ(Lines(ran.out, "box:"),
+            std::vector<std::string>{"box: Error | Password is incorrect. -> 1"})
+      << ran.out;
+  const std::string docs = dir_ + "/docs/";
+  const Picture base = Load(docs + "base.png");
+  for (const std::string& name : afters) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CountDifferent(Load(docs + name), base), 0);
+  }
+  for (const char* shot : {"font_info", "general_info", "about", "security_info",
+                           "security_password", "security_info_owner"}) {
+    SCOPED_TRACE(shot);
+    EXPECT_GT(CountDifferent(Load(docs + shot + ".png"), base), 1000);
+    fs::copy_file(docs + shot + ".png",
+                  testsupport::PicturePath(std::string("lumeno_session_") + shot),
+                  fs::copy_options::overwrite_existing);
+  }
+  // Owner access shows: the two pictures differ where the fields do.
+  EXPECT_GT(
+      CountDifferent(Load(docs + "security_info.png"), Load(docs + "security_info_owner.png")), 20);
+}
+
 // A registry value's line in the settings file, its text encoded as the
 // application writes it.
 std::string RegistryLine(const std::string& name, const std::string& value) {
@@ -702,6 +807,47 @@ TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
     EXPECT_GT(CountDifferent(Load(dir_ + "/" + name + "_page_sdl.png"),
                              Load(dir_ + "/" + name + "_menu_sdl.png")),
               200);
+  }
+}
+
+// About and Font Info shown through SDL on an X display equal the headless
+// pictures.
+TEST_F(SessionTest, XvfbAboutAndFontInfoEqualTheHeadlessShots) {
+  testsupport::VirtualDisplay display;
+  if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start";
+  const std::string fixture = LockedInfoDocument(dir_ + "/docs");
+  if (fixture.empty()) GTEST_SKIP() << "qpdf or a TrueType file missing";
+  const std::string run = ShellQuote(testsupport::SourceDir() + "/scripts/run");
+  auto body = [&](const std::string& suffix) {
+    return "wait 5200\ntype user\nkey RETURN\nwait 500\n" + MenuEntry(kHelpButton, 1) + "shot " +
+           dir_ + "/about" + suffix + ".png\nkey ESCAPE\nwait 300\n" + MenuEntry(kInfoButton, 0) +
+           "shot " + dir_ + "/font_info" + suffix + ".png\nkey ESCAPE\n";
+  };
+  for (const char* host : {"headless", "sdl"}) {
+    SCOPED_TRACE(host);
+    const bool sdl = std::string(host) == "sdl";
+    fs::remove(registry_);
+    const std::string script =
+        Script(std::string("xvfb_info_") + host, body(std::string("_") + host));
+    const testsupport::Ran ran = testsupport::RunCaptured(
+        "cd " + ShellQuote(dir_ + "/docs") + " && " +
+            Env(script, sdl ? "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
+                                  " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0"
+                            : "") +
+            "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " --portrait " +
+            ShellQuote(fixture),
+        dir_);
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  }
+  for (const char* shot : {"about", "font_info"}) {
+    SCOPED_TRACE(shot);
+    const Picture a = Load(dir_ + "/" + shot + "_headless.png");
+    const Picture b = Load(dir_ + "/" + shot + "_sdl.png");
+    EXPECT_EQ(a.width, kScreenWidth);
+    EXPECT_EQ(CountDifferent(a, b), 0);
+    fs::copy_file(dir_ + "/" + shot + "_sdl.png",
+                  testsupport::PicturePath(std::string("lumeno_xvfb_") + shot),
+                  fs::copy_options::overwrite_existing);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "controls/popup.h"
 #include "controls/speed_button.h"
 #include "controls/tab.h"
+#include "foundation/hash_map.h"
 #include "foundation/registry_codec.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
@@ -27,7 +28,7 @@
 #include "tests/viewer/settings_guard.h"
 #include "tests/viewer/viewer_test_util.h"
 #include "toolkit/scheme.h"
-#include "toolkit/splash.h"
+#include "controls/splash.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/dialogs/options_dialogs.h"
 #include "viewer/document_controller.h"
@@ -440,6 +441,31 @@ TEST_F(ViewerAppTest, OpenShowsTitleFieldsAndButtons) {
   for (GCSpeedButton* b : {View()->FirstButton(), View()->PreviousButton(), View()->NextButton(),
                            View()->LastButton()})
     EXPECT_EQ(b->IsInputEnabled(), 0);
+}
+
+// One owner for every window: each window of the viewer but the main window
+// has an owner, and the main window's teardown takes every one of them,
+// each once (ASan), leaving the main window alone registered.
+TEST_F(ViewerAppTest, EveryWindowHasAnOwnerAndGoesWithTheView) {
+  Start();
+  ASSERT_EQ(Open(Document("owned.pdf", 2, "[0 0 600 800]")), 1);
+  View()->TogglePane();
+  int windows = 0;
+  HashMapCursor cursor(dispatcher_->Registry());
+  for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+    auto* window = static_cast<GWindow*>(cursor.Value());
+    ++windows;
+    if (window == Frame()) continue;
+    EXPECT_NE(window->Owner(), nullptr) << Utf8Of(window->Title());
+  }
+  EXPECT_GT(windows, 40);
+  // The dialogs have no parent: the view owns them all the same.
+  EXPECT_EQ(View()->PasswordDialog()->Owner(), View());
+  EXPECT_EQ(View()->GeneralOptionsDialog()->Owner(), View());
+  ASSERT_EQ(Frame()->DestroyChildren(), 1);
+  EXPECT_EQ(Frame()->View(), nullptr);
+  EXPECT_EQ(dispatcher_->RegisteredCount(), 1);
+  EXPECT_EQ(dispatcher_->FindTarget(Frame()->Handle()), Frame());
 }
 
 TEST_F(ViewerAppTest, DefaultPageAndZoomApplyOnOpen) {

@@ -172,4 +172,46 @@ void ViewerTest::TearDown() {
 
 std::string ViewerTest::Scratch() { return TestScratch(); }
 
+std::string FontsDocument(const std::string& info) {
+  std::string ttf;
+  if (!testsupport::ReadFileBytes(
+          "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", &ttf) &&
+      !testsupport::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", &ttf))
+    return "";
+  const int first = FirstExtraObject(1);
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+  auto type3 = [&](int charProc) {
+    return "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+           "0.001 0 0] /CharProcs << /a " +
+           ref(charProc) +
+           " >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+           "/Widths [1000] >>";
+  };
+  TestDocument doc;
+  doc.pages.push_back({"[0 0 300 150]",
+                       "BT /F1 14 Tf 10 120 Td (Helvetica) Tj /F2 14 Tf 0 -25 Td (Liberation) Tj "
+                       "/F3 20 Tf 0 -30 Td (aa) Tj /F4 20 Tf 0 -30 Td (a) Tj ET",
+                       "/Resources << /Font << /F1 " + ref(first) + " /F2 " + ref(first + 1) +
+                           " /F3 " + ref(first + 4) + " /F4 " + ref(first + 6) + " >> >>"});
+  doc.extra = {
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans /Encoding "
+      "/WinAnsiEncoding /FontDescriptor " +
+          ref(first + 2) + " >>",
+      "<< /Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [-203 -303 "
+      "1050 910] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 /StemV 80 /FontFile2 " +
+          ref(first + 3) + " >>",
+      Stream(ttf, "/Length1 " + std::to_string(ttf.size())),
+      type3(first + 5),
+      Stream("1000 0 0 0 750 750 d1 0 0 750 750 re f"),
+      type3(first + 7),
+      Stream("1000 0 0 0 750 750 d1 100 100 500 500 re f"),
+  };
+  if (!info.empty()) {
+    doc.extra.push_back(info);
+    doc.trailerExtra = "/Info " + ref(first + 8);
+  }
+  return BuildPdf(doc);
+}
+
 }  // namespace viewertest

@@ -43,6 +43,12 @@ struct TestDocument {
 std::string Stream(const std::string& data, const std::string& dictExtra = "");
 std::string BuildPdf(const TestDocument& doc);
 
+// One page of text in Helvetica (Type 1, not embedded), an embedded TrueType
+// font (Liberation Sans, else DejaVu Sans) whose name carries a subset tag,
+// and two Type 3 fonts; the /Info dictionary given (an object of its own)
+// unless empty. Empty when no TrueType file can be read.
+std::string FontsDocument(const std::string& info = "");
+
 // Writes the bytes to a file of the scratch directory; answers its path.
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes);
 

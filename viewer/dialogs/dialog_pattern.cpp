@@ -134,9 +134,8 @@ int CreateDialogChildren(GDialog* dialog, std::span<const DialogChild> rows, GWi
     out[i] = control;
     if (control == nullptr) return kStatusInvalid;
     if (app->CreateWindow(control) != 1) {
-      // Not one of the dialog's children: nobody else would delete it.
-      dialog->RemoveChild(control);
-      delete control;
+      // Not made, so not the dialog's: it goes here.
+      DeleteWindow(control);
       out[i] = nullptr;
       return kStatusInvalid;
     }

@@ -1,4 +1,4 @@
-#include "toolkit/splash.h"
+#include "controls/splash.h"
 
 #include "controls/window_class_names.h"
 #include "toolkit/scheme.h"
