@@ -582,6 +582,66 @@ TEST(BlendCoverage, LeavesWhatACopyThroughTwentyFourBitsWould) {
   }
 }
 
+// Every background byte, ink byte and coverage value on 24 and 32-bit
+// surfaces: each channel ends as d + c x (f - d) / 255 with C++'s truncating
+// division (the ink itself from `solid` on), and a 32-bit pixel's fourth byte
+// becomes 0 wherever there is coverage. Row y holds background y (its
+// channels permuted) and coverage (x + y) mod 256, so zeros fall at every
+// place within a row; the thresholds are asked in turn, back and forth.
+TEST(BlendCoverage, EqualsTheTruncatingFormulaForEveryChannelCase) {
+  constexpr int kSide = 256;
+  std::vector<std::uint8_t> coverage(kSide * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) coverage[y * kSide + x] = static_cast<std::uint8_t>(x + y);
+  const auto background = [](int x, int y, int k) {
+    const int channel[4] = {y, 255 - y, y ^ 0x5A, (x * 7 + y) | 1};
+    return static_cast<std::uint8_t>(channel[k]);
+  };
+  const auto ink = [](int f) { return RGB(255 - f, (f + 85) & 255, f); };
+  // The old per-pixel rule.
+  const auto expected = [](int d, int f, int c, int solid) {
+    if (c == 0) return d;
+    return c >= solid ? f : d + (c * (f - d)) / 255;
+  };
+  struct Pass {
+    int solid;
+    int inkStep;  // every ink byte, or a few
+  } passes[] = {{251, 1}, {0, 85}, {1, 85}, {128, 85}, {255, 85}, {200, 85}, {251, 85}};
+  for (const int bpp : {32, 24}) {
+    SCOPED_TRACE(bpp);
+    const int size = bpp / 8;
+    Dib d(kSide, -kSide, bpp);
+    ASSERT_TRUE(d.Valid());
+    for (const Pass& pass : passes) {
+      SCOPED_TRACE(pass.solid);
+      for (int f = 0; f < 256; f += pass.inkStep) {
+        const COLORREF colour = ink(f);
+        const int channelInk[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x)
+            for (int k = 0; k < size; ++k) d.Row(y)[size * x + k] = background(x, y, k);
+        ASSERT_TRUE(BlendCoverage(d.dc(), 0, 0, kSide, kSide, coverage.data(), kSide, colour,
+                                  static_cast<BYTE>(pass.solid)));
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) {
+            const int c = coverage[y * kSide + x];
+            for (int k = 0; k < size; ++k) {
+              const int was = background(x, y, k);
+              const int want = k == 3 ? (c == 0 ? was : 0) : expected(was, channelInk[k], c,
+                                                                      pass.solid);
+              const int got = d.Row(y)[size * x + k];
+              if (got != want && ++wrong <= 3)
+                ADD_FAILURE() << "ink byte " << f << " background " << was << " coverage " << c
+                              << " byte " << k << ": " << got << " instead of " << want;
+            }
+          }
+        ASSERT_EQ(wrong, 0) << "ink byte " << f;
+      }
+    }
+  }
+}
+
 TEST(BlendCoverage, StrideSolidThresholdAndRefusals) {
   Dib d(4, -2, 24);
   d.Fill(kWhite);
