@@ -13,6 +13,7 @@ LUMENO_ON_MESSAGE(WM_SIZE, &GScrollView::OnSize)
 LUMENO_ON_MESSAGE(WM_KEYDOWN, &GScrollView::OnKeyDown)
 LUMENO_ON_MESSAGE(WM_LBUTTONDOWN, &GScrollView::OnButtonDown)
 LUMENO_ON_MESSAGE(GM_PAGESCROLL, &GScrollView::OnScrollPage)
+LUMENO_ON_MESSAGE(WM_MOUSEWHEEL, &GScrollView::OnMouseWheel)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GScrollView, kClassNameGScrollView)
 
@@ -223,6 +224,18 @@ int GScrollView::OnScrollPage(WPARAM direction) {
     default:
       break;
   }
+  return 1;
+}
+
+int GScrollView::OnMouseWheel(WPARAM wparam, LPARAM) {
+  const bool sideways = (GET_KEYSTATE_WPARAM(wparam) & MK_SHIFT) != 0;
+  GCScrollBar* bar = sideways ? hBar_ : vBar_;
+  if (bar == nullptr || (sideways ? hShown_ : vShown_) == 0) return 0;
+  // Away from the user scrolls up (or left), as the first arrow does.
+  const int notches = GET_WHEEL_DELTA_WPARAM(wparam) / WHEEL_DELTA;
+  const int direction = sideways ? (notches > 0 ? kScrollLeft : kScrollRight)
+                                 : (notches > 0 ? kScrollUp : kScrollDown);
+  for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) bar->ArrowClicked(0, direction);
   return 1;
 }
 

@@ -63,6 +63,10 @@ class GScrollView : public GAnnotView {
   virtual int OnScrollPixels(WPARAM direction, LPARAM pixels);
   // GM_PAGESCROLL: by the visible width or height; 1, -7 without bars.
   virtual int OnScrollPage(WPARAM direction);
+  // The wheel: as many clicks on the vertical bar's arrows as notches turned
+  // (with Shift the horizontal bar's); 1. Without that bar shown the wheel
+  // goes on to the parent (0).
+  int OnMouseWheel(WPARAM wparam, LPARAM lparam);
   // The room for the page with a vertical bar shown; 1, -7 for null.
   virtual int GetFitSize(Point* out);
 

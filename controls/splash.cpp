@@ -8,6 +8,7 @@ LUMENO_ON_MESSAGE(WM_SHOWWINDOW, &GSplash::OnShowWindow)
 LUMENO_ON_MESSAGE(WM_KILLFOCUS, &GSplash::OnKillFocus)
 LUMENO_ON_MESSAGE(WM_KEYDOWN, &GSplash::OnKeyDown)
 LUMENO_ON_MESSAGE(WM_TIMER, &GSplash::OnTimer)
+LUMENO_ON_MESSAGE(WM_LBUTTONDOWN, &GSplash::OnButtonDown)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GSplash, kClassNameGSplash)
 
@@ -60,15 +61,21 @@ int GSplash::Paint() {
   return 1;
 }
 
-int GSplash::OnTimer(WPARAM, LPARAM) {
+int GSplash::Hide() {
+  HWND focus = GetFocus();
+  const bool hadFocus =
+      handle_ != nullptr && focus != nullptr && (focus == handle_ || IsChild(handle_, focus));
   Show(0);
+  // A hidden window keeps no keyboard: it goes back where the splash showed.
+  if (hadFocus && parent_ != nullptr) parent_->SetFocus();
   return 1;
 }
 
-int GSplash::OnKeyDown(WPARAM, LPARAM) {
-  Show(0);
-  return 1;
-}
+int GSplash::OnTimer(WPARAM, LPARAM) { return Hide(); }
+
+int GSplash::OnKeyDown(WPARAM, LPARAM) { return Hide(); }
+
+int GSplash::OnButtonDown(WPARAM, LPARAM) { return Hide(); }
 
 GImageSplash::GImageSplash(int x, int y, int width, int height, GWindow* parent,
                            const StreamPair* source)

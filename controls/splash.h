@@ -1,8 +1,10 @@
 // Splash windows: a borderless-looking popup (one-pixel border) that centres
 // itself in the work area, shows one drawing element over its whole client
-// area, and hides itself on the first WM_TIMER that reaches it or the first
-// key press while it has the focus. Timer messages reach toolkit objects only
-// through the dispatcher's delayed queue, so the owner posts the WM_TIMER:
+// area, and hides itself on the first WM_TIMER that reaches it, the first
+// key press while it has the focus, or a tap on it. A splash that had the
+// keyboard (a tap gives it) hands it back to the window it shows over.
+// Timer messages reach toolkit objects only through the dispatcher's
+// delayed queue, so the owner posts the WM_TIMER:
 //
 //   auto* splash = new GImageSplash(0, 0, 200, 200, frame, GetBuiltinImage(39));
 //   app->CreateWindow(splash);                          // visible at once
@@ -36,9 +38,12 @@ class GSplash : public GWindow {
   // element), -7 without a device.
   int Paint() override;
 
-  // Both hide the splash; 1.
+  // Each hides the splash; 1.
   virtual int OnTimer(WPARAM wparam, LPARAM lparam);
   virtual int OnKeyDown(WPARAM key, LPARAM lparam);
+  virtual int OnButtonDown(WPARAM wparam, LPARAM lparam);
+  // Hides the splash; when it had the keyboard, the parent gets it. 1.
+  int Hide();
   // Nothing happens, and the platform does nothing either; 1.
   virtual int OnKillFocus() { return 1; }
   virtual int OnShowWindow() { return 1; }

@@ -152,9 +152,9 @@ int ImageRenderer::AllocBuffers() {
   dib_ = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&bitmapInfo), DIB_RGB_COLORS,
                           &bits, nullptr, 0);
   if (dib_ == nullptr) return 0;
+  // A new section's pixels start at 0 (black), as resampling needs: no
+  // second pass over the whole picture to clear it.
   pixels = static_cast<std::uint8_t*>(bits);
-  std::memset(pixels, 0,
-              static_cast<std::size_t>(targetRowStride) * static_cast<std::size_t>(dibHeight_));
   return 1;
 }
 
@@ -356,88 +356,130 @@ const std::uint8_t* ImageRenderer::UnpackRow() {
   const int comps = components;
   if (bits == 8 && comps != 4) return source_;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return nullptr;
-  const int maxSample = (1 << bits) - 1;
-  const int method = comps == 4 ? ImageCmykConversionSetting() : 0;
-  sampleReader.Init(bits, source_, bytesPerSourceRow);
+  const std::int64_t w = width;
   std::uint8_t* out = unpacked_;
-  for (std::int32_t i = 0; i < width; ++i) {
-    std::int32_t v[4] = {0, 0, 0, 0};
-    for (int k = 0; k < comps; ++k) {
-      int s = bits == 8 ? source_[static_cast<std::int64_t>(i) * comps + k] : sampleReader.Next();
-      if (s < 0) s = 0;
-      v[k] = s * 255 / maxSample;
+  if (comps == 4) {
+    const int method = ImageCmykConversionSetting();
+    const std::uint8_t* in = source_;
+    if (bits == 8 && method != 1 && method != 2) {
+      // The plain conversion, inline: 255 - black - each ink, at least 0.
+      for (std::int64_t i = 0; i < w; ++i, in += 4, out += 3) {
+        const int k = 255 - in[3];
+        out[0] = static_cast<std::uint8_t>(std::max(0, k - in[0]));
+        out[1] = static_cast<std::uint8_t>(std::max(0, k - in[1]));
+        out[2] = static_cast<std::uint8_t>(std::max(0, k - in[2]));
+      }
+      return unpacked_;
     }
-    if (comps == 4) CmykToRgbByMethod(v, method);
-    for (int k = 0; k < (comps == 1 ? 1 : 3); ++k) *out++ = static_cast<std::uint8_t>(v[k]);
+    const int maxSample = (1 << bits) - 1;
+    sampleReader.Init(bits, source_, bytesPerSourceRow);
+    for (std::int64_t i = 0; i < w; ++i) {
+      std::int32_t v[4];
+      for (int k = 0; k < 4; ++k) {
+        int sample = bits == 8 ? in[i * 4 + k] : sampleReader.Next();
+        if (sample < 0) sample = 0;
+        v[k] = sample * 255 / maxSample;
+      }
+      CmykToRgbByMethod(v, method);
+      *out++ = static_cast<std::uint8_t>(v[0]);
+      *out++ = static_cast<std::uint8_t>(v[1]);
+      *out++ = static_cast<std::uint8_t>(v[2]);
+    }
+    return unpacked_;
   }
+  // 1, 2 or 4 bits: samples packed from the high bit, scaled to 0..255 by
+  // sample x 255 / (2^bits - 1); a row is never read past its bytes.
+  const int maxSample = (1 << bits) - 1;
+  const std::int64_t samples = w * comps;
+  const int perByte = 8 / bits;
+  const std::int64_t available = static_cast<std::int64_t>(bytesPerSourceRow) * perByte;
+  const std::int64_t n = std::min(samples, available);
+  const std::uint8_t* in = source_;
+  for (std::int64_t i = 0; i < n; ++i) {
+    const int shift = 8 - bits - static_cast<int>((i % perByte) * bits);
+    const int sample = (in[i / perByte] >> shift) & maxSample;
+    out[i] = static_cast<std::uint8_t>(sample * 255 / maxSample);
+  }
+  if (n < samples) std::memset(out + n, 0, static_cast<std::size_t>(samples - n));
   return unpacked_;
 }
 
-void ImageRenderer::ConvertRow() {
-  converted_ = true;
-  const std::uint8_t* src = UnpackRow();
-  if (src == nullptr) return;  // not converted: the row buffer stays as it is
-  const int nc = components == 1 ? 1 : 3;
-  const std::int64_t W = width, T = samplesPerLine;
-  const std::int64_t p0 = pixelFirst_, p1 = pixelEnd_;
-  std::uint8_t* out = rowBuffer;
-  // Source pixels come red, green, blue; target pixels are stored blue,
-  // green, red.
-  auto put = [&](std::int64_t j, const std::int64_t* value) {
-    std::uint8_t* t = out + (j - p0) * nc;
-    if (nc == 1) {
-      t[0] = Saturate(value[0]);
-    } else if (nc == 3) {
-      t[0] = Saturate(value[2]);
-      t[1] = Saturate(value[1]);
-      t[2] = Saturate(value[0]);
-    }
-  };
-  auto at = [&](std::int64_t i, int ch) -> std::int64_t {
-    return src[std::min(i, W - 1) * nc + ch];
-  };
+namespace {
 
+constexpr std::int64_t kUnit = RasterImage::kUnit;
+constexpr int kUnitShift = RasterImage::kUnitShift;
+
+// The horizontal resampling of one row of NC-channel pixels (red, green,
+// blue, or grey) into the target pixels [p0, p1) of a T-pixel line, stored
+// blue, green, red. The arithmetic is the same for every colour model; the
+// grey enlargement spreads the step's remainder instead of blending.
+struct RowGeometry {
+  std::int64_t W, T, p0, p1, step, recip;
+};
+
+template <int NC>
+inline void Store(std::uint8_t* t, const std::int64_t* v) {
+  if constexpr (NC == 1) {
+    t[0] = Saturate(v[0]);
+  } else {
+    t[0] = Saturate(v[2]);
+    t[1] = Saturate(v[1]);
+    t[2] = Saturate(v[0]);
+  }
+}
+
+template <int NC>
+void ResampleRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& g) {
+  const std::int64_t W = g.W, T = g.T, p0 = g.p0, p1 = g.p1;
   if (W == T) {
-    for (std::int64_t j = p0; j < p1; ++j) {
-      std::int64_t v[3];
-      for (int ch = 0; ch < nc; ++ch) v[ch] = at(j, ch);
-      put(j, v);
+    if constexpr (NC == 1) {
+      std::memcpy(out, src + p0, static_cast<std::size_t>(p1 - p0));
+    } else {
+      const std::uint8_t* in = src + p0 * 3;
+      for (std::int64_t j = p0; j < p1; ++j, in += 3, out += 3) {
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
+      }
     }
     return;
   }
 
   if (W > T) {
     // Area averaging: a target pixel spans W units, a source pixel T.
-    const std::int64_t step = horizontalStep, recip = reciprocal;
-    std::int64_t d = W, sum[3] = {0, 0, 0}, j = 0;
-    for (std::int64_t i = 0; i < W && j < p1; ++i) {
+    const std::int64_t step = g.step, recip = g.recip;
+    std::int64_t d = W, sum[NC] = {}, j = 0;
+    const std::uint8_t* in = src;
+    for (std::int64_t i = 0; i < W && j < p1; ++i, in += NC) {
       d -= T;
       if (d >= 0) {
-        for (int ch = 0; ch < nc; ++ch) sum[ch] += at(i, ch);
+        for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
         continue;
       }
       const std::int64_t f = (d + T) * recip;
-      std::int64_t v[3];
-      for (int ch = 0; ch < nc; ++ch) {
-        const std::int64_t p = at(i, ch);
+      std::int64_t v[NC];
+      for (int ch = 0; ch < NC; ++ch) {
+        const std::int64_t p = in[ch];
         const std::int64_t part = (p * f) >> 20;
         v[ch] = std::min<std::int64_t>(255, ((sum[ch] + part) * step) >> kUnitShift);
         sum[ch] = p - part;
       }
-      if (j >= p0) put(j, v);
+      if (j >= p0) Store<NC>(out + (j - p0) * NC, v);
       ++j;
       d += W;
     }
     if (j == T - 1 && j >= p0 && j < p1) {
-      std::int64_t v[3];
-      for (int ch = 0; ch < nc; ++ch)
+      std::int64_t v[NC];
+      for (int ch = 0; ch < NC; ++ch)
         v[ch] = std::min<std::int64_t>(255, (sum[ch] * step) >> kUnitShift);
-      put(j, v);
+      Store<NC>(out + (j - p0) * NC, v);
     }
     return;
   }
 
-  if (nc == 3) {
+  // Past the row's end the last pixel repeats.
+  const auto at = [&](std::int64_t i) { return src + std::min(i, W - 1) * NC; };
+  if constexpr (NC == 3) {
     // Enlargement: a target pixel that the next source pixel starts inside
     // is the blend of both. The walk starts at the first kept pixel.
     std::int64_t d = T, s = 0;
@@ -446,54 +488,69 @@ void ImageRenderer::ConvertRow() {
       s = (d - T + p0 * W) / T;
     }
     std::int64_t p[3];
-    for (int ch = 0; ch < 3; ++ch) p[ch] = at(s, ch);
-    for (std::int64_t j = p0; j < p1; ++j) {
+    const std::uint8_t* first = at(s);
+    for (int ch = 0; ch < 3; ++ch) p[ch] = first[ch];
+    for (std::int64_t j = p0; j < p1; ++j, out += 3) {
       std::int64_t v[3] = {p[0], p[1], p[2]};
       d -= W;
       if (d < 0) {
         const std::int64_t t = ((d + W) * kUnit) / W;
         ++s;
+        const std::uint8_t* next = at(s);
         for (int ch = 0; ch < 3; ++ch) {
-          const std::int64_t next = at(s, ch);
-          v[ch] = std::min<std::int64_t>(255, (v[ch] * t + next * (kUnit - t)) >> kUnitShift);
-          p[ch] = next;
+          v[ch] = std::min<std::int64_t>(255, (v[ch] * t + next[ch] * (kUnit - t)) >> kUnitShift);
+          p[ch] = next[ch];
         }
         d += T;
       }
-      put(j, v);
+      Store<3>(out, v);
     }
-    return;
+  } else {
+    // Grey enlargement: the remainder of the step is spread one unit at a
+    // time, so the row's samples cover exactly its target pixels.
+    const std::int64_t q = g.step, r = T * kUnit - q * W;
+    std::int64_t e = T, span = q, s = 0;
+    if (p0 > 0) {
+      const std::int64_t k = (p0 * r) / T;
+      e = T - p0 * r + k * T;
+      const std::int64_t u = q - p0 * kUnit + k;
+      const std::int64_t advances = u >= 0 ? 0 : (-u + q - 1) / q;
+      span = u + advances * q;
+      s = advances;
+    }
+    std::int64_t sample = *at(s);
+    for (std::int64_t j = p0; j < p1; ++j, ++out) {
+      e -= r;
+      std::int64_t v = sample;
+      span -= kUnit;
+      if (e <= 0) {
+        span += 1;
+        e += T;
+      }
+      if (span < 0) {
+        ++s;
+        const std::int64_t next = *at(s);
+        v = std::min<std::int64_t>(255, (sample * (span + kUnit) + next * (-span)) >> kUnitShift);
+        sample = next;
+        span += q;
+      }
+      *out = Saturate(v);
+    }
   }
+}
 
-  // Grey enlargement: the remainder of the step is spread one unit at a time,
-  // so the row's samples cover exactly its target pixels.
-  const std::int64_t q = horizontalStep, r = T * kUnit - q * W;
-  std::int64_t e = T, span = q, s = 0;
-  if (p0 > 0) {
-    const std::int64_t k = (p0 * r) / T;
-    e = T - p0 * r + k * T;
-    const std::int64_t u = q - p0 * kUnit + k;
-    const std::int64_t advances = u >= 0 ? 0 : (-u + q - 1) / q;
-    span = u + advances * q;
-    s = advances;
-  }
-  std::int64_t sample = at(s, 0);
-  for (std::int64_t j = p0; j < p1; ++j) {
-    e -= r;
-    std::int64_t v[3] = {sample, 0, 0};
-    span -= kUnit;
-    if (e <= 0) {
-      span += 1;
-      e += T;
-    }
-    if (span < 0) {
-      ++s;
-      const std::int64_t next = at(s, 0);
-      v[0] = std::min<std::int64_t>(255, (sample * (span + kUnit) + next * (-span)) >> kUnitShift);
-      sample = next;
-      span += q;
-    }
-    put(j, v);
+}  // namespace
+
+void ImageRenderer::ConvertRow() {
+  converted_ = true;
+  const std::uint8_t* src = UnpackRow();
+  if (src == nullptr) return;  // not converted: the row buffer stays as it is
+  const RowGeometry g = {width, samplesPerLine, pixelFirst_, pixelEnd_, horizontalStep,
+                         reciprocal};
+  if (components == 1) {
+    ResampleRow<1>(src, rowBuffer, g);
+  } else {
+    ResampleRow<3>(src, rowBuffer, g);
   }
 }
 
@@ -507,7 +564,10 @@ std::uint8_t* ImageRenderer::LinePointer(std::int64_t line) const {
 void ImageRenderer::CopyLine(std::uint8_t* line) {
   const std::int64_t n = pixelEnd_ - pixelFirst_;
   const std::uint8_t* from = rowBuffer;
-  if (bytesPerTargetPixel == 1) {
+  const std::int64_t bpp = bytesPerTargetPixel;
+  if (pixelStep == bpp) {
+    std::memcpy(line, from, static_cast<std::size_t>(n * bpp));
+  } else if (bpp == 1) {
     for (std::int64_t k = 0; k < n; ++k, line += pixelStep) *line = *from++;
   } else {
     for (std::int64_t k = 0; k < n; ++k, line += pixelStep, from += 3) {
@@ -523,6 +583,17 @@ void ImageRenderer::AccumulateRow(std::uint8_t* line, std::int64_t weight) {
   const std::int64_t n = pixelEnd_ - pixelFirst_;
   const int bpp = bytesPerTargetPixel;
   const std::uint8_t* from = rowBuffer;
+  if (pixelStep == bpp && weight <= kUnit) {
+    // A line in memory order: one pass over its bytes, in 32 bits (a
+    // sample times a weight of at most one unit fits).
+    const std::uint32_t w = static_cast<std::uint32_t>(weight);
+    const std::int64_t count = n * bpp;
+    for (std::int64_t k = 0; k < count; ++k) {
+      const std::uint32_t v = line[k] + ((from[k] * w) >> kUnitShift);
+      line[k] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+    }
+    return;
+  }
   for (std::int64_t k = 0; k < n; ++k, line += pixelStep) {
     for (int b = 0; b < bpp; ++b) line[b] = Saturate(line[b] + ((*from++ * weight) >> kUnitShift));
   }

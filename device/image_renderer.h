@@ -100,6 +100,11 @@ class ImageRenderer : public RasterImage {
   }
   // The DIB pixel at (x, y) as a colour reference; 0 outside.
   COLORREF DibPixel(int x, int y) const;
+  // The first byte of DIB row y (top-down); null outside or without a DIB.
+  const std::uint8_t* DibRow(int y) const {
+    if (pixels == nullptr || y < 0 || y >= dibHeight_) return nullptr;
+    return pixels + static_cast<std::int64_t>(y) * targetRowStride;
+  }
 
   LUMENO_DEFAULT_HEAP_OPERATORS
 

@@ -11,8 +11,6 @@ namespace {
 // Trivially destructible, so that it can be read at any point of the exit.
 int gLiveTables = 0;
 
-bool IsSeparator(char16_t unit) { return unit == u'/' || unit == u'\\'; }
-
 bool IsKeptUnit(char16_t unit) {
   return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') ||
          (unit >= u'0' && unit <= u'9') || unit == u'-' || unit == u'_' || unit == u'+' ||
@@ -132,7 +130,15 @@ int EmbeddedFontFileTable::OpenForFont(const String& faceName, String& path,
 int EmbeddedFontDirectory(String& out) {
   GlobalSettings.GetText(SectionFontSystem, KeyDirToPlaceEmbeddedTT, out, EmptyString);
   if (!out.IsEmpty()) {
-    if (!IsSeparator(out[out.CharCount() - 1])) out.AppendChar(u'/');
+    const std::int32_t last = out.CharCount() - 1;
+    // The setting may end in the handheld's '\'; the file system takes
+    // only '/' as a separator (a backslash elsewhere is part of a name).
+    if (out[last] == u'\\') {
+      String directory;
+      directory.AssignMid(out, 0, last);
+      out.Assign(directory);
+    }
+    if (out.IsEmpty() || out[out.CharCount() - 1] != u'/') out.AppendChar(u'/');
     return -1;
   }
   char16_t buffer[1024];

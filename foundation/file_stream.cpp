@@ -21,16 +21,21 @@ FileInputStream::FileInputStream(const String& fileName, std::int32_t bufferSize
   current_ = buffer_;
   if (buffer_ == nullptr) {
     ok_ = 0;
+    openError_ = ERROR_NOT_ENOUGH_MEMORY;
     return;
   }
   file_ = OsFileOpen(fileName.Text(), kOsOpenRead);
   if (file_ == INVALID_HANDLE_VALUE) {
     ok_ = 0;
+    openError_ = GetLastError();
+    if (openError_ == ERROR_SUCCESS) openError_ = ERROR_FILE_NOT_FOUND;
     return;
   }
   fileSize_ = OsFileSize(file_);
   if (fileSize_ == kOsFileInvalid) {
     fileSize_ = 0;
+    openError_ = GetLastError();
+    if (openError_ == ERROR_SUCCESS) openError_ = ERROR_READ_FAULT;
     OsFileClose(file_);
     file_ = INVALID_HANDLE_VALUE;
     ok_ = 0;
@@ -221,6 +226,16 @@ std::int16_t FileOutputStream::Flush() {
 
 bool FileOutputStream::GetStamp(OsFileStamp* stamp) const {
   return ok_ != 0 && OsFileGetStamp(file_, stamp);
+}
+
+std::uint32_t FileOutputStream::Tell() const {
+  return ok_ != 0 ? OsFileTell(file_) : kOsFileInvalid;
+}
+
+bool FileOutputStream::Lock() { return ok_ != 0 && OsFileLock(file_); }
+
+void FileOutputStream::Unlock() {
+  if (ok_ != 0) OsFileUnlock(file_);
 }
 
 std::int16_t FileOutputStream::TruncateAt(std::uint32_t position) {

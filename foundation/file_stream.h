@@ -34,6 +34,10 @@ class FileInputStream : public SeekableInputStream {
   // refused (0) and the stream stays exactly as it was, push-back included.
   std::int16_t Seek(std::uint32_t position) override;
   bool SourceStamp(OsFileStamp* stamp) const override;
+  // Why a stream that is not ok could not open its file: the platform's code
+  // (ERROR_FILE_TOO_LARGE for 4 GB or more, ERROR_FILENAME_EXCED_RANGE for a
+  // path longer than the system takes); ERROR_SUCCESS when it opened.
+  DWORD OpenError() const { return openError_; }
 
  private:
   std::uint32_t BufferedLeft() const {
@@ -56,10 +60,12 @@ class FileInputStream : public SeekableInputStream {
   std::uint32_t filePointer_ = 0;  // where the file layer's pointer stands
   OsFileStamp stamp_;              // the file when it was opened
   bool hasStamp_ = false;
+  DWORD openError_ = ERROR_SUCCESS;
 };
 
 // Output stream on a file: the incremental-update writer appends with it
-// (kOsOpenWrite | kOsOpenAppend), the font subsystem creates files
+// (kOsOpenWrite | kOsOpenAppend: every write goes to the end of the file),
+// the font subsystem creates files
 // (kOsOpenWrite | kOsOpenCreate).
 class FileOutputStream : public OutputStream {
  public:
@@ -79,6 +85,14 @@ class FileOutputStream : public OutputStream {
   std::int16_t TruncateAt(std::uint32_t position);
   // True and the stamp of the open file; false when not ok.
   bool GetStamp(OsFileStamp* stamp) const;
+  // Where the file pointer stands: after a write, where the written bytes
+  // end (for an appending stream, wherever the end of the file was). -1 as
+  // a 32-bit value when not ok.
+  std::uint32_t Tell() const;
+  // Locks the whole file for this stream, without waiting: false when
+  // another program holds a lock on it (or when not ok). Closing unlocks.
+  bool Lock();
+  void Unlock();
 
   const String& FileName() const { return fileName_; }
 

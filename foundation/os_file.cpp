@@ -7,7 +7,7 @@ namespace {
 void AccessFromFlags(int flags, DWORD* access, DWORD* creation) {
   *access = 0;
   if (flags & kOsOpenRead) *access |= GENERIC_READ;
-  if (flags & kOsOpenWrite) *access |= GENERIC_WRITE;
+  if (flags & kOsOpenWrite) *access |= (flags & kOsOpenAppend) ? FILE_APPEND_DATA : GENERIC_WRITE;
   if (!(flags & kOsOpenCreate)) {
     *creation = OPEN_EXISTING;
   } else if (flags & kOsOpenExclusive) {
@@ -76,7 +76,8 @@ std::uint32_t OsFileRead(HANDLE file, void* buffer, std::uint32_t count) {
 std::uint32_t OsFileWrite(HANDLE file, const void* bytes, std::uint32_t count) {
   std::uint64_t position, size;
   if (!PointerAndSize(file, &position, &size)) return 0;
-  if (position + count > kOsFileMaxSize) {
+  // An appending write lands at the end, wherever the pointer stands.
+  if ((position > size ? position : size) + count > kOsFileMaxSize) {
     SetLastError(ERROR_FILE_TOO_LARGE);
     return 0;
   }
@@ -123,6 +124,22 @@ std::uint32_t OsFileSeek(HANDLE file, std::int64_t distance, int origin) {
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return kOsFileInvalid;
   return static_cast<std::uint32_t>(target);
 }
+
+std::uint32_t OsFileTell(HANDLE file) {
+  LONG high = 0;
+  DWORD low = SetFilePointer(file, 0, &high, FILE_CURRENT);
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != ERROR_SUCCESS) return kOsFileInvalid;
+  std::uint64_t position = (static_cast<std::uint64_t>(static_cast<DWORD>(high)) << 32) | low;
+  return OsFileSizeFits(position) ? static_cast<std::uint32_t>(position) : kOsFileInvalid;
+}
+
+bool OsFileLock(HANDLE file) {
+  if (LockFile(file, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu)) return true;
+  // Where the file system keeps no locks there is nobody to wait for.
+  return GetLastError() == ERROR_NOT_SUPPORTED;
+}
+
+void OsFileUnlock(HANDLE file) { UnlockFile(file, 0, 0, 0xFFFFFFFFu, 0xFFFFFFFFu); }
 
 int OsFileAtOrPastEnd(HANDLE file, std::uint32_t position) {
   std::uint32_t size = OsFileSize(file);

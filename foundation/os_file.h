@@ -31,7 +31,10 @@ constexpr std::uint32_t kOsFileInvalid = 0xFFFFFFFFu;
 inline bool OsFileSizeFits(std::uint64_t size) { return size <= kOsFileMaxSize; }
 
 // Opens a file: read (1) an existing file; write + append (2 + 8) an existing
-// file, positioned at its end; write + create (2 + 4) a new or emptied file;
+// file, where every write goes to the end the file has at that moment (so it
+// never lands on bytes another program appended, nor leaves a gap after a
+// cut; OsFileTell tells where it went); write + create (2 + 4) a new or
+// emptied file;
 // create + append opens or creates without emptying; write + create +
 // exclusive (2 + 4 + 16) creates a new file only. Answers the handle or
 // INVALID_HANDLE_VALUE.
@@ -51,6 +54,17 @@ std::uint32_t OsFileSize(HANDLE file);
 // absolute position. A target before the start or at or past the end of the
 // file is refused with kOsFileInvalid, and then the pointer stays where it was.
 std::uint32_t OsFileSeek(HANDLE file, std::int64_t distance, int origin);
+
+// Where the file pointer stands (after a write: where it ended), or
+// kOsFileInvalid.
+std::uint32_t OsFileTell(HANDLE file);
+
+// Locks the whole file for this handle without waiting (the handle must be
+// open for writing): true when locked (or when the file system keeps no
+// locks at all), false when another handle or program holds a lock on it or
+// the handle cannot lock. Closing the handle unlocks.
+bool OsFileLock(HANDLE file);
+void OsFileUnlock(HANDLE file);
 
 // Non-zero when the position is at or past the end of the file (also when the
 // size cannot be had).

@@ -40,6 +40,10 @@ const char* CodeName(WarningCode code) {
       return "count-not-trusted";
     case WarningCode::kDepthLimit:
       return "depth-limit";
+    case WarningCode::kSaveRefused:
+      return "save-refused";
+    case WarningCode::kPageBoxDefaulted:
+      return "page-box-defaulted";
     case WarningCode::kStreamDecodeError:
       return "stream-decode-error";
     case WarningCode::kStreamTooLarge:

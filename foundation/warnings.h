@@ -15,6 +15,8 @@ enum class WarningCode : std::uint16_t {
   kObjectDamaged,                // object syntax broken; what was read is kept
   kCountNotTrusted,              // a /Count or size the file cannot hold; counted instead
   kDepthLimit,                   // nesting or a reference chain cut at its limit
+  kSaveRefused,                  // a save refused: an object cannot be written back as read
+  kPageBoxDefaulted,             // a page without a usable box; US Letter serves
   // Streams
   kStreamDecodeError = 200,  // a filter stopped on bad data; the bytes before it are kept
   kStreamTooLarge,           // a filter refused a row or buffer larger than the data can fill

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/win_gdi.h"
 
@@ -179,6 +180,12 @@ struct FontObject : Object {
 
 enum class DcType : std::uint8_t { Memory, Display, Printer };
 
+// What another part of the layer keeps with a device context (a printer's
+// job); it goes with the device context.
+struct DcAttachment {
+  virtual ~DcAttachment() = default;
+};
+
 struct DeviceCaps {
   int technology = DT_RASDISPLAY;
   int width = 0;  // HORZRES, VERTRES
@@ -227,6 +234,7 @@ struct DcObject : Object {
   int rop2 = R2_COPYPEN;
   int stretchMode = BLACKONWHITE;
   POINT position = {0, 0};
+  std::unique_ptr<DcAttachment> attachment;
 };
 
 // Stock objects and the 1 x 1 bitmap every memory DC starts with.

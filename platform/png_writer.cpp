@@ -1,5 +1,7 @@
 #include "platform/png_writer.h"
 
+#include "platform/file_replace.h"
+
 #include <zlib.h>
 
 #include <cstdio>
@@ -30,9 +32,9 @@ bool WriteChunk(std::FILE* f, const char* type, const std::uint8_t* data, std::s
 }
 
 // The rows as one zlib stream, in IDAT chunks of up to 1 MB.
-bool WriteImageData(std::FILE* f, int width, int height, const PngRowSource& source) {
+bool WriteImageData(std::FILE* f, int width, int height, const PngRowSource& source, int level) {
   z_stream z = {};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  if (deflateInit(&z, level) != Z_OK) return false;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3 + 1);
   std::vector<std::uint8_t> chunk(1 << 20);
   bool ok = true;
@@ -73,22 +75,21 @@ bool WriteImageData(std::FILE* f, int width, int height, const PngRowSource& sou
 
 }  // namespace
 
-bool WritePngRows(const std::string& path, int width, int height, const PngRowSource& row) {
+bool WritePngRows(const std::string& path, int width, int height, const PngRowSource& row,
+                  int level) {
   // Row bytes and the chunk sizes stay well inside 32 bits.
   if (width <= 0 || height <= 0 || width > (1 << 24) || !row) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
+  if (level < Z_DEFAULT_COMPRESSION || level > Z_BEST_COMPRESSION) level = Z_DEFAULT_COMPRESSION;
   static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   Put32(&header, static_cast<std::uint32_t>(width));
   Put32(&header, static_cast<std::uint32_t>(height));
   header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
-  bool ok = std::fwrite(kSignature, 1, 8, f) == 8 &&
-            WriteChunk(f, "IHDR", header.data(), header.size()) &&
-            WriteImageData(f, width, height, row) && WriteChunk(f, "IEND", nullptr, 0);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
+  return WriteFileReplacing(path, [&](std::FILE* f) {
+    return std::fwrite(kSignature, 1, 8, f) == 8 &&
+           WriteChunk(f, "IHDR", header.data(), header.size()) &&
+           WriteImageData(f, width, height, row, level) && WriteChunk(f, "IEND", nullptr, 0);
+  });
 }
 
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,

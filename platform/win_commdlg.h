@@ -84,3 +84,55 @@ constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn);
 // Why the last common dialog call failed; 0 after success or a cancel.
 DWORD CommDlgExtendedError();
+
+// ---------------------------------------------------------------------------
+// The print dialog. The layer draws its own dialog on the virtual screen, of
+// real child windows of the dialog window: the range ("A&ll" and
+// "&Selection", the current page), the destination (a PDF file, whose name
+// the user types, or the default printer when CUPS's `lp` is on PATH), the
+// paper (A4 or Letter) and the buttons Print and Cancel. Keys: Tab and
+// Shift+Tab move between the groups, the arrow keys choose within a group,
+// Space presses the focused button, a control's underlined letter chooses
+// it (but in the name field), Enter prints and Esc cancels. The name field
+// takes typed text, Backspace, Delete, Left, Right, Home and End. A name of a
+// file that exists is taken only after a message box asked whether to
+// replace it; a folder, or a file the program holds open, is refused with a
+// message and the dialog stays. The choices of destination, name and paper
+// are kept for the next dialog of the run.
+
+using LPPRINTHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+struct PRINTDLGW {
+  DWORD cbStruct;  // sizeof(PRINTDLGW)
+  // The dialog's owner, whose top-level window takes no input meanwhile;
+  // null: every top-level window without an owner.
+  HWND hwndOwner;
+  // Out: the printer's device context, made for the choices (the caller
+  // deletes it with DeleteDC). Ignored in.
+  HDC hdc;
+  DWORD dwFlags;
+  LPARAM lCustData;  // handed to the hook with WM_INITDIALOG (in lParam: the record)
+  // With PD_ENABLEPRINTHOOK: every message of the dialog window goes to the
+  // hook first (WM_INITDIALOG once its children exist, before it shows);
+  // a non-zero answer means the hook handled it.
+  LPPRINTHOOKPROC lpfnPrintHook;
+};
+using LPPRINTDLGW = PRINTDLGW*;
+
+// In: start with every page chosen (else the current page, "&Selection").
+// Out: set when the user chose every page, cleared otherwise.
+constexpr DWORD PD_ALLPAGES = 0x00000001;
+constexpr DWORD PD_ENABLEPRINTHOOK = 0x00004000;
+
+// CommDlgExtendedError codes of the print dialog.
+constexpr DWORD CDERR_MEMALLOCFAILURE = 0x0009;
+
+// Shows the print dialog. TRUE when the user chose Print: hdc holds the
+// printer's device context and dwFlags the range. FALSE when the user
+// cancelled (CommDlgExtendedError 0) or the dialog failed: CDERR_STRUCTSIZE
+// for a wrong cbStruct; CDERR_INITIALIZATION without a running window
+// system; CDERR_DIALOGFAILURE when a dialog is already open or its windows
+// cannot be made; CDERR_MEMALLOCFAILURE when the printer's page cannot be
+// made. A WM_QUIT that arrives meanwhile cancels the dialog and is posted
+// again.
+BOOL PrintDlgW(LPPRINTDLGW pd);

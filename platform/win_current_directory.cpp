@@ -14,7 +14,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
     SetLastError(errno == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_PATH_NOT_FOUND);
     return 0;
   }
-  char16_t* wide = WinUtf8ToUtf16(native);
+  char16_t* wide = WinPathFromNative(native);
   std::free(native);
   if (wide == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

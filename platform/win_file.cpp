@@ -1,6 +1,7 @@
 #include "platform/win_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/file_holds.h"
 #include "platform/win_path.h"
 
 namespace {
@@ -20,6 +22,7 @@ class FileObject : public WinKernelObject {
   FileObject(int fd, bool canRead, bool canWrite)
       : WinKernelObject(WinObjectKind::File), fd(fd), canRead(canRead), canWrite(canWrite) {}
   ~FileObject() override { ::close(fd); }
+  int Descriptor() const override { return fd; }
 
   int fd;
   bool canRead;
@@ -31,6 +34,7 @@ class MappingObject : public WinKernelObject {
   MappingObject(int fd, std::uint64_t size, bool writable)
       : WinKernelObject(WinObjectKind::FileMapping), fd(fd), size(size), writable(writable) {}
   ~MappingObject() override { ::close(fd); }
+  int Descriptor() const override { return fd; }
 
   int fd;  // its own descriptor, so the mapping outlives the file handle
   std::uint64_t size;
@@ -42,6 +46,9 @@ struct ViewRecord {
   void* base;
   std::size_t length;
   ViewRecord* next;
+  // The file the view shows, which it holds after its handles are closed.
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 ViewRecord* g_views = nullptr;
 
@@ -89,6 +96,20 @@ DWORD ErrorFromErrno(int e) {
 
 void SetErrnoError() { SetLastError(ErrorFromErrno(errno)); }
 
+// A write past the process's file size limit raises SIGXFSZ, which ends the
+// process before the caller can take back what it wrote. Ignored, the write
+// fails with EFBIG instead. A handler someone installed is left alone. Asked
+// before every write: a child process may have been given the default back.
+void KeepFileSizeSignalFromKilling() {
+  struct sigaction current;
+  if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return;
+  if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) return;
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 FileObject* FindFile(HANDLE handle) {
   return static_cast<FileObject*>(WinKernelObject::Find(handle, WinObjectKind::File));
 }
@@ -127,8 +148,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                    LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                    DWORD flagsAndAttributes, HANDLE templateFile) {
   bool canRead = (desiredAccess & GENERIC_READ) != 0;
-  bool canWrite = (desiredAccess & GENERIC_WRITE) != 0;
+  bool appendOnly = (desiredAccess & GENERIC_WRITE) == 0 && (desiredAccess & FILE_APPEND_DATA) != 0;
+  bool canWrite = (desiredAccess & GENERIC_WRITE) != 0 || appendOnly;
   int access = canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (appendOnly) access |= O_APPEND;
   if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
       (creationDisposition == TRUNCATE_EXISTING && !canWrite)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -238,6 +261,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  KeepFileSizeSignalFromKilling();
   DWORD done = 0;
   auto* in = static_cast<const unsigned char*>(buffer);
   while (done < toWrite) {
@@ -383,6 +407,7 @@ BOOL SetEndOfFile(HANDLE file) {
   }
   std::uint64_t position;
   if (!CurrentPosition(f->fd, &position)) return FALSE;
+  KeepFileSizeSignalFromKilling();
   int r;
   do {
     r = ::ftruncate(f->fd, static_cast<off_t>(position));
@@ -392,6 +417,67 @@ BOOL SetEndOfFile(HANDLE file) {
     return FALSE;
   }
   return TRUE;
+}
+
+namespace {
+
+// The range as a lock record; false when it does not fit the file offsets.
+bool LockRange(DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh,
+               struct flock* lock) {
+  const std::uint64_t offset = (static_cast<std::uint64_t>(offsetHigh) << 32) | offsetLow;
+  const std::uint64_t bytes = (static_cast<std::uint64_t>(bytesHigh) << 32) | bytesLow;
+  if (offset > 0x7FFFFFFFFFFFFFFFull || bytes == 0) return false;
+  *lock = {};
+  lock->l_whence = SEEK_SET;
+  lock->l_start = static_cast<off_t>(offset);
+  // Everything from the offset on, however far the file grows.
+  const bool toTheEnd = bytes == 0xFFFFFFFFFFFFFFFFull || bytes > 0x7FFFFFFFFFFFFFFFull - offset;
+  lock->l_len = toTheEnd ? 0 : static_cast<off_t>(bytes);
+  return true;
+}
+
+// Open-file-description locks: held by this handle, not by the process, so
+// that closing another handle to the same file does not drop them, and two
+// handles of one process exclude each other as two programs do.
+BOOL SetLock(HANDLE file, short type, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow,
+             DWORD bytesHigh) {
+  FileObject* f = FindFile(file);
+  if (f == nullptr) return FALSE;
+  struct flock lock;
+  if (!LockRange(offsetLow, offsetHigh, bytesLow, bytesHigh, &lock)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (type == F_WRLCK && !f->canWrite) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  lock.l_type = type;
+  int r;
+  do {
+    r = ::fcntl(f->fd, F_OFD_SETLK, &lock);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    if (errno == EAGAIN || errno == EACCES) {
+      SetLastError(ERROR_LOCK_VIOLATION);
+    } else if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS) {
+      SetLastError(ERROR_NOT_SUPPORTED);  // a file system without such locks
+    } else {
+      SetErrnoError();
+    }
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh) {
+  return SetLock(file, F_WRLCK, offsetLow, offsetHigh, bytesLow, bytesHigh);
+}
+
+BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh) {
+  return SetLock(file, F_UNLCK, offsetLow, offsetHigh, bytesLow, bytesHigh);
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {
@@ -518,6 +604,11 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD desiredAccess, DWORD fileOffsetHigh, 
     return nullptr;
   }
   record->base = base;
+  struct stat st;
+  if (::fstat(m->fd, &st) == 0) {
+    record->device = st.st_dev;
+    record->inode = st.st_ino;
+  }
   record->next = g_views;
   g_views = record;
   return base;
@@ -554,4 +645,19 @@ BOOL FlushViewOfFile(LPCVOID baseAddress, SIZE_T bytesToFlush) {
   }
   SetLastError(ERROR_INVALID_ADDRESS);
   return FALSE;
+}
+
+bool ProgramHoldsFile(const char* nativePath) {
+  struct stat target;
+  if (nativePath == nullptr || ::stat(nativePath, &target) != 0) return false;
+  for (WinKernelObject* o = WinKernelObject::First(); o != nullptr; o = o->Next()) {
+    struct stat st;
+    const int fd = o->Descriptor();
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_dev == target.st_dev &&
+        st.st_ino == target.st_ino)
+      return true;
+  }
+  for (ViewRecord* v = g_views; v != nullptr; v = v->next)
+    if (v->device == target.st_dev && v->inode == target.st_ino) return true;
+  return false;
 }

@@ -25,9 +25,13 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 struct OVERLAPPED;
 using LPOVERLAPPED = OVERLAPPED*;
 
-// Access rights.
+// Access rights. FILE_APPEND_DATA without GENERIC_WRITE: every write goes to
+// the end of the file as it is at that moment (never over bytes another
+// program appended meanwhile, never past a cut with a gap); the file can
+// still be cut back with SetEndOfFile.
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;
+constexpr DWORD FILE_APPEND_DATA = 0x0004u;
 
 // Share modes.
 constexpr DWORD FILE_SHARE_READ = 0x1;
@@ -63,6 +67,7 @@ constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001Fu;
 // Error codes of the file functions beyond the common ones.
 constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_LOCK_VIOLATION = 33;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_INVALID_NAME = 123;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
@@ -83,8 +88,11 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
 // succeeds with 0 bytes read.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped);
 
-// Writes at the file pointer; a failure after part of the data went out
-// answers FALSE with the part's length in *written.
+// Writes at the file pointer (at the end for a handle opened with
+// FILE_APPEND_DATA alone); a failure after part of the data went out answers
+// FALSE with the part's length in *written. A write past the process's file
+// size limit fails with ERROR_FILE_TOO_LARGE: the signal that would end the
+// process there is ignored, so that the caller can take the part back.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
                LPOVERLAPPED overlapped);
 
@@ -132,6 +140,16 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 
 // Makes the file end at the file pointer (cutting or extending it).
 BOOL SetEndOfFile(HANDLE file);
+
+// Locks a byte range of an open file for this handle alone, without waiting:
+// FALSE with ERROR_LOCK_VIOLATION when another handle (in this or another
+// program) holds a lock over any of it. A range of 0xFFFFFFFF:0xFFFFFFFF
+// bytes from 0 is the whole file, however it grows. The lock is advisory:
+// it keeps out programs that lock the file themselves (through fcntl locks
+// here). The handle must be open for writing. Closing it releases the lock.
+// A file system that keeps no such locks answers ERROR_NOT_SUPPORTED.
+BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
+BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
 
 BOOL DeleteFileW(LPCWSTR fileName);
 

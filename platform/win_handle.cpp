@@ -13,6 +13,8 @@ HANDLE WinKernelObject::Add(WinKernelObject* object) {
   return static_cast<HANDLE>(object);
 }
 
+WinKernelObject* WinKernelObject::First() { return g_liveObjects; }
+
 WinKernelObject* WinKernelObject::FindAny(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
   for (WinKernelObject* o = g_liveObjects; o != nullptr; o = o->next_) {

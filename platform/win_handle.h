@@ -15,6 +15,12 @@ class WinKernelObject {
   WinKernelObject& operator=(const WinKernelObject&) = delete;
 
   WinObjectKind Kind() const { return kind_; }
+  // The host's descriptor behind the object, or -1.
+  virtual int Descriptor() const { return -1; }
+
+  // The live objects, newest first.
+  static WinKernelObject* First();
+  WinKernelObject* Next() const { return next_; }
 
   // Enters a new object into the handle list and answers its handle. The list
   // owns the object from then on: CloseHandle deletes it.

@@ -45,10 +45,17 @@ class HeadlessBackend : public Backend {
   void Key(int virtualKey, const std::u16string& text = std::u16string());
   void KeyDown(int virtualKey, const std::u16string& text = std::u16string());
   void KeyUp(int virtualKey);
+  // The wheel turned by `notches` (positive away from the user) over (x, y).
+  void Wheel(int x, int y, int notches) { InputWheel(x, y, notches); }
 
   // Message boxes take the scripted answers in order, then their default
-  // button; every box is logged.
+  // button; every box is logged. With boxes on the screen a box without a
+  // scripted answer is shown on the virtual screen instead and waits for
+  // input (taps, keys) like any window; it is logged once answered.
   int MessageBox(const MessageBoxRecord& request) override;
+  void MessageBoxAnswered(const MessageBoxRecord& answered) override { log_.push_back(answered); }
+  void SetMessageBoxesOnScreen(bool on) { boxesOnScreen_ = on; }
+  bool MessageBoxesOnScreen() const { return boxesOnScreen_; }
   void ScriptMessageBoxAnswer(int answer) { answers_.push_back(answer); }
   const std::vector<MessageBoxRecord>& MessageBoxLog() const { return log_; }
 
@@ -56,6 +63,15 @@ class HeadlessBackend : public Backend {
   const std::vector<UINT>& Beeps() const { return beeps_; }
   void KeepAwake() override { ++keepAwake_; }
   int KeepAwakeCount() const { return keepAwake_; }
+  // Sleep moves the virtual clock on at once; every call is logged and
+  // handed to the observer (tests look at the program's state there).
+  void Sleep(DWORD ms) override {
+    sleeps_.push_back(ms);
+    now_ += ms;
+    if (sleepObserver_) sleepObserver_(ms);
+  }
+  const std::vector<DWORD>& Sleeps() const { return sleeps_; }
+  void SetSleepObserver(std::function<void(DWORD)> observer) { sleepObserver_ = std::move(observer); }
   void SetCursorShape(int cursorId) override { cursorId_ = cursorId; }
   int CursorShape() const { return cursorId_; }
 
@@ -112,9 +128,12 @@ class HeadlessBackend : public Backend {
   int timerWaitLimit_ = kDefaultTimerWaitLimit;
   int timerOnlyWaits_ = 0;
   std::deque<int> answers_;
+  bool boxesOnScreen_ = false;
   std::vector<MessageBoxRecord> log_;
   std::vector<UINT> beeps_;
   int keepAwake_ = 0;
+  std::vector<DWORD> sleeps_;
+  std::function<void(DWORD)> sleepObserver_;
   int cursorId_ = 0;
   MemoryClipboard clipboard_;
   std::int64_t utcBase_ = kDefaultUtc;

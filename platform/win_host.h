@@ -43,6 +43,7 @@ struct ScreenConfig {
 using HostClipboard = platform_system::ClipboardHost;
 
 // What a message box asked, for the log of the back end.
+constexpr int kShowMessageBox = 0;
 struct MessageBoxRecord {
   HWND owner = nullptr;
   std::u16string text;
@@ -96,10 +97,17 @@ class Backend {
   virtual void Present(const std::uint32_t* pixels, int width, int height, int stride) {}
   // One of the IDC_ values as a number.
   virtual void SetCursorShape(int cursorId) {}
+  // A message box: its answer now (a scripted one), or kShowMessageBox to
+  // have it shown on the virtual screen, where the user answers it; that
+  // answer then comes to MessageBoxAnswered.
   virtual int MessageBox(const MessageBoxRecord& request) = 0;
+  virtual void MessageBoxAnswered(const MessageBoxRecord& answered) {}
   virtual void Beep(UINT type) {}
   // A silent key event that counts as user activity.
   virtual void KeepAwake() {}
+  // Sleep: waits ms of real time (the headless back end moves its virtual
+  // clock instead).
+  virtual void Sleep(DWORD ms);
   virtual HostClipboard* Clipboard() { return nullptr; }
   // The current time, UTC milliseconds since 1970; the host's clock unless the
   // back end keeps a virtual one.
@@ -137,6 +145,9 @@ void InputMouseUp(int x, int y);
 // `text` is what the key types (empty: derived from the key); key ups carry none.
 void InputKeyDown(int virtualKey, const std::u16string& text = std::u16string());
 void InputKeyUp(int virtualKey);
+// The wheel turned by `notches` (positive away from the user) with the pointer
+// at (x, y); it goes to the window under the pointer.
+void InputWheel(int x, int y, int notches);
 
 // The composed screen: every visible window in z-order, children clipped to
 // their parents. Pixels 0x00RRGGBB, top row first; valid until the next call.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win_crt.h"
 #include "platform/win_file.h"
 
 namespace utf {
@@ -107,25 +108,77 @@ bool Utf8ToUtf16(std::string_view text, std::u16string* out) {
   return whole;
 }
 
+void PathFromNative(std::string_view bytes, std::u16string* out) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t next = i;
+    char32_t cp = 0;
+    if (NextUtf8(bytes, &next, &cp)) {
+      AppendUtf16(out, cp);
+      i = next;
+    } else {
+      // Only this byte is carried: the next one may start a valid sequence.
+      out->push_back(static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i])));
+      ++i;
+    }
+  }
+}
+
+bool NativeFromPath(std::u16string_view path, std::string* out) {
+  for (std::size_t i = 0; i < path.size();) {
+    const char16_t unit = path[i];
+    char32_t cp = 0;
+    if (NextUtf16(path, &i, &cp)) {
+      AppendUtf8(out, cp);
+    } else if (unit >= kFirstCarriedByte && unit <= kLastCarriedByte) {
+      out->push_back(static_cast<char>(unit - 0xDC00));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+char16_t DisplayUnit(char16_t unit) {
+  if (unit < kFirstCarriedByte || unit > kLastCarriedByte) return unit;
+  return CharFromCodePage1252(static_cast<unsigned char>(unit - 0xDC00));
+}
+
+std::string DisplayUtf8(std::u16string_view text) {
+  std::u16string shown(text);
+  for (std::size_t i = 0; i < shown.size();) {
+    std::size_t next = i;
+    char32_t cp = 0;
+    if (!NextUtf16(shown, &next, &cp)) shown[i] = DisplayUnit(shown[i]);
+    i = next;
+  }
+  std::string out;
+  Utf16ToUtf8(shown, &out);
+  return out;
+}
+
 }  // namespace utf
 
 namespace {
 
-char* ToUtf8(LPCWSTR text, bool pathSeparators) {
-  std::string converted;
-  if (!utf::Utf16ToUtf8(text, &converted)) {
-    SetLastError(ERROR_INVALID_NAME);
-    return nullptr;
-  }
-  char* result = static_cast<char*>(std::malloc(converted.size() + 1));
+char* MallocCopy(const std::string& text) {
+  char* result = static_cast<char*>(std::malloc(text.size() + 1));
   if (result == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  for (std::size_t i = 0; i < converted.size(); ++i) {
-    result[i] = pathSeparators && converted[i] == '\\' ? '/' : converted[i];
+  std::memcpy(result, text.data(), text.size());
+  result[text.size()] = 0;
+  return result;
+}
+
+char16_t* MallocCopy(const std::u16string& text) {
+  auto* result = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
+  if (result == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
   }
-  result[converted.size()] = 0;
+  std::memcpy(result, text.data(), text.size() * sizeof(char16_t));
+  result[text.size()] = 0;
   return result;
 }
 
@@ -136,7 +189,12 @@ char* WinUtf16ToUtf8(LPCWSTR text) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return ToUtf8(text, false);
+  std::string converted;
+  if (!utf::Utf16ToUtf8(text, &converted)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  return MallocCopy(converted);
 }
 
 char16_t* WinUtf8ToUtf16(const char* text) {
@@ -146,15 +204,7 @@ char16_t* WinUtf8ToUtf16(const char* text) {
   }
   std::u16string converted;
   utf::Utf8ToUtf16(text, &converted);
-  char16_t* result =
-      static_cast<char16_t*>(std::malloc((converted.size() + 1) * sizeof(char16_t)));
-  if (result == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  std::memcpy(result, converted.data(), converted.size() * sizeof(char16_t));
-  result[converted.size()] = 0;
-  return result;
+  return MallocCopy(converted);
 }
 
 char* WinPathToNative(LPCWSTR path) {
@@ -166,5 +216,20 @@ char* WinPathToNative(LPCWSTR path) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return nullptr;
   }
-  return ToUtf8(path, true);
+  std::string native;
+  if (!utf::NativeFromPath(path, &native)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  return MallocCopy(native);
+}
+
+char16_t* WinPathFromNative(const char* path) {
+  if (path == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string converted;
+  utf::PathFromNative(path, &converted);
+  return MallocCopy(converted);
 }

@@ -1,5 +1,8 @@
 // Text and path conversion at the edge of the platform layer: the program's
-// text is UTF-16, the native file system names are UTF-8.
+// text is UTF-16, native file names are bytes, UTF-8 as a rule. A name that is
+// not UTF-8 (a Latin-1 "caf\xe9.pdf") still comes back exactly: each byte that
+// does not decode travels as the lone surrogate U+DC00 + byte, which no valid
+// UTF-8 yields, and the user sees it as its Windows-1252 character.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,24 @@ bool NextUtf16(std::u16string_view text, std::size_t* i, char32_t* cp);
 bool Utf16ToUtf8(std::u16string_view text, std::string* out);
 bool Utf8ToUtf16(std::string_view text, std::u16string* out);
 
+// The first and last unit that carries a byte of a name that does not decode.
+constexpr char16_t kFirstCarriedByte = 0xDC80;
+constexpr char16_t kLastCarriedByte = 0xDCFF;
+
+// A native name's bytes as UTF-16, appended to *out: UTF-8 where it decodes,
+// every other byte carried one by one. NativeFromPath gives the bytes back.
+void PathFromNative(std::string_view bytes, std::u16string* out);
+// A path's bytes, appended to *out: valid UTF-16 as UTF-8, a carried byte as
+// itself, '\' kept (it is a character of Linux names). False for any other
+// lone surrogate, which names no file.
+bool NativeFromPath(std::u16string_view path, std::string* out);
+
+// What a unit shows as: a carried byte as its Windows-1252 character, any
+// other unit as itself.
+char16_t DisplayUnit(char16_t unit);
+// A text (a path or a caption holding one) as the user reads it, in UTF-8.
+std::string DisplayUtf8(std::u16string_view text);
+
 }  // namespace utf
 
 // UTF-16 (zero-terminated) to UTF-8 in a malloc'd buffer the caller frees.
@@ -42,7 +63,14 @@ char* WinUtf16ToUtf8(LPCWSTR text);
 // Malformed sequences become U+FFFD. Null only when memory is short.
 char16_t* WinUtf8ToUtf16(const char* text);
 
-// A program path in native form: UTF-8, with '\' taken as a separator like '/'.
-// Null as for WinUtf16ToUtf8; an empty path answers null with
-// ERROR_PATH_NOT_FOUND and a null path with ERROR_INVALID_PARAMETER.
+// A program path in native form, in a malloc'd buffer the caller frees (see
+// utf::NativeFromPath). Null for a lone surrogate that carries no byte
+// (ERROR_INVALID_NAME) or short memory (ERROR_NOT_ENOUGH_MEMORY); an empty
+// path answers null with ERROR_PATH_NOT_FOUND and a null path with
+// ERROR_INVALID_PARAMETER.
 char* WinPathToNative(LPCWSTR path);
+
+// A native path (the working directory, the program, a command line) as
+// UTF-16 in a malloc'd buffer the caller frees; every byte sequence comes back
+// exactly through WinPathToNative. Null only when memory is short.
+char16_t* WinPathFromNative(const char* path);

@@ -4,7 +4,12 @@
 // ~/.config/lumeno/registry. The file is private (0600, its directory created
 // 0700), replaced atomically on every change and read again on every query, so
 // a second running copy sees what the first wrote. A damaged file never stops
-// the program: lines that cannot be read count as missing, the rest loads.
+// the program: lines that cannot be read count as missing, the rest loads; CR
+// LF line ends are read as well. A file that is there but cannot be read (no
+// permission, no regular file, too large) is never replaced: every call then
+// answers why (ERROR_ACCESS_DENIED, ERROR_FILE_INVALID, ERROR_FILE_TOO_LARGE
+// or ERROR_READ_FAULT), so the session runs on defaults and writes nothing. A
+// symbolic link is written through: its target is replaced, in its own folder.
 #pragma once
 
 #include <cstdint>

@@ -44,6 +44,8 @@ class SdlBackend : public Backend {
   void PushMouse(int kind, int x, int y);  // 0 down, 1 move, 2 up
   void PushTap(int x, int y);
   void PushKey(int virtualKey, const std::u16string& text = std::u16string());
+  // The wheel turned with the pointer at (x, y).
+  void PushWheel(int x, int y, int notches);
   // A key held down (a modifier) and let go, each on its own.
   void PushKeyDown(int virtualKey);
   void PushKeyUp(int virtualKey);

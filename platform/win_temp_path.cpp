@@ -48,7 +48,7 @@ DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
   }
   path[n - 1] = '/';
 
-  char16_t* wide = WinUtf8ToUtf16(path);
+  char16_t* wide = WinPathFromNative(path);
   if (wide == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;

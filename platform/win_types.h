@@ -84,6 +84,10 @@ constexpr BYTE GetRValue(COLORREF c) { return static_cast<BYTE>(c & 0xff); }
 constexpr BYTE GetGValue(COLORREF c) { return static_cast<BYTE>((c >> 8) & 0xff); }
 constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xff); }
 
+// The longest path the platform takes, in UTF-16 units with the terminating
+// zero: the file system's own limit (no name takes more units than bytes).
+constexpr DWORD MAX_PATH = 4096;
+
 // Error codes reported through GetLastError.
 constexpr DWORD ERROR_SUCCESS = 0;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;

@@ -13,7 +13,9 @@
 //   LUMENO_SCRIPT   a script: run headless
 //   LUMENO_HOST     sdl: a script drives the SDL host window instead
 //   LUMENO_REGISTRY the registry file; LUMENO_PEER_DIR the running copies'
-//                   meeting place (both as the platform layer reads them)
+//                   meeting place (both as the platform layer reads them);
+//                   a scripted run without LUMENO_PEER_DIR meets no other
+//                   copy (a private place of its own)
 // Exit status: the viewer's, 0 when another copy took the file over; 1 for a
 // wrong setting or script; 77 when there is no display.
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win_harness.h"
 #include "platform/win_host.h"
 #include "platform/win_path.h"
 #include "platform/win_sdl.h"
@@ -33,33 +36,20 @@
 
 namespace {
 
-bool ScreenFromSetting(const char* text, winhost::ScreenConfig* config) {
-  if (text == nullptr || text[0] == 0 || std::strcmp(text, "portrait") == 0) {
-    *config = winhost::ScreenConfig::Portrait();
-    return true;
-  }
-  if (std::strcmp(text, "landscape") == 0) {
-    *config = winhost::ScreenConfig::Landscape();
-    return true;
-  }
-  int w = 0, h = 0;
-  char tail = 0;
-  if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 160 || h < 160 || w > 4096 ||
-      h > 4096)
-    return false;
-  *config = winhost::ScreenConfig();
-  config->width = w;
-  config->height = h;
-  return true;
-}
+// A directory made for one run, removed at its end.
+struct PrivatePeers {
+  std::string directory;
+  ~PrivatePeers() { winhost::RemoveDirectoryTree(directory); }
+};
 
 // The viewer over the back end that was started; the command line as given.
-int RunViewer(const char* argument) {
-  char16_t* commandLine = argument != nullptr ? WinUtf8ToUtf16(argument) : nullptr;
+// `peers` is where the running copies meet.
+int RunViewer(const char* argument, const std::string& peers) {
+  char16_t* commandLine = argument != nullptr ? WinPathFromNative(argument) : nullptr;
   // One running copy per user: the other copies find this one's window.
-  if (!winhost::EnablePeerChannel())
+  if (!winhost::EnablePeerChannel(peers))
     std::fprintf(stderr, "lumeno: other running copies cannot be reached (%s)\n",
-                 winhost::DefaultPeerDirectory().c_str());
+                 peers.empty() ? winhost::DefaultPeerDirectory().c_str() : peers.c_str());
   const int code = WinMain(nullptr, nullptr, commandLine, 1);
   std::free(commandLine);
   return code;
@@ -69,7 +59,7 @@ int RunViewer(const char* argument) {
 
 int main(int argc, char** argv) {
   winhost::ScreenConfig config;
-  if (!ScreenFromSetting(std::getenv("LUMENO_SCREEN"), &config)) {
+  if (!winhost::ParseScreen(std::getenv("LUMENO_SCREEN"), &config)) {
     std::fprintf(stderr, "lumeno: LUMENO_SCREEN is portrait, landscape or WIDTHxHEIGHT\n");
     return 1;
   }
@@ -93,25 +83,36 @@ int main(int argc, char** argv) {
   const char* hostSetting = std::getenv("LUMENO_HOST");
   const bool sdlHost = !scripted || (hostSetting != nullptr && std::strcmp(hostSetting, "sdl") == 0);
 
+  int scale = 2;
+  if (!winhost::ParseScale(std::getenv("LUMENO_SCALE"), &scale)) {
+    std::fprintf(stderr, "lumeno: LUMENO_SCALE is 1 to 8\n");
+    return 1;
+  }
+  // A scripted run meets only the copies that name the same place: a viewer
+  // the user has open neither takes its file nor hands it one.
+  std::string peers;
+  PrivatePeers privatePeers;
+  const char* namedPeers = std::getenv("LUMENO_PEER_DIR");
+  if (scripted && (namedPeers == nullptr || namedPeers[0] == 0)) {
+    privatePeers.directory = winhost::MakePrivateDirectory("lumeno-script-");
+    if (privatePeers.directory.empty()) {
+      std::fprintf(stderr, "lumeno: cannot make a private directory for the script's run\n");
+      return 1;
+    }
+    peers = privatePeers.directory;
+  }
+
   int code = 0;
   if (!sdlHost) {
     lumenoscript::SessionBackend backend;
     winhost::Start(&backend, config);
     lumenoscript::Queue(backend, commands);
-    code = RunViewer(argument);
+    code = RunViewer(argument, peers);
     winhost::Stop();
     std::printf("exit: %d\n", code);
     return code;
   }
 
-  int scale = 2;
-  if (const char* s = std::getenv("LUMENO_SCALE"); s != nullptr && s[0]) {
-    scale = std::atoi(s);
-    if (scale < 1 || scale > 8) {
-      std::fprintf(stderr, "lumeno: LUMENO_SCALE is 1 to 8\n");
-      return 1;
-    }
-  }
   auto sdl = winhost::SdlBackend::Create(config, winhost::SdlOptions{scale, "Lumeno"});
   if (!sdl) {
     std::fprintf(stderr, "lumeno: no display (LUMENO_SCRIPT runs it headless)\n");
@@ -121,13 +122,13 @@ int main(int argc, char** argv) {
     lumenoscript::SdlSession session(sdl.get(), scale);
     winhost::Start(&session, config);
     lumenoscript::Queue(session, commands);
-    code = RunViewer(argument);
+    code = RunViewer(argument, peers);
     winhost::Stop();
     std::printf("exit: %d\n", code);
     return code;
   }
   winhost::Start(sdl.get(), config);
-  code = RunViewer(argument);
+  code = RunViewer(argument, peers);
   winhost::Stop();
   return code;
 }

@@ -8,9 +8,12 @@
 #include <sstream>
 
 #include "controls/edit.h"
+#include "controls/popup.h"
+#include "controls/speed_button.h"
 #include "platform/win_host.h"
 #include "platform/win_path.h"
 #include "platform/win_user.h"
+#include "platform/system/clipboard_host.h"
 #include "toolkit/application.h"
 #include "toolkit/messages.h"
 #include "viewer/document_controller.h"
@@ -22,10 +25,13 @@ namespace lumenoscript {
 
 namespace {
 
+// How often a hold on a condition looks at it.
+constexpr DWORD kHoldSliceMs = 50;
+
+// As the user reads it: a byte of a file name that is not UTF-8 shows as its
+// Windows-1252 character.
 std::string Utf8(const char16_t* text, std::size_t n) {
-  std::string out;
-  utf::Utf16ToUtf8(std::u16string_view(text, n), &out);
-  return out;
+  return utf::DisplayUtf8(std::u16string_view(text, n));
 }
 
 std::string Utf8(const String& s) { return Utf8(s.Text(), static_cast<std::size_t>(s.CharCount())); }
@@ -48,40 +54,7 @@ std::string OneLine(const std::u16string& text) {
   return out;
 }
 
-// The virtual key of a name, letter, digit or code; -1 when unknown.
-int KeyCode(const std::string& name) {
-  static const std::map<std::string, int> kNames = {
-      {"RETURN", VK_RETURN}, {"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"ESC", VK_ESCAPE},
-      {"TAB", VK_TAB},       {"BACK", VK_BACK},    {"SPACE", VK_SPACE},   {"UP", VK_UP},
-      {"DOWN", VK_DOWN},     {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"PRIOR", VK_PRIOR},
-      {"NEXT", VK_NEXT},     {"HOME", VK_HOME},    {"END", VK_END},       {"DELETE", VK_DELETE},
-      {"CONTROL", VK_CONTROL}, {"CTRL", VK_CONTROL}, {"SHIFT", VK_SHIFT}, {"MENU", VK_MENU},
-      {"ALT", VK_MENU},      {"INSERT", VK_INSERT},
-  };
-  auto it = kNames.find(name);
-  if (it != kNames.end()) return it->second;
-  if (name.size() >= 2 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))) {
-    const int n = std::atoi(name.c_str() + 1);
-    if (n >= 1 && n <= 12) return VK_F1 + n - 1;
-  }
-  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
-    return std::toupper(static_cast<unsigned char>(name[0]));
-  if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-    char* end = nullptr;
-    const long v = std::strtol(name.c_str() + 2, &end, 16);
-    if (*end == 0 && v > 0 && v < 256) return static_cast<int>(v);
-  }
-  return -1;
-}
-
-// The key that types a character: its letter or digit key, else the key the
-// platform passes text through.
-int KeyForCharacter(char16_t c) {
-  if (c < 128 && std::isalnum(static_cast<unsigned char>(c)))
-    return std::toupper(static_cast<unsigned char>(c));
-  if (c == u' ') return VK_SPACE;
-  return 0xE5;
-}
+int KeyCode(const std::string& name) { return winhost::KeyByName(name); }
 
 int AnswerCode(const std::string& word) {
   if (word == "OK") return IDOK;
@@ -129,6 +102,8 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+void PrintBox(const winhost::MessageBoxRecord& box, int answer);
+
 }  // namespace
 
 bool Parse(const std::string& text, std::vector<Command>* out, std::string* error) {
@@ -151,6 +126,13 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       *error = "line " + std::to_string(number) + ": " + why + ": " + raw;
       return false;
     };
+    if (c.verb == "poll") {
+      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer"))
+        return fail("poll state|peer MS");
+      c.polled = true;
+      c.verb = c.args[0];
+      c.args.erase(c.args.begin());
+    }
     const std::size_t n = c.args.size();
     if (c.verb == "tap") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("tap X Y");
@@ -164,6 +146,12 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 1 || KeyCode(c.args[0]) < 0) return fail("unknown key");
     } else if (c.verb == "type") {
       if (c.rest.empty()) return fail("type TEXT");
+    } else if (c.verb == "wheel") {
+      if (n != 3 || !IsNumber(c.args[0]) || !IsNumber(c.args[1]) || !IsNumber(c.args[2]))
+        return fail("wheel X Y NOTCHES");
+    } else if (c.verb == "until") {
+      if (n < 2 || !IsNumber(c.args[0]) || std::atol(c.args[0].c_str()) < 0)
+        return fail("until MS TEXT");
     } else if (c.verb == "wait" || c.verb == "peer") {
       if (n != 1 || !IsNumber(c.args[0]) || std::atol(c.args[0].c_str()) < 0)
         return fail("takes milliseconds");
@@ -173,7 +161,9 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 1) return fail("shot FILE.png");
     } else if (c.verb == "resize") {
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("resize W H");
-    } else if (c.verb == "state" || c.verb == "quit" || c.verb == "close") {
+    } else if (c.verb == "clipboard") {
+      if (n != 0 && c.args[0] != "set") return fail("clipboard [set TEXT]");
+    } else if (c.verb == "state" || c.verb == "view" || c.verb == "quit" || c.verb == "close") {
       if (n != 0) return fail("takes nothing");
     } else {
       return fail("unknown command");
@@ -183,16 +173,55 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
   return true;
 }
 
+namespace {
+void PrintBox(const winhost::MessageBoxRecord& box, int answer) {
+  PrintLine("box: " + OneLine(box.caption) + " | " + OneLine(box.text) + " -> " +
+            std::to_string(answer));
+}
+}  // namespace
+
 int SessionBackend::MessageBox(const winhost::MessageBoxRecord& request) {
   const int answer = HeadlessBackend::MessageBox(request);
-  PrintLine("box: " + OneLine(request.caption) + " | " + OneLine(request.text) + " -> " +
-            std::to_string(answer));
+  if (answer != winhost::kShowMessageBox) PrintBox(request, answer);
   return answer;
+}
+
+void SessionBackend::MessageBoxAnswered(const winhost::MessageBoxRecord& answered) {
+  HeadlessBackend::MessageBoxAnswered(answered);
+  PrintBox(answered, answered.answer);
 }
 
 bool SessionBackend::ShellOpen(const winhost::ShellOpenRecord& record) {
   HeadlessBackend::ShellOpen(record);
   PrintLine("shell: " + record.path);
+  return true;
+}
+
+bool HoldState::StillHolding(DWORD now) {
+  if (!active) return false;
+  if (done && done()) {
+    *this = HoldState{};
+    return false;
+  }
+  if (static_cast<std::int32_t>(now - until) < 0) return true;
+  std::function<void()> report = std::move(timedOut);
+  *this = HoldState{};
+  if (report) report();
+  return false;
+}
+
+void SessionBackend::Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) {
+  hold_ = HoldState{true, Now() + ms, std::move(done), std::move(timedOut)};
+}
+
+bool SessionBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
+  if (!hold_.StillHolding(Now())) return HeadlessBackend::Wait(hasTimer, nextTimerDue);
+  DWORD to = hold_.until;
+  if (hold_.done && static_cast<std::int32_t>(Now() + kHoldSliceMs - to) < 0) to = Now() + kHoldSliceMs;
+  if (hasTimer && static_cast<std::int32_t>(nextTimerDue - Now()) > 0 &&
+      static_cast<std::int32_t>(nextTimerDue - to) < 0)
+    to = nextTimerDue;
+  SetNow(to);
   return true;
 }
 
@@ -215,7 +244,9 @@ void SessionBackend::RunStep(std::size_t index) {
 }
 
 void SessionBackend::Poll() {
-  if (!running_ && next_ < steps_.size() && steps_[next_].polled && !steps_[next_].done)
+  // Polled steps in a row run at one poll: a render may poll only once.
+  while (!running_ && !hold_.active && next_ < steps_.size() && steps_[next_].polled &&
+         !steps_[next_].done)
     RunStep(next_);
 }
 
@@ -225,12 +256,13 @@ bool SessionBackend::Shot(const std::string& path) {
 }
 
 bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
-  if (waiting_) {
-    if (static_cast<std::int32_t>(Now() - until_) < 0) {
-      const bool timerFirst = hasTimer && static_cast<std::int32_t>(nextTimerDue - until_) < 0;
-      return sdl_->Wait(true, timerFirst ? nextTimerDue : until_);
-    }
-    waiting_ = false;
+  if (hold_.StillHolding(Now())) {
+    // A condition is looked at again after a slice; input wakes the wait.
+    DWORD due = hold_.until;
+    if (hold_.done && static_cast<std::int32_t>(Now() + kHoldSliceMs - due) < 0)
+      due = Now() + kHoldSliceMs;
+    if (hasTimer && static_cast<std::int32_t>(nextTimerDue - due) < 0) due = nextTimerDue;
+    return sdl_->Wait(true, due);
   }
   if (steps_.empty()) return sdl_->Wait(hasTimer, nextTimerDue);
   std::function<void()> step = std::move(steps_.front().run);
@@ -245,7 +277,7 @@ bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
 
 void SdlSession::Poll() {
   sdl_->Poll();
-  if (running_ || waiting_ || steps_.empty() || !steps_.front().polled) return;
+  if (running_ || hold_.active || steps_.empty() || !steps_.front().polled) return;
   std::function<void()> step = std::move(steps_.front().run);
   steps_.pop_front();
   running_ = true;
@@ -253,44 +285,27 @@ void SdlSession::Poll() {
   running_ = false;
 }
 
-void SdlSession::Drag(int x0, int y0, int x1, int y1, int steps) {
-  sdl_->PushMouse(0, x0, y0);
-  for (int i = 1; i <= steps; ++i)
-    sdl_->PushMouse(1, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-  sdl_->PushMouse(2, x1, y1);
-}
+void SdlSession::Advance(DWORD ms) { hold_ = HoldState{true, Now() + ms, nullptr, nullptr}; }
 
-void SdlSession::Advance(DWORD ms) {
-  waiting_ = true;
-  until_ = Now() + ms;
+void SdlSession::Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) {
+  hold_ = HoldState{true, Now() + ms, std::move(done), std::move(timedOut)};
 }
 
 int SdlSession::MessageBox(const winhost::MessageBoxRecord& request) {
-  // Scripted answers first; without one the host asks the user.
-  int answer = 0;
-  if (!answers_.empty()) {
-    answer = answers_.front();
-    answers_.pop_front();
-  } else {
-    answer = sdl_->MessageBox(request);
-  }
-  PrintLine("box: " + OneLine(request.caption) + " | " + OneLine(request.text) + " -> " +
-            std::to_string(answer));
+  // Scripted answers first; without one the box shows on the screen.
+  if (answers_.empty()) return winhost::kShowMessageBox;
+  const int answer = answers_.front();
+  answers_.pop_front();
+  PrintBox(request, answer);
   return answer;
 }
 
+void SdlSession::MessageBoxAnswered(const winhost::MessageBoxRecord& answered) {
+  PrintBox(answered, answered.answer);
+}
+
 bool SdlSession::Shot(const std::string& path) {
-  std::vector<std::uint32_t> pixels;
-  int w = 0, h = 0;
-  if (!sdl_->Screenshot(&pixels, &w, &h) || scale_ < 1) return false;
-  // The host window shows every screen pixel as a block of scale x scale.
-  const int sw = w / scale_, sh = h / scale_;
-  std::vector<std::uint32_t> screen(static_cast<std::size_t>(sw) * sh);
-  for (int y = 0; y < sh; ++y)
-    for (int x = 0; x < sw; ++x)
-      screen[static_cast<std::size_t>(y) * sw + x] =
-          pixels[static_cast<std::size_t>(y * scale_) * w + x * scale_];
-  return winhost::WritePng(path, screen.data(), sw, sh, sw);
+  return winhost::SaveSdlScreen(*sdl_, scale_, path);
 }
 
 std::string StateLine() {
@@ -312,7 +327,63 @@ std::string StateLine() {
   }
   line += "\" bookmarks=" + std::to_string(view->Bookmarks().Count());
   line += " handovers=" + std::to_string(frame->HandOversOpened());
+  Rect visible;
+  view->GetVisibleRect(&visible);
+  line += " scroll=" + std::to_string(visible.x) + "," + std::to_string(visible.y);
   return line;
+}
+
+std::string ViewLine() {
+  LumenoWnd* frame = MainFrame();
+  LumenoView* view = frame != nullptr ? frame->View() : nullptr;
+  if (view == nullptr) return "view: none";
+  // The marked entries of a menu, joined by "|".
+  auto marked = [](GPopup* menu) {
+    std::string out;
+    for (int i = 0; menu != nullptr && i < menu->ItemCount(); ++i) {
+      GMenuItemElement* item = menu->ItemAt(i);
+      if (item == nullptr || !item->IsChecked()) continue;
+      if (!out.empty()) out += "|";
+      out += Utf8(item->GetCaption());
+    }
+    return out;
+  };
+  std::string line = "view: mode=" + std::to_string(view->MouseMode());
+  line += " marks=\"" + marked(view->ZoomMenu()) + "\"";
+  line += " tools=\"" + marked(view->ToolsMenu()) + "\"";
+  const Rect& v = view->Visible();
+  line += " visible=" + std::to_string(v.x) + "," + std::to_string(v.y) + "," +
+          std::to_string(v.width) + "," + std::to_string(v.height);
+  const Rect& content = view->Content();
+  line += " content=" + std::to_string(content.width) + "x" + std::to_string(content.height);
+  // Where the visible part of the page starts on the screen.
+  Point at(view->PageRect().x, view->PageRect().y);
+  view->ClientToScreen(&at);
+  line += " at=" + std::to_string(at.x) + "," + std::to_string(at.y);
+  // The page buttons that can be used: First, Previous, Next, Last.
+  std::string nav;
+  const char* letters = "FPNL";
+  GCSpeedButton* buttons[] = {view->FirstButton(), view->PreviousButton(), view->NextButton(),
+                              view->LastButton()};
+  for (int i = 0; i < 4; ++i)
+    nav += buttons[i] != nullptr && buttons[i]->IsInputEnabled() != 0 ? letters[i] : '-';
+  line += " nav=" + nav;
+  DocumentController* c = view->Controller();
+  if (c != nullptr) {
+    char zoom[40];
+    std::snprintf(zoom, sizeof zoom, "%.17g", c->GetZoom());
+    line += " zoom=" + std::string(zoom);
+    line += " highlights=" + std::to_string(c->HighlightCount());
+    line += " selected=\"" + Utf8(c->SelectedText()) + "\"";
+  }
+  return line;
+}
+
+std::string ClipboardLine() {
+  platform_system::ClipboardHost* host = platform_system::GetClipboardHost();
+  std::u16string text;
+  if (host == nullptr || !host->GetText(&text)) return "clipboard: none";
+  return "clipboard: \"" + Utf8(text.c_str(), text.size()) + "\"";
 }
 
 void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
@@ -321,41 +392,53 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
     const std::vector<std::string>& a = c.args;
     if (c.verb == "tap") {
       const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
-      host->AddStep([host, x, y] { host->Tap(x, y); });
+      host->AddStep([host, x, y] { host->Input().Tap(x, y); });
     } else if (c.verb == "drag") {
       const int x0 = std::atoi(a[0].c_str()), y0 = std::atoi(a[1].c_str());
       const int x1 = std::atoi(a[2].c_str()), y1 = std::atoi(a[3].c_str());
       const int steps = a.size() > 4 ? std::atoi(a[4].c_str()) : 8;
-      host->AddStep([=] { host->Drag(x0, y0, x1, y1, steps > 0 ? steps : 1); });
+      host->AddStep([=] { host->Input().Drag(x0, y0, x1, y1, steps > 0 ? steps : 1); });
     } else if (c.verb == "key") {
       const int vk = KeyCode(a[0]);
       std::u16string text;
       if (a.size() > 1) text = Utf16(c.rest.substr(c.rest.find(a[0]) + a[0].size() + 1));
-      host->AddStep([=] { host->Key(vk, text); });
+      host->AddStep([=] { host->Input().Key(vk, text); });
     } else if (c.verb == "keydown") {
       const int vk = KeyCode(a[0]);
-      host->AddStep([=] { host->KeyDown(vk); });
+      host->AddStep([=] { host->Input().KeyDown(vk); });
     } else if (c.verb == "keyup") {
       const int vk = KeyCode(a[0]);
-      host->AddStep([=] { host->KeyUp(vk); });
+      host->AddStep([=] { host->Input().KeyUp(vk); });
     } else if (c.verb == "ctrl") {
       const int vk = KeyCode(a[0]);
-      host->AddStep([=] {
-        host->KeyDown(VK_CONTROL);
-        host->Key(vk, std::u16string());
-        host->KeyUp(VK_CONTROL);
-      });
+      host->AddStep([=] { host->Input().Chord(VK_CONTROL, vk); });
     } else if (c.verb == "type") {
       const std::u16string text = Utf16(c.rest);
-      host->AddStep([=] {
-        for (char16_t ch : text) host->Key(KeyForCharacter(ch), std::u16string(1, ch));
-      });
+      host->AddStep([=] { host->Input().Type(text); });
+    } else if (c.verb == "wheel") {
+      const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
+      const int n = std::atoi(a[2].c_str());
+      host->AddStep([=] { host->Input().Wheel(x, y, n); });
     } else if (c.verb == "wait") {
       const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
       host->AddStep([=] { host->Advance(ms); });
+    } else if (c.verb == "until") {
+      const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
+      std::string text = c.rest.substr(c.rest.find(a[0]) + a[0].size());
+      text.erase(0, text.find_first_not_of(" \t"));
+      host->AddStep([=] {
+        host->Hold([text] { return StateLine().find(text) != std::string::npos; }, ms,
+                   [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
+      });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
-      host->AddStep([=] { PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none")); });
+      auto step = [=] {
+        PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none"));
+      };
+      if (c.polled)
+        host->AddPolledStep(step);
+      else
+        host->AddStep(step);
     } else if (c.verb == "answer") {
       const int answer = AnswerCode(a[0]);
       host->AddStep([=] { host->Answer(answer); });
@@ -363,7 +446,24 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       const std::string file = a[0];
       host->AddStep([=] { PrintLine((host->Shot(file) ? "shot: " : "shot failed: ") + file); });
     } else if (c.verb == "state") {
-      host->AddStep([] { PrintLine(StateLine()); });
+      if (c.polled)
+        host->AddPolledStep([] { PrintLine(StateLine()); });
+      else
+        host->AddStep([] { PrintLine(StateLine()); });
+    } else if (c.verb == "view") {
+      host->AddStep([] { PrintLine(ViewLine()); });
+    } else if (c.verb == "clipboard") {
+      if (a.empty()) {
+        host->AddStep([] { PrintLine(ClipboardLine()); });
+      } else {
+        // What another program put on the clipboard.
+        const std::size_t at = c.rest.find("set");
+        const std::u16string text = Utf16(at + 4 <= c.rest.size() ? c.rest.substr(at + 4) : "");
+        host->AddStep([text] {
+          if (platform_system::ClipboardHost* h = platform_system::GetClipboardHost())
+            h->SetText(text);
+        });
+      }
     } else if (c.verb == "resize") {
       const int w = std::atoi(a[0].c_str()), h = std::atoi(a[1].c_str());
       host->AddStep([=] {

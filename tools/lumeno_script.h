@@ -10,15 +10,40 @@
 //   key KEY [TEXT]          a key pressed and let go, typing TEXT
 //   keydown KEY, keyup KEY  a key held down, let go
 //   ctrl KEY                KEY with Ctrl held
-//   type TEXT               every character as a key of its own
+//   type TEXT               every character as a key of its own, each with
+//                           the key that types it
+//   wheel X Y N             the wheel turned N notches (negative: towards
+//                           the user) over X Y
 //   wait MS                 the clock moves on
+//   until MS TEXT           the clock moves on until the "state" line holds
+//                           TEXT, at most MS; through SDL the clock is the
+//                           real one and input from outside (the X server's)
+//                           arrives meanwhile. Prints "until: timed out ..."
+//                           when the time is up first
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
-//   state                   "state: title=... page=... zoom=... recent=..."
+//   state                   "state: title=... page=... zoom=... recent=...
+//                           scroll=X,Y" (X, Y: the page's scroll offsets)
+//   view                    "view: mode=... marks=... tools=... visible=...
+//                           content=... at=... nav=... zoom=... highlights=...
+//                           selected=...": the mouse mode, the Zoom and Tools
+//                           menus' marked entries, the visible part of the
+//                           page (scroll offsets and size), the page's size,
+//                           where its visible part starts on the screen, the
+//                           page buttons that can be used (FPNL), the zoom,
+//                           the find or selection highlights and the text
+//                           selected
+//   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
+//                           none" without text), or puts TEXT there as
+//                           another program would
 //   peer MS                 answers other copies for up to MS (real time),
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
+//   poll state, poll peer MS
+//                           as "state" and "peer", but they also run where
+//                           the program only polls for input (inside long
+//                           work: a render pumping), one after another
 //   close                   ends the program as closing the host window does;
 //                           like a host's close it also arrives while the
 //                           program is busy and only polls for input (a
@@ -35,6 +60,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "platform/win_harness.h"
 #include "platform/win_headless.h"
 #include "platform/win_sdl.h"
 
@@ -46,10 +74,22 @@ struct Command {
   std::string verb;
   std::vector<std::string> args;
   std::string rest;  // everything after the verb, for texts
+  bool polled = false;  // "poll": it also runs where the program only polls
 };
 
 // Reads a script; false with a message naming the line on a wrong command.
 bool Parse(const std::string& text, std::vector<Command>* out, std::string* error);
+
+// A step that keeps the next one back: until a time, or a condition.
+struct HoldState {
+  bool active = false;
+  DWORD until = 0;
+  std::function<bool()> done;  // null: only the time
+  std::function<void()> timedOut;
+  // Checks the condition and the time at `now`; true while it still holds
+  // the next step back (a hold that ended is cleared).
+  bool StillHolding(DWORD now);
+};
 
 // What a session's steps act through: the headless back end, or SDL's own
 // event queue and host window.
@@ -61,40 +101,38 @@ class ScriptHost {
   // As AddStep, but once the steps before it have run it also runs when the
   // program only polls for input (PeekMessage, as long work does).
   virtual void AddPolledStep(std::function<void()> step) = 0;
-  virtual void Tap(int x, int y) = 0;
-  virtual void Drag(int x0, int y0, int x1, int y1, int steps) = 0;
-  virtual void Key(int virtualKey, const std::u16string& text) = 0;
-  virtual void KeyDown(int virtualKey) = 0;
-  virtual void KeyUp(int virtualKey) = 0;
+  // Taps, keys and the wheel, as the host delivers them.
+  virtual winhost::InputFeed& Input() = 0;
   // The clock moves on by ms before the next step.
   virtual void Advance(DWORD ms) = 0;
+  // The clock moves on until `done` answers true, at most ms; then the next
+  // step runs, after `timedOut` when the time was up first.
+  virtual void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) = 0;
   virtual void Answer(int answer) = 0;
   // The composed screen at the virtual screen's size.
   virtual bool Shot(const std::string& path) = 0;
 };
 
-// The headless back end of a session: message boxes are printed to the
-// standard output as they come.
+// The headless back end of a session: message boxes show on the virtual
+// screen, where the script answers them (taps, keys) unless an "answer" step
+// came first; each is printed to the standard output once answered.
 class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
  public:
+  SessionBackend() : feed_(winhost::FeedFor(*this)) { SetMessageBoxesOnScreen(true); }
   int MessageBox(const winhost::MessageBoxRecord& request) override;
+  void MessageBoxAnswered(const winhost::MessageBoxRecord& answered) override;
   // Printed as "shell: PATH"; nothing is opened.
   bool ShellOpen(const winhost::ShellOpenRecord& record) override;
   void Poll() override;
   void AddStep(std::function<void()> step) override { Add(std::move(step), false); }
   void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }
-  void Tap(int x, int y) override { HeadlessBackend::Tap(x, y); }
-  void Drag(int x0, int y0, int x1, int y1, int steps) override {
-    HeadlessBackend::Drag(x0, y0, x1, y1, steps);
-  }
-  void Key(int virtualKey, const std::u16string& text) override {
-    HeadlessBackend::Key(virtualKey, text);
-  }
-  void KeyDown(int virtualKey) override { HeadlessBackend::KeyDown(virtualKey); }
-  void KeyUp(int virtualKey) override { HeadlessBackend::KeyUp(virtualKey); }
+  winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
+  void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;
   void Answer(int answer) override { ScriptMessageBoxAnswer(answer); }
   bool Shot(const std::string& path) override;
+  // A hold moves the clock on in slices, so that timers run in between.
+  bool Wait(bool hasTimer, DWORD nextTimerDue) override;
 
  private:
   struct Step {
@@ -107,9 +145,11 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   void Add(std::function<void()> step, bool polled);
   void RunStep(std::size_t index);
 
+  std::unique_ptr<winhost::InputFeed> feed_;
   std::deque<Step> steps_;
   std::size_t next_ = 0;
   bool running_ = false;
+  HoldState hold_;
 };
 
 // The SDL back end driven by a script: the steps run when the program waits,
@@ -118,7 +158,8 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
 // virtual screen). Everything else is the SDL back end's.
 class SdlSession : public winhost::Backend, public ScriptHost {
  public:
-  SdlSession(winhost::SdlBackend* sdl, int scale) : sdl_(sdl), scale_(scale) {}
+  SdlSession(winhost::SdlBackend* sdl, int scale)
+      : sdl_(sdl), scale_(scale), feed_(winhost::FeedFor(*sdl)) {}
 
   DWORD Now() override { return sdl_->Now(); }
   bool Wait(bool hasTimer, DWORD nextTimerDue) override;
@@ -129,6 +170,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   }
   void SetCursorShape(int cursorId) override { sdl_->SetCursorShape(cursorId); }
   int MessageBox(const winhost::MessageBoxRecord& request) override;
+  void MessageBoxAnswered(const winhost::MessageBoxRecord& answered) override;
   void Beep(UINT type) override { sdl_->Beep(type); }
   void KeepAwake() override { sdl_->KeepAwake(); }
   winhost::HostClipboard* Clipboard() override { return sdl_->Clipboard(); }
@@ -142,27 +184,24 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   void AddPolledStep(std::function<void()> step) override {
     steps_.push_back({std::move(step), true});
   }
-  void Tap(int x, int y) override { sdl_->PushTap(x, y); }
-  void Drag(int x0, int y0, int x1, int y1, int steps) override;
-  void Key(int virtualKey, const std::u16string& text) override { sdl_->PushKey(virtualKey, text); }
-  void KeyDown(int virtualKey) override { sdl_->PushKeyDown(virtualKey); }
-  void KeyUp(int virtualKey) override { sdl_->PushKeyUp(virtualKey); }
+  winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override;
+  void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;
   void Answer(int answer) override { answers_.push_back(answer); }
   bool Shot(const std::string& path) override;
 
  private:
   winhost::SdlBackend* sdl_;
   int scale_;
+  std::unique_ptr<winhost::InputFeed> feed_;
   struct Step {
     std::function<void()> run;
     bool polled = false;
   };
   std::deque<Step> steps_;
   std::deque<int> answers_;
-  bool waiting_ = false;
+  HoldState hold_;
   bool running_ = false;
-  DWORD until_ = 0;
 };
 
 // Queues the commands as steps of the host, then the closing step.
@@ -170,5 +209,8 @@ void Queue(ScriptHost& host, const std::vector<Command>& commands);
 
 // The line "state" prints.
 std::string StateLine();
+// The lines "view" and "clipboard" print.
+std::string ViewLine();
+std::string ClipboardLine();
 
 }  // namespace lumenoscript

@@ -36,6 +36,7 @@
 
 #include "controls/element.h"
 #include "platform/win_font.h"
+#include "platform/win_harness.h"
 #include "platform/win_headless.h"
 #include "platform/win_host.h"
 #include "platform/win_path.h"
@@ -61,16 +62,14 @@ constexpr double kZooms[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 2.0, 3.0, 4.0};
 constexpr int kZoomCount = static_cast<int>(sizeof kZooms / sizeof kZooms[0]);
 // Posted once the loop runs: the script's first key goes in then.
 constexpr UINT kStartScript = WM_USER + 1;
-// The key that types '+' on a PC keyboard (no constant of the platform's).
-constexpr int kVkPlus = 0xBB;
-constexpr int kVkMinus = 0xBD;
 
 String Text(const std::u16string& text) { return String(text.c_str(), -1, 0); }
 
-// UTF-8 (a command line, a path) as UTF-16 and back.
+// A command line or path as UTF-16 (bytes that do not decode carried through)
+// and text back as UTF-8.
 String Wide(const std::string& bytes) {
   std::u16string wide;
-  utf::Utf8ToUtf16(bytes, &wide);
+  utf::PathFromNative(bytes, &wide);
   return Text(wide);
 }
 
@@ -109,10 +108,9 @@ bool ParseKeys(const std::string& keys, std::vector<Input>* out) {
         out->push_back({'O', u"o"});
         break;
       case '+':
-        out->push_back({kVkPlus, u"+"});
-        break;
       case '-':
-        out->push_back({kVkMinus, u"-"});
+        out->push_back({winhost::KeyForCharacter(static_cast<char16_t>(c)),
+                        std::u16string(1, static_cast<char16_t>(c))});
         break;
       case 'l':
         out->push_back({VK_LEFT, u""});
@@ -354,25 +352,10 @@ PageFrame::PageFrame(Viewer* viewer) : viewer_(viewer) {
 
 int PageFrame::Paint() {
   const int w = Size().x;
-  FillFrame(kBar, Rect{0, 0, w, kBarHeight}, Rect{});
-  FontHandle* font = GetApplication() != nullptr ? GetApplication()->GetUiFont() : nullptr;
-  struct Piece {
-    String text;
-    Rect place;
-    std::int32_t alignment;
-  };
-  const Piece pieces[] = {{viewer_->Status(), Rect{4, 2, w - 60, 16}, GElement::kAlignLeft},
-                          {viewer_->ZoomText(), Rect{w - 52, 2, 48, 16}, GElement::kAlignRight}};
-  for (const Piece& p : pieces) {
-    GTextElement e(p.text, font, 0);
-    e.SetBackgroundColor(kBar);
-    e.SetForegroundColor(kWhite);
-    e.SetAlignment(p.alignment);
-    e.SetSize(p.place);
-    e.SetFixedSize(-1);
-    e.SetPosition(Point(p.place.x, p.place.y));
-    e.Measure(Device(), nullptr);
-    e.Draw(Point(0, 0), Device());
+  if (CurrentDC() != nullptr) {
+    auto text = [](const String& s) { return std::u16string(s.Text(), s.CharCount()); };
+    winhost::PaintTitleStrip(CurrentDC(), RECT{0, 0, w, kBarHeight}, kBar, kWhite,
+                             {text(viewer_->Status()), u"", text(viewer_->ZoomText())});
   }
   viewer_->PaintPage(*this);
   return 1;
@@ -409,24 +392,12 @@ String FontsDirectory(const char* argv0) {
   return Wide((program.parent_path() / "fonts").string() + "/");
 }
 
-void Feed(winhost::HeadlessBackend& host, const Input& in) {
+void Feed(winhost::InputFeed& feed, const Input& in) {
   if (in.quit) {
-    host.KeyDown(VK_CONTROL);
-    host.Key('Q', u"q");
-    host.KeyUp(VK_CONTROL);
+    feed.Chord(VK_CONTROL, 'Q', u"q");
     return;
   }
-  host.Key(in.key, in.text);
-}
-
-void Feed(winhost::SdlBackend& sdl, const Input& in) {
-  if (in.quit) {
-    sdl.PushKeyDown(VK_CONTROL);
-    sdl.PushKey('Q', u"q");
-    sdl.PushKeyUp(VK_CONTROL);
-    return;
-  }
-  sdl.PushKey(in.key, in.text);
+  feed.Key(in.key, in.text);
 }
 
 int RunHeadless(const String& path, std::vector<Input> script, const std::string& out,
@@ -436,7 +407,8 @@ int RunHeadless(const String& path, std::vector<Input> script, const std::string
   int result = 0;
   {
     Viewer viewer;
-    viewer.feed = [&host](const Input& in) { Feed(host, in); };
+    std::shared_ptr<winhost::InputFeed> input = winhost::FeedFor(host);
+    viewer.feed = [input](const Input& in) { Feed(*input, in); };
     if (!frames.empty()) {
       viewer.snapshot = [&](int keysDone) {
         if (!host.SavePng(frames + "-" + std::to_string(keysDone) + ".png")) result = 4;
@@ -454,16 +426,13 @@ int RunHeadless(const String& path, std::vector<Input> script, const std::string
 
 int RunSdl(const String& path, std::vector<Input> script, const std::string& out) {
   winhost::ScreenConfig config;
-  auto sdl = winhost::SdlBackend::Create(config, winhost::SdlOptions{2, "pageview"});
-  if (!sdl) {
-    std::fprintf(stderr, "pageview: no display\n");
-    return 77;
-  }
-  winhost::Start(sdl.get(), config);
+  auto sdl = winhost::StartSdl(config, winhost::SdlOptions{2, "pageview"}, "pageview");
+  if (!sdl) return 77;
   int result = 0;
   {
     Viewer viewer;
-    if (!script.empty()) viewer.feed = [&sdl](const Input& in) { Feed(*sdl, in); };
+    std::shared_ptr<winhost::InputFeed> input = winhost::FeedFor(*sdl);
+    if (!script.empty()) viewer.feed = [input](const Input& in) { Feed(*input, in); };
     result = viewer.Build(path, std::move(script));
     if (result == 0) {
       winhost::PresentScreen();

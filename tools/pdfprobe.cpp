@@ -89,6 +89,7 @@
 #include "pdf/syntax/pdf_stream.h"
 #include "pdf/syntax/pdf_typed.h"
 #include "pdf/syntax/pdf_visited.h"
+#include "platform/win_file.h"
 #include "platform/win_path.h"
 #include "tools/pdfprobe_render.h"
 #include "tools/pdfprobe_text.h"
@@ -97,6 +98,8 @@ namespace {
 
 // The viewer's messages for a file it cannot open.
 constexpr const char* kNoSuchFile = "No such file";
+constexpr const char* kFileTooLarge = "This file is 4 GB or larger, which is not supported";
+constexpr const char* kPathTooLong = "The path of this file is too long to be opened.";
 constexpr const char* kDamagedFile =
     "This file may be corrupted\n"
     "Please write to the distributor of this program\n"
@@ -196,7 +199,7 @@ bool TryPassword(PdfFile* file, char* password) {
 // PdfFile that must come out valid with a trailer; an encrypted one with the
 // password when one is given.
 int Open(const char* path, char* password, Probe* probe) {
-  char16_t* wide = WinUtf8ToUtf16(path);
+  char16_t* wide = WinPathFromNative(path);
   if (wide == nullptr) {
     std::fprintf(stderr, "%s\n", kNoSuchFile);
     return 2;
@@ -206,7 +209,11 @@ int Open(const char* path, char* password, Probe* probe) {
   probe->path = name;
   probe->stream = new FileInputStream(name, 4096);
   if (probe->stream == nullptr || probe->stream->Ok() == 0) {
-    std::fprintf(stderr, "%s\n", kNoSuchFile);
+    const DWORD why = probe->stream != nullptr ? probe->stream->OpenError() : ERROR_SUCCESS;
+    std::fprintf(stderr, "%s\n",
+                 why == ERROR_FILE_TOO_LARGE         ? kFileTooLarge
+                 : why == ERROR_FILENAME_EXCED_RANGE ? kPathTooLong
+                                                     : kNoSuchFile);
     return 2;
   }
   probe->file = new PdfFile(probe->stream, 0);
@@ -573,7 +580,25 @@ int AppDataSet(Probe& probe, char** args) {
   std::int16_t status = 0;
   if (writer.WriteGroup(group, &record) != 0) status = writer.Commit();
   if (status == kPdfSaveDone) return 0;
-  std::fprintf(stderr, "pdfprobe: not saved (%d)\n", status);
+  const char* reason = "";
+  switch (status) {
+    case kPdfSaveNothing:
+      reason = ": nothing to save, or changes are not permitted";
+      break;
+    case kPdfSaveCannotWrite:
+      reason = ": the file cannot be written, is locked, or changed since it was opened";
+      break;
+    case kPdfSaveWriteFailed:
+      reason = ": a write fell short (a full disk?); the file was cut back";
+      break;
+    case kPdfSaveRefused:
+      reason = ": the file cannot be updated as it stands";
+      break;
+    case kPdfSaveNoMemory:
+      reason = ": not enough memory";
+      break;
+  }
+  std::fprintf(stderr, "pdfprobe: not saved (%d)%s\n", status, reason);
   return 5;
 }
 

@@ -16,7 +16,9 @@
 #include "foundation/settings_store.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/document/pdf_page.h"
+#include "platform/file_replace.h"
 #include "platform/png_writer.h"
+#include "platform/win_path.h"
 
 namespace {
 
@@ -114,18 +116,24 @@ std::string PageFileName(const std::string& name, std::size_t slot, std::int32_t
   return name.substr(0, slot) + number + name.substr(slot + (padded ? 4 : 2));
 }
 
-// PPM when the name ends in ".ppm", PNG otherwise.
+// PNG compression of rendered pages: zlib's level 1 deflates a page in less
+// time than drawing it takes (the default level takes about as long again),
+// for files a fifth to a third larger.
+constexpr int kPagePngLevel = 1;
+
+// PPM when the name ends in ".ppm", PNG otherwise. Either is written to a new
+// file beside the target and renamed over it when complete.
 bool WritePicture(const std::string& path, const PageBitmap& b) {
   if (!EndsWith(path, ".ppm")) {
-    return winhost::WritePngRows(path, b.Width(), b.Height(), [&](int y, std::uint8_t* rgb) {
-      b.CopyRowRgb(y, rgb);
-      return true;
-    });
+    return winhost::WritePngRows(
+        path, b.Width(), b.Height(),
+        [&](int y, std::uint8_t* rgb) {
+          b.CopyRowRgb(y, rgb);
+          return true;
+        },
+        kPagePngLevel);
   }
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = WritePpm(f, b);
-  return std::fclose(f) == 0 && ok;
+  return winhost::WriteFileReplacing(path, [&](std::FILE* f) { return WritePpm(f, b); });
 }
 
 }  // namespace
@@ -137,7 +145,9 @@ void InitFontEngines(const char* argv0) {
   if (error || program.empty())
     program = fs::absolute(fs::path(argv0 != nullptr ? argv0 : ""), error);
   const std::string directory = (program.parent_path() / "fonts").string() + "/";
-  StartEngine(Ascii(directory));
+  std::u16string wide;
+  utf::PathFromNative(directory, &wide);
+  StartEngine(String(wide.c_str(), -1, 0));
 }
 
 bool ApplySettingOverride(const char* assignment) {

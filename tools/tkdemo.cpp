@@ -32,6 +32,7 @@
 #include "controls/builtin_image.h"
 #include "controls/panel.h"
 #include "platform/win_font.h"
+#include "platform/win_harness.h"
 #include "platform/win_headless.h"
 #include "platform/win_host.h"
 #include "platform/win_sdl.h"
@@ -209,37 +210,12 @@ class Gallery {
 };
 
 int DemoFrame::Paint() {
-  const int w = Size().x;
-  FillFrame(kTitleBar, Rect{0, 0, w, kTitleHeight}, Rect{});
+  if (CurrentDC() == nullptr) return 1;
   const int page = gallery_->Page();
-  String title(kPages[page]->title, -1, 0);
-  String count;
-  count.SetInt(page + 1);
-  count.AppendWStr(u"/");
-  String total;
-  total.SetInt(kPageCount);
-  count.Append(total);
-  struct Piece {
-    const String& text;
-    Rect place;
-    std::int32_t alignment;
-  };
-  const String back(u"<", -1, 0), next(u">", -1, 0);
-  const Piece pieces[] = {{back, Rect{4, 2, 12, 16}, GElement::kAlignLeft},
-                          {title, Rect{40, 2, w - 80, 16}, GElement::kAlignCenter},
-                          {count, Rect{w - 52, 2, 34, 16}, GElement::kAlignRight},
-                          {next, Rect{w - 16, 2, 12, 16}, GElement::kAlignRight}};
-  for (const Piece& p : pieces) {
-    GTextElement e(p.text, UiFont(), 0);
-    e.SetBackgroundColor(kTitleBar);
-    e.SetForegroundColor(kWhite);
-    e.SetAlignment(p.alignment);
-    e.SetSize(p.place);
-    e.SetFixedSize(-1);
-    e.SetPosition(Point(p.place.x, p.place.y));
-    e.Measure(Device(), nullptr);
-    e.Draw(Point(0, 0), Device());
-  }
+  const std::string digits = std::to_string(page + 1) + "/" + std::to_string(kPageCount);
+  const std::u16string count(digits.begin(), digits.end());
+  winhost::PaintTitleStrip(CurrentDC(), RECT{0, 0, Size().x, kTitleHeight}, kTitleBar, kWhite,
+                           {u"<", kPages[page]->title, count + u"  >"});
   return 1;
 }
 
@@ -288,36 +264,19 @@ std::vector<DemoInput> SelfTestInput(int page, int flips) {
   return input;
 }
 
-void Feed(winhost::HeadlessBackend& host, const DemoInput& in) {
+void Feed(winhost::InputFeed& feed, const DemoInput& in) {
   switch (in.kind) {
     case DemoInput::kTap:
-      host.Tap(in.x, in.y);
+      feed.Tap(in.x, in.y);
       break;
     case DemoInput::kKey:
-      host.Key(in.key, in.text);
+      feed.Key(in.key, in.text);
       break;
     case DemoInput::kKeyDown:
-      host.KeyDown(in.key);
+      feed.KeyDown(in.key);
       break;
     case DemoInput::kKeyUp:
-      host.KeyUp(in.key);
-      break;
-  }
-}
-
-void Feed(winhost::SdlBackend& sdl, const DemoInput& in) {
-  switch (in.kind) {
-    case DemoInput::kTap:
-      sdl.PushTap(in.x, in.y);
-      break;
-    case DemoInput::kKey:
-      sdl.PushKey(in.key, in.text);
-      break;
-    case DemoInput::kKeyDown:
-      sdl.PushKeyDown(in.key);
-      break;
-    case DemoInput::kKeyUp:
-      sdl.PushKeyUp(in.key);
+      feed.KeyUp(in.key);
       break;
   }
 }
@@ -340,7 +299,8 @@ int RunHeadless(int page, int flips, const std::string& out, const std::string& 
           while (end < input.size() && input[end - 1].kind != DemoInput::kKeyUp) ++end;
         std::vector<DemoInput> step(input.begin() + i, input.begin() + end);
         host.AddStep([&host, step] {
-          for (const DemoInput& in : step) Feed(host, in);
+          auto input = winhost::FeedFor(host);
+          for (const DemoInput& in : step) Feed(*input, in);
         });
         i = end - 1;
       }
@@ -364,9 +324,8 @@ int RunHeadless(int page, int flips, const std::string& out, const std::string& 
 
 int RunSdl(int page, int flips, const std::string& out) {
   winhost::ScreenConfig config;
-  auto sdl = winhost::SdlBackend::Create(config, winhost::SdlOptions{2, "tkdemo"});
+  auto sdl = winhost::StartSdl(config, winhost::SdlOptions{2, "tkdemo"}, "tkdemo");
   if (!sdl) return 77;
-  winhost::Start(sdl.get(), config);
   int result = 0;
   {
     Gallery gallery;
@@ -375,8 +334,9 @@ int RunSdl(int page, int flips, const std::string& out) {
     } else {
       winhost::PresentScreen();
       // A key takes the splash away at once.
-      sdl->PushKey(VK_ESCAPE);
-      for (const DemoInput& in : SelfTestInput(page, flips)) Feed(*sdl, in);
+      auto input = winhost::FeedFor(*sdl);
+      input->Key(VK_ESCAPE, u"");
+      for (const DemoInput& in : SelfTestInput(page, flips)) Feed(*input, in);
       if (gallery.App().Run() != 0) result = 3;
       if (result == 0 && !out.empty()) {
         std::vector<std::uint32_t> px;
@@ -392,12 +352,8 @@ int RunSdl(int page, int flips, const std::string& out) {
 
 int RunInteractive(int page) {
   winhost::ScreenConfig config;
-  auto sdl = winhost::SdlBackend::Create(config, winhost::SdlOptions{2, "tkdemo"});
-  if (!sdl) {
-    std::fprintf(stderr, "tkdemo: no display\n");
-    return 77;
-  }
-  winhost::Start(sdl.get(), config);
+  auto sdl = winhost::StartSdl(config, winhost::SdlOptions{2, "tkdemo"}, "tkdemo");
+  if (!sdl) return 77;
   int result = 0;
   {
     Gallery gallery;

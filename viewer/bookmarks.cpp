@@ -1,5 +1,7 @@
 #include "viewer/bookmarks.h"
 
+#include "pdf/syntax/pdf_file.h"
+
 #include "platform/win_user.h"
 #include "toolkit/window.h"
 
@@ -212,6 +214,12 @@ String SaveFailureText(int commitResult) {
       reason = u"Probably not enough memory.";
       advice = u"Please, close other applications and try again.";
       break;
+    case kPdfSaveRefused:
+      // The file says something the save could not carry over unchanged:
+      // trying again cannot help, and the file is left as it was.
+      reason = u"The file cannot be updated without changing what it says.";
+      advice = u"The file is left as it was.";
+      break;
     default:
       return String();
   }
@@ -234,6 +242,10 @@ int SaveBookmarkList(BookmarkList& list, const std::function<AppDataWriter*()>& 
     if (result == 1) return result;
     const String text = SaveFailureText(result);
     if (text.IsEmpty()) return result;
+    if (result == kPdfSaveRefused) {
+      GWindow::MessageBox(String(u"Error", -1, 1), text, owner, MB_OK);
+      return result;
+    }
     if (GWindow::MessageBox(String(u"Error", -1, 1), text, owner, MB_OKCANCEL) == IDCANCEL)
       return result;
   }

@@ -104,13 +104,15 @@ class BookmarkList : public AppDataRecord {
 };
 
 // The message of a failed save, by the commit's result (-1 locked, -2 disk
-// full, -5 out of memory); empty for any other result.
+// full, -3 a file that cannot be updated as it stands, -5 out of memory);
+// empty for any other result.
 String SaveFailureText(int commitResult);
 
 // Saves the list as the group "Bookmarks" through a writer `makeWriter`
 // gives; a writer commits once, so every new attempt takes a new writer and
 // writes the group again. A locked file, a full disk or a want of memory asks
-// the user (caption "Error", OK to try again, Cancel to give up). Answers the
+// the user (caption "Error", OK to try again, Cancel to give up); a file
+// that cannot be updated as it stands is said once (OK) and not tried again. Answers the
 // last commit's result (1 saved), or 0 when no writer came. At most
 // kMaxSaveAttempts attempts are made.
 constexpr int kMaxSaveAttempts = 20;

@@ -9,9 +9,15 @@
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
+#include "platform/win_file.h"
 #include "viewer/page_geometry.h"
 
 const String kNoSuchFileText(String::kBorrow, u"No such file");
+const String kTooLargeText(String::kBorrow,
+                           u"This file is 4 GB or larger,\n"
+                           u"which is not supported");
+const String kPathTooLongText(String::kBorrow,
+                              u"The path of this file is too long to be opened.");
 const String kDamagedFileText(String::kBorrow,
                               u"This file may be corrupted\n"
                               u"Please write to the distributor of this program\n"
@@ -36,6 +42,7 @@ void DocumentController::CloseDocument() {
   currentPage_.reset();
   previousPageHeld_ = 0;
   pageNumber_ = 0;
+  unshown_ = false;
   delete document_;
   document_ = nullptr;
   GlobalFontManager.FreeMemory(-1);
@@ -75,9 +82,16 @@ int DocumentController::Open(const String& path) {
 
   stream_ = new FileInputStream(path, 4096);
   if (stream_ == nullptr || stream_->Ok() == 0) {
+    const DWORD why = stream_ != nullptr ? stream_->OpenError() : ERROR_NOT_ENOUGH_MEMORY;
     delete stream_;
     stream_ = nullptr;
-    SetErrorText(kNoSuchFileText);
+    // A file that is there but cannot be handled says why.
+    if (why == ERROR_FILE_TOO_LARGE)
+      SetErrorText(kTooLargeText);
+    else if (why == ERROR_FILENAME_EXCED_RANGE)
+      SetErrorText(kPathTooLongText);
+    else
+      SetErrorText(kNoSuchFileText);
     openResult_ = OpenResult::kNoSuchFile;
     return 0;
   }
@@ -206,7 +220,7 @@ bool DocumentController::CurrentBitmapSize(std::int64_t* width, std::int64_t* he
 int DocumentController::GetSize(Rect* out, GDC*) {
   if (out == nullptr) return 0;
   out->Clear();
-  if (!HasValidDocument() || currentPage_ == nullptr) return 0;
+  if (!HasValidDocument() || currentPage_ == nullptr || unshown_) return 0;
   std::int64_t w = 0, h = 0;
   if (!CurrentBitmapSize(&w, &h)) return 0;
   if (scroll_.x >= 0) {

@@ -51,6 +51,8 @@ constexpr int kDocumentFailed = -7;
 
 // The texts of a failed open.
 extern const String kNoSuchFileText;
+extern const String kTooLargeText;     // a file of 4 GB or more
+extern const String kPathTooLongText;  // a path longer than the system takes
 extern const String kDamagedFileText;
 extern const String kXrefStreamText;
 extern const String kUnsupportedEncryptionText;
@@ -96,7 +98,7 @@ class DocumentController : public GDocument {
   int IsOpen() override;
   // Renders page n onto another device (printing) at the zoom; a zoom that is
   // not a number above 0 fits the page to the device. 1 done, -7 the page
-  // cannot be had or has no size.
+  // cannot be had, has no size or its render was stopped before its end.
   int RenderTo(int n, double zoom, GDC* device) override;
   // 1 shown (or nothing to do), 0 refused or the page is missing. The
   // render's own answer is kept in LastRenderResult().
@@ -202,6 +204,9 @@ class DocumentController : public GDocument {
   void RunLadderStep(int step);
   // The previous page and zoom come back after a render that failed.
   void RestoreAfterFailure();
+  // After a render of a page that failed and restored nothing: the page
+  // stays current, unshown, under its number.
+  void KeepUnshown(Ref<PdfPage>&& page);
   // Runs the page onto the device, pumping messages from inside; ends early
   // when the program is told to quit.
   RenderOutcome RenderWithProgress(PdfPage& page, GDC* device, const Matrix& matrix);
@@ -253,4 +258,8 @@ class DocumentController : public GDocument {
   // Set by a restore, so that the caller that changed the page number puts
   // it back.
   bool restoredPrevious_ = false;
+  // The current page could not be shown and there was no page to go back to
+  // (the first page after an open): the view stays on it, with nothing
+  // drawn, until a render of it succeeds or another page is shown.
+  bool unshown_ = false;
 };

@@ -40,8 +40,17 @@ int DocumentController::GoToPage(int n, int force) {
   const std::int32_t before = pageNumber_;
   pageNumber_ = n;
   restoredPrevious_ = false;
+  Ref<PdfPage> attempted = currentPage_.Copy();
   lastRender_ = RenderPage();
-  if (restoredPrevious_) pageNumber_ = before;
+  if (restoredPrevious_) {
+    // With no page to go back to, the view stays on this one: a document
+    // that has pages is never shown at page 0, from which nothing moves.
+    if (currentPage_ == nullptr) {
+      KeepUnshown(static_cast<Ref<PdfPage>&&>(attempted));
+    } else {
+      pageNumber_ = before;
+    }
+  }
   return 1;
 }
 
@@ -67,7 +76,7 @@ int DocumentController::ChangeZoom(double zoom) {
 }
 
 int DocumentController::LinkAt(int x, int y) {
-  if (rendering_ || currentPage_ == nullptr) return 0;
+  if (rendering_ || currentPage_ == nullptr || unshown_) return 0;
   // Held: following a link may change the current page.
   Ref<PdfArray> annots =
       Ref<PdfArray>::Share(PdfObject::ResolveAsArray(currentPage_->Get(&kNameAnnots)));
@@ -203,8 +212,15 @@ int DocumentController::FollowDestination(PdfObject* object) {
     const std::int32_t before = pageNumber_;
     pageNumber_ = targetNumber;
     restoredPrevious_ = false;
+    Ref<PdfPage> attempted = currentPage_.Copy();
     lastRender_ = RenderPage();
-    if (restoredPrevious_) pageNumber_ = before;
+    if (restoredPrevious_) {
+      if (currentPage_ == nullptr) {
+        KeepUnshown(static_cast<Ref<PdfPage>&&>(attempted));
+      } else {
+        pageNumber_ = before;
+      }
+    }
     moved = true;
   } else if (zoomGiven && zoom != zoom_) {
     previousZoom_ = zoom_;

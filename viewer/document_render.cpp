@@ -73,6 +73,11 @@ void DocumentController::RunLadderStep(int step) {
   render_memory::NoteLadderStep(step, level);
 }
 
+void DocumentController::KeepUnshown(Ref<PdfPage>&& page) {
+  currentPage_ = static_cast<Ref<PdfPage>&&>(page);
+  unshown_ = currentPage_ != nullptr;
+}
+
 void DocumentController::RestoreAfterFailure() {
   Beep();
   ChangeZoom(previousZoom_);
@@ -184,6 +189,7 @@ int DocumentController::RenderPage() {
       delete device;
     }
     pageMatrix_ = matrix;
+    unshown_ = false;
     GetSize(&bitmapRect_, nullptr);
     previousZoom_ = zoom_;
     // A render cut short leaves part of the page: the next Rerender draws it whole.
@@ -200,7 +206,7 @@ int DocumentController::Rerender() {
 }
 
 int DocumentController::Draw(GDC* device, const Rect& source, const Rect& destination) {
-  if (currentPage_ == nullptr) return 0;
+  if (currentPage_ == nullptr || unshown_) return 0;
   if (device == nullptr || device->GetDC() == nullptr) return 1;
   if (!BitBlt(device->GetDC(), destination.x, destination.y, destination.width, destination.height,
               bitmap_.Dc(), source.x, source.y, SRCCOPY)) {
@@ -242,5 +248,7 @@ int DocumentController::RenderTo(int n, double zoom, GDC* device) {
                                &control);
   if (led) StopLedNotification();
   if (shown) indicatorWindow_->Show(0);
-  return 1;
+  // A render stopped before its end (the program is quitting) left part of
+  // the page: it is not a printed page.
+  return lastOutcome_ == RenderOutcome::kStopped ? kDocumentFailed : 1;
 }

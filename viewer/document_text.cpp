@@ -138,7 +138,7 @@ int DocumentController::Find(const String& text, int mode) {
   if (rendering_) return kDocumentFailed;
   NotifySelection(0);
   if (text.IsEmpty()) return 1;
-  TextPage* page = currentPage_ != nullptr ? currentPage_->GetTextPage() : nullptr;
+  TextPage* page = currentPage_ != nullptr && !unshown_ ? currentPage_->GetTextPage() : nullptr;
   if (page == nullptr || bitmap_.Bitmap() == nullptr) return kDocumentFailed;
 
   WindowGDC device(bitmap_.Dc(), Point(bitmap_.Width(), bitmap_.Height()));
@@ -179,7 +179,7 @@ int DocumentController::Find(const String& text, int mode) {
 
 int DocumentController::SelectText(int x1, int y1, int x2, int y2) {
   if (rendering_) return kDocumentFailed;
-  TextPage* page = currentPage_ != nullptr ? currentPage_->GetTextPage() : nullptr;
+  TextPage* page = currentPage_ != nullptr && !unshown_ ? currentPage_->GetTextPage() : nullptr;
   if (page == nullptr) return kDocumentFailed;
   DeleteFoundWords();
   const double left = std::fmin(x1, x2), upper = std::fmin(y1, y2);
@@ -213,7 +213,7 @@ int DocumentController::ClearHighlights() {
 }
 
 int DocumentController::GetAnnotations(List<GAnnotationInfo*>* list) {
-  if (list == nullptr || currentPage_ == nullptr) return kDocumentFailed;
+  if (list == nullptr || currentPage_ == nullptr || unshown_) return kDocumentFailed;
   List<GAnnotationInfo*>& out = *list;
   PdfArray* annots = PdfObject::ResolveAsArray(currentPage_->Get(&kNameAnnots));
   if (annots == nullptr) return kDocumentFailed;

@@ -9,8 +9,10 @@
 namespace {
 
 constexpr DWORD kOpenFlags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-constexpr int kFileBufferUnits = 256;
-constexpr UINT kInitDialogMessage = 0x110;  // WM_INITDIALOG
+// Any path the system can open fits; a longer one is said to be too long.
+constexpr DWORD kFileBufferUnits = MAX_PATH;
+constexpr char16_t kCannotOpenCaption[] = u"Cannot open the file";
+constexpr char16_t kPathTooLongText[] = u"The path of this file is too long to be opened.";
 constexpr int kButtonTextUnits = 256;
 
 // The Open dialog's filter list: what the user reads, then the pattern;
@@ -39,7 +41,12 @@ int FileOpenChooser::Show(HWND owner, String& path) {
   ofn.lpstrInitialDir = initial;
   const BOOL chosen = GetOpenFileNameW(&ofn);
   std::free(initial);
-  if (!chosen) return 0;
+  if (!chosen) {
+    // Not a cancel: the user chose a file whose name does not fit.
+    if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+      MessageBoxW(owner, kPathTooLongText, kCannotOpenCaption, MB_OK);
+    return 0;
+  }
 
   path.AssignWStr(file);
   lastDirectory_.Assign(FolderOf(path));
@@ -56,10 +63,17 @@ String FileOpenChooser::FolderOf(const String& path) {
   return folder;
 }
 
-PrintChooser::PrintChooser() : hook_(&PrintRangeHook) {}
+PrintChooser::PrintChooser() {
+  std::memset(&record_, 0, sizeof record_);
+  record_.cbStruct = sizeof record_;
+  record_.dwFlags = kSetUpFlags;
+  record_.lpfnPrintHook = &PrintRangeHook;
+}
+
+int PrintChooser::Show() { return static_cast<std::int16_t>(PrintDlgW(&record_)); }
 
 UINT_PTR PrintRangeHook(HWND dialog, UINT message, WPARAM, LPARAM) {
-  if (message != kInitDialogMessage) return 0;
+  if (message != WM_INITDIALOG) return 0;
   for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     char16_t text[kButtonTextUnits] = {0};

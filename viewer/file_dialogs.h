@@ -10,6 +10,7 @@
 
 #include "foundation/heap_handle.h"
 #include "foundation/string.h"
+#include "platform/win_commdlg.h"
 #include "platform/win_user.h"
 
 class FileOpenChooser {
@@ -22,7 +23,8 @@ class FileOpenChooser {
   virtual ~FileOpenChooser() = default;
 
   // -1 and the chosen file's full name in path; 0 (path untouched) when the
-  // user cancelled or the dialog failed.
+  // user cancelled or the dialog failed. The buffer holds the platform's
+  // longest path; a chosen name longer still gets a box that says so.
   int Show(HWND owner, String& path);
 
   // The folder of the last file chosen, without its trailing separator.
@@ -36,37 +38,42 @@ class FileOpenChooser {
   String lastDirectory_;
 };
 
-// The print dialog's record: the flags (the hook enabled at set-up; after
-// the dialog, bit 1 set when the user chose every page), the printer's
-// device context the dialog gives, and the hook. Nothing resets it between
-// dialogs, so each starts with the previous one's choice. Showing it comes
-// with the platform's print dialog.
+// The print dialog's record, prepared once: the hook enabled in the flags
+// and named; after a dialog the printer's device context it made (which the
+// printing code deletes) and bit 1 of the flags set when the user chose
+// every page. Nothing resets it between dialogs, so each starts with the
+// previous one's choice.
 class PrintChooser {
  public:
   LUMENO_DEFAULT_HEAP_OPERATORS
 
-  using Hook = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+  using Hook = LPPRINTHOOKPROC;
   // The flags set up: the hook is enabled.
-  static constexpr std::uint32_t kSetUpFlags = 0x4000;
+  static constexpr std::uint32_t kSetUpFlags = PD_ENABLEPRINTHOOK;
   // Set by the dialog when the user chose to print every page.
-  static constexpr std::uint32_t kAllPagesFlag = 1;
+  static constexpr std::uint32_t kAllPagesFlag = PD_ALLPAGES;
 
   PrintChooser();
+  PrintChooser(const PrintChooser&) = delete;
+  PrintChooser& operator=(const PrintChooser&) = delete;
 
-  HDC GetPrinterDC() const { return printerDC_; }
-  std::uint32_t GetFlags() const { return flags_; }
+  // Shows the print dialog; its answer as a signed 16-bit value, 0 when the
+  // user cancelled or the dialog failed.
+  int Show();
+
+  HDC GetPrinterDC() const { return record_.hdc; }
+  std::uint32_t GetFlags() const { return record_.dwFlags; }
   // Non-zero: print every page; zero: the current page.
-  std::uint32_t AllPagesChosen() const { return flags_ & kAllPagesFlag; }
-  Hook GetHook() const { return hook_; }
+  std::uint32_t AllPagesChosen() const { return record_.dwFlags & kAllPagesFlag; }
+  Hook GetHook() const { return record_.lpfnPrintHook; }
+  const PRINTDLGW& Record() const { return record_; }
 
-  // What the dialog leaves in the record.
-  void SetPrinterDC(HDC dc) { printerDC_ = dc; }
-  void SetFlags(std::uint32_t flags) { flags_ = flags; }
+  // What a dialog leaves in the record.
+  void SetPrinterDC(HDC dc) { record_.hdc = dc; }
+  void SetFlags(std::uint32_t flags) { record_.dwFlags = flags; }
 
  private:
-  std::uint32_t flags_ = kSetUpFlags;
-  HDC printerDC_ = nullptr;
-  Hook hook_;
+  PRINTDLGW record_;
 };
 
 // The print dialog's hook: on WM_INITDIALOG the children whose text is

@@ -22,7 +22,8 @@ namespace {
 constexpr DWORD kFirstPathBuffer = 260;
 constexpr DWORD kLongestPath = 32768;
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+// The file system's separator; a backslash is a character of a name.
+bool IsSeparator(char16_t c) { return c == u'/'; }
 
 // The running program's full path; empty when it cannot be had.
 String ProgramPath() {

@@ -31,7 +31,13 @@ String Text(const char16_t* text) { return String(text, -1, 1); }
 
 }  // namespace
 
-LUMENO_EMPTY_MESSAGE_MAP(LumenoView, GView)
+LUMENO_BEGIN_MESSAGE_MAP(LumenoView, GView)
+LUMENO_ON_MESSAGE(WM_LBUTTONDOWN, &LumenoView::OnLButtonDown)
+LUMENO_ON_MESSAGE(WM_LBUTTONUP, &LumenoView::OnLButtonUp)
+LUMENO_ON_MESSAGE(WM_MOUSEMOVE, &LumenoView::OnMouseMove)
+LUMENO_ON_MESSAGE(WM_CAPTURECHANGED, &LumenoView::OnCaptureChanged)
+LUMENO_ON_MESSAGE(WM_SIZE, &GScrollView::OnSize)
+LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoView, kLumenoViewClass)
 
 LumenoView::LumenoView(int x, int y, int width, int height, GWindow* parent)
@@ -147,9 +153,9 @@ int LumenoView::MakeSidePane() {
     GCallback click;
   };
   const Captioned buttons[] = {
-      {&addButton_, u"Add", 1, 2 * d - 1, GCallback::Of<&LumenoView::AddBookmark>(this)},
-      {&renameButton_, u"Rename", 2 * d, 3 * d, GCallback::Of<&LumenoView::RenameBookmark>(this)},
-      {&deleteButton_, u"Del", 5 * d, 2 * d - 1, GCallback::Of<&LumenoView::DeleteBookmark>(this)}};
+      {&addButton_, u"Add", 1, 2 * d - 1, CommandFor(ViewControl::kAddButton)},
+      {&renameButton_, u"Rename", 2 * d, 3 * d, CommandFor(ViewControl::kRenameButton)},
+      {&deleteButton_, u"Del", 5 * d, 2 * d - 1, CommandFor(ViewControl::kDeleteButton)}};
   for (const Captioned& b : buttons) {
     auto* button = new GCSpeedButton(b.x, 0, b.width, d - 1, marks, Text(b.caption), 0);
     if (button == nullptr) return kStatusInvalid;
@@ -202,7 +208,7 @@ int LumenoView::CreateChildren() {
     closeButton_ = new GCSpeedButton(0, 0, d, d, this, GetBuiltinImage(BuiltinImage::kClose),
                                      nullptr, 0);
     if (closeButton_ == nullptr) return kStatusInvalid;
-    closeButton_->SetOnClick(GCallback::Of<&LumenoView::QuitApplication>(this));
+    closeButton_->SetOnClick(CommandFor(ViewControl::kCloseButton));
     if (app->CreateWindow(closeButton_) != 1) DeleteWindow(closeButton_);
   }
   closeButtonSize_ = d;
@@ -226,18 +232,18 @@ int LumenoView::CreateChildren() {
     dy = d;
   }
   fileButton_ = MakeButton(tools, BuiltinImage::kFileMenu, -1, x, y,
-                           GCallback::Of<&LumenoView::ShowFileMenu>(this));
+                           CommandFor(ViewControl::kFileButton));
   infoButton_ = MakeButton(tools, BuiltinImage::kInfoMenu, BuiltinImage::kInfoMenuDisabled, x + dx,
-                           y + dy, GCallback::Of<&LumenoView::ShowInfoMenu>(this));
+                           y + dy, CommandFor(ViewControl::kInfoButton));
   optionsButton_ = MakeButton(tools, BuiltinImage::kOptionsMenu,
                               portrait_ != 0 ? -1 : BuiltinImage::kOptionsMenuDisabled, x + 2 * dx,
-                              y + 2 * dy, GCallback::Of<&LumenoView::ShowOptionsMenu>(this));
+                              y + 2 * dy, CommandFor(ViewControl::kOptionsButton));
   toolsButton_ = MakeButton(tools, BuiltinImage::kToolsMenu, BuiltinImage::kToolsMenuDisabled,
-                            x + 3 * dx, y + 3 * dy, GCallback::Of<&LumenoView::ShowToolsMenu>(this));
+                            x + 3 * dx, y + 3 * dy, CommandFor(ViewControl::kToolsButton));
   helpButton_ = MakeButton(tools, BuiltinImage::kHelpMenu, -1, x + 4 * dx, y + 4 * dy,
-                           GCallback::Of<&LumenoView::ShowHelpMenu>(this));
+                           CommandFor(ViewControl::kHelpButton));
   paneButton_ = MakeButton(tools, BuiltinImage::kSidePane, BuiltinImage::kSidePaneDisabled,
-                           x + 5 * dx, y + 5 * dy, GCallback::Of<&LumenoView::TogglePane>(this));
+                           x + 5 * dx, y + 5 * dy, CommandFor(ViewControl::kPaneButton));
   if (portrait_ != 0) {
     toolbarRowWidth_ = 10 * d;
     columnHeight_ = 6 * d;
@@ -255,20 +261,20 @@ int LumenoView::CreateChildren() {
   // The navigation group along the bottom row.
   const int nav = portrait_ != 0 ? 0 : 6 * d;
   firstButton_ = MakeButton(toolbarPanel_, BuiltinImage::kFirstPage, BuiltinImage::kFirstPageDisabled,
-                            nav, 1, GCallback::Of<&LumenoView::FirstPage>(this));
+                            nav, 1, CommandFor(ViewControl::kFirstButton));
   previousButton_ =
       MakeButton(toolbarPanel_, BuiltinImage::kPreviousPage, BuiltinImage::kPreviousPageDisabled,
-                 nav + d, 1, GCallback::Of<&LumenoView::PreviousPage>(this));
+                 nav + d, 1, CommandFor(ViewControl::kPreviousButton));
   pageField_ = MakeField(nav + 2 * d, 1, 3 * d, u"0/0",
-                         GCallback::Of<&LumenoView::OnPageFieldEnter>(this));
+                         CommandFor(ViewControl::kPageField));
   nextButton_ = MakeButton(toolbarPanel_, BuiltinImage::kNextPage, BuiltinImage::kNextPageDisabled,
-                           nav + 5 * d, 1, GCallback::Of<&LumenoView::NextPage>(this));
+                           nav + 5 * d, 1, CommandFor(ViewControl::kNextButton));
   lastButton_ = MakeButton(toolbarPanel_, BuiltinImage::kLastPage, BuiltinImage::kLastPageDisabled,
-                           nav + 6 * d, 1, GCallback::Of<&LumenoView::LastPage>(this));
+                           nav + 6 * d, 1, CommandFor(ViewControl::kLastButton));
   zoomField_ = MakeField(nav + 7 * d, 1, 2 * d, u"100%",
-                         GCallback::Of<&LumenoView::OnZoomFieldEnter>(this));
+                         CommandFor(ViewControl::kZoomField));
   zoomButton_ = MakeButton(toolbarPanel_, BuiltinImage::kZoomMenu, BuiltinImage::kZoomMenuDisabled,
-                           nav + 9 * d, 1, GCallback::Of<&LumenoView::ShowZoomMenu>(this));
+                           nav + 9 * d, 1, CommandFor(ViewControl::kZoomButton));
   EnableDocumentControls(0);
   // The horizontal bar right of the toolbar buttons, the vertical one below
   // the close button (and the portrait column).
@@ -425,21 +431,72 @@ int LumenoView::UpdateStatus(std::int16_t checkZoomMenu) {
 }
 
 int LumenoView::EnableDocumentControls(int on) {
-  GCSpeedButton* always[] = {infoButton_, optionsButton_, toolsButton_, paneButton_, zoomButton_};
-  if (on == 1) {
-    for (GCSpeedButton* b : always)
-      if (b != nullptr) b->EnableInput(1);
-    return 1;
+  for (const ViewCommand& row : ViewCommands()) {
+    GWindow* control = ControlOf(row.control);
+    if (control == nullptr) continue;
+    if (on == 1 && (row.rules & command_rule::kOnWithDocument) != 0) control->EnableInput(1);
+    if (on != 1 && (row.rules & command_rule::kOffWithoutDocument) != 0) control->EnableInput(0);
   }
-  GCSpeedButton* off[] = {paneButton_,  infoButton_,     zoomButton_, toolsButton_,
-                          firstButton_, previousButton_, nextButton_, lastButton_};
-  for (GCSpeedButton* b : off)
-    if (b != nullptr) b->EnableInput(0);
   return 1;
 }
 
+GCallback LumenoView::CommandFor(ViewControl control) {
+  const ViewCommand* row = FindViewCommand(control);
+  return row != nullptr ? GCallback(row->handler, this) : GCallback();
+}
 
+GWindow* LumenoView::ControlOf(ViewControl control) const {
+  switch (control) {
+    case ViewControl::kFileButton:
+      return fileButton_;
+    case ViewControl::kInfoButton:
+      return infoButton_;
+    case ViewControl::kOptionsButton:
+      return optionsButton_;
+    case ViewControl::kToolsButton:
+      return toolsButton_;
+    case ViewControl::kHelpButton:
+      return helpButton_;
+    case ViewControl::kPaneButton:
+      return paneButton_;
+    case ViewControl::kFirstButton:
+      return firstButton_;
+    case ViewControl::kPreviousButton:
+      return previousButton_;
+    case ViewControl::kNextButton:
+      return nextButton_;
+    case ViewControl::kLastButton:
+      return lastButton_;
+    case ViewControl::kZoomButton:
+      return zoomButton_;
+    case ViewControl::kPageField:
+      return pageField_;
+    case ViewControl::kZoomField:
+      return zoomField_;
+    case ViewControl::kCloseButton:
+      return closeButton_;
+    case ViewControl::kAddButton:
+      return addButton_;
+    case ViewControl::kRenameButton:
+      return renameButton_;
+    case ViewControl::kDeleteButton:
+      return deleteButton_;
+    case ViewControl::kNone:
+      break;
+  }
+  return nullptr;
+}
 
+bool LumenoView::IsBusy() const {
+  if (busy_ > 0) return true;
+  if (controller_ != nullptr && controller_->IsRendering()) return true;
+  GApplication* app = GetApplication();
+  if (app != nullptr && app->ModalStack() != nullptr && app->ModalStack()->IsNonEmpty() != 0)
+    return true;
+  // One delivery is the message at hand; more are a handler that pumps.
+  Dispatcher* dispatcher = GetDispatcher();
+  return dispatcher != nullptr && dispatcher->Depth() > 1;
+}
 
 int LumenoView::BeginBusy() {
   ShowWaitCursor();
@@ -457,6 +514,7 @@ int LumenoView::EndBusy() {
 
 int LumenoView::GoTo(int page, double zoom, std::int16_t force) {
   if (controller_ == nullptr) return 0;
+  BusyScope busy(this);
   BeginBusy();
   if (zoom > 0.0) controller_->SetZoom(zoom);
   int result = 0;
@@ -476,29 +534,3 @@ int LumenoView::QuitApplication() {
   if (GApplication* app = GetApplication()) app->Quit();
   return 1;
 }
-
-// ---- commands of the toolbar and the shortcuts ----
-
-int LumenoView::FirstPage() {
-  GoTo(1, -1.0, 0);
-  return UpdateLayout();
-}
-
-int LumenoView::PreviousPage() {
-  GoTo(kPreviousPage, -1.0, 0);
-  return UpdateLayout();
-}
-
-int LumenoView::NextPage() {
-  GoTo(kNextPage, -1.0, 0);
-  return UpdateLayout();
-}
-
-int LumenoView::LastPage() {
-  GoTo(kLastPage, -1.0, 0);
-  return UpdateLayout();
-}
-
-int LumenoView::OnPageFieldEnter() { return 1; }
-int LumenoView::OnZoomFieldEnter() { return 1; }
-

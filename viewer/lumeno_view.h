@@ -18,6 +18,7 @@
 #include "controls/scroll_view.h"
 #include "viewer/app_settings.h"
 #include "viewer/bookmarks.h"
+#include "viewer/view_commands.h"
 
 class DocumentController;
 class FileOpenChooser;
@@ -133,8 +134,13 @@ class LumenoView : public GView {
   int PreviousPage();
   int NextPage();
   int LastPage();
-  int Print() { return 1; }
-  int CopyToClipboard() { return 1; }
+  // Prints the current page or every page through the print dialog; -7
+  // when the dialog is cancelled or fails, else 1 (nothing without an open
+  // document or without the print permission).
+  int Print();
+  // The selected text onto the clipboard as Unicode text; only a selection
+  // that is there and not empty replaces what the clipboard holds. 1.
+  int CopyToClipboard();
   // The six menu buttons: each menu pops up at (2, 7) of its button.
   int ShowFileMenu();
   int ShowInfoMenu();
@@ -149,25 +155,76 @@ class LumenoView : public GView {
   int ShowSecurityInfo();
   // Opens the help page (the commands, keys and stylus actions); 1.
   int ShowHelp();
-  // Menu commands whose behaviour comes with the view's commands; for now
-  // they do nothing and answer 1.
-  int ZoomPreset(int target, int index) { return 1; }
-  int ZoomBox() { return 1; }
-  int FitWidth() { return 1; }
-  int FitPage() { return 1; }
-  int ShowGoToPage() { return 1; }
-  int Find() { return 1; }
+  // The Zoom menu's presets, by the index of the item chosen (0: 400% to
+  // 8: 25%), with the menu's mark.
+  int ZoomPreset(int target, int index);
+  // Renders at the zoom (with a document open), keeping the zoom centre
+  // (0, 0: the middle of the visible part) where it was on the page, and
+  // refreshes the fields; the Zoom menu's mark follows the percent when
+  // markMenu is set. UpdateStatus's answer.
+  int SetZoom(double zoom, std::int16_t markMenu);
+  // The page's width, or the whole page, fitted into the view, unclamped;
+  // "Fit width" or "Fit page" is marked also without a document. 0 when
+  // nothing can be fitted (no document, no page size): the zoom stays.
+  int FitWidth();
+  int FitPage();
+  // Go To Page: a page within the document (and a zoom when one is typed);
+  // anything else moves nothing.
+  int ShowGoToPage();
+  // Find on Page: highlights the hits and scrolls to them, or says that
+  // there are none. 1 (-7 for a missing search record).
+  int Find();
   int AddBookmark() { return 1; }
   int RenameBookmark() { return 1; }
   int DeleteBookmark() { return 1; }
-  int SelectText() { return 1; }
-  int CancelSelection() { return 1; }
+  // The mode switches of "Zoom Box" and "Select Text": a second choice goes
+  // back to panning. 1.
+  int ZoomBox();
+  int SelectText();
+  // The highlights go from the page; the selection's items are greyed. 1.
+  int CancelSelection();
   int OnPageFieldEnter();
   int OnZoomFieldEnter();
 
+  // ---- the stylus on the page ----
+  // Button down: the drag of the mode starts (capture, rubber band); 0 when
+  // the mouse cannot be captured.
+  int OnLButtonDown(WPARAM wparam, LPARAM lparam);
+  // Pans, or drags the rubber band with the autoscroll near the edges. 1.
+  int OnMouseMove(WPARAM wparam, LPARAM lparam);
+  // Ends the drag: a pan tests the point for a link, a box zooms or
+  // selects. 1, or UpdateLayout's answer after a link was followed.
+  int OnLButtonUp(WPARAM wparam, LPARAM lparam);
+  // The capture went elsewhere: the drag ends as on a release, but a pan
+  // follows no link (lparam holds no point).
+  int OnCaptureChanged(WPARAM wparam, LPARAM lparam);
+  // Zooms into a dragged box (client coordinates, w and h may be negative),
+  // or by a tap 1.25 times in (0.8 times with zoomIn 0); clamped. 1.
+  int ZoomToBox(const Rect& box, std::int16_t zoomIn);
+  // Selects the words in a dragged box (client coordinates). 1, or the
+  // controller's answer.
+  int SelectInBox(const Rect& box);
+
   // ---- state ----
-  // An open, a save or a print is running (a hand-over then waits).
-  bool IsBusy() const { return busy_ > 0; }
+  int MouseMode() const { return mouseMode_; }
+  bool IsStylusDragging() const { return dragging_ != 0; }
+  const Rect& RubberBand() const { return rubberBand_; }
+  bool SelectionPresent() const { return selectionPresent_ != 0; }
+  int LastFindMode() const { return lastFindMode_; }
+  int ZoomCentreX() const { return zoomCentreX_; }
+  int ZoomCentreY() const { return zoomCentreY_; }
+  // The menu, control or shortcut owner of a command table row.
+  GPopup* MenuOf(ViewMenu menu) const;
+  GWindow* ControlOf(ViewControl control) const;
+  // Where a row's menu item stands now; -1 without one.
+  int ItemIndexOf(const ViewCommand& row) const;
+  // The Ctrl shortcuts of the command table, on the main window.
+  void InstallShortcuts(GWindow* frame);
+  // The one question every place that must wait asks (a hand-over, say):
+  // a modal dialog runs, an open, a save or a print is under way, a page
+  // renders, or a handler is mid-way (this message was taken from inside
+  // another handler's pump).
+  bool IsBusy() const;
   int Unit() const { return unit_; }
   bool IsPortrait() const { return portrait_ != 0; }
   DocumentController* Controller() const { return controller_; }
@@ -241,11 +298,28 @@ class LumenoView : public GView {
   void LoadRecentFiles();
   void SaveRecentFiles();
   void PutRecentFirst(const String& path);
+  // The File menu's "-" before the recent files, once there is one.
+  void EnsureRecentSeparator();
   // The popup menus of step 16 (all but File) and the File menu; -7 when
   // one cannot be made.
   int MakeMenus();
   int MakeFileMenu();
   GPopup* MakeMenu(GCSpeedButton* button);
+  // The menu's items from the command table, separators in the gaps.
+  int FillMenu(GPopup* menu, ViewMenu which);
+  // The callback of a control's command (none when it has no row).
+  GCallback CommandFor(ViewControl control);
+  // Every menu item with the rule enabled (on) or greyed.
+  void EnableItemsWithRule(std::uint16_t rule, int on);
+  // The pointer in content coordinates.
+  Point ContentPoint(int x, int y) const;
+  // The rubber band drawn by inversion: a second drawing erases it. Skipped
+  // while the window's device cannot be had.
+  void DrawRubberBand();
+  // Lets the mouse go when this view still holds it.
+  void ReleaseStylus();
+  // The end of a stylus drag; link: a pan tests the point for a link.
+  int EndStylusDrag(WPARAM wparam, LPARAM lparam, bool link);
   int PopupMenu(GPopup* menu, int anchor);
   // Clears the Zoom menu's marks (but Zoom Box's) and marks the entry of
   // the percent, when it has one.
@@ -283,6 +357,9 @@ class LumenoView : public GView {
   List<String*> recentFiles_;
   int unit_ = 0;
   std::int16_t selectionPresent_ = 0;
+  std::int16_t dragging_ = 0;
+  int lastPointX_ = 0;
+  int lastPointY_ = 0;
   int busy_ = 0;
   bool built_ = false;
 

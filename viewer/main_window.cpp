@@ -17,6 +17,7 @@ constexpr int kViewHeight = 200;
 
 LUMENO_BEGIN_MESSAGE_MAP(LumenoWnd, GFrame)
 LUMENO_ON_MESSAGE(WM_SIZE, &LumenoWnd::OnSize)
+LUMENO_ON_MESSAGE(WM_SETFOCUS, &LumenoWnd::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_HANDOVER, &LumenoWnd::OpenCommandLineFile)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoWnd, kLumenoWndClass)
@@ -35,20 +36,7 @@ int LumenoWnd::CreateChildren() {
   r = view_->AttachDocument(controller_);
   if (r != 1) return r;
   OnSize(0, 0);
-  struct Shortcut {
-    std::int32_t key;
-    GCallback handler;
-  };
-  const Shortcut shortcuts[] = {
-      {'P', GCallback::Of<&LumenoView::Print>(view_)},
-      {'C', GCallback::Of<&LumenoView::CopyToClipboard>(view_)},
-      {'O', GCallback::Of<&LumenoView::ShowOpenDialog>(view_)},
-      {VK_NEXT, GCallback::Of<&LumenoView::NextPage>(view_)},
-      {VK_PRIOR, GCallback::Of<&LumenoView::PreviousPage>(view_)},
-      {VK_END, GCallback::Of<&LumenoView::LastPage>(view_)},
-      {VK_HOME, GCallback::Of<&LumenoView::FirstPage>(view_)},
-  };
-  for (const Shortcut& s : shortcuts) AddAccelerator({VK_CONTROL, s.key}, s.handler);
+  view_->InstallShortcuts(this);
   view_->Show(1);
   return 1;
 }
@@ -76,11 +64,9 @@ int LumenoWnd::OnSize(WPARAM, LPARAM) {
   return 1;
 }
 
-bool LumenoWnd::Busy() const {
-  GApplication* app = GetApplication();
-  if (app != nullptr && app->ModalStack() != nullptr && app->ModalStack()->IsNonEmpty() != 0)
-    return true;
-  return view_ != nullptr && view_->IsBusy();
+int LumenoWnd::OnSetFocus(WPARAM, LPARAM) {
+  if (view_ != nullptr) view_->SetFocus();
+  return 1;
 }
 
 int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
@@ -92,7 +78,7 @@ int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
   if (view_ == nullptr) return 1;
   // Opening now would start an open inside the work in hand; the path is
   // read when the hand-over is finally handled, so the newest one wins.
-  if (Busy()) {
+  if (view_->IsBusy()) {
     if (!handOverQueued_) {
       handOverQueued_ = true;
       GWindow::PostDelayedAfter(this, GM_HANDOVER, kHandOverRetry, handOversOpened_,

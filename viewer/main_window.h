@@ -2,8 +2,9 @@
 // document controller, wires them together, installs the Ctrl shortcuts,
 // keeps the view filling its client area, and opens the file a second start
 // of the program hands over (message GM_HANDOVER, the path in the registry
-// value "FileNameFromCMDLine"). A hand-over that comes while a modal dialog,
-// an open, a save or a print runs is kept and handled once that has ended.
+// value "FileNameFromCMDLine"). A hand-over that comes while the view is
+// busy (a modal dialog, an open, a save, a print, a render) is kept and
+// opened once that has ended.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,9 @@ class LumenoWnd : public GFrame {
 
   // The view fills the client rectangle; 1.
   virtual int OnSize(WPARAM wparam, LPARAM lparam);
+  // The keyboard given to the frame (by a splash going, a window closing)
+  // is the view's; 1.
+  virtual int OnSetFocus(WPARAM wparam, LPARAM lparam);
   // Opens the file in "FileNameFromCMDLine" (nothing when it is empty); 1.
   virtual int OpenCommandLineFile(WPARAM wparam, LPARAM lparam);
 
@@ -51,9 +55,6 @@ class LumenoWnd : public GFrame {
   int HandOversOpened() const { return handOversOpened_; }
 
  protected:
-  // A modal dialog, an open, a save or a print is running.
-  bool Busy() const;
-
   DocumentController* controller_ = nullptr;  // owned
   LumenoView* view_ = nullptr;                // owned
   bool handOverQueued_ = false;

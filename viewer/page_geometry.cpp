@@ -9,9 +9,8 @@
 #include "pdf/syntax/pdf_typed.h"
 
 bool ReadPageBox(const PdfPage& page, PageBox* box) {
-  PdfRect* r = page.VisibleBox();
-  if (r == nullptr) return false;
-  const double x1 = r->X1(), y1 = r->Y1(), x2 = r->X2(), y2 = r->Y2();
+  double x1, y1, x2, y2;
+  page.UsableBox(&x1, &y1, &x2, &y2);
   box->xMin = std::fmin(x1, x2);
   box->yMin = std::fmin(y1, y2);
   box->xMax = std::fmax(x1, x2);

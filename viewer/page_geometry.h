@@ -9,8 +9,9 @@
 
 class PdfPage;
 
-// The visible box in points: the inherited /CropBox when it is a rectangle,
-// else the inherited /MediaBox; corners in either order.
+// The visible box in points: the inherited /CropBox when it is a usable
+// rectangle, else the inherited /MediaBox, else US Letter (with a warning);
+// corners in either order.
 struct PageBox {
   double xMin = 0;
   double yMin = 0;
@@ -20,7 +21,7 @@ struct PageBox {
   double height = 0;
 };
 
-// False when the page has neither box.
+// Always true: a page without a usable box is shown as US Letter.
 bool ReadPageBox(const PdfPage& page, PageBox* box);
 
 // The inherited /Rotate plus the extra rotation, reduced into 0 to 359.

@@ -10,23 +10,20 @@
 #include "pdf/syntax/pdf_file.h"
 #include "viewer/document_controller.h"
 #include "viewer/lumeno_view.h"
+#include "viewer/view_commands.h"
 
 namespace {
 
 // Where a menu pops up on its button.
 constexpr int kMenuPointX = 2;
 constexpr int kMenuPointY = 7;
-// Index of the Zoom menu's "Zoom Box" entry, which keeps its mark.
-constexpr int kZoomBoxItem = 10;
-// Tools menu entries.
-constexpr int kFindItem = 2;
-constexpr int kSelectTextItem = 5;
-constexpr int kCopyItem = 6;
-constexpr int kCancelSelectionItem = 7;
-// The File menu: "Open", "Print", "-", then the recent files.
+// The File menu: "Open", "Print", then, while there are recent files, "-"
+// and the recent files.
 constexpr int kFileSeparatorItem = 2;
 constexpr int kFirstRecentItem = 3;
 
+// The permission word's bits; an unencrypted file has them all.
+constexpr std::uint32_t kAllPermissions = 0xFFFC;
 constexpr std::uint32_t kPermissionPrint = 4;
 constexpr std::uint32_t kPermissionCopy = 0x10;
 
@@ -52,12 +49,18 @@ GPopup* LumenoView::MakeMenu(GCSpeedButton* button) {
   return menu;
 }
 
+int LumenoView::FillMenu(GPopup* menu, ViewMenu which) {
+  for (const ViewCommand& row : ViewCommands()) {
+    if (row.menu != which) continue;
+    while (menu->ItemCount() < row.item)
+      if (menu->AppendItem(Text(u"-"), GCallback()) != 1) return kStatusInvalid;
+    if (menu->AppendItem(Text(row.caption), GCallback(row.handler, this)) != 1)
+      return kStatusInvalid;
+  }
+  return 1;
+}
+
 int LumenoView::MakeMenus() {
-  struct Item {
-    const char16_t* caption;
-    GCallback handler;
-  };
-  const GCallback none;
   zoomMenu_ = MakeMenu(zoomButton_);
   toolsMenu_ = MakeMenu(toolsButton_);
   infoMenu_ = MakeMenu(infoButton_);
@@ -66,59 +69,68 @@ int LumenoView::MakeMenus() {
   if (zoomMenu_ == nullptr || toolsMenu_ == nullptr || infoMenu_ == nullptr ||
       optionsMenu_ == nullptr || helpMenu_ == nullptr)
     return kStatusInvalid;
-  const GCallback preset = GCallback::Of<&LumenoView::ZoomPreset>(this);
-  const Item zoom[] = {{u"400%", preset},
-                       {u"300%", preset},
-                       {u"200%", preset},
-                       {u"150%", preset},
-                       {u"125%", preset},
-                       {u"100%", preset},
-                       {u"75%", preset},
-                       {u"50%", preset},
-                       {u"25%", preset},
-                       {u"-", none},
-                       {u"Zoom Box", GCallback::Of<&LumenoView::ZoomBox>(this)},
-                       {u"-", none},
-                       {u"Fit width", GCallback::Of<&LumenoView::FitWidth>(this)},
-                       {u"Fit page", GCallback::Of<&LumenoView::FitPage>(this)}};
-  const Item tools[] = {{u"Go To Page", GCallback::Of<&LumenoView::ShowGoToPage>(this)},
-                        {u"-", none},
-                        {u"Find on Page", GCallback::Of<&LumenoView::Find>(this)},
-                        {u"-", none},
-                        {u"Add Bookmark", GCallback::Of<&LumenoView::AddBookmark>(this)},
-                        {u"Select Text", GCallback::Of<&LumenoView::SelectText>(this)},
-                        {u"Copy to Clipboard", GCallback::Of<&LumenoView::CopyToClipboard>(this)},
-                        {u"Cancel selection", GCallback::Of<&LumenoView::CancelSelection>(this)}};
-  const Item info[] = {{u"Font Info", GCallback::Of<&LumenoView::ShowFontInfo>(this)},
-                       {u"General Info", GCallback::Of<&LumenoView::ShowDocumentInfo>(this)},
-                       {u"Security Info", GCallback::Of<&LumenoView::ShowSecurityInfo>(this)}};
-  const Item options[] = {
-      {u"General Options", GCallback::Of<&LumenoView::ShowGeneralOptions>(this)},
-      {u"Display Quality", GCallback::Of<&LumenoView::ShowDisplayQuality>(this)},
-      {u"Memory Usage", GCallback::Of<&LumenoView::ShowMemoryUsage>(this)}};
-  const Item help[] = {{u"Help", GCallback::Of<&LumenoView::ShowHelp>(this)},
-                       {u"About", GCallback::Of<&LumenoView::ShowAbout>(this)}};
-  auto fill = [](GPopup* menu, const auto& items) {
-    for (const Item& item : items)
-      if (menu->AppendItem(Text(item.caption), item.handler) != 1) return false;
-    return true;
-  };
-  if (!fill(zoomMenu_, zoom) || !fill(toolsMenu_, tools) || !fill(infoMenu_, info) ||
-      !fill(optionsMenu_, options) || !fill(helpMenu_, help))
-    return kStatusInvalid;
-  toolsMenu_->EnableItemAt(kCopyItem, 0);
-  toolsMenu_->EnableItemAt(kCancelSelectionItem, 0);
+  for (ViewMenu menu :
+       {ViewMenu::kZoom, ViewMenu::kTools, ViewMenu::kInfo, ViewMenu::kOptions, ViewMenu::kHelp})
+    if (FillMenu(MenuOf(menu), menu) != 1) return kStatusInvalid;
+  // Copy and Cancel selection wait for a selection.
+  EnableItemsWithRule(command_rule::kFollowsSelection, 0);
   return 1;
 }
 
 int LumenoView::MakeFileMenu() {
   fileMenu_ = MakeMenu(fileButton_);
   if (fileMenu_ == nullptr) return kStatusInvalid;
-  if (fileMenu_->AppendItem(Text(u"Open"), GCallback::Of<&LumenoView::ShowOpenDialog>(this)) != 1 ||
-      fileMenu_->AppendItem(Text(u"Print"), GCallback::Of<&LumenoView::Print>(this)) != 1 ||
-      fileMenu_->AppendItem(Text(u"-"), GCallback()) != 1)
+  if (FillMenu(fileMenu_, ViewMenu::kFile) != 1)
     return kStatusInvalid;
   return 1;
+}
+
+GPopup* LumenoView::MenuOf(ViewMenu menu) const {
+  switch (menu) {
+    case ViewMenu::kZoom:
+      return zoomMenu_;
+    case ViewMenu::kTools:
+      return toolsMenu_;
+    case ViewMenu::kInfo:
+      return infoMenu_;
+    case ViewMenu::kOptions:
+      return optionsMenu_;
+    case ViewMenu::kHelp:
+      return helpMenu_;
+    case ViewMenu::kFile:
+      return fileMenu_;
+    case ViewMenu::kNone:
+      break;
+  }
+  return nullptr;
+}
+
+int LumenoView::ItemIndexOf(const ViewCommand& row) const {
+  GPopup* menu = MenuOf(row.menu);
+  if (menu == nullptr) return -1;
+  // The File menu's entries are looked up by caption: the recent files
+  // come and go beside them.
+  if (row.menu == ViewMenu::kFile) return menu->FindItem(Text(row.caption));
+  return row.item < menu->ItemCount() ? row.item : -1;
+}
+
+void LumenoView::EnableItemsWithRule(std::uint16_t rule, int on) {
+  for (const ViewCommand& row : ViewCommands()) {
+    if ((row.rules & rule) == 0) continue;
+    const int index = ItemIndexOf(row);
+    if (index >= 0) MenuOf(row.menu)->EnableItemAt(index, on);
+  }
+}
+
+void LumenoView::InstallShortcuts(GWindow* frame) {
+  if (frame == nullptr) return;
+  for (const ViewCommand& row : ViewCommands())
+    if (row.shortcut != 0) frame->AddAccelerator({VK_CONTROL, row.shortcut}, GCallback(row.handler, this));
+}
+
+void LumenoView::EnsureRecentSeparator() {
+  if (fileMenu_ != nullptr && fileMenu_->ItemCount() == kFileSeparatorItem)
+    fileMenu_->AppendItem(Text(u"-"), GCallback());
 }
 
 int LumenoView::PopupMenu(GPopup* menu, int anchor) {
@@ -138,45 +150,33 @@ int LumenoView::ShowAbout() {
   return 1;
 }
 
-void LumenoView::MarkZoomMenu(int percent) {
-  for (int i = 0; i < zoomMenu_->ItemCount(); ++i)
-    if (i != kZoomBoxItem) zoomMenu_->CheckItemAt(i, 0);
-  static constexpr int kPercents[] = {400, 300, 200, 150, 125, 100, 75, 50, 25};
-  for (int i = 0; i < static_cast<int>(std::size(kPercents)); ++i)
-    if (kPercents[i] == percent) zoomMenu_->CheckItemAt(i, 1);
-}
-
 int LumenoView::UpdateCommands() {
-  if (toolsMenu_ != nullptr) {
-    if (selectionPresent_ == 0) {
-      toolsMenu_->EnableItemAt(kCopyItem, 0);
-      toolsMenu_->EnableItemAt(kCancelSelectionItem, 0);
-    }
-    toolsMenu_->EnableItemAt(kCopyItem, 0);
-    const int search = settings_.enableSearchOn != 0 ? 1 : 0;
-    toolsMenu_->EnableItemAt(kFindItem, search);
-    toolsMenu_->EnableItemAt(kSelectTextItem, search);
-  }
-  const int print = fileMenu_ != nullptr ? fileMenu_->FindItem(Text(u"Print")) : -1;
-  if (print >= 0) fileMenu_->EnableItemAt(print, 1);
+  namespace rule = command_rule;
+  std::uint32_t permissions = kAllPermissions;
   if (controller_ != nullptr && controller_->IsEncrypted() != 0 && controller_->IsOpen() != 0 &&
-      controller_->File() != nullptr) {
-    const std::uint32_t permissions = controller_->File()->Permissions();
-    if ((permissions & kPermissionPrint) == 0 && print >= 0) fileMenu_->EnableItemAt(print, 0);
-    if ((permissions & kPermissionCopy) == 0 && toolsMenu_ != nullptr) {
-      toolsMenu_->EnableItemAt(kSelectTextItem, 0);
-      toolsMenu_->EnableItemAt(kCopyItem, 0);
-    }
+      controller_->File() != nullptr)
+    permissions = controller_->File()->Permissions();
+  const int search = settings_.enableSearchOn != 0 ? 1 : 0;
+  for (const ViewCommand& row : ViewCommands()) {
+    const int index = ItemIndexOf(row);
+    if (index < 0) continue;
+    GPopup* menu = MenuOf(row.menu);
+    if ((row.rules & rule::kFollowsSelection) != 0 && selectionPresent_ == 0)
+      menu->EnableItemAt(index, 0);
+    // Copy is greyed in any case; a selection made afterwards enables it.
+    if ((row.rules & rule::kGreyedByUpdate) != 0) menu->EnableItemAt(index, 0);
+    if ((row.rules & rule::kNeedsSearch) != 0) menu->EnableItemAt(index, search);
+    if ((row.rules & rule::kEnabledByUpdate) != 0) menu->EnableItemAt(index, 1);
+    if (((row.rules & rule::kNeedsPrintPermission) != 0 && (permissions & kPermissionPrint) == 0) ||
+        ((row.rules & rule::kNeedsCopyPermission) != 0 && (permissions & kPermissionCopy) == 0))
+      menu->EnableItemAt(index, 0);
   }
   return 1;
 }
 
 int LumenoView::OnSelectionChanged(int, int present) {
   selectionPresent_ = present != 0 ? -1 : 0;
-  if (toolsMenu_ != nullptr) {
-    toolsMenu_->EnableItemAt(kCopyItem, present != 0 ? 1 : 0);
-    toolsMenu_->EnableItemAt(kCancelSelectionItem, present != 0 ? 1 : 0);
-  }
+  EnableItemsWithRule(command_rule::kFollowsSelection, present != 0 ? 1 : 0);
   return 1;
 }
 
@@ -193,6 +193,7 @@ void LumenoView::PutRecentFirst(const String& path) {
       break;
     }
   }
+  EnsureRecentSeparator();
   if (fileMenu_ != nullptr)
     fileMenu_->InsertItem(FileNameOf(path), GCallback::Of<&LumenoView::OpenRecentFile>(this),
                           kFileSeparatorItem);

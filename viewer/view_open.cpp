@@ -53,6 +53,10 @@ int LumenoView::OnStartup(WPARAM, LPARAM) {
 
 int LumenoView::OpenDocument(const String& path) {
   if (controller_ == nullptr) return 0;
+  // The controller takes no open while a page renders (the page being drawn
+  // would lose its document): refused before anything of the document shown
+  // is let go.
+  if (controller_->IsRendering()) return 0;
   BusyScope busy(this);
   SaveBookmarks();
 
@@ -71,13 +75,14 @@ int LumenoView::OpenDocument(const String& path) {
   paneVisible_ = 0;
   LayoutSidePane();
 
-  if (controller_->IsEncrypted() != 0 && controller_->IsOpen() == 0 &&
-      controller_->GetOpenResult() == OpenResult::kNeedsPassword) {
+  // Open's answer decides; a file that wants a password asks for it.
+  bool opened = result == 1;
+  if (!opened && controller_->GetOpenResult() == OpenResult::kNeedsPassword) {
     UpdateLayout();
-    AskPassword();
+    opened = AskPassword();
   }
 
-  if (controller_->IsOpen() == 0) {
+  if (!opened) {
     SetMainTitle(title);
     EnableDocumentControls(0);
     UpdateLayout();
@@ -230,6 +235,7 @@ void LumenoView::LoadRecentFiles() {
       delete entry;
       continue;
     }
+    EnsureRecentSeparator();
     if (fileMenu_ != nullptr)
       fileMenu_->AppendItem(FileNameOf(value), GCallback::Of<&LumenoView::OpenRecentFile>(this));
   }

@@ -80,9 +80,15 @@ void DrawUprightStencil(ImageRenderer& renderer, GDC& device) {
     warnings::Report(WarningCode::kImageNotDrawn, "no memory for an image mask");
     return;
   }
+  // The coverage is the grey DIB's rows as they stand.
   for (int y = 0; y < h; ++y) {
     std::uint8_t* row = map->buffer + static_cast<std::int64_t>(y) * w;
-    for (int x = 0; x < w; ++x) row[x] = GetRValue(renderer.DibPixel(x, y));
+    const std::uint8_t* dib = renderer.DibRow(y);
+    if (dib != nullptr && renderer.bytesPerTargetPixel == 1) {
+      std::memcpy(row, dib, static_cast<std::size_t>(w));
+    } else {
+      for (int x = 0; x < w; ++x) row[x] = GetRValue(renderer.DibPixel(x, y));
+    }
   }
   PaintCoverage(device, *map, renderer.DibOrigin());
   delete map;

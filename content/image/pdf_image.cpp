@@ -106,8 +106,8 @@ void SampleDecoder::SetBuffer(std::uint8_t* r, std::int32_t len, int comps, int 
   length = len;
   components = comps;
   bitsPerComponent = bits;
-  delete reader;
-  reader = new SampleReader();
+  // One reader serves every row: Init resets all of its state.
+  if (reader == nullptr) reader = new SampleReader();
   if (reader != nullptr) reader->Init(bits, r, len);
 }
 
@@ -203,39 +203,46 @@ std::int16_t PdfImage::DecodeSamples(PdfArray* decode) {
   if (decode == nullptr || decoder_.reader == nullptr || decoder_.row == nullptr) return 0;
   if (n < 1 || n > kMaxComponents || decode->Count() != 2 * n) return 0;
   if (b != 1 && b != 2 && b != 4 && b != 8) return 0;
-  double pairs[2 * kMaxComponents];
-  for (int i = 0; i < 2 * n; ++i) {
-    PdfNumber* v = ResolveAsNumber(decode->Item(i));
-    if (v == nullptr) return 0;
-    pairs[i] = v->RealValue();
-    if (!std::isfinite(pairs[i])) return 0;
-  }
-  // Each component's mapping, at the row's depth, onto the space's own unit
-  // range and back to a sample of that depth.
   const int levels = 1 << b;
-  const int max = levels - 1;
-  Vector<std::uint8_t> table(n * levels);
-  if (table.Resize(n * levels) == 0) return 0;
-  bool identity = true;
-  ColorSpace* space = colorSpace_.get();
-  for (int c = 0; c < n; ++c) {
-    double low = 0.0, high = 1.0;
-    if (space != nullptr && imageMask_ == 0) space->DecodeRange(c, b, low, high);
-    const double dmin = pairs[2 * c], dmax = pairs[2 * c + 1];
-    for (int s = 0; s < levels; ++s) {
-      const double v = dmin + s * (dmax - dmin) / max;
-      double t = high != low ? (v - low) / (high - low) * max : 0.0;
-      if (!(t > 0.0)) t = 0.0;
-      if (t > max) t = max;
-      const int mapped = static_cast<int>(std::floor(t + 0.5));
-      table[c * levels + s] = static_cast<std::uint8_t>(mapped);
-      if (mapped != s) identity = false;
+  if (decodeTableState_ == 0 || decodeTableOf_ != decode || decodeTableBits_ != b ||
+      decodeTableComponents_ != n) {
+    decodeTableState_ = 0;
+    double pairs[2 * kMaxComponents];
+    for (int i = 0; i < 2 * n; ++i) {
+      PdfNumber* v = ResolveAsNumber(decode->Item(i));
+      if (v == nullptr) return 0;
+      pairs[i] = v->RealValue();
+      if (!std::isfinite(pairs[i])) return 0;
     }
+    // Each component's mapping, at the row's depth, onto the space's own unit
+    // range and back to a sample of that depth.
+    const int max = levels - 1;
+    if (decodeTable_.Resize(n * levels) == 0) return 0;
+    bool identity = true;
+    ColorSpace* space = colorSpace_.get();
+    for (int c = 0; c < n; ++c) {
+      double low = 0.0, high = 1.0;
+      if (space != nullptr && imageMask_ == 0) space->DecodeRange(c, b, low, high);
+      const double dmin = pairs[2 * c], dmax = pairs[2 * c + 1];
+      for (int s = 0; s < levels; ++s) {
+        const double v = dmin + s * (dmax - dmin) / max;
+        double t = high != low ? (v - low) / (high - low) * max : 0.0;
+        if (!(t > 0.0)) t = 0.0;
+        if (t > max) t = max;
+        const int mapped = static_cast<int>(std::floor(t + 0.5));
+        decodeTable_[c * levels + s] = static_cast<std::uint8_t>(mapped);
+        if (mapped != s) identity = false;
+      }
+    }
+    decodeTableOf_ = decode;
+    decodeTableBits_ = b;
+    decodeTableComponents_ = n;
+    decodeTableState_ = identity ? 1 : 2;
   }
-  if (identity) return -1;
+  if (decodeTableState_ == 1) return -1;
   std::uint8_t* row = decoder_.row;
   const std::int64_t total = static_cast<std::int64_t>(decoder_.length) * 8 / b;
-  const std::uint8_t* t = table.Items();
+  const std::uint8_t* t = decodeTable_.Items();
   if (b == 8) {
     for (std::int64_t i = 0; i < total; ++i) {
       row[i] = t[(i % n) * levels + row[i]];

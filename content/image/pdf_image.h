@@ -111,6 +111,13 @@ class PdfImage : public PdfStream {
   std::int32_t bufferBytes_ = 0;
   bool dataEnded_ = false;
   SampleDecoder decoder_;
+  // The decode mapping as a table per component and sample, built for the
+  // first row and kept for the rest: 0 not built, 1 identity, 2 a table.
+  Vector<std::uint8_t> decodeTable_{1};
+  const PdfArray* decodeTableOf_ = nullptr;
+  int decodeTableBits_ = 0;
+  int decodeTableComponents_ = 0;
+  int decodeTableState_ = 0;
 };
 
 class PdfImageXObject : public PdfImage {

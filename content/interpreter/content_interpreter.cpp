@@ -250,6 +250,12 @@ void ContentInterpreter::Execute(const PdfKeyword& keyword) {
     handler = table != nullptr ? table->Get(code) : nullptr;
   }
   if (handler == nullptr) {
+    // "n" with no current path ends nothing and is valid: some writers put
+    // one before every shape.
+    if (code == kOp_n && state == kStatePage) {
+      operands.Clear();
+      return;
+    }
     if (code == kOpNone) {
       ReportUnknown(keyword);
     } else {

@@ -10,13 +10,11 @@
 #include "platform/win_gdi.h"
 
 bool PageDeviceGeometry(PdfPage& page, double dpi, Matrix* matrix, double* width, double* height) {
-  double x1 = 0, y1 = 0, x2 = 612, y2 = 792;  // Letter when the page has no box
-  if (PdfRect* box = page.VisibleBox()) {
-    x1 = std::fmin(box->X1(), box->X2());
-    x2 = std::fmax(box->X1(), box->X2());
-    y1 = std::fmin(box->Y1(), box->Y2());
-    y2 = std::fmax(box->Y1(), box->Y2());
-  }
+  // US Letter when the page has no usable box.
+  double bx1, by1, bx2, by2;
+  page.UsableBox(&bx1, &by1, &bx2, &by2);
+  const double x1 = std::fmin(bx1, bx2), x2 = std::fmax(bx1, bx2);
+  const double y1 = std::fmin(by1, by2), y2 = std::fmax(by1, by2);
   if (!(dpi > 0) || !std::isfinite(dpi)) return false;
   const double s = dpi / 72.0;
   const int rotation = ((page.Rotation() + 45) / 90 * 90) % 360;

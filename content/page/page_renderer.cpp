@@ -232,6 +232,36 @@ bool NumberOf(PdfObject* object, double* value) {
 constexpr int kBorderSolid = 1;
 constexpr int kBorderDashed = 2;
 
+// The page's visible box on the device, rounded outwards. False when the
+// page has no box or the box covers the whole device, as it does on a page
+// bitmap of the box's size: only a larger device (a printer's paper) needs
+// the cut, and other renders stay as they were.
+bool BoxOutsideClip(const PdfPage& page, GDC& device, const Matrix& matrix, Rect* clip) {
+  PdfRect* box = page.VisibleBox();
+  if (box == nullptr) return false;
+  const double xs[4] = {box->X1(), box->X2(), box->X2(), box->X1()};
+  const double ys[4] = {box->Y1(), box->Y1(), box->Y2(), box->Y2()};
+  double left = 0, top = 0, right = 0, bottom = 0;
+  for (int i = 0; i < 4; ++i) {
+    double x, y;
+    matrix.Apply(xs[i], ys[i], &x, &y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    left = i == 0 ? x : std::fmin(left, x);
+    right = i == 0 ? x : std::fmax(right, x);
+    top = i == 0 ? y : std::fmin(top, y);
+    bottom = i == 0 ? y : std::fmax(bottom, y);
+  }
+  const Point& size = device.GetSize();
+  const double limit = kDeviceCoordLimit;
+  const int l = static_cast<int>(std::fmax(std::floor(left), -limit));
+  const int t = static_cast<int>(std::fmax(std::floor(top), -limit));
+  const int r = static_cast<int>(std::fmin(std::ceil(right), limit));
+  const int b = static_cast<int>(std::fmin(std::ceil(bottom), limit));
+  if (l <= 0 && t <= 0 && r >= size.x && b >= size.y) return false;
+  *clip = Rect(l, t, r > l ? r - l : 0, b > t ? b - t : 0);
+  return true;
+}
+
 }  // namespace
 
 void DrawLinkBorders(PdfPage& page, GDC& device, const Matrix& matrix) {
@@ -358,6 +388,11 @@ RenderOutcome RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix,
 
   ContentsStream contents(page.Get(&kNameContents));
   if (!contents.IsActive()) return c.outcome;
+  // Nothing outside the page's box lands on a device larger than the box.
+  Rect boxClip;
+  const bool clipped = device != nullptr && BoxOutsideClip(page, *device, *matrix, &boxClip) &&
+                       device->SaveClip() != 0;
+  if (clipped) device->IntersectClip(boxClip);
   in.contents = &contents;
   // The page keeps its text page from render to render.
   TextPage* text = page.GetTextPage();
@@ -384,5 +419,6 @@ RenderOutcome RenderPdfPage(PdfPage& page, GDC* device, const Matrix* matrix,
       GlobalSettings.GetFlag(SectionMode, KeyDrawAnnotBorders, true)) {
     DrawLinkBorders(page, *device, *matrix);
   }
+  if (clipped) device->RestoreClip();
   return c.outcome;
 }

@@ -258,6 +258,49 @@ std::uint8_t CoverageByte(int covered, int shift) {
   return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
+std::int64_t FirstNonZero(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (word != 0) break;
+  }
+  for (; i < count; ++i)
+    if (bytes[i] != 0) return std::int64_t(i);
+  return -1;
+}
+
+std::int64_t LastNonZero(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t i = count;
+  for (; i >= 8; i -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i - 8, 8);
+    if (word != 0) break;
+  }
+  while (i > 0) {
+    --i;
+    if (bytes[i] != 0) return std::int64_t(i);
+  }
+  return -1;
+}
+
+int CountFull(const std::uint8_t* bytes, int count) {
+  if (count == 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    if (word == 0) return 0;
+    if (word == 0xFFFFFFFFu) return 4;
+  } else if (count == 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if (word == 0) return 0;
+    if (word == ~std::uint64_t{0}) return 8;
+  }
+  int full = 0;
+  for (int i = 0; i < count; ++i) full += bytes[i] == 255 ? 1 : 0;
+  return full;
+}
+
 }  // namespace truetype
 
 using truetype::Turn;
@@ -696,6 +739,8 @@ void TrueTypeFontRenderer::Realize() {
       if (cacheBitmap_ != nullptr && bits != nullptr) {
         cacheOldBitmap_ = SelectObject(cacheDC_, cacheBitmap_);
         cacheBits_ = static_cast<std::uint8_t*>(bits);
+        // Cleared whole before the first glyph.
+        inked_ = RECT{0, 0, layout_.width, layout_.height};
       } else if (cacheBitmap_ != nullptr) {
         DeleteObject(cacheBitmap_);
         cacheBitmap_ = nullptr;
@@ -754,10 +799,13 @@ PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit, int x0, int y0, in
   if (cacheBits_ == nullptr || device_ == nullptr) return nullptr;
   const int w = layout_.width, h = layout_.height;
   const int n = 1 << rasterShift_;
-  // Only the part of the bitmap under the mask's part is cleared, drawn and
-  // read: the DC is clipped to it, so the font service renders no more.
+  // The bitmap is black but for the ink of the last glyph; only that box is
+  // cleared. The DC is clipped to the mask's part, so the font service
+  // renders no more.
   RECT part = {x0 * n, y0 * n, x1 * n, y1 * n};
-  FillRect(cacheDC_, &part, blackBrush_);
+  if (inked_.right > inked_.left && inked_.bottom > inked_.top)
+    FillRect(cacheDC_, &inked_, blackBrush_);
+  inked_ = RECT{};
   const bool clipped = x0 > 0 || y0 > 0 || x1 < (w >> rasterShift_) || y1 < (h >> rasterShift_);
   if (clipped) IntersectClipRect(cacheDC_, part.left, part.top, part.right, part.bottom);
   ExtTextOutW(cacheDC_, layout_.referenceX, layout_.referenceY, 0, nullptr, &unit, 1, nullptr);
@@ -771,23 +819,42 @@ PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit, int x0, int y0, in
     delete mask;
     return nullptr;
   }
+  std::memset(mask->buffer, 0, std::size_t(mw) * std::size_t(mh));
   const bool smooth = rasterShift_ == 0;
-  const std::size_t stride = smooth ? std::size_t(w) * 4 : std::size_t(w);
-  for (int my = 0; my < mh; ++my) {
+  const int bpp = smooth ? 4 : 1;
+  const std::size_t stride = std::size_t(w) * std::size_t(bpp);
+  // Bottom-up rows: image row r is memory row h - 1 - r.
+  const auto rowAt = [&](int r) { return cacheBits_ + std::size_t(h - 1 - r) * stride; };
+  RECT ink = {part.right, part.bottom, part.left, part.top};
+  for (int r = part.top; r < part.bottom; ++r) {
+    const std::uint8_t* row = rowAt(r);
+    const std::int64_t first = truetype::FirstNonZero(row + part.left * bpp,
+                                                      std::size_t(part.right - part.left) * bpp);
+    if (first < 0) continue;
+    const std::int64_t last = truetype::LastNonZero(row + part.left * bpp,
+                                                    std::size_t(part.right - part.left) * bpp);
+    ink.left = std::min<LONG>(ink.left, part.left + LONG(first / bpp));
+    ink.right = std::max<LONG>(ink.right, part.left + LONG(last / bpp) + 1);
+    ink.top = std::min<LONG>(ink.top, r);
+    ink.bottom = r + 1;
+  }
+  if (ink.left >= ink.right) return mask;  // no ink: the mask stays clear
+  inked_ = ink;
+  // Mask pixels outside the ink hold no coverage.
+  const int mx0 = ink.left / n - x0, mx1 = (ink.right - 1) / n + 1 - x0;
+  const int my0 = ink.top / n - y0, my1 = (ink.bottom - 1) / n + 1 - y0;
+  for (int my = my0; my < my1; ++my) {
     std::uint8_t* out = mask->buffer + std::size_t(my) * mw;
     if (smooth) {
-      // Bottom-up rows; white text on black: any channel is the coverage.
-      const std::uint8_t* row = cacheBits_ + std::size_t(h - 1 - (y0 + my)) * stride;
-      for (int mx = 0; mx < mw; ++mx) out[mx] = row[std::size_t(x0 + mx) * 4];
+      // White text on black: any channel is the coverage.
+      const std::uint8_t* row = rowAt(y0 + my);
+      for (int mx = mx0; mx < mx1; ++mx) out[mx] = row[std::size_t(x0 + mx) * 4];
       continue;
     }
-    for (int mx = 0; mx < mw; ++mx) {
+    for (int mx = mx0; mx < mx1; ++mx) {
       int covered = 0;
-      for (int sy = 0; sy < n; ++sy) {
-        // Bottom-up rows: image row r is memory row h - 1 - r.
-        const std::uint8_t* row = cacheBits_ + std::size_t(h - 1 - ((y0 + my) * n + sy)) * stride;
-        for (int sx = 0; sx < n; ++sx) covered += row[(x0 + mx) * n + sx] == 255 ? 1 : 0;
-      }
+      for (int sy = 0; sy < n; ++sy)
+        covered += truetype::CountFull(rowAt((y0 + my) * n + sy) + (x0 + mx) * n, n);
       out[mx] = truetype::CoverageByte(covered, rasterShift_);
     }
   }

@@ -6,6 +6,7 @@
 // masks are counted and kept per character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fonts/font_renderer.h"
@@ -82,6 +83,13 @@ constexpr int kLargeGlyphPixels = 192;
 // Mask byte of an n x n block (n = 2^shift) of which `covered` pixels are
 // white: min(255, 300 x covered / n^2), integer division.
 std::uint8_t CoverageByte(int covered, int shift);
+
+// Index of the first (last) non-zero byte, -1 when every byte is 0; scanned a
+// word at a time, since most of a glyph's cell is empty.
+std::int64_t FirstNonZero(const std::uint8_t* bytes, std::size_t count);
+std::int64_t LastNonZero(const std::uint8_t* bytes, std::size_t count);
+// How many of the bytes are 255 (white pixels of a bi-level glyph).
+int CountFull(const std::uint8_t* bytes, int count);
 
 }  // namespace truetype
 
@@ -195,6 +203,9 @@ class TrueTypeFontRenderer : public FontRenderer {
   HGDIOBJ cacheOldBitmap_ = nullptr;
   std::uint8_t* cacheBits_ = nullptr;
   HBRUSH blackBrush_ = nullptr;
+  // The box of the cache bitmap (pixels, rows top-down) that may hold ink;
+  // the rest is black.
+  RECT inked_ = {};
   truetype::CacheLayout layout_;
   bool cacheGlyphs_ = true;
   int ascentPixels_ = 0;  // device pixels

@@ -74,9 +74,15 @@ std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
   // and readers do not see data the file lacks.
   Ref<PdfObject> previous = Ref<PdfObject>::Share(catalog->Get(&kNameLumenoData));
   std::int16_t result = kPdfSaveNothing;
+  // The catalog goes back as the file has it, with only /LumenoData put in:
+  // written from the parser's reading it could say something else to other
+  // readers.
+  PdfSaveCopy copy;
+  copy.number = root->ObjectNumber();
+  copy.key = &kNameLumenoData;
   if (catalog->Put(&kNameLumenoData, reference.get()) && objects.Push(root) &&
       objects.Push(reference.get())) {
-    result = SaveIncremental(objects, fileName);
+    result = SaveIncremental(objects, fileName, &copy);
   }
   if (result != kPdfSaveDone) {
     if (previous) {

@@ -1,5 +1,8 @@
 #include "pdf/document/pdf_page.h"
 
+#include <cmath>
+
+#include "foundation/warnings.h"
 #include "pdf/syntax/pdf_array.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_names.h"
@@ -15,6 +18,19 @@ namespace {
 // Constant-initialised, so that a registration from a static initialiser of
 // another library finds it ready.
 constinit PdfTextPageDeleter gTextPageDeleter = nullptr;
+
+// US Letter, in points: the box of a page that has no usable one.
+constexpr double kLetterWidth = 612.0;
+constexpr double kLetterHeight = 792.0;
+
+// A rectangle of four finite numbers that encloses some area.
+bool IsUsable(const PdfRect* r) {
+  if (r == nullptr) return false;
+  const double x1 = r->X1(), y1 = r->Y1(), x2 = r->X2(), y2 = r->Y2();
+  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2) &&
+         std::fabs(x1 - x2) > 0 && std::fabs(y1 - y2) > 0 && std::isfinite(x2 - x1) &&
+         std::isfinite(y2 - y1);
+}
 
 // A half-up rounding of a non-negative length.
 std::int32_t RoundLength(double length) {
@@ -111,11 +127,34 @@ std::int32_t PdfPage::Rotation() const {
   return r < 0 ? r + 360 : r;
 }
 
+bool PdfPage::UsableBox(double* x1, double* y1, double* x2, double* y2) const {
+  PdfRect* box = CropBox();
+  if (!IsUsable(box)) box = MediaBox();
+  if (IsUsable(box)) {
+    *x1 = box->X1();
+    *y1 = box->Y1();
+    *x2 = box->X2();
+    *y2 = box->Y2();
+    return true;
+  }
+  if (!boxWarned_) {
+    boxWarned_ = true;
+    warnings::Reportf(WarningCode::kPageBoxDefaulted,
+                      "page (object %d) has no usable /MediaBox or /CropBox; shown as US Letter",
+                      ObjectNumber());
+  }
+  *x1 = 0;
+  *y1 = 0;
+  *x2 = kLetterWidth;
+  *y2 = kLetterHeight;
+  return false;
+}
+
 void PdfPage::GetSize(std::int32_t* width, std::int32_t* height) const {
-  PdfRect* box = VisibleBox();
-  if (box == nullptr) return;
-  std::int32_t dx = RoundLength(box->X1() - box->X2());
-  std::int32_t dy = RoundLength(box->Y1() - box->Y2());
+  double x1, y1, x2, y2;
+  UsableBox(&x1, &y1, &x2, &y2);
+  std::int32_t dx = RoundLength(x1 - x2);
+  std::int32_t dy = RoundLength(y1 - y2);
   std::int32_t rotation = Rotation();
   bool upright = rotation == 0 || rotation == 180;
   if (width != nullptr) *width = upright ? dx : dy;

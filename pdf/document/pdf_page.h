@@ -79,11 +79,17 @@ class PdfPage : public PdfDict {
   PdfRect* CropBox() const;
   // The box the page shows: the crop box, else the media box, else null.
   PdfRect* VisibleBox() const;
+  // The box the page is shown in, as its four numbers in the order the
+  // array gives them: the crop box when it is a usable rectangle (four
+  // finite numbers enclosing some area), else the media box when it is one;
+  // a page with neither is US Letter (0 0 612 792), as other readers show
+  // it, and says so once through the warning channel. True when the box is
+  // the page's own.
+  bool UsableBox(double* x1, double* y1, double* x2, double* y2) const;
   // The inherited /Rotate as a number reduced into 0 to 359; 0 when missing.
   std::int32_t Rotation() const;
-  // The size in points of the visible box (crop box, else media box), each
-  // side rounded half up, width and height swapped unless the rotation is 0
-  // or 180. The outputs are untouched when the page has no box.
+  // The size in points of the usable box (UsableBox), each side rounded
+  // half up, width and height swapped unless the rotation is 0 or 180.
   void GetSize(std::int32_t* width, std::int32_t* height) const;
 
   PdfResources& Resources() { return resources_; }
@@ -98,4 +104,5 @@ class PdfPage : public PdfDict {
   PdfResources resources_;
   TextPage* textPage_;
   std::int16_t hasText_;
+  mutable bool boxWarned_ = false;  // the Letter box was reported
 };

@@ -121,7 +121,17 @@ enum : std::int16_t {
                              // appending, it changed on disk since it was opened,
                              // or it was saved through this PdfFile already
   kPdfSaveWriteFailed = -2,  // a write fell short; the file was cut back to its old length
+  kPdfSaveRefused = -3,      // an object cannot be written back as the file has it (a
+                             // warning says which and why); nothing was written
   kPdfSaveNoMemory = -5,     // memory for the update was short; the file is as it was
+};
+
+// An object that a save writes from its own bytes in the file rather than
+// from what the parser made of them, with one entry (its value taken from
+// the object in memory) put in and any old entry under that key left out.
+struct PdfSaveCopy {
+  std::int32_t number = -1;
+  const PdfName* key = nullptr;
 };
 
 // Why a file did not open (kOpened when it did, or when only a password is
@@ -199,6 +209,9 @@ class PdfFile {
   // Answers a kPdfSave... result; the file is either complete with the
   // update, flushed to disk, or exactly as it was (see pdf_writer.cpp).
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName);
+  // The same, writing the object that `copy` names from its own bytes.
+  std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName,
+                               const PdfSaveCopy* copy);
   // The catalog's /LumenoData dictionary (borrowed), or null.
   PdfDict* GetAppData();
   // Stores the application data (taking over the caller's reference in every
@@ -242,6 +255,10 @@ class PdfFile {
   PdfEncryption ReadEncryption();
   // Every reference of the file drops its target (loaded again on demand).
   void DropLoadedObjects();
+  // Appends the update's bytes to the file at `base`, its length when
+  // opened: locked, checked, whole or taken back (see pdf_writer.cpp).
+  std::int16_t AppendUpdate(const String& fileName, std::uint32_t base,
+                            const unsigned char* bytes, std::int32_t n);
 
   std::int16_t valid_;
   SeekableInputStream* stream_;

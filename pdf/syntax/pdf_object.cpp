@@ -216,6 +216,17 @@ PdfNumber::PdfNumber(double value) : isInteger_(0), int_(Truncate(value)), real_
   valid_ = -1;
 }
 
+PdfNumber::PdfNumber(double value, const String& text) : PdfNumber(value) {
+  text_ = NewCopy(text);
+  // Without its text the number is still its value.
+  if (text_ != nullptr && text_->CharCount() != text.CharCount()) {
+    delete text_;
+    text_ = nullptr;
+  }
+}
+
+PdfNumber::~PdfNumber() { delete text_; }
+
 PdfNumber* PdfNumber::NewInt(std::int32_t value) { return new PdfNumber(value); }
 
 PdfNumber* PdfNumber::NewReal(double value) { return new PdfNumber(value); }
@@ -247,6 +258,7 @@ String* PdfNumber::ToText() const {
 }
 
 String* PdfNumber::ToSyntax(const std::uint8_t*) const {
+  if (text_ != nullptr) return NewCopy(*text_);
   if (isInteger_ != 0) return ToText();
   // Fixed notation (PDF has no exponent form) with the fewest digits that
   // give the same double back; a point always, so that it reads as a real.
@@ -271,6 +283,8 @@ String* PdfNumber::ToSyntax(const std::uint8_t*) const {
 
 std::int32_t PdfNumber::SetInt(std::int32_t value) {
   std::int32_t old = int_;
+  delete text_;
+  text_ = nullptr;
   isInteger_ = -1;
   int_ = value;
   real_ = static_cast<double>(value);
@@ -279,6 +293,8 @@ std::int32_t PdfNumber::SetInt(std::int32_t value) {
 
 double PdfNumber::SetReal(double value) {
   double old = real_;
+  delete text_;
+  text_ = nullptr;
   isInteger_ = 0;
   real_ = value;
   int_ = Truncate(value);

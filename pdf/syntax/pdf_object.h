@@ -235,6 +235,13 @@ class PdfNumber : public PdfObject {
   static PdfNumber* NewReal(double value);
   explicit PdfNumber(std::int32_t value);
   explicit PdfNumber(double value);
+  // A number read from a file whose integer part does not fit 32 bits: a
+  // real of the value, which keeps the text it was written as so that
+  // ToSyntax gives it back exactly.
+  PdfNumber(double value, const String& text);
+  PdfNumber(const PdfNumber&) = delete;
+  PdfNumber& operator=(const PdfNumber&) = delete;
+  ~PdfNumber() override;
 
   std::int16_t Type() const override;
   bool Equals(const PdfObject* other) const override;
@@ -242,7 +249,8 @@ class PdfNumber : public PdfObject {
   // Integers in decimal, reals with six decimals (0.5 gives 0.500000).
   String* ToText() const override;
   // Integers in decimal; reals with as many digits as it takes to read the
-  // same value back, never with an exponent, always with a point.
+  // same value back, never with an exponent, always with a point; a number
+  // that kept its text, that text.
   String* ToSyntax(const std::uint8_t* fileKey) const override;
 
   bool IsInteger() const { return isInteger_ != 0; }
@@ -260,6 +268,7 @@ class PdfNumber : public PdfObject {
   std::int16_t isInteger_;
   std::int32_t int_;
   double real_;
+  String* text_ = nullptr;  // as written, for a number out of the 32-bit range
 };
 
 // A PDF string: an object that is also a String. A string read as 8-bit data

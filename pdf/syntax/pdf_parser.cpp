@@ -43,7 +43,9 @@ PdfObject* PdfParser::ParseObject() {
   PdfObject* object = nullptr;
   switch (tokenizer_->NextToken()) {
     case kPdfTokenNumber:
-      if (tokenizer_->IsReal() == 1) {
+      if (tokenizer_->IsOutOfRange()) {
+        object = new PdfNumber(tokenizer_->RealValue(), tokenizer_->Text());
+      } else if (tokenizer_->IsReal() == 1) {
         object = new PdfNumber(tokenizer_->RealValue());
       } else {
         object = new PdfNumber(tokenizer_->IntValue());

@@ -1,5 +1,7 @@
 #include "pdf/syntax/pdf_tokenizer.h"
 
+#include <cfloat>
+#include <charconv>
 #include <cstring>
 
 PdfTokenizer::PdfTokenizer(InputStream* stream)
@@ -10,6 +12,8 @@ PdfTokenizer::PdfTokenizer(InputStream* stream)
       int_(0),
       real_(0.0),
       utf16_(false),
+      outOfRange_(false),
+      numberLength_(0),
       textLength_(0),
       textLimit_(kMinTextLimit) {}
 
@@ -97,6 +101,7 @@ void PdfTokenizer::FinishText() {
 int PdfTokenizer::NextToken() {
   ClearText();
   utf16_ = false;
+  outOfRange_ = false;
   kind_ = kPdfTokenNone;
   if (stream_ == nullptr) {
     kind_ = kPdfTokenEnd;
@@ -232,16 +237,23 @@ int PdfTokenizer::ReadInteger(std::int32_t* value) {
   int c = GetChar();
   if (c == '-' || c == '+') {
     Append(static_cast<std::uint32_t>(c));
+    ++numberLength_;
     sign = c == '-' ? -1 : 1;
     c = GetChar();
   }
-  // 32-bit arithmetic that wraps beyond the range.
-  std::uint32_t v = 0;
+  // Never wrapped: a value beyond the 32-bit range is marked out of range
+  // and its digits are read on to their end.
+  std::uint64_t v = 0;
+  bool over = false;
   for (;;) {
     if (c == -1) break;
     if (c >= '0' && c <= '9') {
       Append(static_cast<std::uint32_t>(c));
-      v = v * 10u + static_cast<std::uint32_t>(c - '0');
+      ++numberLength_;
+      if (!over) {
+        v = v * 10u + static_cast<std::uint64_t>(c - '0');
+        over = v > 2147483648ull;
+      }
       c = GetChar();
       continue;
     }
@@ -254,25 +266,71 @@ int PdfTokenizer::ReadInteger(std::int32_t* value) {
     }
     break;
   }
-  std::uint32_t signedValue = sign < 0 ? 0u - v : v;
-  *value = static_cast<std::int32_t>(signedValue);
+  if (over || (sign > 0 && v > 2147483647ull)) {
+    outOfRange_ = true;
+    *value = sign < 0 ? INT32_MIN : INT32_MAX;
+  } else {
+    *value = sign < 0 ? static_cast<std::int32_t>(-static_cast<std::int64_t>(v))
+                      : static_cast<std::int32_t>(v);
+  }
   return sign;
+}
+
+double PdfTokenizer::OutOfRangeValue() const {
+  // The number's own characters (sign, digits, point, digits), read as the
+  // nearest double; "+" is left out, which the conversion does not take.
+  const char16_t* units = text_.Text();
+  const std::int32_t n = numberLength_;
+  // A text cut at the token limit has tens of thousands of digits: beyond
+  // every double.
+  if (textLength_ != n || units == nullptr) {
+    return n > 0 && units != nullptr && units[0] == u'-' ? -DBL_MAX : DBL_MAX;
+  }
+  char buffer[128];
+  char* text = buffer;
+  if (n > static_cast<std::int32_t>(sizeof buffer)) text = static_cast<char*>(DefaultAlloc(n));
+  std::int32_t length = 0;
+  bool negative = false;
+  if (text != nullptr) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (units[i] == u'-') negative = true;
+      if (units[i] == u'+' || units[i] == u'-') continue;
+      text[length++] = static_cast<char>(units[i]);
+    }
+  }
+  double value = DBL_MAX;
+  if (text != nullptr) {
+    std::from_chars_result r = std::from_chars(text, text + length, value);
+    if (r.ec != std::errc()) value = DBL_MAX;  // beyond every double
+  }
+  if (text != buffer && text != nullptr) DefaultFree(text);
+  return negative ? -value : value;
 }
 
 void PdfTokenizer::ReadNumber() {
   kind_ = kPdfTokenNumber;
+  outOfRange_ = false;
+  numberLength_ = 0;
   std::int32_t whole = 0;
   int sign = ReadInteger(&whole);
   if (kind_ != kPdfTokenNumber) return;
   int c = GetChar();
   if (c != '.') {
     Unget(c);
-    isReal_ = 0;
     int_ = whole;
-    real_ = static_cast<double>(whole);
+    if (outOfRange_) {
+      // Carried as a real: its value is exact up to 2^53 and near beyond.
+      isReal_ = 1;
+      real_ = OutOfRangeValue();
+    } else {
+      isReal_ = 0;
+      real_ = static_cast<double>(whole);
+    }
+    KeepNumberText();
     return;
   }
   Append('.');
+  ++numberLength_;
   // The fraction digits are collected as an integer and divided once, so that
   // a real reads as the double nearest to what is written (and what ToSyntax
   // writes reads back as the same value). Digits beyond the 18th cannot
@@ -287,10 +345,18 @@ void PdfTokenizer::ReadNumber() {
       break;
     }
     Append(static_cast<std::uint32_t>(c));
+    ++numberLength_;
     if (scale < 18) {
       digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
       ++scale;
     }
+  }
+  int_ = whole;
+  isReal_ = 1;
+  if (outOfRange_) {
+    real_ = OutOfRangeValue();
+    KeepNumberText();
+    return;
   }
   double power = 1.0;
   for (int i = 0; i < scale; ++i) power *= 10.0;
@@ -307,8 +373,11 @@ void PdfTokenizer::ReadNumber() {
   } else {
     real_ = negative ? whole64 - fraction : whole64 + fraction;
   }
-  int_ = whole;
-  isReal_ = 1;
+}
+
+void PdfTokenizer::KeepNumberText() {
+  // Only a text collected whole can stand for the number.
+  if (outOfRange_ && textLength_ != numberLength_) outOfRange_ = false;
 }
 
 void PdfTokenizer::ReadLiteralString() {

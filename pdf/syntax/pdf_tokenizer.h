@@ -60,6 +60,11 @@ class PdfTokenizer {
   double RealValue() const { return real_; }
   // For a string: true when its data began with FE FF and it was read as UTF-16.
   bool IsUtf16() const { return utf16_; }
+  // For a number whose integer part does not fit 32 bits: the value is never
+  // wrapped; the number is a real (IsReal() 1) with the nearest double,
+  // IntValue() is clamped to the 32-bit range, and Text() holds the number
+  // as written, so that it can be written back exactly.
+  bool IsOutOfRange() const { return outOfRange_; }
 
   // Character classes of PDF syntax.
   // NUL is white space too, as PDF defines it: files pad content with it.
@@ -77,10 +82,16 @@ class PdfTokenizer {
   void ReadBase85String();
   void ReadNumber();
   // Reads an optionally signed decimal integer into *value; answers the sign.
+  // A value beyond the 32-bit range is clamped and marks the token out of
+  // range.
   int ReadInteger(std::int32_t* value);
 
  private:
   int Scan();
+  // The value of an out-of-range number, from its text.
+  double OutOfRangeValue() const;
+  // Keeps the out-of-range mark only when the text holds the whole number.
+  void KeepNumberText();
   int GetChar() { return stream_->GetChar(); }
   void Unget(int c) {
     if (c >= 0) stream_->UngetChar(c);
@@ -99,6 +110,8 @@ class PdfTokenizer {
   std::int32_t int_;
   double real_;
   bool utf16_;
+  bool outOfRange_;
+  std::int32_t numberLength_;  // characters of the number read so far
   std::int32_t textLength_;  // units collected so far
   std::int32_t textLimit_;   // most units kept for this token
 };

@@ -5,15 +5,27 @@
 // low bytes of its units, with a carriage return as the end of line (CR LF
 // inside the 20-byte cross-reference entries).
 //
-// The file is never left half-written: the save only starts on the very file
-// that was opened, unchanged since (same file, size and write time); a write
-// that falls short, or a flush to disk that fails, cuts the file back to the
-// length it had; success is only reported once the update is on the disk.
+// A save is whole or not at all, and never costs another program's bytes:
+// - the update is built whole in memory first, and objects that would not
+//   read back as the file has them refuse the save before anything is
+//   written;
+// - the file is locked for the save, and the save only starts on the very
+//   file that was opened, unchanged since (same file, size and write time);
+// - the update goes out in one appending write, which lands at the end the
+//   file has then: where that is not the end that was checked (another
+//   program appended or cut meanwhile), our bytes are taken off again and
+//   theirs stay;
+// - every failure after the first byte (a short write, a full disk, the file
+//   size limit, a failed flush) cuts the file back to what it was;
+// - success is only reported once the update is on the disk.
 #include <cstring>
 
 #include "foundation/file_stream.h"
+#include "foundation/warnings.h"
+#include "pdf/syntax/pdf_dict_source.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_parser.h"
 #include "pdf/syntax/pdf_reference.h"
 
 namespace {
@@ -58,22 +70,6 @@ void AppendReference(String* s, const PdfObject* reference) {
   s->AppendWStr(u" R");
 }
 
-// Writes the text as bytes (the low byte of each unit) with one write; true
-// when everything went out.
-bool WriteText(FileOutputStream* out, const String& text) {
-  std::int32_t n = text.CharCount();
-  if (n == 0) return true;
-  auto* bytes = static_cast<unsigned char*>(DefaultAlloc(static_cast<std::size_t>(n)));
-  if (bytes == nullptr) return false;
-  for (std::int32_t i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(text[i] & 0xFF);
-  std::int32_t allowed = n;
-  if (gWriteLimit >= 0 && gWriteLimit < n) allowed = static_cast<std::int32_t>(gWriteLimit);
-  std::int32_t written = allowed > 0 ? out->Write(bytes, allowed) : 0;
-  if (gWriteLimit >= 0) gWriteLimit -= written;
-  DefaultFree(bytes);
-  return written == n;
-}
-
 // Objects whose data follow their dictionary in the file: the writer never
 // writes stream data, so it writes no stream at all.
 bool IsStream(const PdfObject* object) {
@@ -81,12 +77,50 @@ bool IsStream(const PdfObject* object) {
   return kind == kPdfKindStream || kind == kPdfKindImage || kind == kPdfKindForm;
 }
 
-// Cuts the file back to its length before the save; true when it has that
-// length again.
-bool CutBack(FileOutputStream* out, std::uint32_t base) {
-  OsFileStamp now;
-  if (out->GetStamp(&now) && now.size == base) return true;
-  return out->TruncateAt(base) != 0;
+// True when ToSyntax writes the object so that every reader reads it back
+// as it was read: every key a name and no keyword standing as a value (what
+// the lenient parser makes of syntax it does not understand).
+bool WritesBackAsRead(PdfObject* object, int depth) {
+  if (object == nullptr || object->Kind() == kPdfKindReference) return true;
+  if (depth > PdfParser::kMaxDepth) return false;
+  switch (object->Type()) {
+    case kPdfTypeKeyword:
+      return false;
+    case kPdfTypeArray: {
+      auto* array = static_cast<PdfArray*>(object);
+      for (std::int32_t i = 0; i < array->Count(); ++i) {
+        if (!WritesBackAsRead(array->Item(i), depth + 1)) return false;
+      }
+      return true;
+    }
+    case kPdfTypeDict: {
+      PdfDictCursor cursor(static_cast<PdfDict*>(object)->Entries());
+      for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+        if (cursor.Key() == nullptr || cursor.Key()->Type() != kPdfTypeName) return false;
+        if (!WritesBackAsRead(cursor.Value(), depth + 1)) return false;
+      }
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// The update's text as bytes (the low byte of each unit), or null.
+unsigned char* Narrow(const String& text) {
+  const std::int32_t n = text.CharCount();
+  auto* bytes = static_cast<unsigned char*>(DefaultAlloc(static_cast<std::size_t>(n > 0 ? n : 1)));
+  if (bytes == nullptr) return nullptr;
+  for (std::int32_t i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(text[i] & 0xFF);
+  return bytes;
+}
+
+// Appends a piece of the update; false when memory ran short (the String
+// is then left as it was).
+bool AppendPiece(String* update, const String& piece) {
+  const std::int32_t before = update->CharCount();
+  update->Append(piece);
+  return update->CharCount() == before + piece.CharCount();
 }
 
 }  // namespace
@@ -94,6 +128,11 @@ bool CutBack(FileOutputStream* out, std::uint32_t base) {
 void PdfFile::SetSaveWriteLimit(std::int64_t bytes) { gWriteLimit = bytes < 0 ? -1 : bytes; }
 
 std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String& fileName) {
+  return SaveIncremental(objects, fileName, nullptr);
+}
+
+std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String& fileName,
+                                      const PdfSaveCopy* copy) {
   if (objects.Count() == 0 || (permissions_ & kPdfPermModify) == 0) return kPdfSaveNothing;
   if (valid_ == 0 || table_ == nullptr || trailer_ == nullptr || stream_ == nullptr) {
     return kPdfSaveNothing;
@@ -111,72 +150,94 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   for (std::int32_t i = 0; i < count; ++i) saved[i] = {-1, 0};
 
   const std::uint32_t base = stream_->Size();
-  FileOutputStream out(fileName, kOsOpenWrite | kOsOpenAppend);
-  if (out.Ok() == 0) {
-    DefaultFree(saved);
-    return kPdfSaveCannotWrite;
-  }
-  // Only the file as it was opened may be appended to: another file under the
-  // name, or the same file written, cut or touched since, would be corrupted.
-  OsFileStamp now;
-  bool unchanged = out.GetStamp(&now) && now.size == base && (!hasOpenStamp_ || now == openStamp_);
-  if (!unchanged) {
-    DefaultFree(saved);
-    return kPdfSaveCannotWrite;
-  }
 
   // A file whose last line has no end of line ("%%EOF" as the last bytes)
   // gets one first, so that the update does not run on in that line.
   bool needsEol = false;
   if (base > 0) {
-    std::uint32_t saved = stream_->Tell();
+    std::uint32_t at = stream_->Tell();
     if (stream_->Seek(base - 1) != 0) {
       int last = stream_->GetChar();
       needsEol = last != '\r' && last != '\n';
     }
-    stream_->Seek(saved);
+    stream_->Seek(at);
   }
 
+  // ---- the whole update, in memory ----
   const std::uint8_t* key = fileKey_;
   std::int16_t result = kPdfSaveDone;
+  String update;
   std::int64_t offset = base;
-  bool wrote = false;
+  bool any = false;
+  if (needsEol) {
+    update.AppendChar(u'\r');
+    ++offset;
+  }
   for (std::int32_t i = 0; i < objects.Count() && result == kPdfSaveDone; ++i) {
     PdfObject* entry = objects[i];
     PdfObject* object = entry != nullptr ? entry->Resolve() : nullptr;
-    if (object == nullptr || IsStream(object)) continue;
+    if (object == nullptr) continue;
     PdfObjectId id = entry->GetId();
+    const bool copied = copy != nullptr && copy->key != nullptr && id.number == copy->number;
+    // Stream data are never written, so no stream is; but an object that
+    // must be written from its bytes is not skipped: it refuses the save.
+    if (IsStream(object) && !copied) continue;
     // Only objects that have a number in the table can be entered in it.
     if (id.number <= 0 || id.number >= count) continue;
-    String* syntax = object->ToSyntax(key);
-    if (syntax == nullptr) {
-      result = kPdfSaveNoMemory;
-      break;
+    const std::int32_t generation = id.generation < 0 ? 0 : id.generation;
+    String syntax;
+    if (copied) {
+      // Written from its own bytes in the file, with only the one entry put in.
+      PdfDict* dict = PdfObject::ResolveAsDict(object);
+      PdfObject* value = dict != nullptr ? dict->Get(copy->key) : nullptr;
+      String* valueSyntax = value != nullptr ? value->ToSyntax(key) : nullptr;
+      const PdfXrefEntry* e = table_->Entry(id.number);
+      PdfDictSourceResult source = PdfDictSourceResult::kNotInFile;
+      if (valueSyntax == nullptr) {
+        source = PdfDictSourceResult::kNoMemory;
+      } else if (e != nullptr && e->position >= 0) {
+        source = CopyDictWithEntry(stream_, static_cast<std::uint32_t>(e->position), id.number,
+                                  generation, *copy->key, *valueSyntax, &syntax);
+      }
+      delete valueSyntax;
+      if (source == PdfDictSourceResult::kNoMemory) {
+        result = kPdfSaveNoMemory;
+      } else if (source != PdfDictSourceResult::kCopied) {
+        warnings::Reportf(WarningCode::kSaveRefused,
+                          "not saved: object %d cannot be written back as the file has it (%s)",
+                          id.number, PdfDictSourceText(source));
+        result = kPdfSaveRefused;
+      }
+      if (result != kPdfSaveDone) break;
+    } else {
+      if (!WritesBackAsRead(object, 0)) {
+        warnings::Reportf(WarningCode::kSaveRefused,
+                          "not saved: object %d holds syntax that would not read back the same",
+                          id.number);
+        result = kPdfSaveRefused;
+        break;
+      }
+      String* text = object->ToSyntax(key);
+      if (text == nullptr) {
+        result = kPdfSaveNoMemory;
+        break;
+      }
+      syntax = static_cast<String&&>(*text);
+      delete text;
     }
     String record;
-    int leading = 0;  // the end of line put before the first record
-    if (needsEol) {
-      record.AppendChar(u'\r');
-      ++offset;
-      leading = 1;
-      needsEol = false;
-    }
     AppendInt(&record, id.number);
     record.AppendChar(u' ');
-    AppendInt(&record, id.generation < 0 ? 0 : id.generation);
+    AppendInt(&record, generation);
     record.AppendWStr(u" obj\r");
-    record.Append(*syntax);
+    record.Append(syntax);
     record.AppendWStr(u"\rendobj\r");
-    delete syntax;
-    saved[id.number] = {static_cast<std::int32_t>(offset), id.generation < 0 ? 0 : id.generation};
-    wrote = true;
-    if (!WriteText(&out, record)) {
-      result = kPdfSaveWriteFailed;
-      break;
-    }
-    offset += record.CharCount() - leading;
+    saved[id.number] = {static_cast<std::int32_t>(offset), generation};
+    if (!AppendPiece(&update, record)) result = kPdfSaveNoMemory;
+    offset += record.CharCount();
+    any = true;
   }
-  if (result == kPdfSaveDone && !wrote) result = kPdfSaveNothing;
+  if (result == kPdfSaveDone && !any) result = kPdfSaveNothing;
 
   if (result == kPdfSaveDone) {
     // A reused free number changed the head of the free list.
@@ -207,7 +268,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
         xref.AppendWStr(u"\r\n");
       }
     }
-    if (!WriteText(&out, xref)) result = kPdfSaveWriteFailed;
+    if (!AppendPiece(&update, xref)) result = kPdfSaveNoMemory;
   }
 
   if (result == kPdfSaveDone) {
@@ -284,31 +345,84 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
     trailer.AppendWStr(u">>\rstartxref\r");
     AppendInt(&trailer, offset);
     trailer.AppendWStr(u"\r%%EOF\r");
-    if (result == kPdfSaveDone && !WriteText(&out, trailer)) result = kPdfSaveWriteFailed;
+    if (result == kPdfSaveDone && !AppendPiece(&update, trailer)) result = kPdfSaveNoMemory;
   }
-
-  // Success only once the update is on the disk.
-  if (result == kPdfSaveDone && out.Flush() == 0) result = kPdfSaveWriteFailed;
   DefaultFree(saved);
+  if (result != kPdfSaveDone) return result;
+  unsigned char* bytes = Narrow(update);
+  if (bytes == nullptr) return kPdfSaveNoMemory;
+  result = AppendUpdate(fileName, base, bytes, update.CharCount());
+  DefaultFree(bytes);
+  return result;
+}
+
+std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint32_t base,
+                                   const unsigned char* bytes, std::int32_t n) {
+  FileOutputStream out(fileName, kOsOpenWrite | kOsOpenAppend);
+  if (out.Ok() == 0) return kPdfSaveCannotWrite;
+  // Another program that locks the file while it changes it (another copy
+  // of this viewer saving the same file) is waited for by nobody: the save
+  // is refused, as for a file that changed.
+  if (!out.Lock()) return kPdfSaveCannotWrite;
+  // Only the file as it was opened may be appended to: another file under the
+  // name, or the same file written, cut or touched since, would be corrupted.
+  OsFileStamp now;
+  bool unchanged = out.GetStamp(&now) && now.size == base && (!hasOpenStamp_ || now == openStamp_);
+  if (!unchanged) return kPdfSaveCannotWrite;
+
+  std::int32_t allowed = n;
+  if (gWriteLimit >= 0 && gWriteLimit < n) allowed = static_cast<std::int32_t>(gWriteLimit);
+  const std::int32_t written = allowed > 0 ? out.Write(bytes, allowed) : 0;
+  if (gWriteLimit >= 0) gWriteLimit -= written;
+  // Where the bytes went: an appending write lands at the end the file had
+  // at that moment, which is the end checked unless another program
+  // appended to the file or cut it in between.
+  const std::uint32_t end = out.Tell();
+  const bool located = end != kOsFileInvalid && end >= static_cast<std::uint32_t>(written);
+  const std::uint32_t start = located ? end - static_cast<std::uint32_t>(written) : base;
+  const bool moved = written > 0 && (!located || start != base);
+
+  std::int16_t result = kPdfSaveDone;
+  if (moved) {
+    warnings::Report(WarningCode::kSaveRefused,
+                     "not saved: another program changed the file while it was being saved");
+    result = kPdfSaveCannotWrite;
+  } else if (written != n || out.Flush() == 0) {
+    result = kPdfSaveWriteFailed;
+  } else if (!out.GetStamp(&now) || now.size < end || now.volume != openStamp_.volume ||
+             now.index != openStamp_.index) {
+    // Cut or replaced under the save, after the write: what was written is
+    // not in the file. A file that grew after the update keeps it whole.
+    result = kPdfSaveCannotWrite;
+  }
   if (result == kPdfSaveDone) {
     saveBlocked_ = true;
     return result;
   }
-  // Whatever went out is taken back. A file that cannot be cut back is not
-  // written to again through this PdfFile.
-  if (!CutBack(&out, base)) {
+  if (written == 0) return result;  // nothing went out: the file is as it was
+
+  // Whatever went out is taken back, and only that: when our bytes are no
+  // longer the end of the file, another program wrote after them, and
+  // cutting would take its bytes too.
+  bool cut = false;
+  if (located && out.GetStamp(&now) && now.size == end) {
+    cut = end > start ? out.TruncateAt(start) != 0 : true;
+  }
+  if (!cut || start != base) {
+    // Not the file that was opened any more: no later save through this
+    // PdfFile goes through.
     saveBlocked_ = true;
-    return kPdfSaveWriteFailed;
+    return result == kPdfSaveDone ? kPdfSaveWriteFailed : result;
   }
   // Cut back, the file holds the bytes it held when it was opened again;
   // only its write time moved. That is the file a later save may append to.
-  if (wrote && hasOpenStamp_) {
+  if (hasOpenStamp_) {
     out.Close();
     HANDLE file = OsFileOpen(fileName.Text(), kOsOpenRead);
-    OsFileStamp cut;
-    if (file != INVALID_HANDLE_VALUE && OsFileGetStamp(file, &cut) && cut.size == base &&
-        cut.volume == openStamp_.volume && cut.index == openStamp_.index) {
-      openStamp_ = cut;
+    OsFileStamp after;
+    if (file != INVALID_HANDLE_VALUE && OsFileGetStamp(file, &after) && after.size == base &&
+        after.volume == openStamp_.volume && after.index == openStamp_.index) {
+      openStamp_ = after;
     }
     if (file != INVALID_HANDLE_VALUE) OsFileClose(file);
   }

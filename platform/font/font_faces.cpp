@@ -9,20 +9,18 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <new>
 
 #include "platform/font/font_internal.h"
 #include "platform/win_font.h"
 #include "platform/win_path.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig's configuration parser loses a few hundred bytes once per process
-// (its own allocations, unreachable from anything we hold).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 namespace fontsvc {
 namespace {
@@ -101,6 +99,54 @@ std::vector<FacePtr>& NameOnlyTable() {
 }
 
 bool g_scanned = false;
+
+// A face opened only to be described reads the few tables it needs through
+// pread: opening it by path maps the whole file, and unmapping it again is
+// what made scanning the font directories cost.
+unsigned long ReadAt(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                     unsigned long count) {
+  const int fd = static_cast<int>(stream->descriptor.value);
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 is success
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, buffer + done, count - done, off_t(offset + done));
+    if (got <= 0) break;
+    done += static_cast<unsigned long>(got);
+  }
+  return done;
+}
+
+void CloseStream(FT_Stream stream) {
+  close(static_cast<int>(stream->descriptor.value));
+  delete stream;
+}
+
+FT_Error OpenFaceToDescribe(const std::string& path, long index, FT_Face* face) {
+  *face = nullptr;
+  if (!Library()) return FT_Err_Invalid_Library_Handle;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FT_Err_Cannot_Open_Resource;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    close(fd);
+    return FT_Err_Cannot_Open_Resource;
+  }
+  auto* stream = new (std::nothrow) FT_StreamRec{};
+  if (stream == nullptr) {
+    close(fd);
+    return FT_Err_Out_Of_Memory;
+  }
+  stream->size = static_cast<unsigned long>(st.st_size);
+  stream->descriptor.value = fd;
+  stream->read = ReadAt;
+  stream->close = CloseStream;
+  FT_Open_Args args = {};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  // FreeType closes the stream (CloseStream) with the face, or at once when
+  // the face cannot be opened.
+  return FT_Open_Face(Library(), &args, index, face);
+}
 
 BYTE FamilyFromClass(const TT_OS2* os2) {
   int cls = (os2->sFamilyClass >> 8) & 0xFF;
@@ -199,7 +245,7 @@ void EnsureScanned() {
   for (const char* file : kWineFaceFiles) {
     const std::string path = std::string(kWineFontDir) + "/" + file;
     FT_Face face = nullptr;
-    if (!Library() || FT_New_Face(Library(), path.c_str(), 0, &face) != 0) continue;
+    if (OpenFaceToDescribe(path, 0, &face) != 0) continue;
     auto info = std::make_shared<FaceInfo>();
     info->path = path;
     info->origin = Origin::Configured;
@@ -251,7 +297,7 @@ std::vector<FacePtr> FromFontconfig(const std::string& family) {
     for (const FacePtr& f : Table()) known = known || (f->path == path && f->index == index);
     if (known) continue;
     FT_Face face = nullptr;
-    if (FT_New_Face(Library(), path.c_str(), index, &face) != 0) continue;
+    if (OpenFaceToDescribe(path, index, &face) != 0) continue;
     auto info = std::make_shared<FaceInfo>();
     info->path = path;
     info->index = index;
@@ -271,6 +317,14 @@ FaceFile::~FaceFile() {
 
 FT_UInt FaceFile::GlyphIndex(char32_t c) {
   if (!face) return 0;
+  // Every font made on this face asks for the same characters again.
+  if (auto it = indices.find(c); it != indices.end()) return it->second;
+  const FT_UInt g = LookUpGlyph(c);
+  indices.emplace(c, g);
+  return g;
+}
+
+FT_UInt FaceFile::LookUpGlyph(char32_t c) {
   if (unicode && FT_Set_Charmap(face, unicode) == 0) {
     FT_UInt g = FT_Get_Char_Index(face, c);
     if (g) return g;
@@ -292,8 +346,30 @@ FT_UInt FaceFile::GlyphIndex(char32_t c) {
   return 0;
 }
 
+namespace {
+
+// The system faces opened last stay open: fonts are made, measured and
+// dropped again many times while a page is drawn, and each new opening maps
+// and parses the file anew. Installed faces are not kept, so that removing
+// them frees their file and memory at once.
+constexpr std::size_t kKeptFaces = 16;
+
+void KeepOpen(const FaceInfo& info, const std::shared_ptr<FaceFile>& file) {
+  if (info.origin != Origin::Configured && info.origin != Origin::System) return;
+  static auto* kept = new std::vector<std::shared_ptr<FaceFile>>;
+  auto it = std::find(kept->begin(), kept->end(), file);
+  if (it != kept->end()) kept->erase(it);
+  kept->insert(kept->begin(), file);
+  if (kept->size() > kKeptFaces) kept->pop_back();
+}
+
+}  // namespace
+
 std::shared_ptr<FaceFile> FaceInfo::Open() {
-  if (auto f = open_.lock()) return f;
+  if (auto f = open_.lock()) {
+    KeepOpen(*this, f);
+    return f;
+  }
   auto file = std::make_shared<FaceFile>();
   FT_Error error;
   if (bytes) {
@@ -319,6 +395,7 @@ std::shared_ptr<FaceFile> FaceInfo::Open() {
   if (!file->unicode && !file->symbol && !file->mac && file->face->charmap)
     file->unicode = file->face->charmap;
   open_ = file;
+  KeepOpen(*this, file);
   return file;
 }
 
@@ -472,7 +549,7 @@ int AddFile(const std::string& path, const std::string& installKey, const std::s
     FT_Face face = nullptr;
     FT_Error error =
         bytes ? FT_New_Memory_Face(lib, bytes->data(), FT_Long(bytes->size()), index, &face)
-              : FT_New_Face(lib, path.c_str(), index, &face);
+              : OpenFaceToDescribe(path, index, &face);
     if (error) break;
     count = std::min<long>(face->num_faces, 64);
     auto info = std::make_shared<FaceInfo>();

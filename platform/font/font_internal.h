@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win_font.h"
@@ -30,6 +31,10 @@ struct FaceFile {
   // Glyph of a character: the Unicode table; without a hit, a symbol table at
   // U+F000 + code and then the Mac table with the raw code. 0 when missing.
   FT_UInt GlyphIndex(char32_t c);
+
+ private:
+  FT_UInt LookUpGlyph(char32_t c);
+  std::unordered_map<char32_t, FT_UInt> indices;  // answers given so far
 };
 
 enum class Origin : std::uint8_t { Configured, System, File, Memory };
@@ -61,6 +66,9 @@ struct FaceInfo {
   int strikeoutSize = 50;
   WCHAR firstChar = 0x20;
   WCHAR lastChar = 0xFFFF;
+  // For a bold face: whether its outlines are its regular sibling's (-1: not
+  // yet looked at).
+  int regularOutlines = -1;
 
   std::shared_ptr<FaceFile> Open();
 

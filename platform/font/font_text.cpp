@@ -3,6 +3,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_BITMAP_H
 
@@ -16,6 +17,7 @@
 #include "platform/font/font_internal.h"
 #include "platform/gdi_internal.h"
 #include "platform/win_font.h"
+#include "platform/win_path.h"
 
 namespace fontsvc {
 namespace {
@@ -67,6 +69,24 @@ std::unordered_map<std::string, int>& InstalledPaths() {
   return *paths;
 }
 
+// Whether two faces draw the same outlines for a few letters (font units).
+bool SameOutlines(FaceInfo& a, FaceInfo& b) {
+  std::shared_ptr<FaceFile> fa = a.Open(), fb = b.Open();
+  if (!fa || !fb || fa->face->units_per_EM != fb->face->units_per_EM) return false;
+  for (char32_t c : {U'H', U'n', U'o'}) {
+    const FT_UInt ga = fa->GlyphIndex(c), gb = fb->GlyphIndex(c);
+    if (ga == 0 || gb == 0 || FT_Load_Glyph(fa->face, ga, FT_LOAD_NO_SCALE) != 0) return false;
+    const FT_Outline& oa = fa->face->glyph->outline;
+    const std::vector<FT_Vector> points(oa.points, oa.points + oa.n_points);
+    if (FT_Load_Glyph(fb->face, gb, FT_LOAD_NO_SCALE) != 0) return false;
+    const FT_Outline& ob = fb->face->glyph->outline;
+    if (std::size_t(ob.n_points) != points.size()) return false;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (points[i].x != ob.points[i].x || points[i].y != ob.points[i].y) return false;
+  }
+  return true;
+}
+
 // The face a font description realises with: its family by name, else a
 // family of the same kind; then the style nearest in slant and weight.
 FacePtr ChooseFace(const LOGFONTW& lf) {
@@ -94,6 +114,17 @@ FacePtr ChooseFace(const LOGFONTW& lf) {
       best = f;
       bestItalic = di;
       bestWeight = dw;
+    }
+  }
+  // A bold face that shows its weight only in embedded bitmaps carries the
+  // regular outlines with bold advances: drawn from outlines its letters
+  // stand apart unevenly. Its regular sibling, emboldened, stands in.
+  if (best && weight >= kSyntheticBoldFrom && best->weight >= kSyntheticBoldFrom) {
+    for (const FacePtr& f : faces) {
+      if (f->weight >= kSyntheticBoldFrom || f->italic != best->italic) continue;
+      if (best->regularOutlines < 0) best->regularOutlines = SameOutlines(*best, *f) ? 1 : 0;
+      if (best->regularOutlines == 1) return f;
+      break;
     }
   }
   return best;
@@ -181,9 +212,10 @@ std::pair<FT_UInt, int> Glyph(FontImpl* font, char32_t c) {
   if (it != font->glyphs.end()) return it->second;
   FT_UInt g = font->file->GlyphIndex(c);
   int advance = 0;
+  // The linear advance (16.16 pixels) without loading the outline: unhinted,
+  // the font's metrics table scaled as a loaded glyph's linear advance is.
   FT_Fixed linear = 0;
-  if (SetSize(font) && FT_Load_Glyph(font->file->face, g, kLoadFlags) == 0) {
-    linear = font->file->face->glyph->linearHoriAdvance;  // 16.16 pixels
+  if (SetSize(font) && FT_Get_Advance(font->file->face, g, kLoadFlags, &linear) == 0) {
     advance = int((linear + 0x8000) >> 16);
     if (font->emboldened) advance += font->emboldenAdvance;
   }
@@ -227,7 +259,9 @@ void ForEachChar(LPCWSTR text, int count, F&& f) {
       ++i;
       continue;
     }
-    f(i, c);
+    // A byte of a file name that is not UTF-8 shows as its Windows-1252
+    // character rather than as a missing glyph.
+    f(i, utf::DisplayUnit(static_cast<char16_t>(c)));
   }
 }
 
@@ -262,10 +296,8 @@ void FillLine(gdi::DcObject* dc, FontImpl* font, double ox, double oy, double of
 using namespace fontsvc;
 
 int AddFontResourceW(LPCWSTR path) {
-  std::string native = ToUtf8(path, std::size_t(-1));
-  if (native.empty()) return 0;
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  std::string native;
+  if (path == nullptr || !utf::NativeFromPath(path, &native) || native.empty()) return 0;
   std::lock_guard<std::mutex> lock(ServiceLock());
   KnownFaces();
   int& uses = InstalledPaths()[native];
@@ -284,9 +316,8 @@ int AddFontResourceW(LPCWSTR path) {
 }
 
 BOOL RemoveFontResourceW(LPCWSTR path) {
-  std::string native = ToUtf8(path, std::size_t(-1));
-  for (char& c : native)
-    if (c == '\\') c = '/';
+  std::string native;
+  if (path == nullptr || !utf::NativeFromPath(path, &native)) return FALSE;
   std::lock_guard<std::mutex> lock(ServiceLock());
   auto it = InstalledPaths().find(native);
   if (it == InstalledPaths().end()) return FALSE;
@@ -464,7 +495,7 @@ DWORD GetGlyphIndicesW(HDC hdc, LPCWSTR text, int count, WORD* indices, DWORD fl
   if (!font) return GDI_ERROR;
   const WORD missing = (flags & GGI_MARK_NONEXISTING_GLYPHS) ? 0xFFFF : 0;
   for (int i = 0; i < count; ++i) {
-    const FT_UInt g = font->file->GlyphIndex(text[i]);
+    const FT_UInt g = font->file->GlyphIndex(utf::DisplayUnit(text[i]));
     indices[i] = g == 0 || g > 0xFFFE ? missing : WORD(g);
   }
   return DWORD(count);
@@ -590,8 +621,18 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     for (int r = 0; r < h; ++r) {
       const unsigned char* src = bm.buffer + std::ptrdiff_t(r) * bm.pitch;
       std::uint8_t* dst = coverage.data() + std::size_t(r) * w;
-      for (int k = 0; k < w; ++k)
-        dst[k] = mono ? ((src[k >> 3] >> (7 - (k & 7))) & 1 ? 255 : 0) : src[k];
+      if (!mono) {
+        std::memcpy(dst, src, std::size_t(w));
+        continue;
+      }
+      // Eight pixels a byte, high bit first: set bits are 255.
+      int k = 0;
+      for (; k + 8 <= w; k += 8) {
+        const unsigned bits = src[k >> 3];
+        if (bits == 0) continue;  // the row is cleared already
+        for (int b = 0; b < 8; ++b) dst[k + b] = (bits >> (7 - b)) & 1 ? 255 : 0;
+      }
+      for (; k < w; ++k) dst[k] = (src[k >> 3] >> (7 - (k & 7))) & 1 ? 255 : 0;
     }
     int cl = left, ct = top, cr = left + w, cb = top + h;
     if (clip) {

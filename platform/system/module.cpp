@@ -31,7 +31,7 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD size) {
     }
     path.resize(path.size() * 2);
   }
-  char16_t* wide = WinUtf8ToUtf16(path.c_str());
+  char16_t* wide = WinPathFromNative(path.c_str());
   if (!wide) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;

@@ -36,8 +36,12 @@ RegistryState& State() {
   return *state;
 }
 
-Hive LoadHive(RegistryState& state, const std::string& file) {
-  return file.empty() ? state.memoryHive : registry_store::Load(file);
+// ERROR_SUCCESS and the hive, or why the file cannot be read; then nothing may
+// be written either.
+DWORD LoadHive(RegistryState& state, const std::string& file, Hive* hive) {
+  if (!file.empty()) return registry_store::Load(file, hive);
+  *hive = state.memoryHive;
+  return ERROR_SUCCESS;
 }
 
 DWORD SaveHive(RegistryState& state, const std::string& file, const Hive& hive) {
@@ -101,7 +105,8 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, PHKEY result, LPDWORD disposition, b
 
   const std::string file = registry_store::FilePath();
   registry_store::FileLock fileLock(file);
-  Hive hive = LoadHive(state, file);
+  Hive hive;
+  if (DWORD error = LoadHive(state, file, &hive); error != ERROR_SUCCESS) return LONG(error);
   // The user's hive itself is always there, even without a file.
   const bool existed = path.empty() || hive.keys.count(Fold(path)) != 0;
   if (!existed) {
@@ -149,7 +154,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD typ
   std::lock_guard<std::recursive_mutex> guard(state.lock);
   std::u16string path;
   if (!KeyPath(state, key, &path)) return ERROR_INVALID_HANDLE;
-  const Hive hive = LoadHive(state, registry_store::FilePath());
+  Hive hive;
+  if (DWORD error = LoadHive(state, registry_store::FilePath(), &hive); error != ERROR_SUCCESS)
+    return LONG(error);
   auto k = hive.keys.find(Fold(path));
   if (k == hive.keys.end()) return ERROR_FILE_NOT_FOUND;
   auto v = k->second.values.find(Fold(Text(valueName)));
@@ -201,7 +208,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, con
   if (!KeyPath(state, key, &path)) return ERROR_INVALID_HANDLE;
   const std::string file = registry_store::FilePath();
   registry_store::FileLock fileLock(file);
-  Hive hive = LoadHive(state, file);
+  Hive hive;
+  if (DWORD error = LoadHive(state, file, &hive); error != ERROR_SUCCESS) return LONG(error);
   registry_store::AddKeyWithParents(&hive, path);
   auto& values = hive.keys[Fold(path)].values;
   auto existing = values.find(Fold(name));
@@ -217,7 +225,8 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   if (!KeyPath(state, key, &path)) return ERROR_INVALID_HANDLE;
   const std::string file = registry_store::FilePath();
   registry_store::FileLock fileLock(file);
-  Hive hive = LoadHive(state, file);
+  Hive hive;
+  if (DWORD error = LoadHive(state, file, &hive); error != ERROR_SUCCESS) return LONG(error);
   auto k = hive.keys.find(Fold(path));
   if (k == hive.keys.end() || k->second.values.erase(Fold(Text(valueName))) == 0)
     return ERROR_FILE_NOT_FOUND;

@@ -311,6 +311,9 @@ Hive Parse(const std::string& text, int* skippedLines) {
     }
     std::string line = text.substr(start, end - start);
     start = end + 1;
+    // A CR is never written raw (the file escapes it), so one before the LF
+    // is a line end from another system.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> fields = SplitTabs(line);
     std::u16string path;
@@ -355,31 +358,61 @@ void SetFilePath(const std::string& path) {
   OverridePath() = path;
 }
 
-Hive Load(const std::string& path) {
+DWORD Load(const std::string& path, Hive* hive) {
+  *hive = Hive();
   // Without blocking: a pipe or device in the file's place must not hang the
   // program; only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Hive();
+  if (fd < 0) {
+    // Nothing there yet (or a plain file where a folder should be, which the
+    // first write reports) is an empty hive; anything else keeps its file.
+    if (errno == ENOENT || errno == ENOTDIR) return ERROR_SUCCESS;
+    return errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return Hive();
+    return ERROR_FILE_INVALID;
   }
   std::string text;
   char chunk[65536];
+  DWORD error = ERROR_SUCCESS;
   for (;;) {
     const ssize_t n = ::read(fd, chunk, sizeof(chunk));
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = ERROR_READ_FAULT;
     if (n <= 0) break;
-    const std::size_t room = kMaxFileBytes - text.size();
-    text.append(chunk, std::size_t(n) < room ? std::size_t(n) : room);
-    if (text.size() >= kMaxFileBytes) break;
+    if (text.size() + std::size_t(n) > kMaxFileBytes) {
+      error = ERROR_FILE_TOO_LARGE;
+      break;
+    }
+    text.append(chunk, std::size_t(n));
   }
   ::close(fd);
-  return Parse(text);
+  if (error == ERROR_SUCCESS) *hive = Parse(text);
+  return error;
 }
 
-DWORD Save(const std::string& path, const Hive& hive) {
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  // Past this many links the open fails (ELOOP), so the hive is never written.
+  constexpr int kMaxLinks = 40;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(std::size_t(st.st_size > 0 ? st.st_size : 0) + 256, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || std::size_t(n) >= target.size()) return current;
+    target.resize(std::size_t(n));
+    current = target[0] == '/' ? target : DirectoryOf(current) + "/" + target;
+  }
+  return current;
+}
+
+DWORD Save(const std::string& linkOrPath, const Hive& hive) {
+  // A link to a file elsewhere (settings kept with other dotfiles) stays a
+  // link: the temporary is made beside its target, which the rename replaces.
+  const std::string path = FollowLinks(linkOrPath);
   const std::string dir = DirectoryOf(path);
   if (!MakeDirectories(dir)) return ErrorFromErrno(errno);
   std::string temp = path + ".XXXXXX";

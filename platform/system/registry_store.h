@@ -38,6 +38,7 @@ constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 // The file's text for a hive, and a hive from a text: lines that cannot be read
 // (garbage, bad escapes, a last line without its end) are skipped and counted.
+// A line may end in CR LF (a file edited elsewhere); it is written back with LF.
 std::string Serialize(const Hive& hive);
 Hive Parse(const std::string& text, int* skippedLines = nullptr);
 
@@ -48,13 +49,20 @@ std::string FilePath();
 // Sets the file for tests; "" goes back to the environment's choice.
 void SetFilePath(const std::string& path);
 
-// Reads the hive file; a missing, unreadable or damaged file gives what could
-// be read (possibly nothing).
-Hive Load(const std::string& path);
-// Replaces the hive file atomically: a private temporary beside it, written,
-// flushed and renamed over it; missing directories are made 0700. Answers an
-// error code (ERROR_SUCCESS when stored).
+// Reads the hive file into *hive. A missing file is an empty hive and a
+// damaged one gives what could be read: both ERROR_SUCCESS. A file that is
+// there but cannot be read whole (no permission, no regular file, too large,
+// a read error) answers its error code and leaves *hive empty: writing then
+// would replace the user's settings with what little the program knows.
+DWORD Load(const std::string& path, Hive* hive);
+// Replaces the hive file atomically: a private temporary in the file's own
+// folder, written, flushed and renamed over it; missing directories are made
+// 0700. A symbolic link is followed, so its target is what gets replaced and
+// the link stays. Answers an error code (ERROR_SUCCESS when stored).
 DWORD Save(const std::string& path, const Hive& hive);
+// The file a path names once its symbolic links are followed (the path itself
+// when it is none).
+std::string FollowLinks(const std::string& path);
 
 // Holds the lock that keeps another running copy from writing the hive file
 // between a read and the write that follows it.

@@ -46,6 +46,8 @@ int HeadlessBackend::MessageBox(const MessageBoxRecord& request) {
   if (!answers_.empty()) {
     r.answer = answers_.front();
     answers_.pop_front();
+  } else if (boxesOnScreen_) {
+    return kShowMessageBox;
   } else {
     r.answer = DefaultMessageBoxAnswer(request.type);
   }

@@ -2,6 +2,7 @@
 // a folder line, a type line, a list of folders and files and three buttons,
 // all of them windows of the window system, and a modal loop of its own.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/win_commdlg.h"
 #include "platform/win_font.h"
 #include "platform/win_path.h"
+#include "platform/window/common_dialogs.h"
 #include "platform/window/window_internal.h"
 
 namespace {
@@ -77,9 +79,17 @@ DWORD g_extendedError = 0;
 // ---------------------------------------------------------------------------
 // Text and names
 
+// A native name or path as UTF-16, exactly (bytes that are not UTF-8 carried).
 std::u16string FromNative(const std::string& s) {
   std::u16string out;
-  utf::Utf8ToUtf16(s, &out);
+  utf::PathFromNative(s, &out);
+  return out;
+}
+
+// The same as the user reads it.
+std::u16string Shown(const std::string& s) {
+  std::u16string out = FromNative(s);
+  for (char16_t& c : out) c = utf::DisplayUnit(c);
   return out;
 }
 
@@ -155,6 +165,16 @@ bool IsFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A regular file in a folder, looked at from the folder.
+bool IsFileIn(const std::string& folder, const std::string& name) {
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  struct stat st = {};
+  const bool file = ::fstatat(dir, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+  ::close(dir);
+  return file;
+}
+
 std::string Absolute(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
   if (!real) return std::string();
@@ -199,7 +219,7 @@ void EnsureVisible(Dialog* d) {
 }
 
 void Refresh(Dialog* d) {
-  SetWindowTextW(d->path, FromNative(d->folder).c_str());
+  SetWindowTextW(d->path, Shown(d->folder).c_str());
   if (!d->filters.empty()) {
     std::u16string label = u"Type: " + d->filters[d->filter].label;
     SetWindowTextW(d->type, label.c_str());
@@ -224,11 +244,13 @@ void Load(Dialog* d, const std::string& folder, const std::string& select = std:
     while (dirent* e = ::readdir(dir)) {
       std::string name = e->d_name;
       if (name.empty() || name[0] == '.') continue;
+      // Relative to the folder: a name whose full path is longer than the
+      // system takes is still listed, and choosing it says why it fails.
       struct stat st = {};
-      if (::stat(Join(folder, name).c_str(), &st) != 0) continue;
+      if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) != 0) continue;
       Entry entry;
       entry.name = name;
-      entry.shown = FromNative(name);
+      entry.shown = Shown(name);
       if (S_ISDIR(st.st_mode)) {
         entry.folder = true;
         folders.push_back(std::move(entry));
@@ -283,7 +305,7 @@ void Activate(Dialog* d) {
     Load(d, path);
     return;
   }
-  if (!IsFile(path)) {
+  if (!IsFileIn(d->folder, e.name)) {
     // It went away (or became something else) since the list was read.
     MessageBoxW(d->window, u"This file is no longer there.", d->title.c_str(),
                 MB_OK | MB_ICONEXCLAMATION);
@@ -356,6 +378,15 @@ int TextHeight(HFONT font) {
   SelectObject(dc, old);
   DeleteDC(dc);
   return h;
+}
+
+// The text cut so that it and "..." fit in `room` pixels (whole when it fits).
+std::u16string Elide(HDC dc, HFONT font, const std::u16string& text, int room) {
+  if (TextWidth(dc, font, text) <= room) return text;
+  std::u16string head = text;
+  while (!head.empty() && TextWidth(dc, font, head + u"...") > room) head.pop_back();
+  if (!head.empty() && (head.back() & 0xFC00) == 0xD800) head.pop_back();
+  return head + u"...";
 }
 
 void Bevel(HDC dc, const RECT& r, bool sunken) {
@@ -470,7 +501,9 @@ void PaintList(Dialog* d, HDC dc) {
       ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
     }
     PaintIcon(dc, kMargin, y, rowH, e.folder);
-    Text(dc, d->font, kTextIndent, y + kRowPad, row, e.shown, ink);
+    // A name too long for the row ends in "..." rather than in half a letter.
+    Text(dc, d->font, kTextIndent, y + kRowPad, row,
+         Elide(dc, d->font, e.shown, right - kTextIndent - kRowPad), ink);
   }
   if (bar) {
     Fill(dc, RECT{right, 0, c.right, c.bottom}, GetSysColor(COLOR_SCROLLBAR));
@@ -836,6 +869,10 @@ BOOL Deliver(OPENFILENAMEW* ofn, const std::string& path, std::size_t filter) {
 }  // namespace
 
 DWORD CommDlgExtendedError() { return g_extendedError; }
+
+namespace platform_commdlg {
+void SetExtendedError(DWORD error) { g_extendedError = error; }
+}  // namespace platform_commdlg
 
 BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
   if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW)) return Fail(CDERR_STRUCTSIZE);

@@ -3,6 +3,13 @@
 // copy asks there for a top-level window by class name, asks it to come to
 // the front, or posts it a message with two plain numbers. Every connection
 // checks the other side's user, and the directory admits only its owner.
+//
+// The serving side never waits: connections are taken as they come, their
+// bytes read as far as they have arrived, and a request answered once it is
+// whole. A connection that stays incomplete is dropped after a short
+// deadline, and each look at the queue spends at most a few milliseconds on
+// the other copies, so a slow or stuck peer can hold neither the screen nor
+// the hand-over of a second start.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -35,10 +42,18 @@ constexpr std::uint32_t kMaxTitleUnits = 1024;
 // A peer answers when its loop next looks for messages; one busy rendering
 // pumps at least every half second.
 constexpr int kAnswerTimeoutMs = 3000;
-// A request arrives right after the connection.
+// A request arrives right after its connection: one still incomplete this
+// long after it was taken is dropped.
 constexpr int kRequestTimeoutMs = 1000;
-// Requests answered per look, so that a flood cannot hold the loop.
+// What one look at the queue spends on other copies: requests answered, and
+// time (one request is always answered, the rest wait for the next look).
 constexpr int kRequestsPerPoll = 8;
+constexpr auto kPollBudget = std::chrono::milliseconds(4);
+// Connections kept waiting for the rest of their request; past this the
+// oldest gives way to the newest.
+constexpr std::size_t kMaxPending = 32;
+
+using Clock = std::chrono::steady_clock;
 
 struct Request {
   std::uint32_t magic;
@@ -56,10 +71,19 @@ struct Reply {
   std::uint32_t result;
 };
 
+// A connection of another copy whose request is not complete yet.
+struct Pending {
+  int fd = -1;
+  std::vector<char> bytes;  // what has arrived of the request
+  Clock::time_point deadline;
+};
+
 struct Channel {
   int fd = -1;
   std::string directory;
   std::string socketPath;
+  std::vector<Pending> pending;  // oldest first
+  bool serving = false;          // a request is being answered (no re-entry)
 };
 
 Channel& TheChannel() {
@@ -78,10 +102,8 @@ bool WaitFd(int fd, short events, int timeoutMs) {
   }
 }
 
-// All of it within the time, so that a peer sending a byte at a time cannot
-// hold the loop.
+// All of it within the time (the asking side, which waits for its answer).
 bool ReadFull(int fd, void* data, std::size_t size, int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   auto* p = static_cast<char*>(data);
   while (size > 0) {
@@ -148,17 +170,26 @@ Window* LocalTopLevel(const std::u16string& className, const std::u16string* tit
   return nullptr;
 }
 
-// Answers one connection of another copy.
-void Serve(int fd) {
-  if (!SameUser(fd)) return;
-  Request q = {};
-  if (!ReadFull(fd, &q, sizeof(q), kRequestTimeoutMs) || q.magic != kMagic ||
-      q.classUnits == 0 || q.classUnits > kMaxClassUnits || q.titleUnits > kMaxTitleUnits)
-    return;
+// The request's size once its fixed part is in: 0 while it is not, -1 when
+// the fixed part is not a request of this channel.
+long RequestSize(const std::vector<char>& bytes) {
+  if (bytes.size() < sizeof(Request)) return 0;
+  Request q;
+  std::memcpy(&q, bytes.data(), sizeof(q));
+  if (q.magic != kMagic || q.classUnits == 0 || q.classUnits > kMaxClassUnits ||
+      q.titleUnits > kMaxTitleUnits)
+    return -1;
+  return static_cast<long>(sizeof(Request) + (q.classUnits + q.titleUnits) * 2u);
+}
+
+// Answers a whole request on its connection (which does not wait for the
+// answer to be taken: it is a few bytes into an empty socket buffer).
+void Answer(int fd, const std::vector<char>& bytes) {
+  Request q;
+  std::memcpy(&q, bytes.data(), sizeof(q));
   std::u16string cls(q.classUnits, u'\0'), title(q.titleUnits, u'\0');
-  if (!ReadFull(fd, cls.data(), cls.size() * 2, kRequestTimeoutMs) ||
-      !ReadFull(fd, title.data(), title.size() * 2, kRequestTimeoutMs))
-    return;
+  std::memcpy(cls.data(), bytes.data() + sizeof(q), cls.size() * 2);
+  std::memcpy(title.data(), bytes.data() + sizeof(q) + cls.size() * 2, title.size() * 2);
   if (cls.find(u'\0') != std::u16string::npos) return;
   Window* w = LocalTopLevel(cls, q.hasTitle ? &title : nullptr);
   Reply r = {kMagic, 0};
@@ -193,18 +224,108 @@ void Serve(int fd) {
         break;
     }
   }
-  WriteFull(fd, &r, sizeof(r));
+  ::send(fd, &r, sizeof(r), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-bool ServeOne(int timeoutMs) {
+// Takes the connections that wait to be accepted; each must be this user's.
+void AcceptWaiting(Channel& c, Clock::time_point end) {
+  for (;;) {
+    const int fd = ::accept4(c.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    if (!SameUser(fd)) {
+      ::close(fd);
+    } else {
+      if (c.pending.size() >= kMaxPending) {
+        ::close(c.pending.front().fd);
+        c.pending.erase(c.pending.begin());
+      }
+      c.pending.push_back(
+          Pending{fd, {}, Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs)});
+    }
+    if (Clock::now() >= end) return;
+  }
+}
+
+// Reads what has arrived of a pending request without waiting. Answers 1
+// when it is whole, 0 when more is to come, -1 when the connection is done
+// for (closed, broken or not speaking this channel).
+int ReadArrived(Pending& p) {
+  for (;;) {
+    const long size = RequestSize(p.bytes);
+    if (size < 0) return -1;
+    const std::size_t want = size == 0 ? sizeof(Request) : static_cast<std::size_t>(size);
+    if (p.bytes.size() >= want) return 1;
+    const std::size_t have = p.bytes.size();
+    p.bytes.resize(want);
+    const ssize_t n = ::recv(p.fd, p.bytes.data() + have, want - have, MSG_DONTWAIT);
+    p.bytes.resize(have + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    if (n <= 0) return -1;
+  }
+}
+
+// One look at the other copies: take new connections, read what arrived,
+// answer the requests that are whole, drop the ones past their deadline.
+// Answers how many requests were answered.
+int Serve() {
+  Channel& c = TheChannel();
+  if (c.fd < 0 || c.serving || !g) return 0;
+  c.serving = true;
+  const Clock::time_point start = Clock::now();
+  const Clock::time_point end = start + kPollBudget;
+  AcceptWaiting(c, end);
+  int answered = 0;
+  for (std::size_t i = 0; i < c.pending.size();) {
+    if (answered > 0 && (answered >= kRequestsPerPoll || Clock::now() >= end)) break;
+    Pending& p = c.pending[i];
+    const int state = ReadArrived(p);
+    if (state == 0) {
+      ++i;
+      continue;
+    }
+    Pending done = std::move(p);
+    c.pending.erase(c.pending.begin() + static_cast<std::ptrdiff_t>(i));
+    if (state > 0) {
+      ++answered;
+      // Answering may run window procedures; the list is not touched meanwhile.
+      Answer(done.fd, done.bytes);
+    }
+    ::close(done.fd);
+    if (!g) break;
+  }
+  const Clock::time_point now = Clock::now();
+  for (std::size_t i = 0; i < c.pending.size();) {
+    if (now >= c.pending[i].deadline) {
+      ::close(c.pending[i].fd);
+      c.pending.erase(c.pending.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+  c.serving = false;
+  return answered;
+}
+
+// Waits up to the time for a new connection or more bytes of a pending one.
+bool WaitForTraffic(int timeoutMs) {
   Channel& c = TheChannel();
   if (c.fd < 0) return false;
-  if (timeoutMs > 0 && !WaitFd(c.fd, POLLIN, timeoutMs)) return false;
-  int fd = ::accept4(c.fd, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return false;
-  Serve(fd);
-  ::close(fd);
-  return true;
+  std::vector<pollfd> fds;
+  fds.push_back({c.fd, POLLIN, 0});
+  for (const Pending& p : c.pending) fds.push_back({p.fd, POLLIN, 0});
+  // A pending connection's deadline ends the wait too, so it is dropped in time.
+  const Clock::time_point now = Clock::now();
+  for (const Pending& p : c.pending) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(p.deadline - now).count() + 1;
+    if (left < timeoutMs) timeoutMs = static_cast<int>(left < 0 ? 0 : left);
+  }
+  for (;;) {
+    const int r = ::poll(fds.data(), fds.size(), timeoutMs);
+    if (r >= 0) return r > 0;
+    if (errno != EINTR) return false;
+  }
 }
 
 // Connects to a peer's socket and checks its user; -1 when it cannot be
@@ -285,11 +406,7 @@ const PeerWindow* PeerOf(HWND hwnd) {
 
 }  // namespace
 
-void PollPeers() {
-  if (TheChannel().fd < 0) return;
-  for (int i = 0; i < kRequestsPerPoll && g; ++i)
-    if (!ServeOne(0)) break;
-}
+void PollPeers() { Serve(); }
 
 bool IsPeerHandle(HWND hwnd) { return hwnd && PeerOf(hwnd) != nullptr; }
 
@@ -382,6 +499,7 @@ bool EnablePeerChannel(const std::string& directory) {
 void DisablePeerChannel() {
   winsys::Channel& c = winsys::TheChannel();
   if (c.fd < 0) return;
+  for (const winsys::Pending& p : c.pending) ::close(p.fd);
   ::close(c.fd);
   ::unlink(c.socketPath.c_str());
   c = winsys::Channel{};
@@ -390,7 +508,15 @@ void DisablePeerChannel() {
 bool PeerChannelEnabled() { return winsys::TheChannel().fd >= 0; }
 
 bool WaitForPeerRequest(int timeoutMs) {
-  return winsys::ServeOne(timeoutMs < 1 ? 1 : timeoutMs);
+  using winsys::Clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 1 ? 1 : timeoutMs);
+  for (;;) {
+    if (winsys::Serve() > 0) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0 || !winsys::g) return false;
+    winsys::WaitForTraffic(static_cast<int>(left));
+  }
 }
 
 }  // namespace winhost

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 #include "platform/win_path.h"
 
@@ -30,20 +31,31 @@ struct KeyPair {
   int vk;
 };
 
+// Keys without text and the punctuation keys, by SDL's key code (letters,
+// digits and F1 to F12 are ranges). Keys not listed that type text come in as
+// VK_PROCESSKEY with their text.
 constexpr KeyPair kKeys[] = {
-    {SDLK_RETURN, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_BACKSPACE, VK_BACK},
-    {SDLK_TAB, VK_TAB},       {SDLK_SPACE, VK_SPACE},   {SDLK_PAGEUP, VK_PRIOR},
-    {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_END, VK_END},       {SDLK_HOME, VK_HOME},
-    {SDLK_LEFT, VK_LEFT},     {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},
-    {SDLK_DOWN, VK_DOWN},     {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE},
-    {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT},  {SDLK_LCTRL, VK_CONTROL},
-    {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU},     {SDLK_RALT, VK_MENU},
+    {SDLK_RETURN, VK_RETURN},       {SDLK_KP_ENTER, VK_RETURN},     {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_BACKSPACE, VK_BACK},      {SDLK_TAB, VK_TAB},             {SDLK_SPACE, VK_SPACE},
+    {SDLK_PAGEUP, VK_PRIOR},        {SDLK_PAGEDOWN, VK_NEXT},       {SDLK_END, VK_END},
+    {SDLK_HOME, VK_HOME},           {SDLK_LEFT, VK_LEFT},           {SDLK_UP, VK_UP},
+    {SDLK_RIGHT, VK_RIGHT},         {SDLK_DOWN, VK_DOWN},           {SDLK_INSERT, VK_INSERT},
+    {SDLK_DELETE, VK_DELETE},       {SDLK_LSHIFT, VK_SHIFT},        {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},       {SDLK_RCTRL, VK_CONTROL},       {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},           {SDLK_SEMICOLON, VK_OEM_1},     {SDLK_EQUALS, VK_OEM_PLUS},
+    {SDLK_COMMA, VK_OEM_COMMA},     {SDLK_MINUS, VK_OEM_MINUS},     {SDLK_PERIOD, VK_OEM_PERIOD},
+    {SDLK_SLASH, VK_OEM_2},         {SDLK_BACKQUOTE, VK_OEM_3},     {SDLK_LEFTBRACKET, VK_OEM_4},
+    {SDLK_BACKSLASH, VK_OEM_5},     {SDLK_RIGHTBRACKET, VK_OEM_6},  {SDLK_QUOTE, VK_OEM_7},
+    {SDLK_KP_MULTIPLY, VK_MULTIPLY}, {SDLK_KP_PLUS, VK_ADD},        {SDLK_KP_MINUS, VK_SUBTRACT},
+    {SDLK_KP_PERIOD, VK_DECIMAL},   {SDLK_KP_DIVIDE, VK_DIVIDE},
 };
 
 int ToVirtualKey(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
   if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
   if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (k - SDLK_KP_1);
+  if (k == SDLK_KP_0) return VK_NUMPAD0;
   for (const KeyPair& p : kKeys)
     if (p.sdl == k) return p.vk;
   return 0;
@@ -83,6 +95,9 @@ struct SdlBackend::Impl {
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
   bool buttonDown = false;
+  // The virtual key each held host key went down as, so that its key up
+  // matches (keys known only by their text included).
+  std::unordered_map<int, int> held;
   SdlClipboard clipboard;
 };
 
@@ -95,6 +110,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const ScreenConfig& config,
   if (impl->options.scale < 1) impl->options.scale = 1;
   int s = impl->options.scale;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The software renderer's window surface goes to X as it is (shared
+  // memory), not through an OpenGL texture: no GL driver is loaded, which
+  // costs start-up time and, unloaded at the end, leaves blocks behind that
+  // LeakSanitizer cannot name. The environment can still ask for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   impl->window =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        config.width * s, config.height * s, SDL_WINDOW_SHOWN);
@@ -149,21 +169,44 @@ bool SdlBackend::Handle(const void* raw) {
       InputMouseMove(e.motion.x / s, e.motion.y / s);
       return true;
     case SDL_KEYDOWN: {
-      int vk = ToVirtualKey(e.key.keysym.sym);
-      if (!vk) return false;
-      // The text the key types follows in its own event.
+      // The text a key types follows as the very next event; any other event
+      // between them means the key typed nothing.
       std::u16string text;
       SDL_Event t;
       SDL_PumpEvents();
-      if (SDL_PeepEvents(&t, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1)
+      if (SDL_PeepEvents(&t, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+          t.type == SDL_TEXTINPUT) {
+        SDL_PeepEvents(&t, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
         text = FromUtf8(t.text.text);
+      }
+      int vk = ToVirtualKey(e.key.keysym.sym);
+      if (!vk && text.empty()) return false;
+      if (!vk) vk = VK_PROCESSKEY;
+      impl_->held[e.key.keysym.scancode] = vk;
       InputKeyDown(vk, text);
       return true;
     }
     case SDL_KEYUP: {
-      int vk = ToVirtualKey(e.key.keysym.sym);
+      auto it = impl_->held.find(e.key.keysym.scancode);
+      int vk = it != impl_->held.end() ? it->second : ToVirtualKey(e.key.keysym.sym);
+      if (it != impl_->held.end()) impl_->held.erase(it);
       if (!vk) return false;
       InputKeyUp(vk);
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      // Text of no key of its own (an input method's): a key that types it.
+      const std::u16string text = FromUtf8(e.text.text);
+      if (text.empty()) return false;
+      InputKeyDown(VK_PROCESSKEY, text);
+      InputKeyUp(VK_PROCESSKEY);
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      int turn = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turn = -turn;
+      if (turn == 0) return false;
+      InputWheel(e.wheel.mouseX / s, e.wheel.mouseY / s, turn);
       return true;
     }
     case SDL_WINDOWEVENT:
@@ -235,48 +278,10 @@ void SdlBackend::SetCursorShape(int id) {
 }
 
 int SdlBackend::MessageBox(const MessageBoxRecord& request) {
-  if (!answers_.empty()) {
-    int a = answers_.front();
-    answers_.erase(answers_.begin());
-    return a;
-  }
-  struct Button {
-    int id;
-    const char* text;
-  };
-  std::vector<Button> buttons;
-  switch (request.type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-      buttons = {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-      break;
-    case MB_ABORTRETRYIGNORE:
-      buttons = {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
-      break;
-    case MB_YESNOCANCEL:
-      buttons = {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
-      break;
-    case MB_YESNO:
-      buttons = {{IDYES, "Yes"}, {IDNO, "No"}};
-      break;
-    case MB_RETRYCANCEL:
-      buttons = {{IDRETRY, "Retry"}, {IDCANCEL, "Cancel"}};
-      break;
-    default:
-      buttons = {{IDOK, "OK"}};
-      break;
-  }
-  std::vector<SDL_MessageBoxButtonData> data;
-  int def = DefaultMessageBoxAnswer(request.type);
-  for (const Button& b : buttons)
-    data.push_back({static_cast<Uint32>(b.id == def ? SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT : 0),
-                    b.id, b.text});
-  std::string title = ToUtf8(request.caption), text = ToUtf8(request.text);
-  SDL_MessageBoxData box = {
-      SDL_MESSAGEBOX_INFORMATION,    impl_->window, title.c_str(), text.c_str(),
-      static_cast<int>(data.size()), data.data(),   nullptr};
-  int answer = 0;
-  if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0) return def;
-  return answer;
+  if (answers_.empty()) return kShowMessageBox;
+  const int a = answers_.front();
+  answers_.erase(answers_.begin());
+  return a;
 }
 
 HostClipboard* SdlBackend::Clipboard() { return &impl_->clipboard; }
@@ -287,7 +292,7 @@ void SdlBackend::RaiseHostWindow() {
 }
 
 void SdlBackend::SetHostTitle(const std::u16string& title) {
-  std::string t = title.empty() ? impl_->options.title : ToUtf8(title);
+  std::string t = title.empty() ? impl_->options.title : utf::DisplayUtf8(title);
   SDL_SetWindowTitle(impl_->window, t.c_str());
 }
 
@@ -330,6 +335,7 @@ void SdlBackend::PushKey(int vk, const std::u16string& text) {
   e.key.windowID = id;
   e.key.state = SDL_PRESSED;
   e.key.keysym.sym = ToSdlKey(vk);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
   SDL_PushEvent(&e);
   if (!text.empty()) {
     SDL_Event t = {};
@@ -345,12 +351,26 @@ void SdlBackend::PushKey(int vk, const std::u16string& text) {
   SDL_PushEvent(&e);
 }
 
+void SdlBackend::PushWheel(int x, int y, int notches) {
+  const int s = impl_->options.scale;
+  SDL_Event e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = SDL_GetWindowID(impl_->window);
+  e.wheel.y = notches;
+  e.wheel.preciseY = static_cast<float>(notches);
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  e.wheel.mouseX = x * s;
+  e.wheel.mouseY = y * s;
+  SDL_PushEvent(&e);
+}
+
 void SdlBackend::PushKeyDown(int vk) {
   SDL_Event e = {};
   e.type = SDL_KEYDOWN;
   e.key.windowID = SDL_GetWindowID(impl_->window);
   e.key.state = SDL_PRESSED;
   e.key.keysym.sym = ToSdlKey(vk);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
   SDL_PushEvent(&e);
 }
 
@@ -360,6 +380,7 @@ void SdlBackend::PushKeyUp(int vk) {
   e.key.windowID = SDL_GetWindowID(impl_->window);
   e.key.state = SDL_RELEASED;
   e.key.keysym.sym = ToSdlKey(vk);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
   SDL_PushEvent(&e);
 }
 

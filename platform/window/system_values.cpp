@@ -1,4 +1,5 @@
-// System colours and metrics, the work area, message boxes and the beep.
+// System colours and metrics, the work area, the default answer of message
+// boxes and the beep.
 #include <algorithm>
 
 #include "platform/window/window_internal.h"
@@ -121,23 +122,6 @@ BOOL SystemParametersInfoW(UINT action, UINT, LPVOID value, UINT) {
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;
-}
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  if (!g) {
-    SetLastError(ERROR_NOT_READY);
-    return 0;
-  }
-  winhost::MessageBoxRecord r;
-  r.owner = owner;
-  if (text)
-    for (; *text; ++text) r.text.push_back(*text);
-  if (caption)
-    for (; *caption; ++caption) r.caption.push_back(*caption);
-  r.type = type;
-  // A message box takes the stylus from any window that held it.
-  if (g->capture) ReleaseCapture();
-  return g ? g->backend->MessageBox(r) : 0;
 }
 
 BOOL MessageBeep(UINT type) {

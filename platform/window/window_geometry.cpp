@@ -71,22 +71,26 @@ void FillBox(Window* w, int left, int top, int right, int bottom, std::uint32_t 
     for (int x = left; x < right; ++x) Put(w, x, y, pixel);
 }
 
-// The caption's title: the window text in the caption font, vertically
-// centred, cut with "..." where it does not fit between `left` and `right`.
+// The caption's title: the window text in the caption font.
 void DrawCaptionText(Window* w, const RECT& bar, COLORREF ink) {
-  if (w->text.empty() || bar.right - bar.left <= 2 * kCaptionTextMargin) return;
-  HFONT font = CaptionFont();
-  if (!font) return;
-  HDC dc = gdi::CreateDeviceDC(gdi::DcType::Display, &w->surface, gdi::DisplayCaps());
+  DrawTextLine(&w->surface, RECT{0, 0, w->Width(), w->Height()}, bar, CaptionFont(), w->text, ink);
+}
+
+}  // namespace
+
+void DrawTextLine(gdi::Surface* surface, const RECT& area, const RECT& bar, HFONT font,
+                  const std::u16string& line, COLORREF ink) {
+  if (!font || line.empty() || bar.right - bar.left <= 2 * kCaptionTextMargin) return;
+  HDC dc = gdi::CreateDeviceDC(gdi::DcType::Display, surface, gdi::DisplayCaps());
   if (!dc) return;
-  gdi::SetDcGeometry(dc, POINT{0, 0}, RECT{0, 0, w->Width(), w->Height()});
+  gdi::SetDcGeometry(dc, POINT{area.left, area.top}, RECT{0, 0, area.right - area.left, area.bottom - area.top});
   HGDIOBJ old = SelectObject(dc, font);
   SetTextColor(dc, ink);
   SetBkMode(dc, TRANSPARENT);
   TEXTMETRICW tm = {};
   GetTextMetricsW(dc, &tm);
   const int room = bar.right - bar.left - 2 * kCaptionTextMargin;
-  std::u16string text = w->text;
+  std::u16string text = line;
   int fit = 0;
   SIZE size = {};
   const int n = static_cast<int>(text.size());
@@ -97,6 +101,8 @@ void DrawCaptionText(Window* w, const RECT& bar, COLORREF ink) {
     GetTextExtentPoint32W(dc, u"...", 3, &dots);
     GetTextExtentExPointW(dc, text.c_str(), n, std::max(0, room - dots.cx), &fit, nullptr, &size);
     text.resize(static_cast<std::size_t>(fit));
+    // Half of a surrogate pair is not shown.
+    if (!text.empty() && (text.back() & 0xFC00) == 0xD800) text.pop_back();
     text += u"...";
   }
   const int y = bar.top + (bar.bottom - bar.top - tm.tmHeight) / 2;
@@ -106,7 +112,18 @@ void DrawCaptionText(Window* w, const RECT& bar, COLORREF ink) {
   gdi::DestroyDeviceDC(dc);
 }
 
-}  // namespace
+HFONT TaskBarFont() {
+  if (!g) return nullptr;
+  if (!g->taskBarFont) {
+    LOGFONTW lf = {};
+    lf.lfHeight = -kTaskBarFontPixels;
+    lf.lfWeight = FW_NORMAL;
+    const char16_t face[] = u"Tahoma";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    g->taskBarFont = CreateFontIndirectW(&lf);
+  }
+  return g->taskBarFont;
+}
 
 HFONT CaptionFont() {
   if (!g) return nullptr;
@@ -193,6 +210,7 @@ void NormalizeTopLevelOrder() {
   }
 }
 
+// On failure the window's surface is left as it was.
 bool ResizeSurface(Window* w, int width, int height) {
   gdi::Surface fresh;
   if (width > 0 && height > 0) {
@@ -330,8 +348,14 @@ bool PlaceWindow(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT
                (nr.bottom - nr.top) != (old.bottom - old.top);
   int oldCw = ClientWidth(w), oldCh = ClientHeight(w);
   w->rect = nr;
+  if (sized && !ResizeSurface(w, nr.right - nr.left, nr.bottom - nr.top)) {
+    // No surface of that size can be made: the window keeps its surface and
+    // the size that goes with it, and the call fails.
+    w->rect = old;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   if (sized) {
-    ResizeSurface(w, nr.right - nr.left, nr.bottom - nr.top);
     UINT cs = w->cls->wc.style;
     int cw = ClientWidth(w), ch = ClientHeight(w);
     if ((cs & (CS_HREDRAW | CS_VREDRAW)) || (flags & SWP_FRAMECHANGED)) {

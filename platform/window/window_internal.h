@@ -28,6 +28,8 @@ constexpr int kCaptionHeight = 24;
 // The caption's title: Tahoma bold at this em height, this far from the edges.
 constexpr int kCaptionFontPixels = 12;
 constexpr int kCaptionTextMargin = 4;
+// The task bar's text: the user interface's face, Tahoma, at this em height.
+constexpr int kTaskBarFontPixels = 12;
 constexpr UINT kDoubleClickTime = 500;
 constexpr int kDoubleClickSize = 8;
 constexpr UINT kMinimumTimerMs = 1;
@@ -89,13 +91,13 @@ struct Timer {
   TIMERPROC proc = nullptr;
 };
 
-enum class RawKind { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp };
+enum class RawKind { MouseDown, MouseMove, MouseUp, KeyDown, KeyUp, Wheel };
 
 struct RawInput {
   RawKind kind = RawKind::MouseMove;
   int x = 0;
   int y = 0;
-  int vk = 0;
+  int vk = 0;  // the wheel: its turn in notches, positive away from the user
   std::u16string text;
 };
 
@@ -148,6 +150,7 @@ struct State {
   std::vector<HDC> screenDcs;
   HBRUSH sysBrushes[32] = {};
   HFONT captionFont = nullptr;
+  HFONT taskBarFont = nullptr;
   // Stand-in handles of other copies' windows.
   std::unordered_map<std::uintptr_t, PeerWindow> peers;
   // The host title last told to the back end.
@@ -189,6 +192,16 @@ bool ResizeSurface(Window* w, int width, int height);
 void PaintNonClient(Window* w);
 // Made on first use, released when the layer stops; null without any face.
 HFONT CaptionFont();
+HFONT TaskBarFont();
+// One line of text on a surface whose `area` (surface pixels) is drawn on,
+// in `bar` (coordinates of the area), vertically centred, cut with "..."
+// where it does not fit.
+void DrawTextLine(gdi::Surface* surface, const RECT& area, const RECT& bar, HFONT font,
+                  const std::u16string& line, COLORREF ink);
+// The task bar above the work area on the composed screen.
+void PaintTaskBar();
+// The text the task bar shows: the foreground window's caption.
+std::u16string TaskBarText();
 void NormalizeTopLevelOrder();
 std::vector<Window*>& SiblingsOf(Window* w);
 Window* HitTest(POINT screen, bool* nonClient);

@@ -262,6 +262,7 @@ void Stop() {
   for (HBRUSH b : s->sysBrushes)
     if (b) DeleteObject(b);
   if (s->captionFont) DeleteObject(s->captionFont);
+  if (s->taskBarFont) DeleteObject(s->taskBarFont);
   g = nullptr;
   // Windows first: their device contexts point into the layer.
   s->graveyard.clear();
@@ -383,7 +384,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->rect.top += dy;
     w->rect.bottom += dy;
   }
-  ResizeSurface(w, width, height);
+  if (!ResizeSurface(w, width, height)) {
+    // No surface of that size can be made: no window either.
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   g->handles[reinterpret_cast<std::uintptr_t>(w->handle)] = w;
   g->windows.push_back(std::move(owned));
   // New windows go on top of their siblings.
@@ -555,6 +560,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(w->text.size());
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) Send(w, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_MOUSEWHEEL:
+      // A window that does not scroll hands the wheel to the one around it.
+      if (w->parent && Alive(w->parent)) return Send(w->parent, message, wParam, lParam);
       return 0;
     default:
       return 0;

@@ -47,8 +47,11 @@ void ForEachWindow(Window* w, void (*fn)(Window*)) {
 void Blit(Window* w, RECT clip) {
   if (!(w->style & WS_VISIBLE) || w->destroyed) return;
   POINT o = WindowScreenOrigin(w);
+  // Only what the surface holds is read, whatever the rectangle says.
+  const int width = std::min(w->Width(), w->surface.width);
+  const int height = std::min(w->Height(), w->surface.height);
   RECT r = {std::max(clip.left, o.x), std::max(clip.top, o.y),
-            std::min(clip.right, o.x + w->Width()), std::min(clip.bottom, o.y + w->Height())};
+            std::min(clip.right, o.x + width), std::min(clip.bottom, o.y + height)};
   if (w->surface.bits && r.left < r.right && r.top < r.bottom) {
     for (int y = r.top; y < r.bottom; ++y)
       std::memcpy(g->screen.Row(y) + r.left * 4, w->surface.Row(y - o.y) + (r.left - o.x) * 4,
@@ -64,6 +67,28 @@ void Blit(Window* w, RECT clip) {
 }
 
 }  // namespace
+
+std::u16string TaskBarText() {
+  if (!g) return std::u16string();
+  // The active window's caption, or its owner's when it has none of its own.
+  for (Window* w = Find(g->active); w && !w->destroying; w = w->owner)
+    if (!w->text.empty()) return w->text;
+  return winhost::MainWindowTitle();
+}
+
+void PaintTaskBar() {
+  const RECT& wa = g->config.workArea;
+  if (wa.top <= 0) return;
+  const int w = g->screen.width, h = std::min<int>(wa.top, g->screen.height);
+  const std::uint32_t bar = gdi::ColorToPixel(g->screen, GetSysColor(COLOR_ACTIVECAPTION));
+  const std::uint32_t line = gdi::ColorToPixel(g->screen, GetSysColor(COLOR_WINDOWFRAME));
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(g->screen.Row(y));
+    std::fill(row, row + w, y == h - 1 ? line : bar);
+  }
+  DrawTextLine(&g->screen, RECT{0, 0, w, g->screen.height}, RECT{0, 0, w, h - 1}, TaskBarFont(),
+               TaskBarText(), GetSysColor(COLOR_CAPTIONTEXT));
+}
 
 void InvalidateWindow(Window* w, const RECT* clientRect, bool erase) {
   gdi::Region r;
@@ -300,6 +325,7 @@ const std::uint32_t* ComposeScreen(int* width, int* height) {
   }
   RECT all = {0, 0, g->screen.width, g->screen.height};
   for (auto it = g->topLevels.rbegin(); it != g->topLevels.rend(); ++it) Blit(*it, all);
+  PaintTaskBar();
   if (width) *width = g->screen.width;
   if (height) *height = g->screen.height;
   return reinterpret_cast<const std::uint32_t*>(g->screen.bits);

@@ -80,6 +80,18 @@ std::u16string DerivedText(int vk) {
 // a loop takes the event, as the device does.
 void ConvertRaw(const RawInput& r) {
   switch (r.kind) {
+    case RawKind::Wheel: {
+      // To the window under the pointer; a stylus held down keeps its own.
+      Window* target = Find(g->capture);
+      bool nonClient = false;
+      if (!target) target = HitTest(POINT{r.x, r.y}, &nonClient);
+      if (!target || target->destroyed || !IsEnabledChain(target)) return;
+      const int turn = std::clamp(r.vk, -32767 / WHEEL_DELTA, 32767 / WHEEL_DELTA) * WHEEL_DELTA;
+      PushInput(target, WM_MOUSEWHEEL,
+                MAKEWPARAM(static_cast<WORD>(MouseKeyFlags()), static_cast<WORD>(turn)),
+                MAKELPARAM(r.x, r.y));
+      return;
+    }
     case RawKind::MouseDown:
     case RawKind::MouseMove:
     case RawKind::MouseUp: {
@@ -262,6 +274,9 @@ bool TakeMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
   }
   if (TakeInput(out, hwnd, lo, hi, remove)) return true;
   if (!g) return false;
+  // Input may have posted a message (a caption button's command): it comes
+  // before any wait.
+  if (TakePosted(out, hwnd, lo, hi, remove)) return true;
   if (TakePaint(out, hwnd, lo, hi, remove)) return true;
   if (TakeTimer(out, hwnd, lo, hi, remove)) return true;
   return false;
@@ -357,6 +372,9 @@ void InputMouseMove(int x, int y) { Push(RawKind::MouseMove, x, y, 0, {}); }
 void InputMouseUp(int x, int y) { Push(RawKind::MouseUp, x, y, 0, {}); }
 void InputKeyDown(int vk, const std::u16string& text) { Push(RawKind::KeyDown, 0, 0, vk, text); }
 void InputKeyUp(int vk) { Push(RawKind::KeyUp, 0, 0, vk, {}); }
+void InputWheel(int x, int y, int notches) {
+  if (notches != 0) Push(RawKind::Wheel, x, y, notches, {});
+}
 
 }  // namespace winhost
 

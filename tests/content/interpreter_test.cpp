@@ -226,6 +226,8 @@ TEST(Interpreter, UnknownAndMisplacedOperatorsAreReportedOncePerPage) {
       {"ET", {"ET outside a text object ignored"}},
       {"BT BT ET", {"BT inside a text object ignored"}},
       {"f f", {"f without a path ignored"}},
+      // "n" with no current path is valid (written before every shape by some).
+      {"n n 0 0 m 5 5 l n n", {}},
       // Compatibility sections hide unknown operators, not misplaced ones.
       {"BX foo EX (a) Tj", {"Tj outside a text object ignored"}},
       {"BX BX EX foo EX foo", {"unknown operator foo ignored"}},

@@ -700,17 +700,22 @@ TEST_F(TextPageEndToEnd, RenderedTextIsCapturedAndFound) {
 }
 
 // Capture without a picture: a page of 14,400 points a side (a 72-dpi
-// picture of it is over the bitmap cap) gives its text; a page beyond the
-// capture limit and an empty one are refused with their reason and size.
+// picture of it is over the bitmap cap) gives its text, and so does a page
+// without a usable box (US Letter); a page beyond the capture limit and one
+// smaller than a pixel at the resolution are refused with their reason and
+// size.
 TEST_F(TextPageEndToEnd, CaptureNeedsNoPictureOfThePage) {
   struct Case {
     const char* mediaBox;
+    double dpi;
     TextCaptureResult result;
     double width;
+    double height;
   } cases[] = {
-      {"[0 0 14400 14400]", TextCaptureResult::kCaptured, 14400},
-      {"[0 0 100000000 100]", TextCaptureResult::kPageTooLarge, 100000000},
-      {"[0 0 0 100]", TextCaptureResult::kEmptyPage, -1},
+      {"[0 0 14400 14400]", 72, TextCaptureResult::kCaptured, 14400, 14400},
+      {"[0 0 100000000 100]", 72, TextCaptureResult::kPageTooLarge, 100000000, 100},
+      {"[0 0 0 100]", 72, TextCaptureResult::kCaptured, 612, 792},
+      {"[0 0 50 50]", 1, TextCaptureResult::kEmptyPage, -1, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mediaBox);
@@ -720,8 +725,9 @@ TEST_F(TextPageEndToEnd, CaptureNeedsNoPictureOfThePage) {
     Ref<PdfPage> page(doc.Page(1));
     ASSERT_TRUE(page);
     double width = -1, height = -1;
-    EXPECT_EQ(CapturePageText(*page, 72, &width, &height), c.result);
+    EXPECT_EQ(CapturePageText(*page, c.dpi, &width, &height), c.result);
     EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
     TextPage* text = page->GetTextPage();
     if (c.result != TextCaptureResult::kCaptured) {
       EXPECT_EQ(text, nullptr) << "nothing ran";
@@ -729,7 +735,7 @@ TEST_F(TextPageEndToEnd, CaptureNeedsNoPictureOfThePage) {
     }
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(LineTexts(*text), std::vector<std::string>{"Far out"});
-    EXPECT_DOUBLE_EQ(text->Line(0).Baseline(), 14400 - 7200);
+    EXPECT_DOUBLE_EQ(text->Line(0).Baseline(), c.height - 7200);
   }
 }
 

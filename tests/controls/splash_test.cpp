@@ -115,6 +115,35 @@ TEST_F(SplashTest, AKeyHidesItFirstAndTheTimerChangesNothing) {
   EXPECT_EQ(Host().Screen(&w, &h), afterKey);
 }
 
+// A tap hides it as a key does; the keyboard it had goes back to the frame
+// it showed over (a hidden window must not keep it).
+TEST_F(SplashTest, ATapOrAKeyHidesItAndHandsTheKeyboardBack) {
+  for (const bool tap : {true, false}) {
+    SCOPED_TRACE(tap ? "tap" : "key");
+    GImageSplash splash(0, 0, 200, 200, frame_.get(), GetBuiltinImage(BuiltinImage::kSplash));
+    ASSERT_EQ(App().CreateWindow(&splash), 1);
+    Flush();
+    if (tap) {
+      Host().Tap(120, 173);
+    } else {
+      splash.SetFocus();
+      Flush();
+      Host().Key(VK_SPACE, u" ");
+    }
+    Flush();
+    EXPECT_FALSE(IsWindowVisible(splash.Handle()));
+    EXPECT_EQ(GetFocus(), frame_->Handle());
+  }
+  // Hidden while another window has the keyboard, it leaves it there.
+  GSplash plain(0, 0, 40, 30, frame_.get());
+  ASSERT_EQ(App().CreateWindow(&plain), 1);
+  GImageSplash other(0, 0, 20, 20, frame_.get(), nullptr);
+  ASSERT_EQ(App().CreateWindow(&other), 1);
+  other.SetFocus();
+  EXPECT_EQ(plain.Hide(), 1);
+  EXPECT_EQ(GetFocus(), other.Handle());
+}
+
 TEST_F(SplashTest, ThePictureFillsTheClientArea) {
   GImageSplash splash(0, 0, 200, 200, frame_.get(), GetBuiltinImage(BuiltinImage::kSplash));
   ASSERT_EQ(App().CreateWindow(&splash), 1);

@@ -144,6 +144,39 @@ TEST(TrueTypeCache, CoverageFormula) {
   for (auto [covered, byte] : shift1) EXPECT_EQ(truetype::CoverageByte(covered, 1), byte);
 }
 
+// The ink scan reads a word at a time: every length and position around the
+// word edges must find the same bytes as a byte-by-byte scan.
+TEST(TrueTypeCache, InkScanFindsEveryByte) {
+  for (int n = 0; n <= 19; ++n) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(n), 0);
+    EXPECT_EQ(truetype::FirstNonZero(row.data(), row.size()), -1) << n;
+    EXPECT_EQ(truetype::LastNonZero(row.data(), row.size()), -1) << n;
+    for (int a = 0; a < n; ++a) {
+      for (int b = a; b < n; ++b) {
+        std::fill(row.begin(), row.end(), 0);
+        row[static_cast<std::size_t>(a)] = 1;
+        row[static_cast<std::size_t>(b)] = 255;
+        EXPECT_EQ(truetype::FirstNonZero(row.data(), row.size()), a) << n << " " << a << " " << b;
+        EXPECT_EQ(truetype::LastNonZero(row.data(), row.size()), b) << n << " " << a << " " << b;
+      }
+    }
+  }
+  const struct {
+    std::vector<std::uint8_t> bytes;
+    int full;
+  } counts[] = {
+      {{0, 0, 0, 0}, 0},
+      {{255, 255, 255, 255}, 4},
+      {{255, 254, 255, 0}, 2},
+      {{255, 255, 255, 255, 255, 255, 255, 255}, 8},
+      {{255, 0, 255, 0, 255, 0, 255, 1}, 4},
+      {{255, 255}, 2},
+      {{1, 255}, 1},
+  };
+  for (const auto& c : counts)
+    EXPECT_EQ(truetype::CountFull(c.bytes.data(), static_cast<int>(c.bytes.size())), c.full);
+}
+
 TEST(TrueTypeCache, BitmapLayoutKeepsGlyphsWhole) {
   struct Case {
     Turn turn;

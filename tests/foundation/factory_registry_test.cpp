@@ -91,7 +91,7 @@ TEST(FactoryRegistry, StreamKindsMakeWorkingStreams) {
   EXPECT_EQ(file->factory, &CreateFileStream);
   EXPECT_EQ(mapped->factory, &CreateMappedFileStream);
   for (const char16_t* kind : {u"file*", u"mmaped*"}) {
-    std::u16string spec = kind + Wide(dir) + u"\\a.pdf";
+    std::u16string spec = kind + Wide(dir) + u"/a.pdf";
     auto* stream = static_cast<InputStream*>(GlobalFactoryRegistry.Create(S(spec), -1));
     ASSERT_NE(stream, nullptr) << U8(spec);
     EXPECT_EQ(stream->Ok(), -1);

@@ -165,9 +165,41 @@ TEST_F(OsFileTest, FailedTruncateLeavesTheAppendPointer) {
   EXPECT_EQ(Get("a"), "0123456789AB");
 }
 
-TEST_F(OsFileTest, BackslashAndNonLatinNames) {
+// An appending handle writes at the end the file has at the moment of the
+// write; OsFileTell says where the bytes ended. The whole-file lock keeps
+// other handles out until the holder is closed.
+TEST_F(OsFileTest, AppendLandsAtTheEndOfTheMomentAndLocksHoldTheFile) {
+  Put("a", "0123456789");
+  HANDLE h = OsFileOpen(Path("a").c_str(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileTell(h), 10u);
+  Put("a", "0123456789XY");  // another program appended
+  EXPECT_EQ(OsFileWrite(h, "ab", 2), 2u);
+  EXPECT_EQ(OsFileTell(h), 14u);
+  EXPECT_EQ(Get("a"), "0123456789XYab");
+
+  EXPECT_TRUE(OsFileLock(h));
+  HANDLE other = OsFileOpen(Path("a").c_str(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(OsFileLock(other));
+  OsFileUnlock(h);
+  EXPECT_TRUE(OsFileLock(other));
+  EXPECT_FALSE(OsFileLock(h));
+  EXPECT_TRUE(OsFileClose(other));
+  EXPECT_TRUE(OsFileLock(h));
+  EXPECT_TRUE(OsFileClose(h));
+}
+
+TEST_F(OsFileTest, NonLatinNamesAndABackslashInAName) {
   fs::create_directory(Native("d"));
-  std::u16string name = Wide(dir_) + u"\\d\\\u0444\u0430\u0439\u043b.pdf";
+  // A backslash is a character of a Linux name: "b\c.pdf" is one file in d/.
+  const std::u16string slashed = Wide(dir_) + u"/d/b\\c.pdf";
+  HANDLE b = OsFileOpen(slashed.c_str(), kOsOpenWrite | kOsOpenCreate);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(OsFileClose(b));
+  EXPECT_TRUE(fs::exists(Native("d/b\\c.pdf")));
+  EXPECT_FALSE(fs::exists(Native("d/b")));
+  std::u16string name = Wide(dir_) + u"/d/\u0444\u0430\u0439\u043b.pdf";
   HANDLE h = OsFileOpen(name.c_str(), kOsOpenWrite | kOsOpenCreate);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   EXPECT_EQ(OsFileWrite(h, "pdf", 3), 3u);

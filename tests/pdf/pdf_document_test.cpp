@@ -381,8 +381,11 @@ TEST(PdfPage, Sizes) {
       {"/MediaBox [0 0 612 792] /Rotate (90)", 612, 792, 0},
       {"/MediaBox [0 0 612 792] /CropBox [100 100 200 250]", 100, 150, 0},
       {"/MediaBox [0 0 612 792] /CropBox [1 2 3]", 612, 792, 0},
-      {"/MediaBox [0 0 612 /x]", -1, -1, 0},
-      {"", -1, -1, 0},
+      // Without a usable box a page is US Letter.
+      {"/MediaBox [0 0 612 /x]", 612, 792, 0},
+      {"", 612, 792, 0},
+      {"/MediaBox [0 0 0 0] /Rotate 90", 792, 612, 90},
+      {"/MediaBox [0 0 300 200] /CropBox [0 0 0 0]", 300, 200, 0},
   };
   for (const Case& c : cases) {
     Opened d({{1, "<< /Pages 2 0 R >>"},

@@ -152,8 +152,8 @@ const TokenCase kNumbers[] = {
     {"1.5.2", {"real:1.5", "real:0.2"}},
     {"7/N", {"int:7", "name:/N"}},
     {"7(s)", {"int:7", "str:s"}},
-    {"2147483648", {"int:-2147483648"}},  // 32-bit arithmetic wraps
-    {"4294967297", {"int:1"}},
+    {"2147483647", {"int:2147483647"}},
+    {"-2147483648", {"int:-2147483648"}},
     {"0 0 612 792", {"int:0", "int:0", "int:612", "int:792"}},
 };
 
@@ -168,6 +168,42 @@ INSTANTIATE_TEST_SUITE_P(Brackets, TokenizerTable, ::testing::ValuesIn(kBrackets
 INSTANTIATE_TEST_SUITE_P(Strings, TokenizerTable, ::testing::ValuesIn(kStrings));
 INSTANTIATE_TEST_SUITE_P(Numbers, TokenizerTable, ::testing::ValuesIn(kNumbers));
 INSTANTIATE_TEST_SUITE_P(SpaceAndComments, TokenizerTable, ::testing::ValuesIn(kSpaceAndComments));
+
+// Numbers whose integer part does not fit 32 bits are never wrapped: they
+// come as reals of their value, the integer clamped, their text kept.
+TEST(Tokenizer, OutOfRangeNumbersAreNeverWrapped) {
+  struct Case {
+    std::string input;
+    double value;
+    std::int32_t clamped;
+  } cases[] = {
+      {"2147483648", 2147483648.0, 2147483647},
+      {"-2147483649", -2147483649.0, -2147483647 - 1},
+      {"+3000000000", 3000000000.0, 2147483647},
+      {"4294967296", 4294967296.0, 2147483647},
+      {"4294967297", 4294967297.0, 2147483647},
+      {"9999999999", 9999999999.0, 2147483647},
+      {"3000000000.5", 3000000000.5, 2147483647},
+      {"-3000000000.25", -3000000000.25, -2147483647 - 1},
+      {"340282346638528859811704183484516925440.0", 3.4028234663852886e38, 2147483647},
+      {"99999999999999999999", 1e20, 2147483647},
+      {"1" + std::string(400, '0'), 1.7976931348623157e308, 2147483647},  // beyond every double
+  };
+  for (const Case& c : cases) {
+    MemoryStream stream(c.input + " 7");
+    PdfTokenizer t(&stream);
+    ASSERT_EQ(t.NextToken(), kPdfTokenNumber) << c.input;
+    EXPECT_TRUE(t.IsOutOfRange()) << c.input;
+    EXPECT_EQ(t.IsReal(), 1) << c.input;
+    EXPECT_EQ(t.RealValue(), c.value) << c.input;
+    EXPECT_EQ(t.IntValue(), c.clamped) << c.input;
+    EXPECT_EQ(pdftest::Show(t.Text()), c.input);
+    // The mark belongs to that token only.
+    ASSERT_EQ(t.NextToken(), kPdfTokenNumber);
+    EXPECT_FALSE(t.IsOutOfRange());
+    EXPECT_EQ(t.IntValue(), 7);
+  }
+}
 
 TEST(Tokenizer, WithoutStreamEveryTokenIsTheEnd) {
   PdfTokenizer t(nullptr);

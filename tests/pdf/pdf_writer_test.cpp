@@ -3,6 +3,9 @@
 // or leaves the file exactly as it was (short writes, files changed on disk,
 // files gone, a second save through one opened file).
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +17,8 @@
 
 #include "foundation/allocator.h"
 #include "foundation/file_stream.h"
+#include "foundation/os_file.h"
+#include "foundation/warnings.h"
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
@@ -694,6 +699,231 @@ TEST(PdfWriter, EncryptedFilesNeedTheModifyPermission) {
         << out;
     EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
   }
+}
+
+// ---- what other readers read after a save ----
+
+// How the general PDF tools read a file: qpdf --check's exit status, and the
+// exit status and picture of pdftoppm and mutool at 10 dpi (-1: not
+// installed).
+struct OracleReading {
+  int qpdf = -1;
+  int poppler = -1;
+  std::string popplerPicture;
+  int mupdf = -1;
+  std::string mupdfPicture;
+};
+
+OracleReading ReadWithOracles(const std::string& path, const std::string& scratch) {
+  OracleReading r;
+  std::string out;
+  const std::string file = testsupport::ShellQuote(path);
+  if (testsupport::HaveProgram("qpdf")) {
+    r.qpdf = testsupport::RunCommand("qpdf --check " + file + " >/dev/null 2>&1", &out);
+  }
+  if (testsupport::HaveProgram("pdftoppm")) {
+    const std::string picture = scratch + "/poppler";
+    fs::remove(picture + ".ppm");
+    r.poppler = testsupport::RunCommand("pdftoppm -r 10 -singlefile " + file + " " +
+                                            testsupport::ShellQuote(picture) + " >/dev/null 2>&1",
+                                        &out);
+    testsupport::ReadFileBytes(picture + ".ppm", &r.popplerPicture);
+  }
+  if (testsupport::HaveProgram("mutool")) {
+    const std::string picture = scratch + "/mupdf.ppm";
+    fs::remove(picture);
+    r.mupdf = testsupport::RunCommand("mutool draw -q -r 10 -o " + testsupport::ShellQuote(picture) +
+                                          " " + file + " 1 >/dev/null 2>&1",
+                                      &out);
+    testsupport::ReadFileBytes(picture, &r.mupdfPicture);
+  }
+  return r;
+}
+
+// A document of one page (a blue square) with the given catalog as object 1.
+std::string WithCatalog(const std::string& catalog,
+                        const std::vector<std::pair<int, std::string>>& more = {}) {
+  Objects objects = {{1, catalog},
+                     {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                     {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"},
+                     {4, "<< /Length 27 >>\nstream\n0 0 1 rg 20 20 100 100 re f\nendstream"}};
+  objects.insert(objects.end(), more.begin(), more.end());
+  return pdftest::BuildPdf(objects, "/Root 1 0 R");
+}
+
+// Catalogs that the lenient parser reads otherwise than other readers, or
+// that hold entries a rewrite would change: each is written back byte for
+// byte with /LumenoData put in front, and every other reader reads the file
+// at least as well as before.
+TEST(PdfAppData, CatalogsAreWrittenBackAsTheFileHasThem) {
+  struct Case {
+    const char* what;
+    std::string catalog;
+    std::string written;  // what follows "<</LumenoData n 0 R " in the update
+    std::vector<std::pair<int, std::string>> more;
+  } cases[] = {
+      {"a number with an exponent, names as values",
+       "<< /Type /Catalog /Pages 2 0 R /A 1e5 /B /C >>", " /Type /Catalog /Pages 2 0 R /A 1e5 /B /C >>"},
+      {"a version with an exponent", "<< /Type /Catalog /Pages 2 0 R /Version 1.0e5 >>",
+       " /Type /Catalog /Pages 2 0 R /Version 1.0e5 >>"},
+      {"numbers beyond 32 bits",
+       "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 3000000000 >>] >> "
+       "/X [4294967296 9999999999] /Y 3000000000.5 /Z 340282346638528859811704183484516925440.0 >>",
+       " /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [0 << /S /D /St 3000000000 >>] >> "
+       "/X [4294967296 9999999999] /Y 3000000000.5 /Z 340282346638528859811704183484516925440.0 >>"},
+      {"a comment, escapes, a repeated key",
+       "<< /Type /Catalog % not >> the end\n/Pages 2 0 R /Lang (en\\)US) /Dup 1 /Dup 2 >>",
+       " /Type /Catalog % not >> the end\n/Pages 2 0 R /Lang (en\\)US) /Dup 1 /Dup 2 >>"},
+      {"an old /LumenoData that is no dictionary",
+       "<< /Type /Catalog /LumenoData 7 /Pages 2 0 R /LumenoData (x)>>",
+       " /Type /Catalog   /Pages 2 0 R  >>"},
+      {"an old /LumenoData that refers to a string",
+       "<</Type/Catalog/LumenoData 5 0 R/Pages 2 0 R>>", "/Type/Catalog /Pages 2 0 R>>",
+       {{5, "(not data)"}}},
+  };
+  std::string dir = testsupport::ScratchDir("pdf_appdata_catalogs");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = WithCatalog(c.catalog, c.more);
+    const std::string path = WriteFixture(dir, "c.pdf", original);
+    const OracleReading before = ReadWithOracles(path, dir);
+    int dataNumber = 0;
+    {
+      OnDisk d(path);
+      ASSERT_TRUE(d.file->IsValid());
+      ASSERT_TRUE(d.document->IsValid());
+      dataNumber = d.file->Table()->Count();
+      ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+    }
+    const std::string after = ReadAll(path);
+    ASSERT_EQ(after.compare(0, original.size(), original), 0);
+    std::string catalog = "1 0 obj\r<</LumenoData " + std::to_string(dataNumber) + " 0 R " +
+                          c.written + "\rendobj\r";
+    EXPECT_EQ(after.substr(original.size(), catalog.size()), catalog);
+    EXPECT_EQ(Stored(path, "G", "a"), "1");
+
+    const OracleReading now = ReadWithOracles(path, dir);
+    if (before.qpdf == 0) EXPECT_EQ(now.qpdf, 0);
+    if (before.qpdf == 3) EXPECT_TRUE(now.qpdf == 0 || now.qpdf == 3) << now.qpdf;
+    EXPECT_EQ(now.poppler, before.poppler);
+    EXPECT_EQ(now.popplerPicture, before.popplerPicture);
+    EXPECT_EQ(now.mupdf, before.mupdf);
+    EXPECT_EQ(now.mupdfPicture, before.mupdfPicture);
+    if (before.poppler >= 0) EXPECT_FALSE(now.popplerPicture.empty());
+    if (before.mupdf >= 0) EXPECT_FALSE(now.mupdfPicture.empty());
+  }
+}
+
+// Catalogs that cannot be copied with one entry put in: the save is refused
+// with a warning that says why, the file keeps its bytes, and the catalog in
+// memory keeps what the file has.
+TEST(PdfAppData, CatalogsThatCannotBeCopiedRefuseTheSave) {
+  struct Case {
+    const char* what;
+    std::string catalog;
+    const char* reason;
+  } cases[] = {
+      {"an old /LumenoData among entries that cannot be told apart",
+       "<< /Type /Catalog /Pages 2 0 R /A 1e5 /LumenoData 7 >>", "cannot be told apart"},
+      {"brackets that do not close as they open", "<< /Type /Catalog /Pages 2 0 R /X [1 2 >>",
+       "do not close"},
+      {"the dictionary of a stream",
+       "<< /Type /Catalog /Pages 2 0 R /Length 0 >>\nstream\n\nendstream", "of a stream"},
+  };
+  std::string dir = testsupport::ScratchDir("pdf_appdata_refused");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string original = WithCatalog(c.catalog);
+    const std::string path = WriteFixture(dir, "r.pdf", original);
+    OnDisk d(path);
+    ASSERT_TRUE(d.document->IsValid());
+    WarningCollector collected;
+    EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveRefused);
+    ASSERT_TRUE(collected.Has(WarningCode::kSaveRefused));
+    EXPECT_NE(collected.Warnings()[0].text.find(c.reason), std::string::npos)
+        << collected.Warnings()[0].text;
+    EXPECT_EQ(ReadAll(path), original);
+    EXPECT_EQ(d.file->GetAppData(), nullptr);
+  }
+}
+
+// Stored data that another program wrote go back with their numbers as
+// written; data holding syntax that would not read back the same are not
+// rewritten.
+TEST(PdfAppData, StoredDataKeepTheirNumbersOrRefuseTheSave) {
+  std::string dir = testsupport::ScratchDir("pdf_appdata_numbers");
+  const std::string data =
+      "<< /Type /LumenoData /X 3000000000 /Y [4294967296 9999999999] /Z 3000000000.5 "
+      "/W 340282346638528859811704183484516925440.0 /G << /a (0) >> >>";
+  const std::string original =
+      WithCatalog("<< /Type /Catalog /Pages 2 0 R /LumenoData 5 0 R >>", {{5, data}});
+  const std::string path = WriteFixture(dir, "n.pdf", original);
+  {
+    OnDisk d(path);
+    ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  }
+  const std::string update = ReadAll(path).substr(original.size());
+  for (const char* kept : {"/X 3000000000 ", "[ 4294967296 9999999999 ]", "/Z 3000000000.5 ",
+                           "/W 340282346638528859811704183484516925440.0 "}) {
+    EXPECT_NE(update.find(kept), std::string::npos) << kept << " in " << update;
+  }
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+
+  const std::string odd = WithCatalog("<< /Type /Catalog /Pages 2 0 R /LumenoData 5 0 R >>",
+                                      {{5, "<< /Type /LumenoData /K 1e5 >>"}});
+  const std::string oddPath = WriteFixture(dir, "k.pdf", odd);
+  OnDisk d(oddPath);
+  WarningCollector collected;
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveRefused);
+  EXPECT_TRUE(collected.Has(WarningCode::kSaveRefused));
+  EXPECT_EQ(ReadAll(oddPath), odd);
+}
+
+// ---- other programs ----
+
+// A file that another handle (another program, or another copy of the
+// viewer saving it) holds locked is not written; once the lock is gone the
+// save goes through.
+TEST(PdfWriter, ALockedFileIsRefused) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_locked");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "l.pdf", original);
+  OnDisk d(path);
+  HANDLE other = OsFileOpen(d.name.Text(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(OsFileLock(other));
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveCannotWrite);
+  EXPECT_EQ(ReadAll(path), original);
+  OsFileUnlock(other);
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+  OsFileClose(other);
+  EXPECT_EQ(Stored(path, "G", "a"), "1");
+}
+
+// Under a file-size limit the write that crosses it fails instead of
+// ending the program, and the save is cut back: run in a child process
+// whose limit lies 40 bytes past the file's end, with the signal's default
+// action (which ends a process) in place.
+TEST(PdfWriter, AFileSizeLimitCutsTheSaveBack) {
+  std::string dir = testsupport::ScratchDir("pdf_writer_fsize");
+  std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  std::string path = WriteFixture(dir, "z.pdf", original);
+  OnDisk d(path);
+  ASSERT_TRUE(d.file->IsValid());
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    struct rlimit limit = {original.size() + 40, original.size() + 40};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(static_cast<int>(d.Store("G", "a", "1")) + 10);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kPdfSaveWriteFailed + 10);
+  EXPECT_EQ(ReadAll(path), original);
 }
 
 }  // namespace

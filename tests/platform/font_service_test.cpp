@@ -129,6 +129,7 @@ TEST(FontServiceTest, StandardNamesAndStylesTakeTheirFaceFiles) {
     bool italic;
     const char* family;
     std::string file;
+    bool emboldened = false;  // the file's outlines made bold
   };
   const std::string urw = kUrw, lib = kLiberation;
   const Case cases[] = {
@@ -150,10 +151,12 @@ TEST(FontServiceTest, StandardNamesAndStylesTakeTheirFaceFiles) {
       {"Times New Roman", FW_NORMAL, true, "Liberation Serif", lib + "LiberationSerif-Italic.ttf"},
       {"Courier New", FW_NORMAL, false, "Liberation Mono", lib + "LiberationMono-Regular.ttf"},
       // The user interface's face: Wine's Tahoma, else Liberation Sans.
+      // Wine's bold Tahoma has the regular outlines (its weight is in its
+      // bitmaps): the regular face emboldened stands in.
       {"Tahoma", FW_NORMAL, false, haveTahoma ? "Tahoma" : "Liberation Sans",
        haveTahoma ? kWineTahoma : lib + "LiberationSans-Regular.ttf"},
       {"Tahoma", FW_BOLD, false, haveTahoma ? "Tahoma" : "Liberation Sans",
-       haveTahoma ? kWineTahomaBold : lib + "LiberationSans-Bold.ttf"},
+       haveTahoma ? kWineTahoma : lib + "LiberationSans-Bold.ttf", haveTahoma},
   };
   const std::u16string text = u"Hamburgefonstiv 0123";
   constexpr LONG kEm = 200;
@@ -163,8 +166,10 @@ TEST(FontServiceTest, StandardNamesAndStylesTakeTheirFaceFiles) {
                  (c.italic ? " italic" : ""));
     FreeType ft;
     ASSERT_TRUE(ft.Open(c.file.c_str())) << c.file;
+    // Emboldening by a 32nd of the em widens each advance by that.
+    const int extra = c.emboldened ? int((std::lround(kEm * 64.0 / 32) + 32) >> 6) : 0;
     int expected = 0;
-    for (char16_t ch : text) expected += ft.Advance(ch, kEm);
+    for (char16_t ch : text) expected += ft.Advance(ch, kEm) + extra;
     Selected s(dib.dc(), Logfont(c.requested, -kEm, c.weight, c.italic));
     EXPECT_EQ(Face(dib.dc()), c.family);
     SIZE size = {};
@@ -322,6 +327,57 @@ TEST(FontServiceTest, NearestStyleAndSyntheticStyles) {
   EXPECT_EQ(tmSynth.tmWeight, FW_BOLD);
   EXPECT_EQ(tmSynth.tmItalic, 1);
   EXPECT_GT(synthetic.cx, plain.cx);
+}
+
+// A bold face whose outlines are the regular ones with wider advances (Wine's
+// Tahoma) leaves letters standing apart unevenly, the widest gaps after the
+// narrowest outlines ("/", "p"): drawn as the regular face emboldened, bold
+// text at the user interface's size keeps the regular gaps and more ink.
+TEST(FontServiceTest, BoldWithRegularOutlinesKeepsTheLettersEvenlySpaced) {
+  if (!FileExists(kWineTahoma) || !FileExists(kWineTahomaBold)) GTEST_SKIP() << "no Wine Tahoma";
+  const std::u16string text = u"/tmp/lumeno_session/SessionsTable/docs/Open";
+  struct Drawn {
+    int widestGap = 0;
+    int ink = 0;
+    LONG extent = 0;
+  };
+  auto draw = [&](LONG weight) {
+    gditest::Dib dib(400, 30, 24);
+    dib.Fill(RGB(255, 255, 255));
+    Selected s(dib.dc(), Logfont("Tahoma", -12, weight));
+    SetBkMode(dib.dc(), TRANSPARENT);
+    SetTextColor(dib.dc(), RGB(0, 0, 0));
+    EXPECT_TRUE(ExtTextOutW(dib.dc(), 4, 4, 0, nullptr, text.c_str(), int(text.size()), nullptr));
+    SIZE size = {};
+    GetTextExtentPoint32W(dib.dc(), text.c_str(), int(text.size()), &size);
+    Drawn d;
+    d.extent = size.cx;
+    // Runs of columns without ink between the first and the last inked one.
+    int first = -1, last = -1, gap = 0;
+    for (int x = 0; x < dib.Width(); ++x) {
+      bool inked = false;
+      for (int y = 0; y < dib.Height(); ++y) {
+        const bool dark = dib.Color(x, y) != RGB(255, 255, 255);
+        inked = inked || dark;
+        d.ink += dark;
+      }
+      if (!inked) {
+        ++gap;
+        continue;
+      }
+      if (first >= 0 && x > last + 1) d.widestGap = std::max(d.widestGap, gap);
+      if (first < 0) first = x;
+      last = x;
+      gap = 0;
+    }
+    return d;
+  };
+  const Drawn regular = draw(FW_NORMAL);
+  const Drawn bold = draw(FW_BOLD);
+  EXPECT_LE(bold.widestGap, regular.widestGap);
+  EXPECT_GT(bold.ink, regular.ink);
+  // At 12 pixels the stroke added is under half a pixel: the same advances.
+  EXPECT_EQ(bold.extent, regular.extent);
 }
 
 // Ink box of the pixels that differ from `background`.

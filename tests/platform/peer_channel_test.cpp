@@ -5,9 +5,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/window_test_harness.h"
@@ -154,6 +157,145 @@ TEST_F(PeerChannel, DirectoryMustBePrivate) {
 
   // Off: FindWindowW looks only here, and a stand-in never exists.
   EXPECT_EQ(FindWindowW(u"LumenoPeerMain", nullptr), nullptr);
+}
+
+// The request as it travels (the channel's own layout): a fixed part, then
+// the class name's units.
+struct WireRequest {
+  std::uint32_t magic = 0x4C4D5043;
+  std::uint32_t op = 1;  // find
+  std::uint32_t message = 0;
+  std::uint32_t classUnits = 0;
+  std::uint32_t titleUnits = 0;
+  std::uint32_t hasTitle = 0;
+  std::uint64_t wParam = 0;
+  std::int64_t lParam = 0;
+};
+
+std::string RequestBytes(std::uint32_t op, const std::u16string& cls, UINT message = 0,
+                         WPARAM wParam = 0) {
+  WireRequest q;
+  q.op = op;
+  q.message = message;
+  q.classUnits = static_cast<std::uint32_t>(cls.size());
+  q.wParam = wParam;
+  std::string bytes(reinterpret_cast<const char*>(&q), sizeof(q));
+  bytes.append(reinterpret_cast<const char*>(cls.data()), cls.size() * 2);
+  return bytes;
+}
+
+// A client connection of the test's own: a blocking socket to the copy.
+int ConnectClient(const std::string& path) {
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool Send(int fd, const std::string& bytes) {
+  return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// 1 the connection is closed, 0 it is open with nothing to read, 2 a reply.
+int Peek(int fd, std::uint32_t* result = nullptr) {
+  std::uint32_t reply[2] = {0, 0};
+  const ssize_t n = ::recv(fd, reply, sizeof(reply), MSG_DONTWAIT);
+  if (n == 0) return 1;
+  if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : 1;
+  if (result != nullptr) *result = reply[1];
+  return n == ssize_t(sizeof(reply)) && reply[0] == 0x4C4D5043 ? 2 : 3;
+}
+
+// Other copies are served without the loop waiting for them: requests that
+// are not whole are kept and finished when the rest comes, the loop never
+// waits for a slow one, a connection that stays incomplete is dropped after
+// a short deadline, and a whole request is answered while sixteen slow ones
+// hang on.
+TEST_F(PeerChannel, SlowPeersNeverHoldTheLoop) {
+  const std::string dir = testsupport::ScratchDir("peer_channel_slow") + "/peers";
+  ASSERT_TRUE(winhost::EnablePeerChannel(dir));
+  HWND main = Top(0, 26, 240, 294);
+  ASSERT_NE(main, nullptr);
+  std::string socketPath;
+  for (const auto& e : fs::directory_iterator(dir)) socketPath = e.path().string();
+  ASSERT_FALSE(socketPath.empty());
+  const std::string find = RequestBytes(1, kPlainClass);
+
+  // Sixteen clients that sent only part of a request.
+  std::vector<int> slow;
+  for (int i = 0; i < 16; ++i) {
+    slow.push_back(ConnectClient(socketPath));
+    ASSERT_GE(slow.back(), 0);
+    ASSERT_TRUE(Send(slow.back(), find.substr(0, 1 + i)));
+  }
+  const auto before = std::chrono::steady_clock::now();
+  Pump();
+  const auto spent = std::chrono::steady_clock::now() - before;
+  // Waiting for them would take a second each; looking takes next to nothing.
+  EXPECT_LT(spent, std::chrono::milliseconds(500));
+  for (int fd : slow) EXPECT_EQ(Peek(fd), 0) << "kept, unanswered";
+
+  // A whole request is answered at the next look, slow ones or not.
+  const int whole = ConnectClient(socketPath);
+  ASSERT_TRUE(Send(whole, find));
+  Pump();
+  std::uint32_t result = 0;
+  EXPECT_EQ(Peek(whole, &result), 2);
+  EXPECT_EQ(result, 1u) << "the window was found";
+  ::close(whole);
+
+  // A slow one that finishes its request later is answered then; a post
+  // reaches the window with its numbers.
+  ASSERT_TRUE(Send(slow[0], find.substr(1)));
+  Pump();
+  EXPECT_EQ(Peek(slow[0], &result), 2);
+  EXPECT_EQ(result, 1u);
+  ASSERT_TRUE(Send(slow[1], std::string(sizeof(WireRequest), 'x')));
+  Pump();
+  EXPECT_EQ(Peek(slow[1]), 1) << "bytes that are no request end their connection";
+  const std::string post = RequestBytes(2, kPlainClass, WM_USER + 7, 4242);
+  const int poster = ConnectClient(socketPath);
+  ASSERT_TRUE(Send(poster, post.substr(0, 20)));
+  Pump();
+  ASSERT_TRUE(Send(poster, post.substr(20)));
+  ClearLog();
+  Pump();
+  EXPECT_EQ(Peek(poster, &result), 2);
+  EXPECT_EQ(Count(main, WM_USER + 7), 1);
+  ::close(poster);
+
+  // The rest never finish: dropped once their deadline has passed.
+  int open = 0;
+  for (int round = 0; round < 100; ++round) {
+    Pump();
+    open = 0;
+    for (std::size_t i = 2; i < slow.size(); ++i) open += Peek(slow[i]) == 0;
+    if (open == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(open, 0) << "incomplete connections were dropped";
+  for (int fd : slow) ::close(fd);
+
+  // A flood of connections: the oldest give way, the newest is answered.
+  std::vector<int> flood;
+  for (int batch = 0; batch < 4; ++batch) {
+    for (int i = 0; i < 10; ++i) flood.push_back(ConnectClient(socketPath));
+    Pump();
+  }
+  ASSERT_TRUE(Send(flood.back(), find));
+  Pump();
+  EXPECT_EQ(Peek(flood.back()), 2);
+  int dropped = 0;
+  for (int i = 0; i < 8; ++i) dropped += Peek(flood[i]) == 1;
+  EXPECT_EQ(dropped, 8);
+  for (int fd : flood) ::close(fd);
+  winhost::DisablePeerChannel();
 }
 
 TEST_F(PeerChannel, DefaultDirectoryIsPerUser) {

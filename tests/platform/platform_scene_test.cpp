@@ -113,10 +113,9 @@ TEST_P(PlatformScene, SdlScreenshotsMatchTheHeadlessPictures) {
   VirtualDisplay display;
   if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start here";
   const std::string shot = scratch + "/sdl";
-  // SDL and the X libraries keep allocations until exit; leaks are checked in
-  // the headless run.
+  // Leaks are checked here too (SDL's own are suppressed by name).
   int rc = testsupport::RunCommand("DISPLAY=" + display.Name() +
-                                       " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " +
+                                       " SDL_VIDEODRIVER=x11 " +
                                        testsupport::ShellQuote(scene) + " --sdl " +
                                        testsupport::ShellQuote(folder) + " " +
                                        testsupport::ShellQuote(shot) + " " + o.flag + " 2>/dev/null",

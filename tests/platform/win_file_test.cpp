@@ -124,33 +124,39 @@ TEST_F(WinFileTest, NamedPipeIsRefusedWithoutBlocking) {
   }
 }
 
-TEST_F(WinFileTest, BackslashesAndUtf8Names) {
-  // '\' separates like '/', and UTF-16 names are stored as UTF-8 on disk.
+// File names are bytes: UTF-16 names are stored as UTF-8, a name that is not
+// UTF-8 is reached through the units that carry its bytes, and '\\' is a
+// character of the name, not a separator.
+TEST_F(WinFileTest, NamesAreBytesAndABackslashStays) {
   fs::create_directory(Native("dir"));
   struct Case {
-    std::u16string name;     // relative to the scratch directory, '\' separated
-    const char* nativeName;  // the same in UTF-8 with '/'
+    std::u16string name;     // relative to the scratch directory
+    const char* nativeName;  // the bytes on disk
   } cases[] = {
-      {u"dir\\plain.pdf", "dir/plain.pdf"},
-      {u"dir\\\u00e9t\u00e9.pdf", "dir/\xc3\xa9t\xc3\xa9.pdf"},
+      {u"dir/plain.pdf", "dir/plain.pdf"},
+      {u"dir/\u00e9t\u00e9.pdf", "dir/\xc3\xa9t\xc3\xa9.pdf"},
       {u"dir/\u6587\u66f8.pdf", "dir/\xe6\x96\x87\xe6\x9b\xb8.pdf"},
-      {u"dir\\\U0001F600.pdf", "dir/\xf0\x9f\x98\x80.pdf"},
+      {u"dir/\U0001F600.pdf", "dir/\xf0\x9f\x98\x80.pdf"},
+      {u"dir/caf\xDCE9.pdf", "dir/caf\xe9.pdf"},
+      {u"dir/a\\b.pdf", "dir/a\\b.pdf"},
+      {u"dir\\c.pdf", "dir\\c.pdf"},
   };
-  std::u16string base = Wide(dir_);
-  for (char16_t& c : base)
-    if (c == u'/') c = u'\\';
+  const std::u16string base = Wide(dir_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nativeName);
-    HANDLE h = Open(base + u"\\" + c.name, GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE h = Open(base + u"/" + c.name, GENERIC_WRITE, CREATE_ALWAYS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     EXPECT_TRUE(WriteFile(h, "abc", 3, &written, nullptr));
     EXPECT_EQ(written, 3u);
     EXPECT_TRUE(CloseHandle(h));
     EXPECT_EQ(Get(c.nativeName), "abc");
-    EXPECT_TRUE(DeleteFileW((base + u"\\" + c.name).c_str()));
+    EXPECT_TRUE(DeleteFileW((base + u"/" + c.name).c_str()));
     EXPECT_FALSE(fs::exists(Native(c.nativeName)));
   }
+  // A lone surrogate that carries no byte names no file.
+  EXPECT_EQ(Open(base + u"/x\xD800.pdf", GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
 }
 
 TEST_F(WinFileTest, ReadWriteAndAccessRights) {
@@ -271,6 +277,91 @@ TEST_F(WinFileTest, GetFileSizeNeverAnswersAShortenedSize) {
   EXPECT_EQ(high, 1u);
   EXPECT_TRUE(CloseHandle(h));
   fs::remove(Native("big"), ec);
+}
+
+// FILE_APPEND_DATA alone: each write goes to the end of the file as it is
+// then, whatever another handle did meanwhile; the pointer tells where.
+TEST_F(WinFileTest, AppendOnlyWritesLandAtTheEndOfTheMoment) {
+  struct Case {
+    const char* what;
+    void (*meanwhile)(HANDLE other);
+    const char* content;
+    DWORD end;
+  } cases[] = {
+      {"nothing", [](HANDLE) {}, "0123456789ab", 12},
+      {"appended",
+       [](HANDLE o) {
+         DWORD n = 0;
+         SetFilePointer(o, 0, nullptr, FILE_END);
+         WriteFile(o, "XY", 2, &n, nullptr);
+       },
+       "0123456789XYab", 14},
+      {"cut",
+       [](HANDLE o) {
+         SetFilePointer(o, 4, nullptr, FILE_BEGIN);
+         SetEndOfFile(o);
+       },
+       "0123ab", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put("a", "0123456789");
+    HANDLE append = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+    HANDLE other = Open(Path("a"), GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(append, INVALID_HANDLE_VALUE);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    c.meanwhile(other);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(append, "ab", 2, &written, nullptr));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(SetFilePointer(append, 0, nullptr, FILE_CURRENT), c.end);
+    EXPECT_TRUE(CloseHandle(other));
+    EXPECT_TRUE(CloseHandle(append));
+    EXPECT_EQ(Get("a"), c.content);
+  }
+  // An append-only handle reads nothing and can still cut the file.
+  HANDLE append = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+  char b[4];
+  DWORD read = 0;
+  EXPECT_FALSE(ReadFile(append, b, 4, &read, nullptr));
+  EXPECT_EQ(SetFilePointer(append, 2, nullptr, FILE_BEGIN), 2u);
+  EXPECT_TRUE(SetEndOfFile(append));
+  EXPECT_TRUE(CloseHandle(append));
+  EXPECT_EQ(Get("a"), "01");
+}
+
+// A lock is held by its handle: another handle, in this program or another,
+// cannot take one until it is released or its handle closed.
+TEST_F(WinFileTest, LocksExcludeOtherHandles) {
+  Put("a", "0123456789");
+  HANDLE first = Open(Path("a"), GENERIC_WRITE, OPEN_EXISTING);
+  HANDLE second = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+  HANDLE reader = Open(Path("a"), GENERIC_READ, OPEN_EXISTING);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const DWORD all = 0xFFFFFFFFu;
+  EXPECT_TRUE(LockFile(first, 0, 0, all, all));
+  EXPECT_FALSE(LockFile(second, 0, 0, all, all));
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  // A range past the end is covered too: the lock is on the whole file.
+  EXPECT_FALSE(LockFile(second, 100, 0, 1, 0));
+  EXPECT_TRUE(UnlockFile(first, 0, 0, all, all));
+  EXPECT_TRUE(LockFile(second, 0, 0, all, all));
+  EXPECT_FALSE(LockFile(first, 0, 0, 1, 0));
+  // Closing the holder releases; closing some other handle does not.
+  EXPECT_TRUE(CloseHandle(reader));
+  EXPECT_FALSE(LockFile(first, 0, 0, 1, 0));
+  EXPECT_TRUE(CloseHandle(second));
+  EXPECT_TRUE(LockFile(first, 0, 0, all, all));
+  // A handle that cannot write takes no lock; an empty range is no range.
+  HANDLE readOnly = Open(Path("a"), GENERIC_READ, OPEN_EXISTING);
+  EXPECT_FALSE(LockFile(readOnly, 0, 0, all, all));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(LockFile(first, 0, 0, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(CloseHandle(readOnly));
+  EXPECT_TRUE(CloseHandle(first));
 }
 
 TEST_F(WinFileTest, DeleteFile) {
@@ -415,8 +506,80 @@ TEST(WinPath, MalformedInput) {
   }
   char* native = WinPathToNative(u"a\\b/c\\");
   ASSERT_NE(native, nullptr);
-  EXPECT_STREQ(native, "a/b/c/");
+  EXPECT_STREQ(native, "a\\b/c\\");
   std::free(native);
+}
+
+// Every byte sequence comes back exactly from UTF-16: all one- and two-byte
+// sequences, the awkward longer ones, and random names.
+TEST(WinPath, EveryByteSequenceComesBackExactly) {
+  auto roundTrip = [](const std::string& bytes) {
+    char16_t* wide = WinPathFromNative(bytes.c_str());
+    if (wide == nullptr) return std::string("(null)");
+    char* back = WinPathToNative(wide);
+    std::free(wide);
+    if (back == nullptr) return std::string("(null)");
+    std::string out = back;
+    std::free(back);
+    return out;
+  };
+  int failures = 0;
+  for (int a = 1; a < 256; ++a) {
+    failures += roundTrip(std::string(1, char(a))) != std::string(1, char(a));
+    for (int b = 1; b < 256; ++b) {
+      const std::string two = {char(a), char(b)};
+      failures += roundTrip(two) != two;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  const std::string awkward[] = {
+      "caf\xe9.pdf",          // Latin-1
+      "\xed\xa0\x80x",         // an encoded surrogate: three carried bytes
+      "\xed\xb3\xa9",          // the UTF-8 form of a carrying unit itself
+      "\xc3",                 // cut short at the end
+      "\xe2\x82" "A\xc3\xa9",  // cut short before a plain byte, then valid
+      "\xc0\xaf",             // overlong '/'
+      "\xf4\x90\x80\x80",     // past U+10FFFF
+      "\xf0\x9f\x98\x80\xff", // valid four bytes, then a stray one
+      "a\\b\\",               // backslashes
+  };
+  for (const std::string& bytes : awkward) EXPECT_EQ(roundTrip(bytes), bytes) << bytes;
+  std::uint32_t seed = 2024;
+  for (int i = 0; i < 2000; ++i) {
+    std::string bytes;
+    const int n = 1 + int(seed % 24);
+    for (int k = 0; k < n; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const char c = char((seed >> 16) & 0xFF);
+      bytes.push_back(c == 0 ? 'z' : c);
+    }
+    ASSERT_EQ(roundTrip(bytes), bytes);
+  }
+  // Valid UTF-8 stays plain text; only the bytes that do not decode are carried.
+  std::u16string wide;
+  utf::PathFromNative("caf\xe9 \xc3\xa9", &wide);
+  EXPECT_EQ(wide, u"caf\xDCE9 \u00e9");
+  // Units that carry no byte name nothing.
+  for (const char16_t* bad : {u"\xD800", u"\xDC00", u"\xDC7F", u"a\xDBFF"}) {
+    EXPECT_EQ(WinPathToNative(bad), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+  }
+}
+
+// A carried byte shows as its Windows-1252 character.
+TEST(WinPath, CarriedBytesShowReadably) {
+  struct Case {
+    std::u16string text;
+    const char* shown;
+  } const cases[] = {
+      {u"caf\xDCE9.pdf", "caf\xc3\xa9.pdf"},                   // é
+      {u"\xDC80 \xDC9F \xDCFF", "\xe2\x82\xac \xc5\xb8 \xc3\xbf"},  // € Ÿ ÿ
+      {u"\U0001F600", "\xf0\x9f\x98\x80"},                      // a pair is itself
+      {u"a\xD800", "a\xef\xbf\xbd"},                            // not a carried byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf::DisplayUtf8(c.text), c.shown);
+  EXPECT_EQ(utf::DisplayUnit(0xDCE9), u'\u00e9');
+  EXPECT_EQ(utf::DisplayUnit(u'x'), u'x');
 }
 
 // The one conversion every caller uses: what cannot be converted becomes

@@ -3,12 +3,14 @@
 #include "platform/win_registry.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +24,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char16_t kAppKey[] = u"Software\\Kestu\\Lumeno2";
+
+std::string DirectoryOfFile(const std::string& path) {
+  return fs::path(path).parent_path().string();
+}
 
 std::u16string LongText(std::size_t n) {
   std::u16string s;
@@ -286,7 +292,8 @@ TEST_F(RegistryTest, SeveralKeysAndValuesStayApart) {
 TEST_F(RegistryTest, ReadsWhatAnotherCopyWrote) {
   HKEY key = Open();
   ASSERT_EQ(SetText(key, u"Show Splash", u"1"), LONG(ERROR_SUCCESS));
-  registry_store::Hive hive = registry_store::Load(File());
+  registry_store::Hive hive;
+  ASSERT_EQ(registry_store::Load(File(), &hive), DWORD(ERROR_SUCCESS));
   registry_store::Value value;
   value.name = u"FileNameFromCMDLine";
   value.type = REG_SZ;
@@ -494,6 +501,205 @@ TEST_F(RegistryFileTest, FailedWriteKeepsTheOldFile) {
     ++files;
   }
   EXPECT_EQ(files, 2) << "registry and blocked only";
+}
+
+// The sample with CR LF line ends, as an editor on another system saves it,
+// and a key of another program: every value loads, and a write keeps them all.
+TEST_F(RegistryFileTest, CrLfLinesLoadAndAWriteKeepsEveryValue) {
+  std::string text = WriteSample();
+  text += "V\tHKEY_CURRENT_USER\\\\Software\\\\Other\tKept\t1\tother program\n";
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  ASSERT_TRUE(testsupport::WriteFileBytes(File(), crlf));
+  const auto loaded = Loaded();
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_EQ(loaded.at(u"Quality"), u"3");
+  EXPECT_EQ(loaded.at(u"RecentFile0"), u"/home/u/Grüße \u4E2D.pdf");
+  int skipped = -1;
+  registry_store::Parse(crlf, &skipped);
+  EXPECT_EQ(skipped, 0);
+
+  HKEY key = Open();
+  ASSERT_EQ(SetText(key, u"Zoom", u"200"), LONG(ERROR_SUCCESS));
+  RegCloseKey(key);
+  const auto after = Loaded();
+  EXPECT_EQ(after.at(u"Quality"), u"3");
+  EXPECT_EQ(after.at(u"RecentFile0"), u"/home/u/Grüße \u4E2D.pdf");
+  EXPECT_EQ(after.at(u"Zoom"), u"200");
+  HKEY other = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Other", 0, 0, &other),
+            LONG(ERROR_SUCCESS));
+  std::u16string kept;
+  EXPECT_EQ(GetText(other, u"Kept", &kept), LONG(ERROR_SUCCESS));
+  EXPECT_EQ(kept, u"other program");
+  RegCloseKey(other);
+  // A lone CR inside a line is not a line end: that line stays unread.
+  registry_store::Parse("K\tHKEY_CURRENT_USER\\\\A\rB\n", &skipped);
+  EXPECT_EQ(skipped, 1);
+}
+
+// Settings kept elsewhere and linked into place: a write replaces the link's
+// target in the target's own folder, and the link stays a link.
+TEST_F(RegistryFileTest, SymbolicLinkIsWrittenThrough) {
+  const std::string before = WriteSample();
+  struct Case {
+    const char* label;
+    std::string link;    // what the registry path is
+    std::string target;  // the file the chain ends at
+    std::string pointsTo;
+  };
+  fs::create_directories(dir_ + "/dotfiles/nested");
+  const std::vector<Case> cases = {
+      {"absolute", File(), dir_ + "/dotfiles/registry", dir_ + "/dotfiles/registry"},
+      {"relative", File(), dir_ + "/dotfiles/registry", "dotfiles/registry"},
+      {"two links", File(), dir_ + "/dotfiles/nested/registry", "dotfiles/hop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(File());
+    fs::remove(dir_ + "/dotfiles/hop");
+    fs::remove(dir_ + "/dotfiles/registry");
+    fs::remove(dir_ + "/dotfiles/nested/registry");
+    ASSERT_TRUE(testsupport::WriteFileBytes(c.target, before));
+    if (c.pointsTo == "dotfiles/hop") fs::create_symlink("nested/registry", dir_ + "/dotfiles/hop");
+    fs::create_symlink(c.pointsTo, File());
+    EXPECT_EQ(Loaded().at(u"Quality"), u"3");
+
+    HKEY key = Open();
+    ASSERT_EQ(SetText(key, u"Quality", u"4"), LONG(ERROR_SUCCESS));
+    RegCloseKey(key);
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(fs::read_symlink(File()).string(), c.pointsTo);
+    EXPECT_EQ(registry_store::FollowLinks(File()), c.target);
+    std::string written;
+    ASSERT_TRUE(testsupport::ReadFileBytes(c.target, &written));
+    EXPECT_NE(written.find("\tQuality\t1\t4\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("RecentFile0"), std::string::npos);
+    EXPECT_EQ(fs::status(c.target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // No temporary is left in either folder.
+    for (const std::string& folder : {dir_, dir_ + "/dotfiles", dir_ + "/dotfiles/nested"})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find("registry."), std::string::npos)
+            << entry.path();
+  }
+  // A link whose target is not there yet: the target is made.
+  fs::remove(File());
+  fs::remove(dir_ + "/dotfiles/registry");
+  fs::create_symlink(dir_ + "/dotfiles/registry", File());
+  HKEY key = Open();
+  ASSERT_EQ(SetText(key, u"Quality", u"1"), LONG(ERROR_SUCCESS));
+  RegCloseKey(key);
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(Loaded().at(u"Quality"), u"1");
+}
+
+// Runs the body in a child with an ordinary user's rights (nobody, when this
+// process is root and would read any file); answers the child's exit status.
+int AsOrdinaryUser(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(98);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 97;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 96;
+}
+
+// A settings file that is there but cannot be read is never replaced: the
+// key cannot be opened (the viewer says so once and runs on defaults) and
+// every read and write answers why, the file's bytes untouched.
+TEST_F(RegistryFileTest, FileThatCannotBeReadIsNeverReplaced) {
+  const std::string sample = WriteSample();
+  // The folder is the ordinary user's, so only the file's own state can stop
+  // a replacement.
+  if (::geteuid() == 0) ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+  struct Case {
+    const char* label;
+    std::function<void()> make;
+    DWORD error;
+  };
+  const std::vector<Case> cases = {
+      {"mode 000",
+       [&] {
+         ASSERT_TRUE(testsupport::WriteFileBytes(File(), sample));
+         if (::geteuid() == 0) ASSERT_EQ(::chown(File().c_str(), 65534, 65534), 0);
+         ASSERT_EQ(::chmod(File().c_str(), 0), 0);
+       },
+       ERROR_ACCESS_DENIED},
+      {"folder without access",
+       [&] {
+         fs::create_directory(dir_ + "/locked");
+         platform_system::SetRegistryFilePath(dir_ + "/locked/registry");
+         ASSERT_TRUE(testsupport::WriteFileBytes(dir_ + "/locked/registry", sample));
+         ASSERT_EQ(::chmod((dir_ + "/locked").c_str(), 0), 0);
+       },
+       ERROR_ACCESS_DENIED},
+      {"a directory", [&] { fs::create_directory(File()); }, ERROR_FILE_INVALID},
+      {"a pipe",
+       [&] {
+         ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+         if (::geteuid() == 0) ASSERT_EQ(::chown(File().c_str(), 65534, 65534), 0);
+       },
+       ERROR_FILE_INVALID},
+      {"larger than a hive",
+       [&] {
+         ASSERT_TRUE(testsupport::WriteFileBytes(File(), sample));
+         fs::resize_file(File(), registry_store::kMaxFileBytes + 1);
+       },
+       ERROR_FILE_TOO_LARGE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    platform_system::SetRegistryFilePath(File());
+    std::error_code ec;
+    fs::permissions(dir_ + "/locked", fs::perms::owner_all, ec);
+    fs::remove_all(dir_ + "/locked", ec);
+    fs::remove_all(File(), ec);
+    c.make();
+    const std::string file = platform_system::RegistryFilePath();
+    struct stat st;
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    const int status = AsOrdinaryUser([&] {
+      HKEY key = nullptr;
+      if (RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, 0, nullptr, &key, nullptr) !=
+          LONG(c.error))
+        return 1;
+      if (SetText(HKEY_CURRENT_USER, u"Quality", u"4") != LONG(c.error)) return 2;
+      if (RegDeleteValueW(HKEY_CURRENT_USER, u"Quality") != LONG(c.error)) return 3;
+      DWORD size = 0;
+      if (RegQueryValueExW(HKEY_CURRENT_USER, u"Quality", nullptr, nullptr, nullptr, &size) !=
+          LONG(c.error))
+        return 4;
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    fs::permissions(dir_ + "/locked", fs::perms::owner_all, ec);
+    struct stat now;
+    ASSERT_EQ(::lstat(file.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, st.st_ino) << "not replaced";
+    EXPECT_EQ(now.st_mode, st.st_mode);
+    if (S_ISREG(st.st_mode)) {
+      ::chmod(file.c_str(), 0600);
+      std::string bytes;
+      ASSERT_TRUE(testsupport::ReadFileBytes(file, &bytes));
+      EXPECT_EQ(bytes.substr(0, sample.size()), sample) << "bytes kept";
+      EXPECT_EQ(bytes.size(), std::size_t(st.st_size));
+    }
+    std::size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(DirectoryOfFile(file))) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "no temporary beside it";
+  }
+  platform_system::SetRegistryFilePath(File());
 }
 
 TEST_F(RegistryTest, FileAndDirectoryArePrivate) {

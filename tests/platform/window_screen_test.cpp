@@ -60,6 +60,10 @@ TEST_F(Screen, OverlappingWindowsWithChildrenScrolledAndRepainted) {
   Pump();
 
   Expected e{240, 320, std::vector<std::uint32_t>(240 * 320, Px(GetSysColor(COLOR_DESKTOP)))};
+  // The task bar above the work area (its caption tested elsewhere) is
+  // taken as it is.
+  const std::vector<std::uint32_t> shown = Host().Screen(nullptr, nullptr);
+  std::copy(shown.begin(), shown.begin() + 240 * winhost::kTaskBarHeight, e.px.begin());
   e.Fill(10, 40, 130, 160, kA);
   e.Fill(100, 130, 160, 190, kAChild, RECT{10, 40, 130, 160});
   e.Fill(60, 100, 200, 220, kB);
@@ -101,6 +105,61 @@ class LandscapeScreen : public WindowTest {
     return c;
   }
 };
+
+// A size no surface can be made for: the call fails, the window keeps its
+// size and pixels, and composing the screen reads nothing outside them.
+TEST_F(Screen, ASizeWithoutASurfaceIsRefused) {
+  constexpr COLORREF kInk = RGB(10, 120, 200);
+  HWND top = Top(20, 40, 100, 80);
+  SetHandler(top, FillOnPaint(kInk));
+  HWND child = Child(top, 10, 10, 30, 20);
+  SetHandler(child, FillOnPaint(RGB(250, 0, 0)));
+  Pump();
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> before = Host().Screen(&w, &h);
+  struct Case {
+    const char* label;
+    HWND hwnd;
+    int cx, cy;
+  } const cases[] = {
+      {"wider than any surface", top, 100000, 80},
+      {"more pixels than any surface", top, 20000, 20000},
+      {"a child", child, 30000, 30000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RECT oldWindow, oldClient;
+    GetWindowRect(c.hwnd, &oldWindow);
+    GetClientRect(c.hwnd, &oldClient);
+    ClearLog();
+    SetLastError(0);
+    EXPECT_FALSE(SetWindowPos(c.hwnd, nullptr, 0, 0, c.cx, c.cy, SWP_NOZORDER | SWP_NOMOVE));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_FALSE(MoveWindow(c.hwnd, 5, 30, c.cx, c.cy, TRUE)) << "nor moved";
+    RECT r;
+    GetWindowRect(c.hwnd, &r);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({oldWindow.left, oldWindow.top, oldWindow.right, oldWindow.bottom}));
+    GetClientRect(c.hwnd, &r);
+    EXPECT_EQ(r.right, oldClient.right);
+    EXPECT_EQ(r.bottom, oldClient.bottom);
+    EXPECT_EQ(Count(c.hwnd, WM_SIZE), 0);
+    Pump();
+    EXPECT_EQ(Host().Screen(&w, &h), before);
+  }
+  // The smallest sizes and back are fine.
+  EXPECT_TRUE(SetWindowPos(top, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOMOVE));
+  Pump();
+  Host().Screen(&w, &h);
+  EXPECT_TRUE(SetWindowPos(top, nullptr, 0, 0, 100, 80, SWP_NOZORDER | SWP_NOMOVE));
+  Pump();
+  EXPECT_EQ(Host().Screen(&w, &h), before);
+  // Nor is a window made at such a size.
+  EXPECT_EQ(CreateWindowExW(0, kPlainClass, u"", WS_POPUP | WS_VISIBLE, 0, 26, 20000, 20000,
+                            nullptr, nullptr, nullptr, nullptr),
+            nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
 
 TEST_F(LandscapeScreen, ScreenAndWorkAreaAreConfigurable) {
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);

@@ -28,7 +28,6 @@ constexpr int kAreaTop = 46;
 constexpr int kAreaHeight = kScreenHeight - kAreaTop;
 constexpr std::uint32_t kBar = 0x20408C;
 constexpr std::uint32_t kBackdrop = 0x808080;
-constexpr std::uint32_t kWhite = 0xFFFFFF;
 
 struct Picture {
   int width = 0;
@@ -134,10 +133,15 @@ class PageViewTest : public ::testing::Test {
     }
     return wrong;
   }
-  static int CountColor(const Picture& p, int x0, int y0, int w, int h, std::uint32_t color) {
+  // Pixels near white (every channel at least 0xC0): the cores of smooth
+  // light text.
+  static int CountLight(const Picture& p, int x0, int y0, int w, int h) {
     int n = 0;
     for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) n += p.At(x, y) == color;
+      for (int x = x0; x < x0 + w; ++x) {
+        const std::uint32_t c = p.At(x, y);
+        n += (c >> 16 & 0xFF) >= 0xC0 && (c >> 8 & 0xFF) >= 0xC0 && (c & 0xFF) >= 0xC0;
+      }
     return n;
   }
 
@@ -173,7 +177,7 @@ TEST_F(PageViewTest, ScriptedRunShowsThePagesAsPdfprobeDrawsThem) {
     EXPECT_EQ(AreaDiffers(frames[i], page, shown[i].sx, shown[i].sy), 0) << dir_;
     // The status bar: its colour with white text in it.
     EXPECT_EQ(frames[i].At(2, 27), kBar);
-    EXPECT_GT(CountColor(frames[i], 0, 26, kScreenWidth, 20, kWhite), 20);
+    EXPECT_GT(CountLight(frames[i], 0, 26, kScreenWidth, 20), 60);
   }
   // The page smaller than the area leaves the backdrop around it; the
   // turned page lies on its side (100 x 150 points at 100 %).
@@ -266,11 +270,10 @@ TEST_F(PageViewTest, SdlScreenshotMatchesTheHeadlessPicture) {
   testsupport::VirtualDisplay display;
   if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start here";
   const std::string shot = dir_ + "/sdl.png";
-  // SDL and the X libraries keep allocations until exit; leaks are checked
-  // in the headless run.
+  // Leaks are checked here too (SDL's own are suppressed by name).
   std::string out;
   const int rc = testsupport::RunCommand(
-      "DISPLAY=" + display.Name() + " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " + Viewer() +
+      "DISPLAY=" + display.Name() + " SDL_VIDEODRIVER=x11 " + Viewer() +
           " " + Quote(file_) + " --keys " + keys + " --sdl " + shot,
       &out);
   if (rc == kNoDisplay) GTEST_SKIP() << "SDL cannot open a window";

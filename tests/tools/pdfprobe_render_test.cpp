@@ -123,6 +123,41 @@ TEST_F(PdfProbeRender, Failures) {
   EXPECT_EQ(unwritable.status, 2);
 }
 
+// The picture goes to a new file renamed over the target: a hard link to the
+// old file keeps the old picture, and nothing else is left in the folder.
+TEST_F(PdfProbeRender, OutputReplacesTheTarget) {
+  for (const char* name : {"r.ppm", "r.png"}) {
+    const std::string out = scratch + "/" + name, twin = scratch + "/twin";
+    ASSERT_TRUE(testsupport::WriteFileBytes(out, "old picture"));
+    std::filesystem::remove(twin);
+    std::filesystem::create_hard_link(out, twin);
+    Ran r = Probe(Quote(file) + " render 1 72 " + Quote(out));
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string bytes, old;
+    ASSERT_TRUE(testsupport::ReadFileBytes(out, &bytes));
+    ASSERT_TRUE(testsupport::ReadFileBytes(twin, &old));
+    EXPECT_EQ(old, "old picture") << name;
+    EXPECT_NE(bytes, "old picture") << name;
+    std::filesystem::remove(twin);
+  }
+  // No temporary file is left beside the pictures.
+  for (const auto& entry : std::filesystem::directory_iterator(scratch))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// "n" with no current path (written before every shape by some producers)
+// is valid: no warning, exit status 0, and the shapes after it are drawn.
+TEST_F(PdfProbeRender, EndPathWithoutAPathIsValid) {
+  const std::string pdf = scratch + "/n.pdf", out = scratch + "/n.ppm";
+  ASSERT_TRUE(testsupport::WriteFileBytes(pdf, OnePage("n 1 0 0 rg n 10 10 40 40 re f n", "")));
+  Ran r = Probe(Quote(pdf) + " render 1 72 " + Quote(out));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  Ppm ppm;
+  ASSERT_TRUE(ReadPpm(out, &ppm));
+  EXPECT_EQ(ppm.At(30, 70), 0xFF0000u);
+}
+
 // Three pages, each with a square of its own colour, drawn as one range.
 TEST_F(PdfProbeRender, PageRangesInOneProcess) {
   const char* colours[] = {"1 0 0", "0 1 0", "0 0 1"};

@@ -115,6 +115,32 @@ TEST(PdfProbe, FailuresGiveTheSystemsMessages) {
   }
 }
 
+// File names are bytes: a Latin-1 name and a backslash in a name open as
+// any other; a file of 4 GB and a path past the system's length say so.
+TEST(PdfProbe, NamesAreBytesAndOversizedFilesSaySo) {
+  const std::string scratch = testsupport::ScratchDir("pdfprobe_names");
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFileBytes(Fixture("basic.pdf"), &bytes));
+  for (const std::string name : {"caf\xe9.pdf", "a\\b.pdf", "\xff\xfe.pdf"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(testsupport::WriteFileBytes(scratch + "/" + name, bytes));
+    const Ran r = Probe(scratch + "/" + name, "info", scratch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 5u) << r.out;
+  }
+  const std::string huge = scratch + "/huge.pdf";
+  ASSERT_TRUE(testsupport::WriteFileBytes(huge, bytes));
+  std::filesystem::resize_file(huge, (std::uintmax_t(1) << 32) + 1);
+  Ran r = Probe(huge, "info", scratch);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "This file is 4 GB or larger, which is not supported\n");
+  std::string deep = scratch;
+  while (deep.size() < 5000) deep += "/" + std::string(200, 'x');
+  r = Probe(deep + "/a.pdf", "info", scratch);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "The path of this file is too long to be opened.\n");
+}
+
 // The damaged-file message is the viewer's: three lines, the middle one
 // sending the user to whoever gave them the program (no address that
 // cannot be answered).

@@ -144,10 +144,15 @@ TEST_F(PdfprobeText, HugePagesAreCapturedWithoutAPicture) {
   EXPECT_NE(refused.err.find("1000000000 x 100 points, beyond the 16777216 points a side"),
             std::string::npos)
       << refused.err;
-  const Ran empty =
-      Probe(kHigh + Quote(Write("empty.pdf", OnePage("", "[0 0 0 100]"))) + " text 1", scratch_);
-  EXPECT_EQ(empty.status, 2);
-  EXPECT_NE(empty.err.find("its box is empty"), std::string::npos) << empty.err;
+  // A box of no area is no box: the page is US Letter, as other readers
+  // take it, and its text is captured with the warning that says so.
+  const Ran empty = Probe(
+      kHigh + Quote(Write("empty.pdf", OnePage("BT /F1 10 Tf 5 700 Td (x) Tj ET", "[0 0 0 100]"))) +
+          " text 1",
+      scratch_);
+  EXPECT_EQ(empty.status, 6) << empty.err;
+  EXPECT_NE(empty.err.find("warning: page-box-defaulted"), std::string::npos) << empty.err;
+  EXPECT_EQ(empty.out.substr(0, empty.out.find('\n')).substr(0, 5), "line ") << empty.out;
 }
 
 // ---- against pdftotext ----

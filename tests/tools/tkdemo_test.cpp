@@ -194,11 +194,10 @@ TEST(TkDemo, SdlScreenshotsMatchTheHeadlessPictures) {
     Picture headless;
     ASSERT_EQ(RunHeadless(page, &headless, nullptr, "", "sdl_reference_" + page), 0) << page;
     const std::string shot = dir + "/" + page + ".png";
-    // SDL and the X libraries keep allocations until exit; leaks are checked
-    // in the headless run.
+    // Leaks are checked here too (SDL's own are suppressed by name).
     std::string out;
     const int rc = testsupport::RunCommand("DISPLAY=" + display.Name() +
-                                               " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " +
+                                               " SDL_VIDEODRIVER=x11 " +
                                                Demo() + " --page " + page + " --sdl " + shot,
                                            &out);
     if (rc == tkdemo_test::kNoDisplay) GTEST_SKIP() << "SDL cannot open a window";

@@ -66,10 +66,9 @@ TEST(WinDemo, SdlScreenshotMatchesTheHeadlessPicture) {
 
   VirtualDisplay display;
   if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start here";
-  // SDL and the X libraries keep allocations until exit; leaks are checked in
-  // the headless run.
+  // Leaks are checked here too (SDL's own are suppressed by name).
   int rc = testsupport::RunCommand("DISPLAY=" + display.Name() +
-                                       " ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 " + demo +
+                                       " SDL_VIDEODRIVER=x11 " + demo +
                                        " --sdl " + shot + " 2>&1",
                                    nullptr);
   if (rc == kNoDisplay) GTEST_SKIP() << "SDL cannot open a window on " << display.Name();

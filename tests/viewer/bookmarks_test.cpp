@@ -407,6 +407,9 @@ TEST_F(BookmarksTest, FailedCommitsAskAndRetryWithNewWriters) {
   EXPECT_EQ(Utf8Of(SaveFailureText(-5)),
             "Unable to save bookmarks.\nProbably not enough memory.\n"
             "Please, close other applications and try again.");
+  EXPECT_EQ(Utf8Of(SaveFailureText(-3)),
+            "Unable to save bookmarks.\nThe file cannot be updated without changing what it "
+            "says.\nThe file is left as it was.");
   EXPECT_TRUE(SaveFailureText(0).IsEmpty());
 
   const struct {
@@ -422,7 +425,8 @@ TEST_F(BookmarksTest, FailedCommitsAskAndRetryWithNewWriters) {
       {{-2, -5, 1}, {IDOK, IDOK}, 1, 3, 2},
       {{-1, 1}, {IDCANCEL}, -1, 1, 1}, // Cancel gives up
       {{-5}, {IDCANCEL}, -5, 1, 1},
-      {{-3}, {}, -3, 1, 0},           // other failures end without a message
+      {{-3}, {IDOK}, -3, 1, 1},       // cannot be updated: said once, not retried
+      {{-4}, {}, -4, 1, 0},           // other failures end without a message
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.writers);
@@ -449,7 +453,7 @@ TEST_F(BookmarksTest, FailedCommitsAskAndRetryWithNewWriters) {
     ASSERT_EQ(log.size() - before, static_cast<std::size_t>(c.boxes));
     for (std::size_t i = before; i < log.size(); ++i) {
       EXPECT_EQ(testsupport::Utf8(log[i].caption), "Error");
-      EXPECT_EQ(log[i].type, static_cast<UINT>(MB_OKCANCEL));
+      EXPECT_EQ(log[i].type, static_cast<UINT>(c.result == -3 ? MB_OK : MB_OKCANCEL));
     }
   }
 }

@@ -324,15 +324,21 @@ TEST_F(InteractionTest, DestinationOnTheSamePage) {
   view.DetachDocument();
 }
 
-// Fit, FitH and FitV divide by the target's size: a page without a box has
-// none, so no zoom comes of it, and the page itself cannot be shown.
+// Fit, FitH and FitV divide by the target's size: a page without a box is
+// US Letter, so the zoom fits 612 x 792 points into the visible 200 x 100.
 TEST_F(InteractionTest, FitToAPageWithoutABox) {
   TestDocument d;
   d.pages.push_back(TestPage{"[0 0 300 300]", "", ""});
   d.pages.push_back(TestPage{"", "", ""});
-  for (const char* kind : {"/Fit", "/FitH 10", "/FitV 10", "/FitB", "/FitBH 10", "/FitBV 10"}) {
-    d.extra.push_back("[" + PageRef(1) + " " + kind + "]");
-  }
+  struct Row {
+    const char* kind;
+    double zoom;
+    int answer;  // 0: the page and zoom are already those
+  } rows[] = {
+      {"/Fit", 100.0 / 792, -1},      {"/FitH 10", 200.0 / 612, -1}, {"/FitV 10", 100.0 / 792, -1},
+      {"/FitB", 100.0 / 792, 0},      {"/FitBH 10", 200.0 / 612, -1}, {"/FitBV 10", 100.0 / 792, -1},
+  };
+  for (const Row& row : rows) d.extra.push_back("[" + PageRef(1) + " " + row.kind + "]");
   FakeView view;
   DocumentController c;
   c.SetView(&view);
@@ -340,15 +346,15 @@ TEST_F(InteractionTest, FitToAPageWithoutABox) {
   ASSERT_EQ(c.GoToPage(1, 0), 1);
   const int first = viewertest::FirstExtraObject(2);
   for (int i = 0; i < 6; ++i) {
-    SCOPED_TRACE(i);
+    SCOPED_TRACE(rows[i].kind);
     PdfObject* dest = c.Document()->File()->LoadObject(first + i);
-    EXPECT_EQ(c.FollowDestination(dest), -1);
+    EXPECT_EQ(c.FollowDestination(dest), rows[i].answer);
     dest->Release();
-    EXPECT_EQ(c.LastRenderResult(), -7);
-    EXPECT_EQ(c.CurrentPage(), 1);
-    EXPECT_EQ(c.GetZoom(), 1.0);
+    EXPECT_EQ(c.LastRenderResult(), 1);
+    EXPECT_EQ(c.CurrentPage(), 2);
+    EXPECT_DOUBLE_EQ(c.GetZoom(), rows[i].zoom);
   }
-  EXPECT_EQ(Beeps(), 6);
+  EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(InteractionTest, FollowingALinkThatCannotRenderRestoresThePage) {

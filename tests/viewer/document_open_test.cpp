@@ -2,10 +2,12 @@
 // information dictionary, the application data, and the page geometry.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fonts/font_manager.h"
+#include "foundation/warnings.h"
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
@@ -71,10 +73,21 @@ TEST_F(OpenTest, FailedOpensTable) {
     OpenResult result;
     bool corpus;
   };
+  // A file of 4 GB and one byte (sparse: no disk is spent), and a path longer
+  // than the system takes: each says what is wrong rather than "No such file".
+  const std::string huge = dir + "/huge.pdf";
+  viewertest::WriteFile(dir, "huge.pdf", "%PDF-1.4\n");
+  std::filesystem::resize_file(huge, (std::uintmax_t(1) << 32) + 1);
+  std::string longPath = dir;
+  while (longPath.size() < 5000) longPath += "/" + std::string(200, 'x');
   const std::string unsupported = Utf8Of(kUnsupportedEncryptionText);
   const std::vector<Row> rows = {
       {dir + "/missing.pdf", "No such file", OpenResult::kNoSuchFile, false},
       {dir, "No such file", OpenResult::kNoSuchFile, false},
+      {huge, "This file is 4 GB or larger,\nwhich is not supported", OpenResult::kNoSuchFile,
+       false},
+      {longPath + "/a.pdf", "The path of this file is too long to be opened.",
+       OpenResult::kNoSuchFile, false},
       {garbage, kDamaged, OpenResult::kDamaged, false},
       {noTree, kDamaged, OpenResult::kDamaged, false},
       {"opf__T03_007_offset_wrong.pdf", kDamaged, OpenResult::kDamaged, true},
@@ -230,6 +243,9 @@ TEST_F(OpenTest, OpeningBDropsAEvenWhenBFails) {
                              "/BaseFont /Helvetica >> >> >>"});
   a.pages.push_back(a.pages[0]);
   const std::string pathA = Fixture("a.pdf", a);
+  // Fonts another test left to the manager alone (an application's own) go
+  // first, so that the count starts from what only others hold.
+  GlobalFontManager.FreeMemory(-1);
   const int fontsBefore = GlobalFontManager.Records().Count();
   for (const std::string& b : {dir_ + "/missing.pdf", pathA}) {
     SCOPED_TRACE(b);
@@ -512,50 +528,90 @@ TEST_F(OpenTest, PageRectRoundsPoints) {
   EXPECT_EQ(rect, Point(99, 101));
 }
 
-TEST_F(OpenTest, PageWithoutABoxHasNoGeometry) {
-  TestDocument d;
-  d.pages.push_back(TestPage{"[0 0 200 150]", "", ""});
-  d.pages.push_back(TestPage{"", "", ""});
-  DocumentController c;
-  ASSERT_EQ(c.Open(Wide(Fixture("nobox.pdf", d))), 1);
-  ASSERT_EQ(c.GoToPage(1, 0), 1);
-  const int beeps = int(backend_.Beeps().size());
-  // Going there fails like a render without memory: a beep, and page 1 stays.
-  EXPECT_EQ(c.GoToPage(2, 0), 1);
-  EXPECT_EQ(c.LastRenderResult(), -7);
-  EXPECT_EQ(c.CurrentPage(), 1);
-  EXPECT_EQ(int(backend_.Beeps().size()), beeps + 1);
-  Matrix m(3, 0, 0, 3, 0, 0);
-  PdfPage* page = c.Document()->PageAt(2);
-  ASSERT_NE(page, nullptr);
-  EXPECT_EQ(c.GetPageMatrix(m, page, 1.0), 0);
-  EXPECT_EQ(m, Matrix(3, 0, 0, 3, 0, 0));
-  page->Release();
+// A page without a usable box is shown as US Letter, as other readers show
+// it, with one warning for the page; a usable crop box or media box wins
+// over one that is not.
+TEST_F(OpenTest, PagesWithoutAUsableBoxAreUsLetter) {
+  const std::string self = std::to_string(viewertest::FirstExtraObject(1)) + " 0 R";
+  struct Case {
+    const char* what;
+    std::string mediaBox;
+    std::string entries;
+    std::vector<std::string> extra;
+    Point size;
+  } cases[] = {
+      {"no box", "", "", {}, Point(612, 792)},
+      {"a box of no area", "[0 0 0 0]", "", {}, Point(612, 792)},
+      {"three numbers", "[0 0 612]", "", {}, Point(612, 792)},
+      {"a box that refers to itself", self, "", {self}, Point(612, 792)},
+      {"a box of no width", "[5 5 5 300]", "", {}, Point(612, 792)},
+      {"a crop box of no area over a usable media box", "[0 0 300 200]", "/CropBox [0 0 0 0]", {},
+       Point(300, 200)},
+      {"a usable crop box", "[0 0 0 0]", "/CropBox [0 0 300 200]", {}, Point(300, 200)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TestDocument d;
+    d.pages.push_back(TestPage{k.mediaBox, "0 g 0 0 100 100 re f", k.entries});
+    d.extra = k.extra;
+    DocumentController c;
+    ASSERT_EQ(c.Open(Wide(Fixture("box.pdf", d))), 1);
+    WarningCollector collected;
+    ASSERT_EQ(c.GoToPage(1, 0), 1);
+    EXPECT_EQ(c.LastRenderResult(), 1);
+    EXPECT_EQ(c.CurrentPage(), 1);
+    Point rect;
+    ASSERT_EQ(c.GetPageRect(&rect), 1);
+    EXPECT_EQ(rect, k.size);
+    Rect size;
+    ASSERT_EQ(c.GetSize(&size, nullptr), 1);
+    EXPECT_EQ(Point(size.width, size.height), k.size);
+    Matrix m;
+    EXPECT_EQ(c.GetPageMatrix(m, c.CurrentPageObject(), 1.0), 1);
+    const bool letter = k.size == Point(612, 792);
+    EXPECT_EQ(collected.Count(), letter ? 1u : 0u);
+    EXPECT_EQ(collected.Has(WarningCode::kPageBoxDefaulted), letter);
+  }
 }
 
-// The first page after an open cannot be shown: there is no page to go back
-// to, so nothing is shown, and the next page that can be shown is.
-TEST_F(OpenTest, FirstPageWithoutABoxShowsNothing) {
+// The first page after an open cannot be shown (no bitmap holds it at this
+// zoom) and there is no page to go back to: the view stays on page 1,
+// showing nothing, rather than on page 0 from which nothing moves. The next
+// page shows, and so does page 1 at a zoom that fits.
+TEST_F(OpenTest, FirstPageThatCannotBeShownStaysCurrent) {
   TestDocument d;
-  d.pages.push_back(TestPage{"", "", ""});
+  d.pages.push_back(TestPage{"[0 0 100000 100000]", "", ""});
   d.pages.push_back(TestPage{"[0 0 200 150]", "", ""});
   DocumentController c;
-  ASSERT_EQ(c.Open(Wide(Fixture("firstnobox.pdf", d))), 1);
+  ASSERT_EQ(c.Open(Wide(Fixture("firsttoolarge.pdf", d))), 1);
   EXPECT_EQ(c.GoToPage(1, 0), 1);
   EXPECT_EQ(c.LastRenderResult(), -7);
   EXPECT_EQ(int(backend_.Beeps().size()), 1);
-  EXPECT_EQ(c.CurrentPage(), 0);
-  EXPECT_EQ(c.CurrentPageObject(), nullptr);
+  EXPECT_EQ(c.CurrentPage(), 1);
+  EXPECT_NE(c.CurrentPageObject(), nullptr);
   Rect r{1, 1, 1, 1};
   EXPECT_EQ(c.GetSize(&r, nullptr), 0);
   EXPECT_EQ(r, Rect());
   EXPECT_EQ(c.Draw(nullptr, Rect(), Rect()), 0);
-  EXPECT_EQ(c.RenderPage(), 0);
-  EXPECT_EQ(c.GoToPage(2, 0), 1);
+  EXPECT_EQ(c.LinkAt(1, 1), 0);
+  EXPECT_EQ(c.NextPage(), 1);
   EXPECT_EQ(c.LastRenderResult(), 1);
   EXPECT_EQ(c.CurrentPage(), 2);
   ASSERT_EQ(c.GetSize(&r, nullptr), 1);
   EXPECT_EQ(r, (Rect{0, 0, 200, 150}));
+  // Back to page 1 fails and page 2 stays: there is a page to go back to.
+  EXPECT_EQ(c.PreviousPage(), 1);
+  EXPECT_EQ(c.CurrentPage(), 2);
+
+  DocumentController again;
+  ASSERT_EQ(again.Open(Wide(Fixture("firsttoolarge.pdf", d))), 1);
+  EXPECT_EQ(again.GoToPage(1, 0), 1);
+  EXPECT_EQ(again.CurrentPage(), 1);
+  again.SetZoom(0.005);
+  EXPECT_EQ(again.Rerender(), 1);
+  EXPECT_EQ(again.CurrentPage(), 1);
+  ASSERT_EQ(again.GetSize(&r, nullptr), 1);
+  EXPECT_EQ(r, (Rect{0, 0, 500, 500}));
 }
 
 }  // namespace

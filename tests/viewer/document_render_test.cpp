@@ -695,9 +695,11 @@ TEST_F(RenderTest, RenderToFitsEachPageByItsOwnSize) {
       {2, std::nan(""), 1, {0, 0, 300, 100}},
       {1, -1, 1, {0, 0, 232, 300}},     // 612 x 792: 300 / 792
       {2, 0.25, 1, {0, 0, 150, 50}},
-      {4, -1, -7, {}},                  // no box
-      {5, -1, -7, {}},                  // no width
-      {6, -1, -7, {}},                  // no size at all
+      // Without a usable box a page is US Letter: 300 / 792, the square of
+      // 100 points in the lower left corner.
+      {4, -1, 1, {0, 262, 38, 300}},    // no box
+      {5, -1, 1, {0, 262, 38, 300}},    // no width
+      {6, -1, 1, {0, 262, 38, 300}},    // no size at all
       {7, -1, -7, {}},                  // no such page
       {0, -1, -7, {}},
   };

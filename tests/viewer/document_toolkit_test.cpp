@@ -332,7 +332,8 @@ TEST_F(ControllerWindowTest, QuitStopsAPrintedPage) {
   {
     WindowGDC device(dc, Point(200, 150));
     PostQuitMessage(3);
-    EXPECT_EQ(c.RenderTo(1, 1.0, &device), 1);
+    // A page cut short is no printed page: the printing code aborts the job.
+    EXPECT_EQ(c.RenderTo(1, 1.0, &device), kDocumentFailed);
     EXPECT_EQ(c.LastRenderOutcome(), RenderOutcome::kStopped);
     EXPECT_EQ(App().Run(), 3);
     EXPECT_EQ(c.RenderTo(1, 1.0, &device), 1);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -104,20 +105,43 @@ TEST_F(FileDialogsTest, TheNextDialogStartsInTheLastFolder) {
   EXPECT_EQ(Utf8Of(chooser.LastDirectory()), dir_ + "/inner");
 }
 
-TEST_F(FileDialogsTest, ANameTooLongForTheBufferIsNotChosen) {
+// The buffer holds the platform's longest path: a name past the handheld's
+// 256 units is chosen; one past the system's own length cannot be opened
+// and a box says so (the dialog does not end as a Cancel would).
+TEST_F(FileDialogsTest, LongNamesAreChosenAndTooLongOnesSaidSo) {
   std::string deep = dir_;
-  while (deep.size() < 240) {
+  while (deep.size() < 280) {
     deep += "/" + std::string(40, 'd');
     fs::create_directory(deep);
   }
   Touch(deep + "/" + std::string(20, 'n') + ".pdf");
   FileOpenChooser chooser;
-  WorkingDirectory cwd(deep);
+  {
+    WorkingDirectory cwd(deep);
+    String path(u"keep", -1, 0);
+    EXPECT_EQ(Show(chooser, {VK_RETURN}, path), -1);
+    EXPECT_EQ(Utf8Of(path), deep + "/" + std::string(20, 'n') + ".pdf");
+    EXPECT_EQ(Utf8Of(chooser.LastDirectory()), deep);
+  }
+  // Only a name relative to its folder fits the system here.
+  std::string deeper = dir_;
+  while (deeper.size() < 3890) {
+    deeper += "/" + std::string(std::min<std::size_t>(200, 3890 - deeper.size()), 'e');
+    fs::create_directory(deeper);
+  }
+  const std::string name = std::string(246, 'n') + ".pdf";
+  ASSERT_GT(deeper.size() + 1 + name.size(), std::size_t(MAX_PATH));
+  WorkingDirectory cwd(deeper);
+  Touch(name);
+  ExpectMessageBox(u"The path of this file is too long to be opened.");
+  FileOpenChooser fresh;  // starts in the working directory
   String path(u"keep", -1, 0);
-  EXPECT_EQ(Show(chooser, {VK_RETURN}, path), 0);
+  EXPECT_EQ(Show(fresh, {VK_RETURN}, path), 0);
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
   EXPECT_EQ(Utf8Of(path), "keep");
-  EXPECT_TRUE(chooser.LastDirectory().IsEmpty());
+  EXPECT_TRUE(fresh.LastDirectory().IsEmpty());
+  ASSERT_FALSE(Host().MessageBoxLog().empty());
+  EXPECT_EQ(Host().MessageBoxLog().back().caption, u"Cannot open the file");
 }
 
 TEST_F(FileDialogsTest, PrintRecordAndRangeHook) {

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,11 +129,16 @@ class SessionTest : public ::testing::Test {
            ShellQuote(peer_) + " LUMENO_SCRIPT=" + ShellQuote(script) + " " + extra + " ";
   }
 
-  // Runs the program to its end; the argument is left out when null.
+  // Runs the program to its end; the argument is left out when null. As an
+  // ordinary user, a run started by root takes the rights of nobody.
   testsupport::Ran Run(const std::string& script, const char* argument,
-                       const std::string& cwd = "", const std::string& extra = "") {
+                       const std::string& cwd = "", const std::string& extra = "",
+                       bool asOrdinaryUser = false) {
+    const std::string user = asOrdinaryUser && RunsAsRoot()
+                                 ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                 : "";
     std::string command = "cd " + ShellQuote(cwd.empty() ? dir_ + "/docs" : cwd) + " && " +
-                          Env(script, extra) + ShellQuote(Program());
+                          user + Env(script, extra) + ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     return testsupport::RunCaptured(command, dir_);
   }
@@ -165,6 +173,27 @@ class SessionTest : public ::testing::Test {
     return content;
   }
 
+  // Reads a file whatever its mode (this process may be root).
+  static std::string ReadAsRoot(const std::string& file) {
+    std::error_code ec;
+    const fs::perms mode = fs::status(file, ec).permissions();
+    fs::permissions(file, mode | fs::perms::owner_read, ec);
+    const std::string content = Read(file);
+    fs::permissions(file, mode, ec);
+    return content;
+  }
+
+  static bool RunsAsRoot() { return testsupport::RunCommand("test \"$(id -u)\" = 0", nullptr) == 0; }
+
+  // Hands paths to the ordinary user nobody, or back to root.
+  static void GiveToNobody(const std::vector<std::string>& paths,
+                           const std::vector<std::string>& back = {}) {
+    for (const std::string& p : paths)
+      testsupport::RunCommand("chown -h 65534:65534 " + ShellQuote(p), nullptr);
+    for (const std::string& p : back)
+      testsupport::RunCommand("chown -h 0:0 " + ShellQuote(p) + " 2>/dev/null", nullptr);
+  }
+
   std::string dir_;
   std::string registry_;
   std::string peer_;
@@ -176,6 +205,17 @@ TEST_F(SessionTest, SessionsTable) {
   const std::string fixture = Document("fixture.pdf", 3);
   const std::string damaged = viewertest::WriteFile(dir_ + "/docs", "damaged.pdf", "%PDF-1.4\nno\n");
   const std::string huge = Document("huge.pdf", 1, "[0 0 200000 200000]");
+  // Pages without a usable box: no area, three numbers, a box that refers to
+  // itself. Each shows as US Letter at "1 of 1"; three pages down, the
+  // drawing at its foot is in view, and the page number has not moved.
+  const std::string zeroBox = Document("zerobox.pdf", 1, "[0 0 0 0]");
+  const std::string threeNumbers = Document("threenumbers.pdf", 1, "[0 0 612]");
+  viewertest::TestDocument selfDoc;
+  const std::string self = std::to_string(viewertest::FirstExtraObject(1)) + " 0 R";
+  selfDoc.pages.push_back({self, kDrawing, kFontResources});
+  selfDoc.extra.push_back(self);
+  const std::string selfBox =
+      viewertest::WriteFile(dir_ + "/docs", "selfbox.pdf", viewertest::BuildPdf(selfDoc));
   const std::string xref = testsupport::CorpusFile("opf__text_only_fontsEmbeddedSubset.pdf");
   const std::string aes = testsupport::CorpusFile("qpdf__V4-aes.pdf");
   const std::string rc4 = testsupport::CorpusFile("pdfium__encrypted_hello_world_r2.pdf");
@@ -210,28 +250,48 @@ TEST_F(SessionTest, SessionsTable) {
         "shot: filemenu.png", "shot: file.png", "shot: options.png", "shot: about.png",
         "state: title=\"Lumeno2\"", "exit: 0"},
        "about.png"},
-      {"missing file", "missing.pdf", "wait 5000\nstate\n",
+      {"missing file", "missing.pdf", "wait 5000\nkey RETURN\nstate\n",
        {"box: Cannot open the file | No such file -> 1", "state: title=\"Lumeno2 \"", "exit: 0"},
        ""},
-      {"damaged file", damaged, "wait 5000\nstate\n",
+      {"damaged file", damaged, "wait 5000\nkey RETURN\nstate\n",
        {"box: Cannot open the file | This file may be corrupted\\n", "state: title=\"Lumeno2 \"",
         "exit: 0"},
        ""},
-      {"page too large", huge, "wait 5000\nstate\n",
+      // The message, and the view stays on the page: never "0 of 1".
+      {"page too large", huge, "wait 5000\nkey RETURN\nstate\n",
        {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
-        "state: title=\"Lumeno2 - huge.pdf\"", "exit: 0"},
+        "state: title=\"Lumeno2 - huge.pdf\" page=\"1 of 1\"", "exit: 0"},
+       ""},
+      {"a box of no area", zeroBox, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot zerobox.png\nstate\n",
+       {"state: title=\"Lumeno2 - zerobox.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 current=1/1",
+        "shot: zerobox.png", "exit: 0"},
+       "zerobox.png"},
+      {"a box of three numbers", threeNumbers, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot threenumbers.png\nstate\n",
+       {"state: title=\"Lumeno2 - threenumbers.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 "
+        "current=1/1",
+        "shot: threenumbers.png", "exit: 0"},
+       "threenumbers.png"},
+      {"a box that refers to itself", selfBox, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot selfbox.png\nstate\n",
+       {"state: title=\"Lumeno2 - selfbox.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 current=1/1",
+        "shot: selfbox.png", "exit: 0"},
+       "selfbox.png"},
+      // A hold that is met at once, then one that runs out of time.
+      {"until", fixture,
+       "wait 5000\nuntil 1000 page=\"1 of 3\"\nctrl END\nuntil 2000 page=\"1 of 3\"\nstate\n",
+       {"until: timed out after 2000 ms: page=\"1 of 3\"",
+        "state: title=\"Lumeno2 - fixture.pdf\" page=\"3 of 3\"", "exit: 0"},
        ""},
       {"resize", fixture, "wait 5000\nresize 200 250\nshot resized.png\nstate\n",
        {"shot: resized.png", "state: title=\"Lumeno2 - fixture.pdf\" page=\"1 of 3\"", "exit: 0"},
        "resized.png"},
   };
   if (!xref.empty())
-    rows.push_back({"cross-reference stream", xref, "wait 5000\nstate\n",
+    rows.push_back({"cross-reference stream", xref, "wait 5000\nkey RETURN\nstate\n",
                     {"box: Cannot open the file | This file keeps its cross-reference in a stream,\\nwhich is not supported -> 1",
                      "state: title=\"Lumeno2 \"", "exit: 0"},
                     ""});
   if (!aes.empty())
-    rows.push_back({"unsupported encryption", aes, "wait 5000\nstate\n",
+    rows.push_back({"unsupported encryption", aes, "wait 5000\nkey RETURN\nstate\n",
                     {"box: Cannot open the file | This document is encrypted with a method\\nthat is not supported -> 1",
                      "state: title=\"Lumeno2 \"", "exit: 0"}, ""});
   if (!rc4.empty())
@@ -256,7 +316,9 @@ TEST_F(SessionTest, SessionsTable) {
     const bool expectsBox = row.script.find("box") != std::string::npos ||
                             std::any_of(row.expected.begin(), row.expected.end(),
                                         [](const std::string& l) { return l.rfind("box:", 0) == 0; });
-    if (!expectsBox) EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+    if (!expectsBox) {
+      EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+    }
     if (!row.picture.empty()) {
       const std::string shot = dir_ + "/docs/" + row.picture;
       ASSERT_TRUE(fs::exists(shot)) << shot;
@@ -321,13 +383,14 @@ TEST_F(SessionTest, PasswordSessions) {
     std::vector<std::string> expected;
     int boxes;
   } rows[] = {
+      // Each wrong password's box is answered by Enter.
       {"three wrong",
-       "type hotel\nkey RETURN\ntype h\xC3\xB4tel!\nkey RETURN\ntype H\xC3\xB4TEL\nkey RETURN\n"
-       "wait 5000\nstate\n",
+       "type hotel\nkey RETURN\nkey RETURN\ntype h\xC3\xB4tel!\nkey RETURN\nkey RETURN\n"
+       "type H\xC3\xB4TEL\nkey RETURN\nkey RETURN\nwait 5000\nstate\n",
        {wrong, wrong, wrong, "state: title=\"Lumeno2 \" page=\"0 of 0\"", "exit: 0"}, 3},
       {"right on the second try",
-       "type a-b.c,d;e\nkey RETURN\nshot password_again.png\ntype h\xC3\xB4tel\nkey RETURN\n"
-       "wait 5000\nstate\nshot password_opened.png\n",
+       "type a-b.c,d;e\nkey RETURN\nkey RETURN\nshot password_again.png\ntype h\xC3\xB4tel\n"
+       "key RETURN\nwait 5000\nstate\nshot password_opened.png\n",
        {wrong, "shot: password_again.png", opened, "shot: password_opened.png", "exit: 0"}, 1},
   };
   for (const auto& row : rows) {
@@ -677,6 +740,48 @@ TEST_F(SessionTest, HandOverDuringTheStartsOpenDialogAndALongPath) {
   EXPECT_NE(states[2].find("handovers=1"), std::string::npos) << states[2];
 }
 
+// A second start hands its file over while the first renders a slow page:
+// the first keeps it until the render is done, then opens it, and shows the
+// new file's title, page and pages (not the new title over the old file).
+TEST_F(SessionTest, HandOverDuringARenderIsOpenedAfterIt) {
+  std::string slow;
+  for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 150]", kDrawing, kFontResources});
+  doc.pages.push_back({"[0 0 200 150]", slow, ""});
+  viewertest::WriteFile(dir_ + "/docs", "first.pdf", viewertest::BuildPdf(doc));
+  Document("second.pdf", 3);
+  const std::string out = dir_ + "/first.out";
+  // Ctrl+Page Down renders page 2; the render's first poll prints the state
+  // and answers the second start.
+  Spawn(Script("first", "wait 300\nctrl NEXT\npoll state\npoll peer 30000\nstate\nwait 300\nstate\n"),
+        "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << first;
+  const std::vector<std::string> states = Lines(first, "state:");
+  ASSERT_EQ(states.size(), 3u) << first;
+  // In the render: page 2 being drawn, the field not yet told.
+  EXPECT_NE(states[0].find("title=\"Lumeno2 - first.pdf\""), std::string::npos) << states[0];
+  EXPECT_NE(states[0].find("current=2/2"), std::string::npos) << states[0];
+  EXPECT_NE(first.find("peer: handover"), std::string::npos) << first;
+  // The render done: the first file still, on the page it drew.
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - first.pdf\""), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("page=\"2 of 2\""), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("current=2/2"), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("handovers=0"), std::string::npos) << states[1];
+  // Then the second file, whole: title, page field and the document.
+  EXPECT_NE(states[2].find("title=\"Lumeno2 - second.pdf\""), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("page=\"1 of 3\""), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("current=1/3"), std::string::npos) << states[2];
+  EXPECT_NE(states[2].find("handovers=1"), std::string::npos) << states[2];
+  EXPECT_TRUE(Lines(first, "box:").empty()) << first;
+}
+
 // ---- the end of a run ----
 
 TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
@@ -740,6 +845,272 @@ TEST_F(SessionTest, ClosingDuringARenderEndsTheNormalWay) {
   EXPECT_NE(next.out.find("recent=\"" + busy + "\""), std::string::npos) << next.out;
 }
 
+// ---- the settings file is never replaced by defaults ----
+
+// The registry values of the file's text, one "name=text" a line, for the
+// messages of a failed check.
+std::string Values(const std::string& file) {
+  std::string out;
+  for (const std::string& line : Lines(file, "V\t")) out += line + "\n";
+  return out;
+}
+
+// A settings file that another editor saved with CR LF, one kept elsewhere
+// behind a symbolic link, and one that cannot be read: after a session each
+// still holds what it held (the first two with the session's changes, the
+// third byte for byte), and each file's bytes are kept for the record.
+TEST_F(SessionTest, SettingsFileSurvivesASession) {
+  const std::string a = Document("a.pdf", 1);
+  const std::string b = Document("b.pdf", 1);
+  const std::string other = "V\tHKEY_CURRENT_USER\\\\Software\\\\Other\tKept\t1\tanother program\n";
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // turns the first session's file into the case
+    bool readable;
+  };
+  const std::vector<Case> cases = {
+      {"crlf",
+       [&] {
+         std::string text = Read(registry_) + other;
+         std::string crlf;
+         for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         testsupport::WriteFileBytes(registry_, crlf);
+       },
+       true},
+      {"symlink",
+       [&] {
+         fs::create_directories(dir_ + "/dotfiles");
+         testsupport::WriteFileBytes(dir_ + "/dotfiles/lumeno", Read(registry_) + other);
+         fs::remove(registry_);
+         fs::create_symlink("dotfiles/lumeno", registry_);
+       },
+       true},
+      {"mode-000",
+       [&] {
+         testsupport::WriteFileBytes(registry_, Read(registry_) + other);
+         // The folder, the file and the meeting place become the ordinary
+         // user's: only the file's mode can keep it from being replaced.
+         if (RunsAsRoot()) GiveToNobody({dir_, registry_, peer_});
+         fs::permissions(registry_, fs::perms::none);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(registry_);
+    std::error_code ec;
+    fs::remove_all(dir_ + "/dotfiles", ec);
+    // The first session leaves settings and a recent file (a.pdf, chosen
+    // in the Open dialog); the second chooses b.pdf.
+    ASSERT_EQ(Run(Script("first", "key HOME\nkey RETURN\nwait 5000\n"), nullptr).status, 0);
+    c.prepare();
+    const bool wasLink = fs::is_symlink(registry_);
+    const std::string target = wasLink ? dir_ + "/dotfiles/lumeno" : registry_;
+    // A second name of the file tells whether it was replaced.
+    fs::remove(dir_ + "/witness", ec);
+    fs::create_hard_link(target, dir_ + "/witness");
+    const std::string bytesBefore = ReadAsRoot(target);
+    const testsupport::Ran ran = Run(Script("second", "key END\nkey RETURN\nwait 5000\nstate\n"),
+                                     nullptr, "", "", /*asOrdinaryUser=*/!c.readable);
+    EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+    const std::string after = ReadAsRoot(target);
+    // Kept beside the test's files for whoever looks.
+    testsupport::WriteFileBytes(dir_ + "/" + c.name + ".after", after);
+    if (c.readable) {
+      // What the file held was read: the first session's file is the second
+      // recent one, and the other program's key is still there.
+      EXPECT_NE(ran.out.find("recent=\"" + b + "|" + a + "\""), std::string::npos) << ran.out;
+      EXPECT_TRUE(Lines(ran.out, "box:").empty()) << ran.out;
+      EXPECT_NE(after.find(other), std::string::npos) << Values(after);
+      EXPECT_NE(after.find("\tRecentFile1\t"), std::string::npos) << Values(after);
+      EXPECT_EQ(after.find('\r'), std::string::npos) << "written back with LF";
+    } else {
+      // One box, no settings read, nothing written.
+      EXPECT_EQ(Lines(ran.out, "box:"), std::vector<std::string>{"box: 5 | Can't open key -> 1"})
+          << ran.out;
+      EXPECT_NE(ran.out.find("recent=\"" + b + "\""), std::string::npos) << ran.out;
+      EXPECT_EQ(after, bytesBefore);
+    }
+    EXPECT_EQ(fs::is_symlink(registry_), wasLink) << "a link stays a link";
+    if (!c.readable) {
+      EXPECT_TRUE(fs::equivalent(registry_, dir_ + "/witness")) << "not replaced";
+      EXPECT_EQ(fs::status(registry_).permissions() & fs::perms::all, fs::perms::none);
+    }
+    fs::remove(dir_ + "/witness", ec);
+    if (RunsAsRoot()) GiveToNobody({}, /*back=*/{dir_, registry_, peer_});
+    fs::permissions(registry_, fs::perms::owner_read | fs::perms::owner_write, ec);
+  }
+}
+
+// ---- names and paths ----
+
+// A file named in Latin-1 opens from the command line, from the Open dialog
+// and by a second start's hand-over, and shows readably; a backslash in a
+// name is part of the name.
+TEST_F(SessionTest, NamesThatAreNotUtf8Open) {
+  const std::string bytes = Read(Document("source.pdf", 3));
+  fs::create_directories(dir_ + "/docs/latin");
+  const std::string latin = dir_ + "/docs/latin/caf\xe9.pdf";
+  testsupport::WriteFileBytes(latin, bytes);
+  testsupport::WriteFileBytes(dir_ + "/docs/latin/a\\b.pdf", bytes);
+  const std::string shown = "Lumeno2 - caf\xc3\xa9.pdf";
+  const std::string folder = dir_ + "/docs/latin";
+
+  const testsupport::Ran command = Run(Script("command", "wait 5000\nstate\n"), "caf\xe9.pdf",
+                                       folder);
+  EXPECT_EQ(command.status, 0) << command.out << command.err;
+  EXPECT_NE(command.out.find("state: title=\"" + shown + "\" page=\"1 of 3\""), std::string::npos)
+      << command.out;
+  EXPECT_TRUE(Lines(command.out, "box:").empty()) << command.out;
+
+  // The dialog lists "a\b.pdf" first, then "café.pdf".
+  const testsupport::Ran dialog =
+      Run(Script("dialog", "shot latin_dialog.png\nkey END\nkey RETURN\nwait 5000\nstate\n"
+                           "shot latin_open.png\n"),
+          nullptr, folder);
+  EXPECT_EQ(dialog.status, 0) << dialog.out << dialog.err;
+  EXPECT_NE(dialog.out.find("state: title=\"" + shown + "\" page=\"1 of 3\""), std::string::npos)
+      << dialog.out;
+  // The recent file kept its bytes: the next run reopens it from the list.
+  EXPECT_NE(dialog.out.find("recent=\"" + folder + "/caf\xc3\xa9.pdf"), std::string::npos)
+      << dialog.out;
+  for (const char* shot : {"latin_dialog.png", "latin_open.png"})
+    fs::copy_file(folder + "/" + shot,
+                  testsupport::PicturePath(std::string("lumeno_") +
+                                           std::string(shot).substr(0, std::strlen(shot) - 4)),
+                  fs::copy_options::overwrite_existing);
+
+  const testsupport::Ran backslash =
+      Run(Script("backslash", "wait 5000\nstate\n"), "a\\b.pdf", folder);
+  EXPECT_EQ(backslash.status, 0);
+  EXPECT_NE(backslash.out.find("open=1 current=1/3"), std::string::npos) << backslash.out;
+  EXPECT_TRUE(Lines(backslash.out, "box:").empty()) << backslash.out;
+
+  // A second start hands the Latin-1 name over.
+  Document("first.pdf");
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "state\npeer 30000\nwait 300\nstate\n"), "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "caf\xe9.pdf", folder);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  EXPECT_NE(Read(out).find("state: title=\"" + shown + "\""), std::string::npos) << Read(out);
+}
+
+// A path of 300 characters opens from the Open dialog; one longer than the
+// system takes is said to be too long instead of ending the dialog silently.
+TEST_F(SessionTest, LongPathsFromTheOpenDialog) {
+  const std::string bytes = Read(Document("source.pdf", 1));
+  std::string deep = dir_ + "/docs/deep";
+  while (deep.size() < 290) deep += "/" + std::string(40, 'd');
+  fs::create_directories(deep);
+  testsupport::WriteFileBytes(deep + "/long.pdf", bytes);
+  ASSERT_GE((deep + "/long.pdf").size(), 300u);
+  const testsupport::Ran ran =
+      Run(Script("long", "key RETURN\nwait 5000\nstate\n"), nullptr, deep);
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("state: title=\"Lumeno2 - long.pdf\" page=\"1 of 1\""),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("recent=\"" + deep + "/long.pdf\""), std::string::npos) << ran.out;
+
+  // A folder of nearly the system's path length holding a file whose full
+  // name is past it (made from inside the folder, as only a relative name fits).
+  std::string deeper = dir_ + "/docs/deeper";
+  while (deeper.size() < 3890)
+    deeper += "/" + std::string(std::min<std::size_t>(200, 3890 - deeper.size()), 'e');
+  fs::create_directories(deeper);
+  const std::string name = std::string(246, 'n') + ".pdf";
+  ASSERT_GT(deeper.size() + 1 + name.size(), 4096u);
+  ASSERT_EQ(testsupport::RunCommand("cd " + ShellQuote(deeper) + " && cp " +
+                                        ShellQuote(dir_ + "/docs/source.pdf") + " " +
+                                        ShellQuote(name),
+                                    nullptr),
+            0);
+  const testsupport::Ran tooLong =
+      Run(Script("toolong", "key RETURN\nwait 5000\nstate\n"), nullptr, deeper);
+  EXPECT_EQ(tooLong.status, 0) << tooLong.out << tooLong.err;
+  EXPECT_EQ(Lines(tooLong.out, "box:"),
+            std::vector<std::string>{
+                "box: Cannot open the file | The path of this file is too long to be opened. -> 1"})
+      << tooLong.out;
+  EXPECT_NE(tooLong.out.find("open=0"), std::string::npos) << tooLong.out;
+}
+
+// ---- the single copy holds ----
+
+// Sixteen clients that connect and send a byte every 0.9 s, again and again,
+// while a second start hands its file over: the hand-over succeeds.
+TEST_F(SessionTest, SecondStartHandsOverWhileSixteenSlowClientsHangOn) {
+  Document("first.pdf");
+  Document("second.pdf");
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "state\npeer 30000\nwait 300\nstate\n"), "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  std::string socket;
+  for (const auto& e : fs::directory_iterator(peer_))
+    if (e.path().extension() == ".sock") socket = e.path().string();
+  ASSERT_FALSE(socket.empty());
+  const std::string slow = dir_ + "/slow.py";
+  testsupport::WriteFileBytes(slow, R"(import socket, sys, threading, time
+path, count, seconds = sys.argv[1], int(sys.argv[2]), float(sys.argv[3])
+end = time.time() + seconds
+connections = [0]
+def client():
+    while time.time() < end:
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.connect(path)
+            connections[0] += 1
+            while time.time() < end:
+                s.send(b"C")  # one byte of a request that never completes
+                time.sleep(0.9)
+        except OSError:
+            time.sleep(0.05)
+        finally:
+            s.close()
+threads = [threading.Thread(target=client) for _ in range(count)]
+for t in threads: t.start()
+time.sleep(1.5)  # every one of them connected and sending
+print("hanging on", connections[0], flush=True)
+for t in threads: t.join()
+print("connections", connections[0], flush=True)
+)");
+  const std::string slowOut = dir_ + "/slow.out";
+  testsupport::RunCommand(testsupport::Python() + " " + ShellQuote(slow) + " " +
+                              ShellQuote(socket) + " 16 8 >" + ShellQuote(slowOut) +
+                              " 2>&1 &",
+                          nullptr);
+  ASSERT_TRUE(WaitFor(slowOut, "hanging on")) << Read(slowOut);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n") << "the second start ran as a copy of its own";
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_NE(first.find("peer: handover"), std::string::npos) << first;
+  EXPECT_NE(first.find("state: title=\"Lumeno2 - second.pdf\""), std::string::npos) << first;
+  ASSERT_TRUE(WaitFor(slowOut, "connections")) << Read(slowOut);
+  // Every slow client was connected while the hand-over went through.
+  const std::string counted = Read(slowOut);
+  EXPECT_GE(std::atoi(counted.substr(counted.rfind(' ') + 1).c_str()), 16) << counted;
+}
+
+// ---- sizes no surface can be made for ----
+
+TEST_F(SessionTest, ImpossibleWindowSizesAreRefused) {
+  const std::string fixture = Document("sizes.pdf", 3);
+  const testsupport::Ran ran =
+      Run(Script("sizes", "wait 5000\nshot before.png\nresize 20000 20000\nshot huge.png\n"
+                          "resize 1 1\nshot tiny.png\nresize 20000 20000\nshot again.png\nstate\n"),
+          fixture.c_str());
+  EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
+  EXPECT_NE(ran.out.find("page=\"1 of 3\""), std::string::npos) << ran.out;
+  const std::string docs = dir_ + "/docs/";
+  EXPECT_EQ(CountDifferent(Load(docs + "before.png"), Load(docs + "huge.png")), 0)
+      << "the window kept its size";
+  EXPECT_EQ(CountDifferent(Load(docs + "tiny.png"), Load(docs + "again.png")), 0);
+}
+
 // ---- SDL under Xvfb gives the headless pictures ----
 
 // scripts/run, the way a user starts the viewer, shows through SDL on the
@@ -784,8 +1155,7 @@ TEST_F(SessionTest, XvfbScreenshotsEqualTheHeadlessShots) {
     const std::string sdlScript = Script(name + "_s", body("_sdl"));
     const testsupport::Ran sdl = testsupport::RunCaptured(
         "cd " + ShellQuote(dir_ + "/docs") + " && " +
-            Env(sdlScript, "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
-                               " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0") +
+            Env(sdlScript, "LUMENO_HOST=sdl DISPLAY=" + display.Name() + " SDL_VIDEODRIVER=x11") +
             "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " " +
             screen.option + " " + ShellQuote(fixture),
         dir_);
@@ -849,6 +1219,276 @@ TEST_F(SessionTest, XvfbAboutAndFontInfoEqualTheHeadlessShots) {
                   testsupport::PicturePath(std::string("lumeno_xvfb_") + shot),
                   fs::copy_options::overwrite_existing);
   }
+}
+
+
+// ---- real X input, message boxes and private scripted runs under Xvfb ----
+
+// The host window of the program on the display, found by xdotool.
+std::string XWindow(const testsupport::VirtualDisplay& display) {
+  std::string out;
+  testsupport::RunCommand("DISPLAY=" + display.Name() +
+                              " timeout 60 xdotool search --sync --onlyvisible --name Lumeno 2>/dev/null"
+                              " | head -n 1",
+                          &out);
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// Runs xdotool with real input through the X server (XTEST) into the window,
+// once the window has the focus.
+void XInput(const testsupport::VirtualDisplay& display, const std::string& window,
+            const std::string& actions) {
+  testsupport::RunCommand("DISPLAY=" + display.Name() + " timeout 60 xdotool windowfocus --sync " +
+                              window + " " + actions + " >/dev/null 2>&1",
+                          nullptr);
+}
+
+class XSessionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    if (IsSkipped()) return;
+    if (!testsupport::HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is missing";
+    display_ = std::make_unique<testsupport::VirtualDisplay>();
+    if (!display_->Ready()) GTEST_SKIP() << "Xvfb cannot start";
+  }
+  // SDL runs keep leak detection on (SDL's own leaks are suppressed by name).
+  std::string Sdl() const {
+    return "LUMENO_HOST=sdl DISPLAY=" + display_->Name() + " SDL_VIDEODRIVER=x11";
+  }
+  // The same script headless and through SDL; both outputs.
+  std::pair<testsupport::Ran, testsupport::Ran> Both(const std::string& name,
+                                                     const std::string& body,
+                                                     const char* argument) {
+    fs::remove(registry_);
+    auto script = [&](const std::string& suffix) {
+      std::string text = body;
+      for (std::size_t at = text.find("@"); at != std::string::npos; at = text.find("@", at))
+        text.replace(at, 1, dir_ + "/" + name + suffix + "_");
+      return Script(name + suffix, text);
+    };
+    const testsupport::Ran headless = Run(script("_headless"), argument);
+    fs::remove(registry_);
+    const testsupport::Ran sdl = Run(script("_sdl"), argument, "", Sdl());
+    return {headless, sdl};
+  }
+  std::unique_ptr<testsupport::VirtualDisplay> display_;
+};
+
+// Message boxes are drawn on the virtual screen: through SDL as headless,
+// answered by a tap and by Enter.
+TEST_F(XSessionTest, MessageBoxesOnTheScreenAnsweredByTapAndEnter) {
+  const std::string rc4 = testsupport::CorpusFile("pdfminer__rc4-40.pdf");
+  struct Case {
+    std::string name;
+    std::string argument;
+    std::string before;  // up to the box
+    std::string box;     // the line printed once answered
+  };
+  std::vector<Case> cases = {{"missing", "missing.pdf", "wait 5200\n",
+                              "box: Cannot open the file | No such file -> 1"}};
+  // The password frame's OK with no password: the password is wrong.
+  if (!rc4.empty())
+    cases.push_back({"password", rc4, "wait 5200\nkey RETURN\nwait 300\n",
+                     "box: Error | Password is incorrect. -> 1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // First the box is shot and answered by Enter (headless), to find its
+    // OK button in the picture; then both runs answer it by a tap there.
+    const auto first = Both(c.name + "_enter", c.before + "shot @box.png\nkey RETURN\nwait 300\nkey ESCAPE\nstate\n",
+                            c.argument.c_str());
+    ASSERT_EQ(first.first.status, 0) << first.first.out << first.first.err;
+    ASSERT_EQ(first.second.status, 0) << first.second.out << first.second.err;
+    for (const testsupport::Ran* ran : {&first.first, &first.second})
+      EXPECT_NE(ran->out.find(c.box), std::string::npos) << ran->out;
+    const Picture headless = Load(dir_ + "/" + c.name + "_enter_headless_box.png");
+    const Picture sdl = Load(dir_ + "/" + c.name + "_enter_sdl_box.png");
+    EXPECT_EQ(CountDifferent(headless, sdl), 0);
+    fs::copy_file(dir_ + "/" + c.name + "_enter_sdl_box.png",
+                  testsupport::PicturePath("lumeno_box_" + c.name), fs::copy_options::overwrite_existing);
+    // The OK button: up the middle column from above the toolbar row, past
+    // the box's bottom edge, the next dark row is the button's.
+    const std::uint32_t frame = 0x000000;
+    int y = headless.height - 2 * kUnit;
+    while (y > 0 && headless.At(headless.width / 2, y) != frame) --y;
+    --y;
+    while (y > 0 && headless.At(headless.width / 2, y) != frame) --y;
+    ASSERT_GT(y, 40);
+    const std::string tap =
+        "tap " + std::to_string(headless.width / 2) + " " + std::to_string(y - 8) + "\n";
+    const auto second = Both(c.name + "_tap", c.before + tap + "wait 300\nkey ESCAPE\nstate\n",
+                             c.argument.c_str());
+    for (const testsupport::Ran* ran : {&second.first, &second.second}) {
+      EXPECT_EQ(ran->status, 0) << ran->out << ran->err;
+      EXPECT_NE(ran->out.find(c.box), std::string::npos) << ran->out;
+      EXPECT_NE(ran->out.find("state: title=\"Lumeno2 \""), std::string::npos) << ran->out;
+    }
+  }
+}
+
+// Typed with real X key events into the zoom field of the running viewer,
+// and read back; the same through the headless script.
+TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
+  const std::string fixture = Document("typing.pdf", 1);
+  const std::string tapZoom = "tap 128 312\nkey END\n";
+  const std::string typed = "a.b%+-/_";
+  const testsupport::Ran headless =
+      Run(Script("typed_h", "wait 5200\n" + tapZoom + "type " + typed + "\nstate\n"), fixture.c_str());
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  EXPECT_NE(headless.out.find("zoom=\"100%" + typed + "\""), std::string::npos) << headless.out;
+
+  struct Case {
+    std::string text;    // what xdotool types
+    std::string shown;   // what the field then holds after "100%"
+    std::string layout;  // the X keyboard's layout for it (empty: as it is)
+  };
+  // A character that the keyboard's layout lacks is typed by xdotool through
+  // a key it binds for a moment and unbinds again, which a slow program
+  // reads after the unbinding (nothing then): French has é on a key of its own.
+  const Case cases[] = {{typed, typed, ""}, {"\u00e9", "\u00e9", "fr"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (!c.layout.empty()) {
+      ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " " + c.layout +
+                                            " >/dev/null 2>&1",
+                                        nullptr),
+                0);
+    }
+    fs::remove(registry_);
+    const std::string out = dir_ + "/typing.out";
+    fs::remove(out);
+    fs::remove(out + ".status");
+    // The run holds (real time, bounded) until the field shows the text: the
+    // X input comes when it comes.
+    const std::string shown = "zoom=\"100%" + c.shown + "\"";
+    const std::string script =
+        Script("typed_x", "wait 5200\n" + tapZoom + "state\nuntil 60000 " + shown + "\nstate\n");
+    const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
+                                ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" +
+                                ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
+                                ") >/dev/null 2>&1 &";
+    testsupport::RunCommand(command, nullptr);
+    ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+    const std::string window = XWindow(*display_);
+    ASSERT_FALSE(window.empty());
+    XInput(*display_, window, "type --delay 60 " + ShellQuote(c.text));
+    ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+    EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
+    const std::vector<std::string> states = Lines(Read(out), "state:");
+    ASSERT_EQ(states.size(), 2u) << Read(out);
+    EXPECT_NE(states[1].find(shown), std::string::npos) << Read(out);
+  }
+}
+
+// The wheel through real X input scrolls the page as the headless script's
+// wheel does, and back; a page that fits has no bar and does not move.
+TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
+  // A tall page with its drawing at the top, so that scrolling moves it.
+  const std::string tall = Document("tall.pdf", 1, "[0 -550 200 150]");
+  // Headless first: where three notches towards the user take the page.
+  const testsupport::Ran headless =
+      Run(Script("wheel_h", "wait 5200\nwheel 100 150 -3\nwait 300\nstate\nshot " + dir_ +
+                                "/wheel_headless.png\nwheel 100 150 3\nwait 300\nshot " + dir_ +
+                                "/wheel_back.png\n"),
+          tall.c_str());
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  const std::vector<std::string> scrolled = Lines(headless.out, "state:");
+  ASSERT_EQ(scrolled.size(), 1u) << headless.out;
+  const std::size_t at = scrolled[0].find(" scroll=");
+  ASSERT_NE(at, std::string::npos) << scrolled[0];
+  const std::string scroll = scrolled[0].substr(at + 1);
+  EXPECT_NE(scroll, "scroll=0,0");
+
+  // Through SDL the run holds until the X input has scrolled the page as far.
+  fs::remove(registry_);
+  const std::string out = dir_ + "/wheel.out";
+  const std::string script =
+      Script("wheel_x", "wait 5200\nshot " + dir_ + "/wheel_before.png\nstate\nuntil 60000 " +
+                            scroll + "\nwait 300\nshot " + dir_ + "/wheel_sdl.png\n");
+  const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
+                              ShellQuote(Program()) + " " + ShellQuote(tall) + " >" + ShellQuote(out) +
+                              " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
+  testsupport::RunCommand(command, nullptr);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const std::string window = XWindow(*display_);
+  ASSERT_FALSE(window.empty());
+  // Three notches towards the user (button 5), the pointer over the page.
+  XInput(*display_, window,
+         "mousemove --sync --window " + window + " 200 300 click --repeat 3 --delay 80 5");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
+  EXPECT_EQ(Read(out).find("until: timed out"), std::string::npos) << Read(out);
+  const Picture before = Load(dir_ + "/wheel_before.png");
+  const Picture sdl = Load(dir_ + "/wheel_sdl.png");
+  EXPECT_GT(CountDifferent(before, sdl), 500);
+  EXPECT_EQ(CountDifferent(sdl, Load(dir_ + "/wheel_headless.png")), 0);
+  EXPECT_EQ(CountDifferent(before, Load(dir_ + "/wheel_back.png")), 0);
+  fs::copy_file(dir_ + "/wheel_sdl.png", testsupport::PicturePath("lumeno_wheel"),
+                fs::copy_options::overwrite_existing);
+  // A page that fits: the wheel changes nothing.
+  const std::string small = Document("small.pdf", 1);
+  const testsupport::Ran fits = Run(
+      Script("wheel_fits", "wait 5200\nshot " + dir_ + "/fits_a.png\nwheel 100 150 -3\nwait 300\nshot " +
+                               dir_ + "/fits_b.png\n"),
+      small.c_str());
+  ASSERT_EQ(fits.status, 0) << fits.out;
+  EXPECT_EQ(CountDifferent(Load(dir_ + "/fits_a.png"), Load(dir_ + "/fits_b.png")), 0);
+}
+
+// A scripted run while the user's viewer is open (both without a named
+// meeting place) keeps to itself: it runs all its steps and ends, and the
+// viewer is left as it was.
+TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
+  const std::string first = Document("open.pdf");
+  const std::string second = Document("scripted.pdf");
+  // The user's runtime directory, where the viewer's meeting place goes: a
+  // socket's path must be short.
+  char runtimeName[] = "/tmp/lumeno-run-XXXXXX";
+  ASSERT_NE(mkdtemp(runtimeName), nullptr);
+  const std::string runtime = runtimeName;
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{runtime};
+  const std::string common = "env -u LUMENO_PEER_DIR XDG_RUNTIME_DIR=" + ShellQuote(runtime) +
+                             " LUMENO_REGISTRY=" + ShellQuote(registry_) + " ";
+  // The user's viewer, on the screen until it is closed.
+  const std::string viewerOut = dir_ + "/viewer.out";
+  std::string pid;
+  testsupport::RunCommand("(cd " + ShellQuote(dir_ + "/docs") + " && exec " + common + "DISPLAY=" +
+                              display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) +
+                              " " + ShellQuote(first) + " >" + ShellQuote(viewerOut) +
+                              " 2>&1) & echo $!",
+                          &pid);
+  ASSERT_FALSE(XWindow(*display_).empty()) << Read(viewerOut);
+  // It listens at the default meeting place (soon after its window shows).
+  auto listening = [&] {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(runtime + "/lumeno", ec))
+      if (entry.path().extension() == ".sock") return true;
+    return false;
+  };
+  for (int i = 0; i < 60 * 20 && !listening(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(listening()) << Read(viewerOut);
+  const testsupport::Ran scripted = testsupport::RunCaptured(
+      "cd " + ShellQuote(dir_ + "/docs") + " && " + common + "LUMENO_SCRIPT=" +
+          ShellQuote(Script("private", "wait 5000\nstate\nctrl END\nstate\n")) + " " +
+          ShellQuote(Program()) + " " + ShellQuote(second),
+      dir_);
+  // The viewer is still there: the scripted run handed nothing over to it.
+  EXPECT_EQ(testsupport::RunCommand("kill " + pid, nullptr), 0);
+  EXPECT_EQ(scripted.status, 0) << scripted.out << scripted.err;
+  const std::vector<std::string> states = Lines(scripted.out, "state:");
+  ASSERT_EQ(states.size(), 2u) << scripted.out;
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - scripted.pdf\" page=\"3 of 3\""), std::string::npos)
+      << states[1];
+  EXPECT_EQ(scripted.err, "");
+  EXPECT_EQ(Read(viewerOut), "");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/win_file.h"
 #include "platform/win_registry.h"
 #include "tests/support/test_support.h"
+#include "tests/toolkit/support/probe_window.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "tests/viewer/settings_guard.h"
 #include "tests/viewer/viewer_test_util.h"
@@ -117,7 +118,7 @@ class ViewerAppTest : public tktest::ToolkitTest {
   }
 
   // A new run of the program over the same registry.
-  void Restart() {
+  void Restart(const std::u16string& commandLine = u"", bool splash = false) {
     delete app_;
     delete dispatcher_;
     SetDispatcher(nullptr);
@@ -125,7 +126,7 @@ class ViewerAppTest : public tktest::ToolkitTest {
     GScheme::ResetTable();
     dispatcher_ = new Dispatcher;
     app_ = new LumenoApp;
-    Start();
+    Start(commandLine, splash);
   }
 
   Rect BoundsOf(GWindow* w) {
@@ -311,7 +312,8 @@ TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
     return out;
   };
   using Names = std::vector<std::string>;
-  EXPECT_EQ(captions(v->FileMenu()), (Names{"Open", "Print", "-"}));
+  // No separator closes the File menu while there is no recent file.
+  EXPECT_EQ(captions(v->FileMenu()), (Names{"Open", "Print"}));
   EXPECT_EQ(captions(v->ZoomMenu()),
             (Names{"400%", "300%", "200%", "150%", "125%", "100%", "75%", "50%", "25%", "-",
                    "Zoom Box", "-", "Fit width", "Fit page"}));
@@ -404,6 +406,55 @@ TEST_F(ViewerAppTest, SplashShowsForFiveSeconds) {
   EXPECT_GE(hiddenAt, 5000u);
   EXPECT_LE(hiddenAt, 5200u);
   EXPECT_EQ(Lumeno().Splash(), nullptr);  // destroyed after the loop
+}
+
+// However the splash goes (its five seconds, a tap on it, a key while it
+// has the focus), the keyboard is the view's at once: the arrows and Page
+// Down scroll a large page without a tap on it first.
+TEST_F(ViewerAppTest, AfterTheSplashTheKeysScrollThePage) {
+  enum Way { kTimer, kTap, kKey };
+  const struct {
+    const char* how;
+    Way way;
+  } cases[] = {{"its timer", kTimer}, {"a tap", kTap}, {"a key", kKey}};
+  const std::string path = Document("large.pdf", 2, "[0 0 600 800]");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    Restart(Wide(path).Text(), true);
+    GImageSplash* splash = Lumeno().Splash();
+    ASSERT_NE(splash, nullptr);
+    bool shownFirst = false, hidden = false, focused = false;
+    int afterDown = -1, afterPageDown = -1, start = -1;
+    RunSteps({[&] {
+                shownFirst = splash->IsShown() != 0;
+                if (c.way == kTimer) {
+                  Host().Advance(5000);
+                } else if (c.way == kTap) {
+                  Host().Tap(120, 173);
+                } else {
+                  splash->SetFocus();
+                  Flush();
+                  Host().Key(VK_SPACE, u" ");
+                }
+              },
+              [&] {
+                Flush();
+                hidden = splash->IsShown() == 0;
+                focused = GetFocus() == View()->Handle();
+                start = View()->Visible().y;
+                Host().Key(VK_DOWN);
+              },
+              [&] {
+                afterDown = View()->Visible().y;
+                Host().Key(VK_NEXT);
+              },
+              [&] { afterPageDown = View()->Visible().y; }});
+    EXPECT_TRUE(shownFirst);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(afterDown, start + 4);
+    EXPECT_GT(afterPageDown, afterDown + 4);
+  }
 }
 
 TEST_F(ViewerAppTest, StartWithAFile) {
@@ -592,7 +643,10 @@ TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
   choose(2);  // c.pdf moves up, no duplicate
   EXPECT_EQ(recent(), (std::vector<std::string>{"c.pdf", "e.pdf", "d.pdf", "b.pdf"}));
   EXPECT_EQ(Title(), "Lumeno2 - c.pdf");
-  // The File menu mirrors them after its three entries.
+  // The File menu mirrors them after its three entries, the third the
+  // separator that came with the first recent file.
+  ASSERT_GT(View()->FileMenu()->ItemCount(), 2);
+  EXPECT_TRUE(View()->FileMenu()->ItemAt(2)->IsSeparator());
   auto menu = [&] {
     std::vector<std::string> out;
     for (int i = 3; i < View()->FileMenu()->ItemCount(); ++i)
@@ -721,6 +775,75 @@ TEST_F(ViewerAppTest, HandOverDuringAnOpenIsOpenedAfterwardsOnce) {
   EXPECT_EQ(Frame()->HandOversOpened(), 1);
   EXPECT_EQ(openedAfter, "second.pdf");
   (void)openedFirst;
+}
+
+// A page that renders long enough to pump (the render pumps at its first
+// poll, after 1,024 operators) follows a quick one. While it renders the
+// view is busy: a hand-over is kept and opened afterwards, and an open that
+// reaches the view all the same is refused without touching what it shows.
+TEST_F(ViewerAppTest, HandOverAndOpenDuringARender) {
+  std::string slow;
+  for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 150]", kPageContent, ""});
+  doc.pages.push_back({"[0 0 200 150]", slow, ""});
+  const std::string first = viewertest::WriteFile(dir_, "first.pdf", viewertest::BuildPdf(doc));
+  const std::string second = Document("second.pdf", 3);
+  Start(Wide(first).Text());
+  tktest::ProbeWindow probe("probe", nullptr, nullptr, Rect{0, 26, 10, 10});
+  ASSERT_EQ(App().CreateWindow(&probe), 1);
+  bool busyInRender = false;
+  int openAnswer = -100;
+  std::string titleAfterOpen;
+  probe.hook = [&](tktest::ProbeWindow&, UINT message, WPARAM, LPARAM) {
+    if (message != tktest::kPing) return 1;
+    busyInRender = View()->IsBusy() && Controller()->IsRendering();
+    openAnswer = View()->OpenDocument(Wide(second));
+    titleAfterOpen = Title();
+    return 1;
+  };
+  struct Shown {
+    std::string title, name, page;
+    int pages = 0;
+    bool kept = false;
+    int opened = -1;
+  };
+  Shown afterRender, afterwards;
+  auto look = [&](Shown* s) {
+    s->title = Title();
+    s->name = Utf8Of(View()->DocumentName());
+    s->page = Utf8Of(View()->PageField()->GetText());
+    s->pages = Controller()->PageCount();
+    s->kept = Frame()->HandOverKept();
+    s->opened = Frame()->HandOversOpened();
+  };
+  RunSteps({[&] {
+              // Both wait in the queue; the render's pump takes them.
+              PostHandOver(second);
+              PostMessageW(probe.Handle(), tktest::kPing, 0, 0);
+              View()->NextPage();
+              look(&afterRender);
+            },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); },
+            [&] { look(&afterwards); }});
+  EXPECT_TRUE(busyInRender);
+  EXPECT_EQ(openAnswer, 0);
+  EXPECT_EQ(titleAfterOpen, "Lumeno2 - first.pdf");
+  // The render ends on the page it drew, the hand-over kept.
+  EXPECT_EQ(afterRender.title, "Lumeno2 - first.pdf");
+  EXPECT_EQ(afterRender.name, "first.pdf");
+  EXPECT_EQ(afterRender.page, "2 of 2");
+  EXPECT_EQ(afterRender.pages, 2);
+  EXPECT_TRUE(afterRender.kept);
+  EXPECT_EQ(afterRender.opened, 0);
+  // Then it is opened, once.
+  EXPECT_EQ(afterwards.title, "Lumeno2 - second.pdf");
+  EXPECT_EQ(afterwards.name, "second.pdf");
+  EXPECT_EQ(afterwards.page, "1 of 3");
+  EXPECT_EQ(afterwards.pages, 3);
+  EXPECT_FALSE(afterwards.kept);
+  EXPECT_EQ(afterwards.opened, 1);
 }
 
 TEST_F(ViewerAppTest, HandOverWaitsForTheStartsOpenDialog) {
@@ -961,6 +1084,7 @@ TEST(ViewerEntry, HandOverPathIsAbsolute) {
       {u"sub/x y.pdf", here + u"/sub/x y.pdf"},
       {u"  ", here + u"/  "},
       {u"\"q.pdf\"", here + u"/\"q.pdf\""},
+      {u"\\x.pdf", here + u"/\\x.pdf"},  // a backslash starts a name, not a root
   };
   for (const auto& c : cases) {
     const String p = HandOverPath(String(c.line, -1, 0));

@@ -1,0 +1,571 @@
+// The document view's command table and commands in one process: every
+// source of the table built, the enabling rules, SetZoom keeping the zoom
+// centre, Fit without a usable page size, the page field's numbers, Copy
+// only of a selection, and the stylus modes (autoscroll, the rubber band
+// drawn by inversion, a capture taken away mid-drag).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/edit.h"
+#include "controls/popup.h"
+#include "controls/speed_button.h"
+#include "foundation/registry_codec.h"
+#include "platform/win_registry.h"
+#include "tests/support/test_support.h"
+#include "tests/toolkit/support/toolkit_fixture.h"
+#include "tests/viewer/settings_guard.h"
+#include "tests/viewer/viewer_test_util.h"
+#include "viewer/document_controller.h"
+#include "viewer/engine_start.h"
+#include "viewer/lumeno_app.h"
+#include "viewer/lumeno_view.h"
+#include "viewer/main_window.h"
+#include "viewer/view_commands.h"
+
+using viewertest::Wide;
+
+namespace {
+
+constexpr int kTaskBar = 26;
+
+const char* const kFont =
+    "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+// "Hello world" in black near the top of a 300 x 400 page, a blue square
+// at (200, 300)-(260, 360) under a link to page 2.
+const char* const kFirstPage =
+    "0 0 1 rg 200 300 60 60 re f 0 g BT /F1 18 Tf 30 350 Td (Hello world) Tj ET";
+
+std::string Utf8Of(const String& s) {
+  return testsupport::Utf8(std::u16string(s.Text(), s.CharCount()));
+}
+
+LPARAM Point2(int x, int y) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(y) << 16) | (x & 0xFFFF));
+}
+
+class ViewCommandsTest : public tktest::ToolkitTest {
+ protected:
+  static void SetUpTestSuite() { StartDocumentEngine(viewertest::FontsDirectory()); }
+
+  GApplication* MakeApplication() override { return new LumenoApp; }
+  bool InitApplication() override { return false; }
+
+  void SetUp() override {
+    ToolkitTest::SetUp();
+    dir_ = viewertest::TestScratch();
+  }
+
+  static void PutValue(const char16_t* name, const char16_t* value) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, GApplication::kSettingsKey, 0, nullptr, 0, 0,
+                              nullptr, &key, &disposition),
+              0);
+    String text(value, -1, 0);
+    EncodeRegistryText(text);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.Text()),
+                   static_cast<DWORD>(text.Length() * 2));
+    RegCloseKey(key);
+  }
+
+  // The viewer without the splash; "Enable Search" as asked.
+  void Start(bool search = true) {
+    PutValue(u"Show Splash", u"0");
+    PutValue(u"Enable Search", search ? u"1" : u"0");
+    ASSERT_EQ(App().Init(nullptr), 1);
+    ASSERT_NE(Frame(), nullptr);
+  }
+
+  LumenoWnd* Frame() { return static_cast<LumenoApp&>(App()).MainFrame(); }
+  LumenoView* View() { return Frame()->View(); }
+  DocumentController* Controller() { return Frame()->Controller(); }
+
+  // Pages of 300 x 400; the first has text and a link to the second.
+  std::string Document(int pages = 3, const std::string& mediaBox = "[0 0 300 400]") {
+    viewertest::TestDocument doc;
+    const int link = viewertest::FirstExtraObject(pages);
+    doc.pages.push_back({mediaBox, kFirstPage,
+                         std::string(kFont) + " /Annots [" + std::to_string(link) + " 0 R]"});
+    for (int i = 1; i < pages; ++i)
+      doc.pages.push_back({mediaBox, "0 0.6 0 rg 20 20 100 60 re f", kFont});
+    doc.extra.push_back("<< /Type /Annot /Subtype /Link /Rect [200 300 260 360] /Dest [" +
+                        viewertest::PageRef(pages > 1 ? 1 : 0) + " /XYZ null null null] >>");
+    return viewertest::WriteFile(dir_, "doc.pdf", viewertest::BuildPdf(doc));
+  }
+
+  void Open(const std::string& path) { ASSERT_EQ(View()->OpenDocument(Wide(path)), 1); }
+
+  bool Enabled(GPopup* menu, int index) { return menu->ItemAt(index)->IsEnabled() != 0; }
+
+  // Typed into the focused control, each character a key of its own.
+  void TypeText(const std::u16string& text) {
+    for (char16_t ch : text) Host().Key(0xE5, std::u16string(1, ch));
+  }
+
+  std::string Clipboard() {
+    std::u16string text;
+    if (!Host().Clipboard()->GetText(&text)) return "(none)";
+    return testsupport::Utf8(text);
+  }
+
+  // The stylus on the view, in client coordinates, as the platform sends it.
+  void Down(int x, int y) { View()->OnMessage(WM_LBUTTONDOWN, MK_LBUTTON, Point2(x, y)); }
+  void MoveTo(int x, int y) { View()->OnMessage(WM_MOUSEMOVE, MK_LBUTTON, Point2(x, y)); }
+  void Up(int x, int y, WPARAM keys = 0) { View()->OnMessage(WM_LBUTTONUP, keys, Point2(x, y)); }
+
+  viewertest::SettingsGuard guard_;
+  std::string dir_;
+};
+
+// Every source in the table reaches the view: the menus hold the rows'
+// captions at their indexes with separators in the gaps, the main window
+// has one Ctrl shortcut per row that names one, and every control exists.
+TEST_F(ViewCommandsTest, TheTableBuildsEverySource) {
+  Start();
+  LumenoView* v = View();
+  int shortcuts = 0;
+  for (const ViewCommand& row : ViewCommands()) {
+    SCOPED_TRACE(row.caption != nullptr ? testsupport::Utf8(row.caption) : "control");
+    ASSERT_NE(row.handler, nullptr);
+    if (row.menu != ViewMenu::kNone) {
+      GPopup* menu = v->MenuOf(row.menu);
+      ASSERT_NE(menu, nullptr);
+      ASSERT_EQ(v->ItemIndexOf(row), row.item);
+      EXPECT_EQ(Utf8Of(menu->ItemAt(row.item)->GetCaption()), testsupport::Utf8(row.caption));
+      for (int i = 0; i < row.item; ++i)
+        if (menu->ItemAt(i)->IsSeparator())
+          for (const ViewCommand& other : ViewCommands())
+            EXPECT_FALSE(other.menu == row.menu && other.item == i);
+    }
+    if (row.control != ViewControl::kNone) EXPECT_NE(v->ControlOf(row.control), nullptr);
+    if (row.shortcut != 0) {
+      ++shortcuts;
+      EXPECT_GE(Frame()->FindAccelerator({VK_CONTROL, row.shortcut}), 0);
+    }
+  }
+  EXPECT_EQ(shortcuts, 7);
+  EXPECT_EQ(Frame()->AcceleratorCount(), 7);
+  // The six menus' sizes: the Zoom menu has its two separators, Tools two,
+  // File its one before the recent files.
+  EXPECT_EQ(v->ZoomMenu()->ItemCount(), 14);
+  EXPECT_EQ(v->ToolsMenu()->ItemCount(), 8);
+  EXPECT_EQ(v->FileMenu()->ItemCount(), 3);
+
+  // Chosen by keys, a menu item runs its row: "Zoom Box" switches the mode.
+  // The Zoom button waits for a document.
+  EXPECT_EQ(v->ControlOf(ViewControl::kZoomButton)->IsInputEnabled(), 0);
+  Open(Document());
+  EXPECT_NE(v->ControlOf(ViewControl::kZoomButton)->IsInputEnabled(), 0);
+  Rect button;
+  v->ControlOf(ViewControl::kZoomButton)->GetBounds(&button);
+  Host().Tap(button.x + 4, button.y + 4);
+  Flush();
+  ASSERT_TRUE(v->ZoomMenu()->IsVisible());
+  for (int i = 0; i < 10; ++i) Host().Key(VK_DOWN);
+  Host().Key(VK_RETURN);
+  Flush();
+  EXPECT_EQ(v->MouseMode(), LumenoView::kModeZoomBox);
+}
+
+// The enabling rules: "Enable Search" for Find and Select Text; Copy and
+// Cancel selection follow the selection; a find enables only Cancel
+// selection; every UpdateCommands greys Copy and enables Print.
+TEST_F(ViewCommandsTest, EnablingRules) {
+  struct Row {
+    const char* name;
+    bool search;
+    bool select;  // a selection is made
+    bool find;    // a find that finds something
+    bool update;  // UpdateCommands after it
+    bool cancel;  // Cancel selection after it
+    // Find, Select Text, Copy, Cancel selection, Print.
+    bool find_on, select_on, copy_on, cancel_on, print_on;
+  };
+  const Row rows[] = {
+      {"search off", false, false, false, false, false, false, false, false, false, true},
+      {"search on", true, false, false, false, false, true, true, false, false, true},
+      {"a selection", true, true, false, false, false, true, true, true, true, true},
+      {"then UpdateCommands", true, true, false, true, false, true, true, false, true, true},
+      {"then Cancel selection", true, true, false, false, true, true, true, false, false, true},
+      {"a find", true, false, true, false, false, true, true, false, true, true},
+  };
+  Start();
+  const std::string doc = Document();
+  LumenoView* v = View();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // As General Options sets it; the open runs UpdateCommands.
+    v->Settings().enableSearchOn = row.search ? -1 : 0;
+    Open(doc);
+    if (row.select) {
+      // Over "Hello world" (30, 32)-(130, 50) at 100%.
+      EXPECT_EQ(v->SelectInBox(Rect{20, 20, 150, 40}), 1);
+      EXPECT_TRUE(v->SelectionPresent());
+    }
+    if (row.find) {
+      Host().AddStep([&] {
+        TypeText(u"world");
+        Host().Key(VK_RETURN);
+      });
+      EXPECT_EQ(v->Find(), 1);
+      EXPECT_EQ(Controller()->HighlightCount(), 1);
+    }
+    if (row.update) v->UpdateCommands();
+    if (row.cancel) v->CancelSelection();
+    GPopup* tools = v->ToolsMenu();
+    EXPECT_EQ(Enabled(tools, 2), row.find_on);
+    EXPECT_EQ(Enabled(tools, 5), row.select_on);
+    EXPECT_EQ(Enabled(tools, 6), row.copy_on);
+    EXPECT_EQ(Enabled(tools, 7), row.cancel_on);
+    EXPECT_EQ(Enabled(v->FileMenu(), 1), row.print_on);
+  }
+}
+
+
+// An encrypted document without the print and copy bits greys Print,
+// Select Text and Copy (Find stays with "Enable Search").
+TEST_F(ViewCommandsTest, PermissionsGreyPrintAndSelection) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const std::string plain = Document();
+  const std::string locked = dir_ + "/locked.pdf";
+  ASSERT_EQ(testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt '' owner 40 --print=n "
+                                    "--extract=n -- " + testsupport::ShellQuote(plain) + " " +
+                                        testsupport::ShellQuote(locked),
+                                    nullptr),
+            0);
+  Start();
+  Open(locked);
+  LumenoView* v = View();
+  EXPECT_TRUE(Enabled(v->ToolsMenu(), 2));
+  EXPECT_FALSE(Enabled(v->ToolsMenu(), 5));
+  EXPECT_FALSE(Enabled(v->ToolsMenu(), 6));
+  EXPECT_FALSE(Enabled(v->FileMenu(), 1));
+  // The plain file enables them again.
+  Open(plain);
+  EXPECT_TRUE(Enabled(v->ToolsMenu(), 5));
+  EXPECT_TRUE(Enabled(v->FileMenu(), 1));
+}
+
+// Every zoom goes through SetZoom, which keeps the point in the middle of
+// the view where it was on the page and then forgets it.
+TEST_F(ViewCommandsTest, SetZoomKeepsTheCentre) {
+  Start();
+  LumenoView* v = View();
+  // Without a document only the fields are refreshed.
+  EXPECT_EQ(v->ZoomPreset(0, 2), 1);
+  EXPECT_EQ(Utf8Of(v->ZoomField()->GetText()), "100%");
+  Open(Document());
+  int dx = 50, dy = 60;
+  v->ScrollBy(&dx, &dy);
+  ASSERT_EQ(v->Visible(), (Rect{50, 60, 224, 278}));
+  // The centre (50 + 112, 60 + 139) at 100% is (324, 398) at 200%.
+  EXPECT_EQ(v->ZoomPreset(0, 2), 1);
+  EXPECT_EQ(Controller()->GetZoom(), 2.0);
+  EXPECT_EQ(v->Visible(), (Rect{324 - 112, 398 - 139, 224, 278}));
+  EXPECT_EQ(v->ZoomCentreX(), 0);
+  EXPECT_EQ(v->ZoomCentreY(), 0);
+  EXPECT_EQ(v->RequestedCentreX(), 0.0);
+  EXPECT_TRUE(v->ZoomMenu()->ItemAt(2)->IsChecked());
+  // Back to 100%: the same point, within the rounding of halves.
+  EXPECT_EQ(v->ZoomPreset(0, 5), 1);
+  EXPECT_EQ(v->Visible(), (Rect{50, 60, 224, 278}));
+  // A preset index outside the nine does nothing.
+  EXPECT_EQ(v->ZoomPreset(0, 9), 0);
+  EXPECT_EQ(Controller()->GetZoom(), 1.0);
+}
+
+// Fit width and Fit page move the mark also when nothing can be fitted;
+// without a usable page size the zoom stays.
+TEST_F(ViewCommandsTest, FitWithoutAUsablePageSize) {
+  Start();
+  LumenoView* v = View();
+  GPopup* zoom = v->ZoomMenu();
+  auto marks = [&] {
+    std::string out;
+    for (int i = 0; i < zoom->ItemCount(); ++i)
+      if (zoom->ItemAt(i)->IsChecked()) out += (out.empty() ? "" : "|") + Utf8Of(zoom->ItemAt(i)->GetCaption());
+    return out;
+  };
+  // No document.
+  EXPECT_EQ(v->FitWidth(), 0);
+  EXPECT_EQ(marks(), "Fit width");
+  // A page whose box rounds to nothing: its size is no size.
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 0.3 0.3]", "", ""});
+  Open(viewertest::WriteFile(dir_, "tiny.pdf", viewertest::BuildPdf(doc)));
+  Point size;
+  ASSERT_EQ(Controller()->GetPageRect(&size), 1);
+  ASSERT_EQ(size, Point(0, 0));
+  const double before = Controller()->GetZoom();
+  EXPECT_EQ(v->FitPage(), 0);
+  EXPECT_EQ(marks(), "Fit page");
+  EXPECT_EQ(Controller()->GetZoom(), before);
+  EXPECT_EQ(v->FitWidth(), 0);
+  EXPECT_EQ(marks(), "Fit width");
+  EXPECT_EQ(Controller()->GetZoom(), before);
+  // A narrow page is fitted unclamped: 224 / 20 = 11.2.
+  Open(Document(1, "[0 0 20 400]"));
+  EXPECT_EQ(v->FitWidth(), 1);
+  EXPECT_DOUBLE_EQ(Controller()->GetZoom(), 224.0 / 20.0);
+  EXPECT_EQ(marks(), "Fit width");
+  // Zoom Box keeps its mark through them.
+  v->ZoomBox();
+  v->FitPage();
+  EXPECT_EQ(marks(), "Zoom Box|Fit page");
+}
+
+// The page field reads the leading number of its text; what names no page
+// of the document (0, past the end, below 0) moves nothing, and the field
+// shows the page again.
+TEST_F(ViewCommandsTest, PageFieldNumbers) {
+  Start();
+  Open(Document(5));
+  LumenoView* v = View();
+  const struct {
+    const char16_t* typed;
+    int page;
+  } rows[] = {{u"3", 3}, {u"4 of 5", 4}, {u" 2", 2}, {u"0", 2}, {u"6", 2},
+              {u"-1", 2}, {u"-2", 2}, {u"-3", 2}, {u"x", 2}, {u"5", 5}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testsupport::Utf8(row.typed));
+    v->PageField()->SetText(String(row.typed, -1, 0));
+    v->OnPageFieldEnter();
+    EXPECT_EQ(Controller()->CurrentPage(), row.page);
+    EXPECT_EQ(Utf8Of(v->PageField()->GetText()), std::to_string(row.page) + " of 5");
+  }
+  // The buttons at the ends do nothing and keep the field's text.
+  v->PageField()->SetText(String(u"typed", -1, 0));
+  EXPECT_EQ(v->NextPage(), 1);
+  EXPECT_EQ(v->LastPage(), 1);
+  EXPECT_EQ(Utf8Of(v->PageField()->GetText()), "typed");
+}
+
+// Copy puts a selection there and nothing else: without one (none made,
+// or cancelled) the clipboard keeps what another program put on it.
+TEST_F(ViewCommandsTest, CopyOnlyANonEmptySelection) {
+  Start();
+  LumenoView* v = View();
+  Host().Clipboard()->SetText(u"Earlier");
+  EXPECT_EQ(v->CopyToClipboard(), 1);
+  EXPECT_EQ(Clipboard(), "Earlier");
+  Open(Document());
+  EXPECT_EQ(v->CopyToClipboard(), 1);
+  EXPECT_EQ(Clipboard(), "Earlier");
+  // An empty box selects nothing.
+  EXPECT_EQ(v->SelectInBox(Rect{20, 150, 30, 30}), kDocumentFailed);
+  v->CopyToClipboard();
+  EXPECT_EQ(Clipboard(), "Earlier");
+  // Over "Hello world", by the Ctrl shortcut.
+  EXPECT_EQ(v->SelectInBox(Rect{20, 20, 150, 40}), 1);
+  Host().KeyDown(VK_CONTROL);
+  Host().Key('C');
+  Host().KeyUp(VK_CONTROL);
+  Flush();
+  EXPECT_EQ(Clipboard(), "Hello world");
+  // Cancelled, the selection copies nothing more.
+  Host().Clipboard()->SetText(u"Later");
+  v->CancelSelection();
+  EXPECT_EQ(Controller()->HighlightCount(), 0);
+  v->CopyToClipboard();
+  EXPECT_EQ(Clipboard(), "Later");
+}
+
+// The mode switches and their marks: a second choice goes back to
+// panning, the other entry switches directly, a finished drag ends the
+// mode.
+TEST_F(ViewCommandsTest, ModeSwitchesAndTheirMarks) {
+  Start();
+  LumenoView* v = View();
+  auto state = [&] {
+    return std::to_string(v->MouseMode()) +
+           (v->ZoomMenu()->ItemAt(10)->IsChecked() ? " zoom-box" : "") +
+           (v->ToolsMenu()->ItemAt(5)->IsChecked() ? " select" : "");
+  };
+  const struct {
+    int (LumenoView::*command)();
+    const char* after;
+  } rows[] = {{&LumenoView::ZoomBox, "2 zoom-box"},  {&LumenoView::ZoomBox, "1"},
+              {&LumenoView::SelectText, "3 select"}, {&LumenoView::ZoomBox, "2 zoom-box"},
+              {&LumenoView::SelectText, "3 select"}, {&LumenoView::SelectText, "1"}};
+  for (const auto& row : rows) {
+    (v->*row.command)();
+    EXPECT_EQ(state(), row.after);
+  }
+  Open(Document());
+  v->SelectText();
+  Down(20, 20);
+  MoveTo(150, 60);
+  Up(150, 60);
+  EXPECT_EQ(state(), "1");
+  EXPECT_EQ(Utf8Of(Controller()->SelectedText()), "Hello world");
+  v->ZoomBox();
+  Down(100, 100);
+  Up(102, 101);
+  EXPECT_EQ(state(), "1");
+  EXPECT_EQ(Controller()->GetZoom(), 1.25);
+}
+
+// Near an edge of the view area the rubber band scrolls the page by the
+// distance into the 40-pixel margin on every move, and its start corner
+// stays on its point of the page.
+TEST_F(ViewCommandsTest, AutoscrollKeepsTheStartOnItsPoint) {
+  Start();
+  Open(Document());
+  LumenoView* v = View();
+  v->ZoomPreset(0, 2);  // 600 x 800 in a view area of 224 x 278
+  int dx = -1000, dy = -1000;
+  v->ScrollBy(&dx, &dy);
+  v->SelectText();
+  Down(100, 100);
+  const struct {
+    int x, y;
+    Rect visible;
+    Rect band;
+  } moves[] = {
+      {150, 100, {0, 0, 224, 278}, {100, 100, 50, 0}},      // inside: no scroll
+      {200, 120, {16, 0, 224, 278}, {84, 100, 116, 20}},    // 16 into the right margin
+      {200, 120, {32, 0, 224, 278}, {68, 100, 132, 20}},    // again, on every move
+      {150, 250, {32, 12, 224, 278}, {68, 88, 82, 162}},    // 12 into the bottom one
+      {150, 150, {32, 12, 224, 278}, {68, 88, 82, 62}},     // back inside
+      {10, 150, {2, 12, 224, 278}, {98, 88, -88, 62}},      // 30 into the left one
+  };
+  for (const auto& m : moves) {
+    MoveTo(m.x, m.y);
+    EXPECT_EQ(v->Visible(), m.visible) << m.x << "," << m.y;
+    EXPECT_EQ(v->RubberBand(), m.band) << m.x << "," << m.y;
+    // The start corner is still the page point (100, 100).
+    EXPECT_EQ(v->Visible().x + v->RubberBand().x - v->PageRect().x, 100);
+    EXPECT_EQ(v->Visible().y + v->RubberBand().y - v->PageRect().y, 100);
+  }
+  Up(10, 150);
+  EXPECT_EQ(v->MouseMode(), LumenoView::kModePan);
+}
+
+// The rubber band is drawn by inversion on the screen: each move erases
+// the old band (drawing it again) before drawing the new one, so that
+// only the newest is seen.
+TEST_F(ViewCommandsTest, RubberBandByInversion) {
+  Start();
+  Open(Document());
+  LumenoView* v = View();
+  v->ZoomPreset(0, 2);
+  Flush();
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> before = Host().Screen(&width, &height);
+  // The pixels that differ from the screen before the drag.
+  auto changed = [&] {
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> now = Host().Screen(&w, &h);
+    std::vector<Point> out;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (now[y * w + x] != before[y * w + x]) out.push_back(Point(x, y - kTaskBar));
+    return out;
+  };
+  // Every changed pixel lies on the outline of r (client coordinates).
+  auto onOutline = [](const std::vector<Point>& points, const Rect& r) {
+    for (const Point& p : points) {
+      const bool inX = p.x >= r.x && p.x < r.x + r.width;
+      const bool inY = p.y >= r.y && p.y < r.y + r.height;
+      const bool edge = (inY && (p.x == r.x || p.x == r.x + r.width - 1)) ||
+                        (inX && (p.y == r.y || p.y == r.y + r.height - 1));
+      if (!edge) return false;
+    }
+    return !points.empty();
+  };
+  // Inside the margins, so that nothing scrolls.
+  v->ZoomBox();
+  Down(100, 100);
+  MoveTo(180, 170);
+  Flush();
+  EXPECT_TRUE(onOutline(changed(), Rect{100, 100, 80, 70}));
+  // Back to a smaller box: the first outline is gone.
+  MoveTo(150, 130);
+  Flush();
+  EXPECT_TRUE(onOutline(changed(), Rect{100, 100, 50, 30}));
+  // Right to left, above the start: the same as the mirrored box.
+  MoveTo(50, 60);
+  Flush();
+  EXPECT_TRUE(onOutline(changed(), Rect{50, 60, 50, 40}));
+}
+
+// A capture taken away in the middle of a pan ends the drag without
+// following a link (the message carries no point), and the window that
+// took the capture keeps it.
+TEST_F(ViewCommandsTest, CaptureTakenAwayFollowsNoLink) {
+  Start();
+  Open(Document());
+  LumenoView* v = View();
+  // On the link at (200, 40)-(260, 100) of the page.
+  Down(210, 70);
+  EXPECT_TRUE(v->IsStylusDragging());
+  EXPECT_EQ(GetCapture(), v->Handle());
+  v->ShowZoomMenu();
+  Flush();
+  EXPECT_FALSE(v->IsStylusDragging());
+  EXPECT_EQ(Controller()->CurrentPage(), 1);
+  EXPECT_TRUE(v->ZoomMenu()->IsVisible());
+  EXPECT_EQ(GetCapture(), v->ZoomMenu()->Handle());
+  Host().Key(VK_ESCAPE);
+  Flush();
+  // A release on the link follows it.
+  Down(210, 70);
+  Up(210, 70);
+  EXPECT_EQ(Controller()->CurrentPage(), 2);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Each menu pops up at (2, 7) of its button: File, Tools and Options left
+// of the point in portrait and above it in landscape, Info, Help and Zoom
+// above it in both; always inside the work area.
+class LandscapeCommandsTest : public ViewCommandsTest {
+ protected:
+  winhost::ScreenConfig Config() override { return winhost::ScreenConfig::Landscape(); }
+};
+
+void CheckMenuAnchors(LumenoView* v, bool portrait) {
+  const struct {
+    ViewControl button;
+    ViewMenu menu;
+    int anchor;  // 1 above the point, 2 left of it
+  } rows[] = {{ViewControl::kFileButton, ViewMenu::kFile, portrait ? 2 : 1},
+              {ViewControl::kInfoButton, ViewMenu::kInfo, 1},
+              {ViewControl::kOptionsButton, ViewMenu::kOptions, portrait ? 2 : 1},
+              {ViewControl::kToolsButton, ViewMenu::kTools, portrait ? 2 : 1},
+              {ViewControl::kHelpButton, ViewMenu::kHelp, 1},
+              {ViewControl::kZoomButton, ViewMenu::kZoom, 1}};
+  Rect work;
+  GWindow::GetWorkArea(&work);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.button));
+    Rect b, m;
+    v->ControlOf(row.button)->GetBounds(&b);
+    EXPECT_EQ(GCallback(FindViewCommand(row.button)->handler, v).Call(), 1);
+    GPopup* menu = v->MenuOf(row.menu);
+    ASSERT_TRUE(menu->IsVisible());
+    menu->GetBounds(&m);
+    int x = b.x + 2, y = b.y + 7;
+    if (row.anchor == 1) y -= m.height;
+    else x -= m.width;
+    x = std::max(std::min(x, work.x + work.width - m.width), work.x);
+    y = std::max(std::min(y, work.y + work.height - m.height), work.y);
+    EXPECT_EQ(m.x, x);
+    EXPECT_EQ(m.y, y);
+    menu->SetVisible(0);
+  }
+}
+
+TEST_F(ViewCommandsTest, MenusPopUpAtTheirAnchors) {
+  Start();
+  CheckMenuAnchors(View(), true);
+}
+
+TEST_F(LandscapeCommandsTest, MenusPopUpAtTheirAnchors) {
+  Start();
+  CheckMenuAnchors(View(), false);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// Printing: the print dialog, then the current page or every page rendered
+// by the document controller onto a page device over the printer's device
+// context, each page fitted to the paper by its own size.
+#include <cstdint>
+
+#include "device/page_gdc.h"
+#include "foundation/allocator.h"
+#include "foundation/memory_consumer.h"
+#include "foundation/setting_names.h"
+#include "foundation/settings_store.h"
+#include "pdf/security/pdf_security.h"
+#include "pdf/syntax/pdf_file.h"
+#include "platform/win_gdi.h"
+#include "platform/win_print.h"
+#include "platform/win_user.h"
+#include "toolkit/messages.h"
+#include "viewer/document_controller.h"
+#include "viewer/file_dialogs.h"
+#include "viewer/lumeno_progress_indicator.h"
+#include "viewer/lumeno_view.h"
+
+namespace {
+
+constexpr char16_t kJobName[] = u"Lumeno Document";
+constexpr DWORD kPauseAfterPageMs = 500;
+// RenderTo's zoom that fits the page to the device.
+constexpr double kFitPage = -1.0;
+
+// The indicator of an all-pages job: shown and begun, then ended and hidden
+// once, whichever way the job ends.
+class JobProgress {
+ public:
+  explicit JobProgress(LumenoProgressIndicator* indicator) : indicator_(indicator) {}
+  ~JobProgress() { Stop(); }
+  JobProgress(const JobProgress&) = delete;
+  JobProgress& operator=(const JobProgress&) = delete;
+
+  void Start() {
+    if (indicator_ == nullptr || running_) return;
+    indicator_->Show(-1);
+    indicator_->Begin();
+    running_ = true;
+  }
+  void Step(int percent) {
+    if (running_) indicator_->Step(percent);
+  }
+  void Stop() {
+    if (!running_) return;
+    indicator_->End();
+    indicator_->Show(0);
+    running_ = false;
+  }
+
+ private:
+  LumenoProgressIndicator* indicator_;
+  bool running_ = false;
+};
+
+// The pages of one job on the printer's device context; false on a printing
+// error (a step the printer refused, or a page that could not be rendered).
+bool PrintPages(DocumentController& document, GDC* device, HDC hdc, bool allPages,
+                JobProgress& progress) {
+  if (!allPages) {
+    return StartPage(hdc) > 0 &&
+           document.RenderTo(document.GetPageNumber(), kFitPage, device) == 1 &&
+           EndPage(hdc) > 0 && EndDoc(hdc) > 0;
+  }
+  progress.Start();
+  int count = document.PageCount();
+  for (int i = 1; i <= count; ++i) {
+    const int step = 100 * i;
+    if (StartPage(hdc) <= 0) return false;
+    if (document.RenderTo(i, kFitPage, device) != 1) return false;
+    progress.Step(step / count);
+    Sleep(kPauseAfterPageMs);
+    // Fonts and document caches of this page go before the next one.
+    FreeConsumerMemory(-1);
+    CompactAllocators(-1);
+    if (EndPage(hdc) <= 0) return false;
+    count = document.PageCount();
+  }
+  progress.Stop();
+  return EndDoc(hdc) > 0;
+}
+
+void ShowPrintingError() {
+  GWindow::MessageBox(String(u"Fatal printing error", -1, 1), String(u"Error", -1, 1), nullptr,
+                      MB_OK);
+}
+
+}  // namespace
+
+int LumenoView::Print() {
+  // Nothing to print without a document, nor from one that forbids it (the
+  // File menu greys "Print" then, but Ctrl+P still comes here).
+  if (controller_ == nullptr || controller_->IsOpen() == 0) return 1;
+  if (const PdfFile* file = controller_->File();
+      file != nullptr && (file->Permissions() & kPdfPermPrint) == 0)
+    return 1;
+  if (printDialog_ == nullptr) return kStatusInvalid;
+
+  BusyScope busy(this);
+  if (printDialog_->Show() == 0) return kStatusInvalid;
+  const bool allPages = printDialog_->AllPagesChosen() != 0;
+  HDC hdc = printDialog_->GetPrinterDC();
+  const Point size(GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES));
+  // The whole printable area, without margins.
+  PageGDC* device = size.x > 0 && size.y > 0 ? new PageGDC(hdc, size) : nullptr;
+  if (device == nullptr) {
+    // Without a page device nothing can be printed: a printing error.
+    DeleteDC(hdc);
+    ShowPrintingError();
+    return 1;
+  }
+  {
+    // Printed text is not anti-aliased, and the indicator shows while each
+    // page renders; all three come back as they were, AAMethod first (the
+    // last made is restored first).
+    SettingOverride progress(SectionInterface, KeyProgressIndicator, SettingValue::OfBoolean(true));
+    SettingOverride aaType(SectionFontSystem, KeyAAType, SettingValue::OfInteger(0));
+    SettingOverride aaMethod(SectionFontSystem, KeyAAMethod, SettingValue::OfInteger(0));
+
+    DOCINFOW info = {};
+    info.cbSize = sizeof info;
+    info.lpszDocName = kJobName;
+    if (StartDocW(hdc, &info) <= 0) {
+      // The output cannot be made (a folder without write permission, a
+      // full disk): the user must know that nothing was printed.
+      ShowPrintingError();
+    } else {
+      JobProgress indicator(progressIndicator_);
+      if (!PrintPages(*controller_, device, hdc, allPages, indicator)) {
+        AbortDoc(hdc);
+        indicator.Stop();
+        ShowPrintingError();
+      }
+    }
+    delete device;
+    DeleteDC(hdc);
+  }
+  return 1;
+}
