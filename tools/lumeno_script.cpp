@@ -436,8 +436,10 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       std::string text = c.rest.substr(c.rest.find(a[0]) + a[0].size());
       text.erase(0, text.find_first_not_of(" \t"));
       host->AddStep([=] {
-        host->Hold([text] { return (StateLine() + "\n" + ViewLine()).find(text) != std::string::npos; }, ms,
-                   [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
+        host->Hold(
+            [text] { return (StateLine() + "\n" + ViewLine()).find(text) != std::string::npos; },
+            ms,
+            [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
       });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());

@@ -1448,17 +1448,18 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
 TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf is missing";
   // xdotool types through the keyboard's layout: the same one everywhere.
-  ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1",
-                                    nullptr),
+  ASSERT_EQ(testsupport::RunCommand(
+                "setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1", nullptr),
             0);
   const std::string password = "p@ss,word!;";
   const std::string plain =
       viewertest::WriteFile(dir_ + "/docs", "plain.pdf", viewertest::CommandsDocument());
   const std::string locked = dir_ + "/docs/locked.pdf";
-  ASSERT_EQ(testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt " + ShellQuote(password) + " owner 40 -- " +
-                                        ShellQuote(plain) + " " + ShellQuote(locked),
-                                    nullptr),
-            0);
+  ASSERT_EQ(
+      testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt " + ShellQuote(password) +
+                                  " owner 40 -- " + ShellQuote(plain) + " " + ShellQuote(locked),
+                              nullptr),
+      0);
 
   // Screen points of the portrait screen, and where xdotool puts them in the
   // host window (scale 2: the middle of the point's square).
@@ -1468,38 +1469,60 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   auto at = [](int x, int y) {
     return "--window %w " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1);
   };
-  auto xTap = [&](int x, int y) { return "mousemove --sync " + at(x, y) + " click 1"; };
+  // No --sync on the moves: xdotool then waits for the pointer to move,
+  // seconds long when it is there already (a second tap on Tools). The X
+  // server keeps the order of the moves and clicks anyway.
+  auto xTap = [&](int x, int y) { return "mousemove " + at(x, y) + " click 1"; };
   const int toolsY = ColumnButtonY(3);
   struct Step {
     std::string name;
-    std::string script;            // the headless run's input
-    std::vector<std::string> x;    // the same through xdotool (%w: the window)
-    std::string line, item;        // what the SDL run waits for: the headless value
+    std::string script;          // the headless run's input
+    std::vector<std::string> x;  // the same through xdotool (%w: the window)
+    std::string line, item;      // what the SDL run waits for: the headless value
   };
   std::string backs;
   for (int i = 0; i < 5; ++i) backs += "key BACK\n";
-  std::string drag = "mousemove --sync " + at(150, 200) + " mousedown 1";
-  for (int i = 1; i <= 5; ++i) drag += " mousemove --sync " + at(150 - 10 * i, 200 - 10 * i);
+  // The drag brings the blue square (the link) into view, from a point
+  // away from it to another.
+  std::string drag = "mousemove " + at(170, 60) + " mousedown 1";
+  for (int i = 1; i <= 5; ++i) drag += " mousemove " + at(170 - 22 * i, 60 + 44 * i);
   drag += " mouseup 1";
   const std::vector<Step> steps = {
       {"password_dialog", "", {}, "view:", "dialog"},
-      {"password", "type " + password + "\nkey RETURN\n",
-       {"type --delay 60 " + ShellQuote(password), "key Return"}, "state:", "current"},
+      {"password",
+       "type " + password + "\nkey RETURN\n",
+       {"type --delay 60 " + ShellQuote(password), "key Return"},
+       "state:",
+       "current"},
       {"link", tap(210, 96), {xTap(210, 96)}, "state:", "current"},
       {"home", "ctrl HOME\n", {"key ctrl+Home"}, "state:", "current"},
-      {"zoom_field", tap(128, 312) + "key END\n" + backs + "type 50%\nkey RETURN\n",
+      {"zoom_field",
+       tap(128, 312) + "key END\n" + backs + "type 50%\nkey RETURN\n",
        {xTap(128, 312), "key --delay 60 End BackSpace BackSpace BackSpace BackSpace BackSpace",
         "type --delay 60 50%", "key Return"},
-       "view:", "zoom"},
-      {"zoom_menu", tap(152, 312) + "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\n",
-       {xTap(152, 312), "key --delay 60 Down Down Down Return"}, "view:", "zoom"},
-      {"pan", "drag 150 200 100 150 5\n", {drag}, "view:", "visible"},
-      {"find_dialog", tap(kColumnX, toolsY) + "key DOWN\nkey DOWN\nkey RETURN\n",
-       {xTap(kColumnX, toolsY), "key --delay 60 Down Down Return"}, "view:", "dialog"},
-      {"find", "type fox\nkey RETURN\n", {"type --delay 60 fox", "key Return"}, "view:",
+       "view:",
+       "zoom"},
+      {"zoom_menu",
+       tap(152, 312) + "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\n",
+       {xTap(152, 312), "key --delay 60 Down Down Down Return"},
+       "view:",
+       "zoom"},
+      {"pan", "drag 170 60 60 280 5\n", {drag}, "view:", "visible"},
+      {"find_dialog",
+       tap(kColumnX, toolsY) + "key DOWN\nkey DOWN\nkey RETURN\n",
+       {xTap(kColumnX, toolsY), "key --delay 60 Down Down Return"},
+       "view:",
+       "dialog"},
+      {"find",
+       "type fox\nkey RETURN\n",
+       {"type --delay 60 fox", "key Return"},
+       "view:",
        "highlights"},
-      {"go_to_dialog", tap(kColumnX, toolsY) + "key DOWN\nkey RETURN\n",
-       {xTap(kColumnX, toolsY), "key --delay 60 Down Return"}, "view:", "dialog"},
+      {"go_to_dialog",
+       tap(kColumnX, toolsY) + "key DOWN\nkey RETURN\n",
+       {xTap(kColumnX, toolsY), "key --delay 60 Down Return"},
+       "view:",
+       "dialog"},
       {"go_to", "type 4\nkey RETURN\n", {"type 4", "key Return"}, "state:", "current"},
   };
 
@@ -1537,7 +1560,8 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
     const std::size_t start = line.find(" " + name + "=");
     if (start == std::string::npos) return std::string();
     const std::size_t value = start + name.size() + 2;
-    std::size_t end = line[value] == '"' ? line.find('"', value + 1) + 1 : line.find(' ', value) + 1;
+    std::size_t end =
+        line[value] == '"' ? line.find('"', value + 1) + 1 : line.find(' ', value) + 1;
     if (end == 0) end = line.size();
     return line.substr(start, end - start);
   };
@@ -1558,6 +1582,7 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   EXPECT_EQ(conditions[2], " current=3/5 ");
   EXPECT_EQ(conditions[4], " zoom=0.5 ");
   EXPECT_EQ(conditions[5], " zoom=2 ");
+  EXPECT_EQ(conditions[6], " visible=298,41,224,278 ");
   EXPECT_EQ(conditions[8], " highlights=3 ");
   EXPECT_EQ(conditions[9], " dialog=\"Go To Page\"");
   EXPECT_EQ(conditions[10], " current=4/5 ");
@@ -1593,10 +1618,13 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   EXPECT_EQ(sdl.find("until: timed out"), std::string::npos) << sdl;
   EXPECT_EQ(Lines(sdl, "state:"), states) << sdl;
   EXPECT_EQ(Lines(sdl, "view:"), views) << sdl;
+  // The password is kept nowhere.
+  for (const std::string& text : {sdl, headless.out, Read(registry_)})
+    EXPECT_EQ(text.find("word!"), std::string::npos) << text;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    EXPECT_EQ(CountDifferent(Load(shotPath("headless", step.name)), Load(shotPath("sdl", step.name))),
-              0);
+    EXPECT_EQ(
+        CountDifferent(Load(shotPath("headless", step.name)), Load(shotPath("sdl", step.name))), 0);
     fs::copy_file(shotPath("sdl", step.name), testsupport::PicturePath("lumeno_x_" + step.name),
                   fs::copy_options::overwrite_existing);
   }
