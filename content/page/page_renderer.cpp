@@ -232,15 +232,15 @@ bool NumberOf(PdfObject* object, double* value) {
 constexpr int kBorderSolid = 1;
 constexpr int kBorderDashed = 2;
 
-// The page's visible box on the device, rounded outwards. False when the
-// page has no box or the box covers the whole device, as it does on a page
-// bitmap of the box's size: only a larger device (a printer's paper) needs
-// the cut, and other renders stay as they were.
+// The page's box as it is shown (a page without a usable one is US Letter)
+// on the device, rounded outwards. False when the box covers the whole
+// device, as it does on a page bitmap of the box's size: only a larger device
+// (a printer's paper) needs the cut, and other renders stay as they were.
 bool BoxOutsideClip(const PdfPage& page, GDC& device, const Matrix& matrix, Rect* clip) {
-  PdfRect* box = page.VisibleBox();
-  if (box == nullptr) return false;
-  const double xs[4] = {box->X1(), box->X2(), box->X2(), box->X1()};
-  const double ys[4] = {box->Y1(), box->Y1(), box->Y2(), box->Y2()};
+  double x1, y1, x2, y2;
+  page.UsableBox(&x1, &y1, &x2, &y2);
+  const double xs[4] = {x1, x2, x2, x1};
+  const double ys[4] = {y1, y1, y2, y2};
   double left = 0, top = 0, right = 0, bottom = 0;
   for (int i = 0; i < 4; ++i) {
     double x, y;

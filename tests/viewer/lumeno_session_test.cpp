@@ -486,7 +486,7 @@ TEST_F(SessionTest, InfoDialogsFromTheirMenus) {
   // Enter accepts Security Info like its button: the password dialog comes;
   // the user password is no owner's, the owner's opens everything.
   script += MenuEntry(kInfoButton, 2) + "key RETURN\nwait 300\nshot security_password.png\n" +
-            "type user\nkey RETURN\nwait 300\ntype owner\nkey RETURN\n" + after();
+            "type user\nkey RETURN\nwait 300\nkey RETURN\ntype owner\nkey RETURN\n" + after();
   script += MenuEntry(kInfoButton, 2) + "shot security_info_owner.png\nkey RETURN\n" + after();
   const testsupport::Ran ran = Run(Script("info", script), fixture.c_str());
   EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
@@ -910,7 +910,9 @@ TEST_F(SessionTest, SettingsFileSurvivesASession) {
     fs::remove(dir_ + "/witness", ec);
     fs::create_hard_link(target, dir_ + "/witness");
     const std::string bytesBefore = ReadAsRoot(target);
-    const testsupport::Ran ran = Run(Script("second", "key END\nkey RETURN\nwait 5000\nstate\n"),
+    // Where the file cannot be read, a box says so first and is answered.
+    const std::string answer = c.readable ? "" : "key RETURN\n";
+    const testsupport::Ran ran = Run(Script("second", answer + "key END\nkey RETURN\nwait 5000\nstate\n"),
                                      nullptr, "", "", /*asOrdinaryUser=*/!c.readable);
     EXPECT_EQ(ran.status, 0) << ran.out << ran.err;
     const std::string after = ReadAsRoot(target);

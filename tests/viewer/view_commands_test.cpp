@@ -149,10 +149,10 @@ TEST_F(ViewCommandsTest, TheTableBuildsEverySource) {
   EXPECT_EQ(shortcuts, 7);
   EXPECT_EQ(Frame()->AcceleratorCount(), 7);
   // The six menus' sizes: the Zoom menu has its two separators, Tools two,
-  // File its one before the recent files.
+  // File none while there are no recent files.
   EXPECT_EQ(v->ZoomMenu()->ItemCount(), 14);
   EXPECT_EQ(v->ToolsMenu()->ItemCount(), 8);
-  EXPECT_EQ(v->FileMenu()->ItemCount(), 3);
+  EXPECT_EQ(v->FileMenu()->ItemCount(), 2);
 
   // Chosen by keys, a menu item runs its row: "Zoom Box" switches the mode.
   // The Zoom button waits for a document.
