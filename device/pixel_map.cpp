@@ -12,51 +12,12 @@ constinit HeapHandle PixelMap::BufferHeap{kHeapGeneral, 0};
 
 static_assert(sizeof(DibPixelMap) == sizeof(PixelMap), "both kinds of map share one pool");
 
-namespace {
-
-// The header of the shared DIB followed by a grey table, which a 24-bit
-// section does not use but the platform's structure has room for.
-struct SharedDibInfo {
-  BITMAPINFOHEADER header;
-  RGBQUAD colors[256];
-};
-
-// Process-wide state of all DIB maps; drawing happens on the main thread only.
-struct SharedDib {
-  HDC dc = nullptr;
-  HBITMAP dib = nullptr;
-  HGDIOBJ previous = nullptr;  // selected in the DC before the DIB
-  std::uint8_t* bits = nullptr;
-  int stride = 0;
-  SharedDibInfo info = {};
-  int users = 0;
-};
-constinit SharedDib shared;
-
-int DibWidth() { return shared.info.header.biWidth; }
-int DibHeight() {
-  const LONG h = shared.info.header.biHeight;
-  return h < 0 ? -h : h;
-}
-
-void ReleaseDib() {
-  if (shared.dib == nullptr) return;
-  SelectObject(shared.dc, shared.previous);
-  DeleteObject(shared.dib);
-  shared.dib = nullptr;
-  shared.bits = nullptr;
-  shared.previous = nullptr;
-  shared.stride = 0;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // PixelMap
 
 PixelMap::PixelMap(int w, int h) {
-  width = w;
-  height = h;
+  width = fullWidth = w;
+  height = fullHeight = h;
   if (w > 0 && h > 0) Allocate(static_cast<std::int64_t>(w) * h);
 }
 
@@ -85,11 +46,63 @@ int PixelMap::DrawableRows() const {
 
 int PixelMap::Resize(int w, int h) {
   const std::int64_t wanted = static_cast<std::int64_t>(std::max(w, 0)) * std::max(h, 0);
-  const std::int64_t current = static_cast<std::int64_t>(std::max(width, 0)) * std::max(height, 0);
-  if (wanted > current || buffer == nullptr) Allocate(wanted);
+  if (wanted > capacity_ || buffer == nullptr) Allocate(wanted);
+  width = fullWidth = w;
+  height = fullHeight = h;
+  left = top = 0;
+  return buffer != nullptr ? 1 : 0;
+}
+
+void PixelMap::CropToInk() {
+  const int rows = DrawableRows();
+  if (rows == 0) return;
+  int x0 = width, x1 = 0, y0 = rows, y1 = 0;
+  for (int j = 0; j < rows; ++j) {
+    const std::uint8_t* row = buffer + static_cast<std::int64_t>(j) * width;
+    int first = 0;
+    while (first + 8 <= width) {
+      std::uint64_t eight;
+      std::memcpy(&eight, row + first, 8);
+      if (eight != 0) break;
+      first += 8;
+    }
+    while (first < width && row[first] == 0) ++first;
+    if (first == width) continue;
+    int last = width;
+    while (row[last - 1] == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    if (y0 == rows) y0 = j;
+    y1 = j + 1;
+  }
+  if (y0 == rows) {  // no coverage at all
+    x0 = x1 = y0 = y1 = 0;
+  }
+  const int w = x1 - x0, h = y1 - y0;
+  if (w == width && h == height) return;
+  for (int j = 0; j < h; ++j) {
+    std::memmove(buffer + static_cast<std::int64_t>(j) * w,
+                 buffer + static_cast<std::int64_t>(y0 + j) * width + x0,
+                 static_cast<std::size_t>(w));
+  }
+  const std::int64_t bytes = static_cast<std::int64_t>(w) * h;
+  // Cached glyphs live long: a buffer of much more than the box is given back.
+  constexpr std::int64_t kSlack = 64;
+  if (capacity_ > 2 * bytes + kSlack) {
+    auto* smaller = static_cast<std::uint8_t*>(
+        BufferHeap.Alloc(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))));
+    if (smaller != nullptr) {
+      if (bytes > 0) std::memcpy(smaller, buffer, static_cast<std::size_t>(bytes));
+      BufferHeap.Free(buffer);
+      buffer = smaller;
+      capacity_ = std::max<std::int64_t>(bytes, 1);
+    }
+  }
+  writePosition = buffer;
+  left += x0;
+  top += y0;
   width = w;
   height = h;
-  return buffer != nullptr ? 1 : 0;
 }
 
 Drawable* PixelMap::Clone() {
@@ -98,7 +111,15 @@ Drawable* PixelMap::Clone() {
   const int rows = DrawableRows();
   if (copy->buffer != nullptr && rows > 0)
     std::memcpy(copy->buffer, buffer, static_cast<std::size_t>(rows) * width);
+  copy->CopyGeometry(*this);
   return copy;
+}
+
+void PixelMap::CopyGeometry(const PixelMap& other) {
+  left = other.left;
+  top = other.top;
+  fullWidth = other.fullWidth;
+  fullHeight = other.fullHeight;
 }
 
 int PixelMap::Draw(const Point& position, GDC& device) {
@@ -106,12 +127,12 @@ int PixelMap::Draw(const Point& position, GDC& device) {
   const int fr = GetRValue(foreground), fg = GetGValue(foreground), fb = GetBValue(foreground);
   for (int j = 0; j < rows; ++j) {
     const std::uint8_t* row = buffer + static_cast<std::int64_t>(j) * width;
-    const std::int64_t y = static_cast<std::int64_t>(position.y) + j;
+    const std::int64_t y = static_cast<std::int64_t>(position.y) + top + j;
     if (y < INT32_MIN || y > INT32_MAX) continue;
     for (int i = 0; i < width; ++i) {
       const int c = row[i];
       if (c == 0) continue;
-      const std::int64_t x = static_cast<std::int64_t>(position.x) + i;
+      const std::int64_t x = static_cast<std::int64_t>(position.x) + left + i;
       if (x < INT32_MIN || x > INT32_MAX) continue;
       if (c >= kFullCoverage) {
         device.SetPixel(static_cast<int>(x), static_cast<int>(y), foreground);
@@ -132,90 +153,14 @@ int PixelMap::Draw(const Point& position, GDC& device) {
 // ---------------------------------------------------------------------------
 // DibPixelMap
 
-DibPixelMap::DibPixelMap(int w, int h) : PixelMap(w, h) {
-  ++shared.users;
-  EnsureDib();
-}
-
-DibPixelMap::DibPixelMap(const DibPixelMap& other) : PixelMap(other.width, other.height) {
-  ++shared.users;
-  EnsureDib();
-  const int rows = other.DrawableRows();
-  if (buffer != nullptr && rows > 0)
-    std::memcpy(buffer, other.buffer, static_cast<std::size_t>(rows) * other.width);
-}
-
-DibPixelMap::~DibPixelMap() {
-  if (--shared.users <= 0) {
-    shared.users = 0;
-    if (shared.dc != nullptr) {
-      if (shared.dib != nullptr) {
-        ReleaseDib();
-        shared.info.header.biWidth = -1;
-        shared.info.header.biHeight = -1;
-      }
-      DeleteDC(shared.dc);
-      shared.dc = nullptr;
-    }
-  }
-}
-
-int DibPixelMap::IsValid() { return buffer != nullptr && shared.bits != nullptr ? 1 : 0; }
-
 Drawable* DibPixelMap::Clone() {
   DibPixelMap* copy = new DibPixelMap(width, height);
   if (copy == nullptr) return nullptr;
   const int rows = DrawableRows();
   if (copy->buffer != nullptr && rows > 0)
     std::memcpy(copy->buffer, buffer, static_cast<std::size_t>(rows) * width);
+  copy->CopyGeometry(*this);
   return copy;
-}
-
-int DibPixelMap::Resize(int w, int h) {
-  PixelMap::Resize(w, h);
-  EnsureDib();
-  return -1;
-}
-
-void DibPixelMap::EnsureDib() {
-  if (shared.dc == nullptr) {
-    shared.dc = CreateCompatibleDC(nullptr);
-    if (shared.dc == nullptr) return;
-  }
-  const int w = std::max(width, 1), h = std::max(height, 1);
-  BITMAPINFOHEADER& hd = shared.info.header;
-  if (shared.dib != nullptr) {
-    if (DibWidth() >= w && DibHeight() >= h) return;
-    ReleaseDib();
-    hd.biWidth = std::max<LONG>(hd.biWidth, w);
-    hd.biHeight = -std::max<LONG>(DibHeight(), h);
-  } else {
-    hd.biSize = sizeof(BITMAPINFOHEADER);
-    hd.biWidth = w;
-    hd.biHeight = -h;
-    hd.biPlanes = 1;
-    hd.biBitCount = 24;
-    hd.biCompression = BI_RGB;
-    hd.biSizeImage = 0;
-    hd.biXPelsPerMeter = 100;
-    hd.biYPelsPerMeter = 100;
-    hd.biClrUsed = 0;
-    hd.biClrImportant = 0;
-    for (int i = 0; i < 256; ++i) {
-      shared.info.colors[i] =
-          RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
-    }
-  }
-  void* bits = nullptr;
-  shared.dib = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&shared.info),
-                                DIB_RGB_COLORS, &bits, nullptr, 0);
-  shared.bits = static_cast<std::uint8_t*>(bits);
-  if (shared.dib == nullptr) {
-    shared.bits = nullptr;
-    return;
-  }
-  shared.stride = (hd.biWidth * 3 + 3) & ~3;
-  shared.previous = SelectObject(shared.dc, shared.dib);
 }
 
 int DibPixelMap::Draw(const Point& position, GDC& device) {
@@ -223,47 +168,49 @@ int DibPixelMap::Draw(const Point& position, GDC& device) {
   if (state == 0) return -1;
   const SettingValue* aa = AntiAliasMethodSetting();
   if (aa != nullptr && aa->Number() == 0) return PixelMap::Draw(position, device);
+  HDC dc = device.GetDC();
+  // Without a device context to draw through the map is drawn pixel by pixel.
+  if (dc == nullptr) return PixelMap::Draw(position, device);
   const int rows = DrawableRows();
   if (rows == 0) return -1;
-  // A rasteriser may have grown the size fields past the DIB by hand.
-  if (shared.dib == nullptr || width > DibWidth() || rows > DibHeight()) EnsureDib();
-  HDC dc = device.GetDC();
-  // Without a DIB to blend in, or a device context to blit through, the map is
-  // drawn pixel by pixel instead.
-  if (shared.bits == nullptr || dc == nullptr || width > DibWidth() || rows > DibHeight())
-    return PixelMap::Draw(position, device);
-
-  BitBlt(shared.dc, 0, 0, width, rows, dc, position.x, position.y, SRCCOPY);
-  const int fr = GetRValue(foreground), fg = GetGValue(foreground), fb = GetBValue(foreground);
-  for (int j = 0; j < rows; ++j) {
-    const std::uint8_t* row = buffer + static_cast<std::int64_t>(j) * width;
-    std::uint8_t* out = shared.bits + static_cast<std::int64_t>(j) * shared.stride;
-    const std::int64_t y = static_cast<std::int64_t>(position.y) + j;
-    for (int i = 0; i < width; ++i, out += 3) {
-      const int c = row[i];
-      if (c == 0) continue;
-      if (state > 0) {
-        const std::int64_t x = static_cast<std::int64_t>(position.x) + i;
-        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-        if (device.IsPointVisible(static_cast<int>(x), static_cast<int>(y)) == 0) continue;
+  const std::int64_t x0 = static_cast<std::int64_t>(position.x) + left;
+  const std::int64_t y0 = static_cast<std::int64_t>(position.y) + top;
+  if (x0 > INT32_MAX || y0 > INT32_MAX) return -1;  // wholly beyond any surface
+  const auto solid = static_cast<BYTE>(kFullCoverage);
+  if (state < 0) {
+    BlendCoverage(dc, static_cast<int>(x0), static_cast<int>(y0), width, rows, buffer, width,
+                  foreground, solid);
+    return -1;
+  }
+  // The page device's own clip is no platform clip region: the visible
+  // coverage is copied out a band at a time, the rest left at 0.
+  std::uint8_t band[kClipBandBytes];
+  const int bandWidth = std::min(width, kClipBandBytes);
+  const int bandRows = std::max(1, kClipBandBytes / bandWidth);
+  for (int r0 = 0; r0 < rows; r0 += bandRows) {
+    const int r1 = std::min(rows, r0 + bandRows);
+    for (int c0 = 0; c0 < width; c0 += bandWidth) {
+      const int c1 = std::min(width, c0 + bandWidth);
+      const int n = c1 - c0;
+      bool any = false;
+      for (int j = r0; j < r1; ++j) {
+        const std::uint8_t* in = buffer + static_cast<std::int64_t>(j) * width + c0;
+        std::uint8_t* out = band + static_cast<std::ptrdiff_t>(j - r0) * n;
+        const std::int64_t y = y0 + j;
+        for (int i = 0; i < n; ++i) {
+          out[i] = 0;
+          if (in[i] == 0) continue;
+          const std::int64_t x = x0 + c0 + i;
+          if (x > INT32_MAX || y > INT32_MAX) continue;
+          if (device.IsPointVisible(static_cast<int>(x), static_cast<int>(y)) == 0) continue;
+          out[i] = in[i];
+          any = true;
+        }
       }
-      if (c >= kFullCoverage) {
-        out[0] = static_cast<std::uint8_t>(fb);
-        out[1] = static_cast<std::uint8_t>(fg);
-        out[2] = static_cast<std::uint8_t>(fr);
-      } else {
-        out[0] = static_cast<std::uint8_t>(Blend(out[0], fb, c));
-        out[1] = static_cast<std::uint8_t>(Blend(out[1], fg, c));
-        out[2] = static_cast<std::uint8_t>(Blend(out[2], fr, c));
-      }
+      if (!any || x0 + c0 > INT32_MAX || y0 + r0 > INT32_MAX) continue;
+      BlendCoverage(dc, static_cast<int>(x0 + c0), static_cast<int>(y0 + r0), n, r1 - r0, band, n,
+                    foreground, solid);
     }
   }
-  BitBlt(dc, position.x, position.y, width, rows, shared.dc, 0, 0, SRCCOPY);
   return -1;
 }
-
-int DibPixelMap::SharedWidth() { return shared.dib != nullptr ? DibWidth() : 0; }
-int DibPixelMap::SharedHeight() { return shared.dib != nullptr ? DibHeight() : 0; }
-bool DibPixelMap::SharedDcExists() { return shared.dc != nullptr; }
-const std::uint8_t* DibPixelMap::SharedBits() { return shared.bits; }
-int DibPixelMap::Users() { return shared.users; }

@@ -614,6 +614,128 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 }
 
 // ---------------------------------------------------------------------------
+// Coverage blending
+
+namespace {
+
+// The first index from i on whose coverage is not 0 (n when none): glyph
+// masks are mostly empty, so runs of zeros are passed eight at a time.
+int SkipUncovered(const std::uint8_t* coverage, int i, int n) {
+  while (i + 8 <= n) {
+    std::uint64_t eight;
+    std::memcpy(&eight, coverage + i, 8);
+    if (eight != 0) break;
+    i += 8;
+  }
+  while (i < n && coverage[i] == 0) ++i;
+  return i;
+}
+
+inline std::uint8_t BlendChannel(int d, int colour, int c) {
+  return static_cast<std::uint8_t>(d + (c * (colour - d)) / 255);
+}
+
+// Calls blend(i, c) for every covered pixel of a row of n coverage bytes,
+// passing runs of zeros quickly.
+template <typename F>
+inline void ForEachCovered(const std::uint8_t* coverage, int n, F blend) {
+  int i = 0;
+  for (;;) {
+    i = SkipUncovered(coverage, i, n);
+    if (i >= n) return;
+    do {
+      blend(i, coverage[i]);
+      ++i;
+    } while (i < n && coverage[i] != 0);
+  }
+}
+
+// One row of n pixels from column x of surface row y.
+void BlendCoverageRow(const Surface& s, int y, int x, int n, const std::uint8_t* coverage,
+                      COLORREF color, int solid) {
+  const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  std::uint8_t* row = s.Row(y);
+  switch (s.bpp) {
+    case 32: {
+      std::uint8_t* first = row + 4 * static_cast<std::ptrdiff_t>(x);
+      ForEachCovered(coverage, n, [&](int i, int c) {
+        std::uint8_t* p = first + 4 * static_cast<std::ptrdiff_t>(i);
+        if (c >= solid) {
+          p[0] = static_cast<std::uint8_t>(b);
+          p[1] = static_cast<std::uint8_t>(g);
+          p[2] = static_cast<std::uint8_t>(r);
+        } else {
+          p[0] = BlendChannel(p[0], b, c);
+          p[1] = BlendChannel(p[1], g, c);
+          p[2] = BlendChannel(p[2], r, c);
+        }
+        p[3] = 0;  // as a copy through 24 bits leaves it
+      });
+      return;
+    }
+    case 24: {
+      std::uint8_t* first = row + 3 * static_cast<std::ptrdiff_t>(x);
+      ForEachCovered(coverage, n, [&](int i, int c) {
+        std::uint8_t* p = first + 3 * static_cast<std::ptrdiff_t>(i);
+        if (c >= solid) {
+          p[0] = static_cast<std::uint8_t>(b);
+          p[1] = static_cast<std::uint8_t>(g);
+          p[2] = static_cast<std::uint8_t>(r);
+        } else {
+          p[0] = BlendChannel(p[0], b, c);
+          p[1] = BlendChannel(p[1], g, c);
+          p[2] = BlendChannel(p[2], r, c);
+        }
+      });
+      return;
+    }
+    default: {
+      // Formats of fewer bits: each covered pixel goes through its colour,
+      // as the copy out to 24 bits and back would take it.
+      const std::uint32_t full = gdi::ColorToPixel(s, color & 0x00FFFFFF);
+      ForEachCovered(coverage, n, [&](int i, int c) {
+        if (c >= solid) {
+          gdi::WritePixel(s, x + i, y, full);
+          return;
+        }
+        const COLORREF d = gdi::PixelToColor(s, gdi::ReadPixel(s, x + i, y));
+        const COLORREF mixed =
+            RGB(BlendChannel(GetRValue(d), r, c), BlendChannel(GetGValue(d), g, c),
+                BlendChannel(GetBValue(d), b, c));
+        gdi::WritePixel(s, x + i, y, gdi::ColorToPixel(s, mixed));
+      });
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+BOOL BlendCoverage(HDC hdc, int x, int y, int width, int height, const BYTE* coverage, int stride,
+                   COLORREF color, BYTE solid) {
+  DcObject* dc = DrawableDc(hdc);
+  if (!dc) return FALSE;
+  if (!dc->surface || (coverage == nullptr && width > 0 && height > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (width <= 0 || height <= 0) return TRUE;
+  const Region* clip = gdi::EffectiveClip(dc);
+  if (!clip) return FALSE;
+  const Surface& s = *dc->surface;
+  ForEachClipped(*clip, x, y, std::int64_t(x) + width, std::int64_t(y) + height,
+                 [&](int cl, int ct, int cr, int cb) {
+                   for (int yy = ct; yy < cb; ++yy) {
+                     const BYTE* c = coverage + static_cast<std::ptrdiff_t>(stride) * (yy - y) +
+                                     (static_cast<std::ptrdiff_t>(cl) - x);
+                     BlendCoverageRow(s, yy + dc->origin.y, cl + dc->origin.x, cr - cl, c, color,
+                                      solid);
+                   }
+                 });
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------
 // Lines
 
 namespace {

@@ -343,6 +343,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourc
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                 int sourceWidth, int sourceHeight, DWORD rop);
 
+// This layer's own: blends an 8-bit coverage mask (height rows of width bytes,
+// `stride` bytes apart, top row first) in one colour into the device context,
+// its top-left pixel at (x, y), clipped as BitBlt's destination is. Coverage 0
+// leaves a pixel; `solid` and above set the colour; c in between moves each
+// channel d of the pixel to d + c x (colour - d) / 255, truncated toward d.
+// Pixels are read and written in the surface's own format, as a BitBlt of the
+// area to a 24-bit DIB, blended there and copied back would leave them.
+BOOL BlendCoverage(HDC hdc, int x, int y, int width, int height, const BYTE* coverage, int stride,
+                   COLORREF color, BYTE solid);
+
 BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous);
 BOOL GetCurrentPositionEx(HDC hdc, LPPOINT position);
 // Lines with the selected pen; a one-pixel pen leaves the end point unset.

@@ -444,6 +444,15 @@ std::string ViewLine() {
     line += " highlights=" + std::to_string(c->HighlightCount());
     line += " selected=\"" + Utf8(c->SelectedText()) + "\"";
   }
+  // A modal dialog is the active window while it runs.
+  std::string dialog;
+  HWND active = GetActiveWindow();
+  if (active != nullptr && active != frame->Handle()) {
+    char16_t caption[128] = {};
+    const int n = GetWindowTextW(active, caption, 128);
+    dialog = Utf8(caption, static_cast<std::size_t>(n > 0 ? n : 0));
+  }
+  line += " dialog=\"" + dialog + "\"";
   return line;
 }
 
@@ -495,8 +504,10 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       std::string text = c.rest.substr(c.rest.find(a[0]) + a[0].size());
       text.erase(0, text.find_first_not_of(" \t"));
       host->AddStep([=] {
-        host->Hold([text] { return StateLine().find(text) != std::string::npos; }, ms,
-                   [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
+        host->Hold(
+            [text] { return (StateLine() + "\n" + ViewLine()).find(text) != std::string::npos; },
+            ms,
+            [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
       });
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());

@@ -15,24 +15,25 @@
 //   wheel X Y N             the wheel turned N notches (negative: towards
 //                           the user) over X Y
 //   wait MS                 the clock moves on
-//   until MS TEXT           the clock moves on until the "state" line holds
-//                           TEXT, at most MS; through SDL the clock is the
-//                           real one and input from outside (the X server's)
-//                           arrives meanwhile. Prints "until: timed out ..."
-//                           when the time is up first
+//   until MS TEXT           the clock moves on until the "state" or the
+//                           "view" line holds TEXT, at most MS; through SDL
+//                           the clock is the real one and input from outside
+//                           (the X server's) arrives meanwhile. Prints
+//                           "until: timed out ..." when the time is up first
 //   answer OK|CANCEL|YES|NO the next message box's answer
 //   shot FILE.png           the composed screen as a picture
 //   state                   "state: title=... page=... zoom=... recent=...
 //                           scroll=X,Y" (X, Y: the page's scroll offsets)
 //   view                    "view: mode=... marks=... tools=... visible=...
 //                           content=... at=... nav=... zoom=... highlights=...
-//                           selected=...": the mouse mode, the Zoom and Tools
-//                           menus' marked entries, the visible part of the
-//                           page (scroll offsets and size), the page's size,
-//                           where its visible part starts on the screen, the
-//                           page buttons that can be used (FPNL), the zoom,
-//                           the find or selection highlights and the text
-//                           selected
+//                           selected=... dialog=...": the mouse mode, the
+//                           Zoom and Tools menus' marked entries, the visible
+//                           part of the page (scroll offsets and size), the
+//                           page's size, where its visible part starts on the
+//                           screen, the page buttons that can be used (FPNL),
+//                           the zoom, the find or selection highlights, the
+//                           text selected, and the caption of the active
+//                           window when it is not the main one (a dialog)
 //   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
 //                           none" without text), or puts TEXT there as
 //                           another program would

@@ -106,6 +106,8 @@ PixelMap* GlyphCache::BuildMask(int code, const double unit[4], double height, i
   }
   if (e->mask == nullptr) return nullptr;
   GlyphRasteriser::Rasterize(*edges, height, aaSize, *e->mask);
+  // Kept at its ink box: the margins and empty rows cost memory and drawing.
+  e->mask->CropToInk();
   e->height = height;
   ++maskBuilds_;
   return e->mask;

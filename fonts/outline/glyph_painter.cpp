@@ -19,7 +19,7 @@ void GlyphPainter::Paint(GDC& device, PixelMap& mask, int x, int y, COLORREF for
   } else {
     switch (AATypeSetting()) {
       case kSampleCentre:
-        mask.background = device.GetPixel(x + mask.width / 2, y + mask.height / 2);
+        mask.background = device.GetPixel(x + mask.fullWidth / 2, y + mask.fullHeight / 2);
         break;
       case kBlendEach:
         mask.background = RGB(255, 255, 255);

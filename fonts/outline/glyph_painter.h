@@ -17,7 +17,7 @@ class GlyphPainter {
   // numbers; anything but 1 and 2 draws against white.
   static int AATypeSetting();
 
-  // Draws the mask with its top-left pixel at (x, y). With a background given
+  // Draws the mask with the top-left pixel of its full area at (x, y). With a background given
   // it is used as it is; without one "AAType" decides.
   static void Paint(GDC& device, PixelMap& mask, int x, int y, COLORREF foreground,
                     const COLORREF* background);

@@ -40,6 +40,6 @@ class GlyphRasteriser {
 
   // Clears the mask and fills it with the coverage of the edges at this
   // height. Answers the number of sub-scanlines scanned (0 when nothing was
-  // drawn). The chains' walk fields are used as scratch.
+  // drawn). The edge list is only read.
   static int Rasterize(EdgeList& edges, double height, int aaSize, PixelMap& mask);
 };

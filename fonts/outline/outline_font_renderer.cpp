@@ -109,7 +109,7 @@ int OutlineFontRenderer::DrawGlyph(int code, double x, double y, int* maskWidth,
     foreground = device_->FillColorRef();
     GlyphPainter::Paint(*device_, *mask, px, py, foreground, nullptr);
   }
-  if (maskWidth != nullptr) *maskWidth = mask->width;
+  if (maskWidth != nullptr) *maskWidth = mask->fullWidth;
   if (colour != nullptr) *colour = foreground;
   if (!cacheGlyphs_) cache_->DropMask(used);
   if (!cacheEdges_) cache_->DropEdges(used);

@@ -899,7 +899,11 @@ int TrueTypeFontRenderer::DrawGlyphCached(double x, double y, char16_t unit) {
   if (mask == nullptr) {
     mask = RasteriseGlyph(unit, x0, y0, x1, y1);
     if (mask == nullptr) return 0;
-    if (whole && cacheGlyphs_ && glyphs_.Put(unit, mask) != 0) cached = true;
+    if (whole && cacheGlyphs_) {
+      // Kept at its ink box: most of a glyph's cell holds no coverage.
+      mask->CropToInk();
+      if (glyphs_.Put(unit, mask) != 0) cached = true;
+    }
   }
   const COLORREF foreground = TextColor();
   if (renderMode_ == kRenderToolkitBlend || renderMode_ == kRenderToolkitOpaque) {

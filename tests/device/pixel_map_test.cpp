@@ -1,10 +1,11 @@
-// Coverage masks: the blend of one pixel, drawing pixel by pixel and through
-// the shared DIB, the DIB's growth and release, the anti-aliasing setting and
-// the page device's clip.
+// Coverage masks: the blend of one pixel, drawing pixel by pixel and into the
+// device's pixels, cropping to the ink box, the anti-aliasing setting and the
+// page device's clip.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "device/page_gdc.h"
 #include "device/pixel_map.h"
@@ -122,44 +123,93 @@ TEST(PixelMap, CloneCopiesTheBufferAndResetsColours) {
   EXPECT_EQ(copy->readBackground, 0);
 }
 
-TEST(PixelMap, SharedDibGrowsInEachDirectionAndIsReleasedWithTheLastMap) {
-  ASSERT_EQ(DibPixelMap::Users(), 0);
-  {
-    DibPixelMap wide(100, 10);
-    EXPECT_EQ(DibPixelMap::SharedWidth(), 100);
-    EXPECT_EQ(DibPixelMap::SharedHeight(), 10);
-    DibPixelMap tall(10, 100);
-    EXPECT_EQ(DibPixelMap::SharedWidth(), 100);
-    EXPECT_EQ(DibPixelMap::SharedHeight(), 100);
-    EXPECT_EQ(DibPixelMap::Users(), 2);
-    EXPECT_EQ(wide.IsValid(), 1);
-    tall.Resize(120, 5);
-    EXPECT_EQ(DibPixelMap::SharedWidth(), 120);
-    EXPECT_EQ(DibPixelMap::SharedHeight(), 100);
-  }
-  EXPECT_EQ(DibPixelMap::Users(), 0);
-  EXPECT_FALSE(DibPixelMap::SharedDcExists());
-  EXPECT_EQ(DibPixelMap::SharedBits(), nullptr);
-
-  // A clone keeps the DC and the DIB alive as long as it lives.
-  Drawable* clone = nullptr;
-  {
-    DibPixelMap first(5, 5);
-    first.buffer[0] = 77;
-    clone = first.Clone();
+// A cropped map keeps only its ink box and draws exactly what the whole map
+// drew, by both drawings; Resize makes it whole again.
+TEST(PixelMap, CropToInkKeepsTheBoxAndDrawsTheSame) {
+  const int w = 9, h = 7;
+  std::vector<std::uint8_t> shape(w * h, 0);
+  shape[2 * w + 3] = 40;
+  shape[2 * w + 6] = 255;
+  shape[4 * w + 4] = 130;
+  shape[5 * w + 3] = 251;
+  for (bool dib : {false, true}) {
+    SCOPED_TRACE(dib ? "DIB" : "per pixel");
+    Canvas whole(12, 10, RGB(30, 200, 90)), cropped(12, 10, RGB(30, 200, 90));
+    PageGDC a(whole.dc(), Point(12, 10)), b(cropped.dc(), Point(12, 10));
+    std::unique_ptr<PixelMap> full(dib ? a.NewPixelMap(w, h) : new PixelMap(w, h));
+    std::unique_ptr<PixelMap> ink(dib ? b.NewPixelMap(w, h) : new PixelMap(w, h));
+    std::memcpy(full->buffer, shape.data(), shape.size());
+    std::memcpy(ink->buffer, shape.data(), shape.size());
+    ink->CropToInk();
+    EXPECT_EQ(ink->left, 3);
+    EXPECT_EQ(ink->top, 2);
+    EXPECT_EQ(ink->width, 4);
+    EXPECT_EQ(ink->height, 4);
+    EXPECT_EQ(ink->fullWidth, w);
+    EXPECT_EQ(ink->fullHeight, h);
+    EXPECT_EQ(ink->buffer[0], 40);
+    EXPECT_EQ(ink->buffer[3], 255);
+    for (PixelMap* m : {full.get(), ink.get()}) {
+      m->foreground = RGB(200, 0, 20);
+      m->background = RGB(30, 200, 90);
+    }
+    full->Draw(Point(2, 1), a);
+    ink->Draw(Point(2, 1), b);
+    EXPECT_EQ(cropped.Checksum(), whole.Checksum());
+    EXPECT_EQ(cropped.At(5, 3), whole.At(5, 3));
+    EXPECT_NE(whole.At(5, 3), RGB(30, 200, 90));
+    // A clone keeps the crop.
+    std::unique_ptr<PixelMap> clone(static_cast<PixelMap*>(ink->Clone()));
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(DibPixelMap::Users(), 2);
+    EXPECT_EQ(clone->left, 3);
+    EXPECT_EQ(clone->fullWidth, w);
+    EXPECT_EQ(std::memcmp(clone->buffer, ink->buffer, 16), 0);
+    ink->Resize(5, 5);
+    EXPECT_EQ(ink->left, 0);
+    EXPECT_EQ(ink->top, 0);
+    EXPECT_EQ(ink->fullWidth, 5);
   }
-  EXPECT_EQ(DibPixelMap::Users(), 1);
-  EXPECT_TRUE(DibPixelMap::SharedDcExists());
-  EXPECT_EQ(clone->IsValid(), 1);
-  EXPECT_EQ(static_cast<PixelMap*>(clone)->buffer[0], 77);
-  delete clone;
-  EXPECT_FALSE(DibPixelMap::SharedDcExists());
-  // The next map makes them again, at its own size.
-  DibPixelMap again(7, 3);
-  EXPECT_EQ(DibPixelMap::SharedWidth(), 7);
-  EXPECT_EQ(DibPixelMap::SharedHeight(), 3);
+  // No coverage: nothing left to draw, and still a valid map.
+  PixelMap empty(6, 6);
+  std::memset(empty.buffer, 0, 36);
+  empty.CropToInk();
+  EXPECT_EQ(empty.width, 0);
+  EXPECT_EQ(empty.height, 0);
+  EXPECT_EQ(empty.IsValid(), 1);
+  EXPECT_EQ(empty.fullWidth, 6);
+  // A large mostly empty map gives its memory back.
+  PixelMap big(400, 300);
+  std::memset(big.buffer, 0, 400 * 300);
+  big.buffer[150 * 400 + 200] = 9;
+  big.CropToInk();
+  EXPECT_EQ(big.width, 1);
+  EXPECT_LT(big.Capacity(), 400);
+  EXPECT_EQ(big.buffer[0], 9);
+}
+
+// The DIB map blends into the device's own pixels through the platform: the
+// picture is what a copy of the area to 24 bits, blended and copied back,
+// would leave (see the platform's tests for every format), and a map far
+// larger than any glyph, drawn under the page device's clip, is blended in
+// bands without a bitmap of its own.
+TEST(PixelMap, LargeMapUnderAClipIsBlendedInBands) {
+  RegionClipping clipping;
+  const int w = 300, h = 140;  // over one band of rows
+  Canvas c(w, h);
+  PageGDC dc(c.dc(), Point(w, h));
+  ClipToPolygon(dc, {{0, 0}, {w, 0}, {0, h}});
+  ASSERT_EQ(dc.ClipState(), 1);
+  ASSERT_GT(w * h, DibPixelMap::kClipBandBytes);
+  auto map = Filled(dc, w, h, 255);
+  map->foreground = RGB(0, 0, 0);
+  map->Draw(Point(0, 0), dc);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      wrong += (c.At(x, y) == RGB(0, 0, 0)) != (dc.IsPointVisible(x, y) != 0);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(c.At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(w - 1, h - 1), RGB(255, 255, 255));
 }
 
 // "FontSystem"/"AAMethod" 0 (by any reading) draws pixel by pixel with the
@@ -229,8 +279,7 @@ TEST(PixelMap, PageDeviceClipDecidesWhichPixelsChange) {
   }
 }
 
-// Size fields grown by hand past the buffer draw only the rows it holds; the
-// shared DIB grows to what is drawn.
+// Size fields grown by hand past the buffer draw only the rows it holds.
 TEST(PixelMap, HandGrownSizeFieldsStayWithinTheBuffer) {
   Canvas c(40, 40);
   PageGDC dc(c.dc(), Point(40, 40));
@@ -239,7 +288,6 @@ TEST(PixelMap, HandGrownSizeFieldsStayWithinTheBuffer) {
   map->height = 30;
   EXPECT_EQ(map->Draw(Point(0, 0), dc), -1);
   EXPECT_EQ(c.Inked().size(), 16u);
-  EXPECT_GE(DibPixelMap::SharedWidth(), 8);
 }
 
 TEST(PixelMap, EmptyAndDegenerateMaps) {

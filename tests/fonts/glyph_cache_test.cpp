@@ -74,16 +74,37 @@ TEST(GlyphCache, RotatedEdgesHaveTheRotatedBox) {
   EXPECT_EQ(e->minY, -700);
   EXPECT_EQ(e->maxY, 0);
   ASSERT_NE(cache.BuildMask(1, upright, 10.0, 13, nullptr, 2), nullptr);
-  EXPECT_EQ(cache.Entry(1)->mask->width, 9);
-  EXPECT_EQ(cache.Entry(1)->mask->height, 11);
+  EXPECT_EQ(cache.Entry(1)->mask->fullWidth, 9);
+  EXPECT_EQ(cache.Entry(1)->mask->fullHeight, 11);
   e = cache.Edges(1, quarter, 13);
   EXPECT_EQ(e->minX, -700);
   EXPECT_EQ(e->maxX, 0);
   EXPECT_EQ(e->minY, -500);
   EXPECT_EQ(e->maxY, 0);
   ASSERT_NE(cache.BuildMask(1, quarter, 10.0, 13, nullptr, 2), nullptr);
-  EXPECT_EQ(cache.Entry(1)->mask->width, 11);
-  EXPECT_EQ(cache.Entry(1)->mask->height, 9);
+  EXPECT_EQ(cache.Entry(1)->mask->fullWidth, 11);
+  EXPECT_EQ(cache.Entry(1)->mask->fullHeight, 9);
+}
+
+// The cached mask keeps only its ink box: the 5 x 7 pixels of the square at
+// height 10 (on the pixel grid), one column and one row into the full mask.
+TEST(GlyphCache, MaskIsKeptAtItsInkBox) {
+  GlyphCache cache;
+  cache.SetOutline(1, Square());
+  const double upright[4] = {1, 0, 0, -1};
+  PixelMap* m = cache.BuildMask(1, upright, 10.0, 13, nullptr, 2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->width, 5);
+  EXPECT_EQ(m->height, 7);
+  EXPECT_EQ(m->left, 1);
+  EXPECT_EQ(m->top, 1);
+  for (int i = 0; i < 35; ++i) ASSERT_EQ(m->buffer[i], 254) << i;
+  // Rebuilt at another size from the full mask again.
+  m = cache.BuildMask(1, upright, 20.0, 13, nullptr, 2);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->fullWidth, 14);
+  EXPECT_EQ(m->width, 10);
+  EXPECT_EQ(m->height, 14);
 }
 
 TEST(GlyphCache, FreeMemoryKeepsOutlinesAndTheCurrentGlyph) {

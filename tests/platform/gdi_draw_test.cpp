@@ -516,4 +516,147 @@ TEST(DrawFocusRect, InvertsEveryOtherFramePixelAndTwiceRestores) {
   EXPECT_FALSE(DrawFocusRect(d.dc(), nullptr));
 }
 
+// ---------------------------------------------------------------------------
+// Coverage blending
+
+// What BlendCoverage must leave: the area copied to a 24-bit DIB, blended
+// there byte by byte and copied back (the road it replaces).
+void BlendThroughCopy(HDC dc, int x, int y, int w, int h, const std::uint8_t* coverage,
+                      COLORREF color, int solid) {
+  Dib scratch(w, -h, 24);
+  ASSERT_TRUE(BitBlt(scratch.dc(), 0, 0, w, h, dc, x, y, SRCCOPY));
+  const int channel[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int c = coverage[j * w + i];
+      if (c == 0) continue;
+      std::uint8_t* p = scratch.Row(j) + 3 * i;
+      for (int k = 0; k < 3; ++k)
+        p[k] = static_cast<std::uint8_t>(c >= solid ? channel[k]
+                                                    : p[k] + (c * (channel[k] - p[k])) / 255);
+    }
+  ASSERT_TRUE(BitBlt(dc, x, y, w, h, scratch.dc(), 0, 0, SRCCOPY));
+}
+
+// Every surface format, every coverage value, under a clip region and over
+// the surface's edge: the pixels equal those of the copy out and back.
+TEST(BlendCoverage, LeavesWhatACopyThroughTwentyFourBitsWould) {
+  std::vector<COLORREF> grey;
+  for (int i = 0; i < 256; ++i) grey.push_back(RGB(i, i, i));
+  const std::vector<COLORREF> few = {kBlack, kRed, RGB(0, 0, 255), kWhite, RGB(90, 160, 30)};
+  struct Case {
+    const char* name;
+    int bpp;
+    std::vector<COLORREF> palette;
+  } cases[] = {
+      {"32 bits", 32, {}}, {"24 bits", 24, {}},       {"16 bits", 16, {}},
+      {"grey 8", 8, grey}, {"4 bit colours", 4, few}, {"1 bit", 1, {kBlack, kWhite}},
+  };
+  const int w = 20, h = 16;  // 320 coverage values: 0..255 and some again
+  std::vector<std::uint8_t> coverage(w * h);
+  for (int i = 0; i < w * h; ++i) coverage[i] = static_cast<std::uint8_t>((i * 7) % 256);
+  for (int i = 0; i < 24; ++i) coverage[i] = 0;  // a run of nothing
+  const COLORREF ink = RGB(200, 30, 110);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Dib ours(30, -24, k.bpp, k.palette), theirs(30, -24, k.bpp, k.palette);
+    ASSERT_TRUE(ours.Valid() && theirs.Valid());
+    for (Dib* d : {&ours, &theirs})
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30; ++x)
+          SetPixel(d->dc(), x, y,
+                   RGB((x * 37 + y * 11) % 256, (x * 5 + y * 29) % 256, (x * y) % 256));
+    HRGN clip = CreateRectRgn(2, 1, 25, 20);
+    HRGN hole = CreateRectRgn(8, 6, 12, 9);
+    CombineRgn(clip, clip, hole, RGN_DIFF);
+    SelectClipRgn(ours.dc(), clip);
+    SelectClipRgn(theirs.dc(), clip);
+    for (const POINT at : {POINT{3, 2}, POINT{-5, -4}, POINT{18, 15}}) {
+      SCOPED_TRACE(at.x);
+      EXPECT_TRUE(BlendCoverage(ours.dc(), at.x, at.y, w, h, coverage.data(), w, ink, 251));
+      BlendThroughCopy(theirs.dc(), at.x, at.y, w, h, coverage.data(), ink, 251);
+      EXPECT_EQ(std::memcmp(ours.bits(), theirs.bits(), ours.Stride() * 24), 0);
+    }
+    DeleteObject(hole);
+    DeleteObject(clip);
+  }
+}
+
+// Every background byte, ink byte and coverage value on 24 and 32-bit
+// surfaces: each channel ends as d + c x (f - d) / 255 with C++'s truncating
+// division (the ink itself from `solid` on), and a 32-bit pixel's fourth byte
+// becomes 0 wherever there is coverage. Row y holds background y (its
+// channels permuted) and coverage (x + y) mod 256, so zeros fall at every
+// place within a row; the thresholds are asked in turn, back and forth.
+TEST(BlendCoverage, EqualsTheTruncatingFormulaForEveryChannelCase) {
+  constexpr int kSide = 256;
+  std::vector<std::uint8_t> coverage(kSide * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) coverage[y * kSide + x] = static_cast<std::uint8_t>(x + y);
+  const auto background = [](int x, int y, int k) {
+    const int channel[4] = {y, 255 - y, y ^ 0x5A, (x * 7 + y) | 1};
+    return static_cast<std::uint8_t>(channel[k]);
+  };
+  const auto ink = [](int f) { return RGB(255 - f, (f + 85) & 255, f); };
+  // The old per-pixel rule.
+  const auto expected = [](int d, int f, int c, int solid) {
+    if (c == 0) return d;
+    return c >= solid ? f : d + (c * (f - d)) / 255;
+  };
+  struct Pass {
+    int solid;
+    int inkStep;  // every ink byte, or a few
+  } passes[] = {{251, 1}, {0, 85}, {1, 85}, {128, 85}, {255, 85}, {200, 85}, {251, 85}};
+  for (const int bpp : {32, 24}) {
+    SCOPED_TRACE(bpp);
+    const int size = bpp / 8;
+    Dib d(kSide, -kSide, bpp);
+    ASSERT_TRUE(d.Valid());
+    for (const Pass& pass : passes) {
+      SCOPED_TRACE(pass.solid);
+      for (int f = 0; f < 256; f += pass.inkStep) {
+        const COLORREF colour = ink(f);
+        const int channelInk[3] = {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x)
+            for (int k = 0; k < size; ++k) d.Row(y)[size * x + k] = background(x, y, k);
+        ASSERT_TRUE(BlendCoverage(d.dc(), 0, 0, kSide, kSide, coverage.data(), kSide, colour,
+                                  static_cast<BYTE>(pass.solid)));
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+          for (int x = 0; x < kSide; ++x) {
+            const int c = coverage[y * kSide + x];
+            for (int k = 0; k < size; ++k) {
+              const int was = background(x, y, k);
+              const int want = k == 3 ? (c == 0 ? was : 0) : expected(was, channelInk[k], c,
+                                                                      pass.solid);
+              const int got = d.Row(y)[size * x + k];
+              if (got != want && ++wrong <= 3)
+                ADD_FAILURE() << "ink byte " << f << " background " << was << " coverage " << c
+                              << " byte " << k << ": " << got << " instead of " << want;
+            }
+          }
+        ASSERT_EQ(wrong, 0) << "ink byte " << f;
+      }
+    }
+  }
+}
+
+TEST(BlendCoverage, StrideSolidThresholdAndRefusals) {
+  Dib d(4, -2, 24);
+  d.Fill(kWhite);
+  // Two rows of two taken from a wider buffer; 200 counts as solid here.
+  const std::uint8_t coverage[6] = {200, 128, 99, 0, 255, 99};
+  EXPECT_TRUE(BlendCoverage(d.dc(), 1, 0, 2, 2, coverage, 3, kBlack, 200));
+  EXPECT_EQ(d.Color(1, 0), kBlack);
+  EXPECT_EQ(d.Color(2, 0), RGB(127, 127, 127));
+  EXPECT_EQ(d.Color(1, 1), kWhite);
+  EXPECT_EQ(d.Color(2, 1), kBlack);
+  EXPECT_EQ(d.Color(0, 0), kWhite);
+  EXPECT_TRUE(BlendCoverage(d.dc(), 0, 0, 0, 5, nullptr, 0, kBlack, 251));
+  EXPECT_FALSE(BlendCoverage(d.dc(), 0, 0, 1, 1, nullptr, 1, kBlack, 251));
+  EXPECT_FALSE(BlendCoverage(nullptr, 0, 0, 1, 1, coverage, 1, kBlack, 251));
+  EXPECT_TRUE(BlendCoverage(d.dc(), INT_MAX, INT_MAX, INT_MAX, 2, coverage, 3, kBlack, 251));
+}
+
 }  // namespace

@@ -167,27 +167,8 @@ class CommandSessionTest : public ::testing::Test {
     }
   }
 
-  // Five pages of 300 x 400: on the first "Hello world" in black near the
-  // top, "fox" three times near the bottom, and a link over a blue square
-  // at (200, 300)-(260, 360) to page 3; the others say their number.
   std::string Commands() {
-    viewertest::TestDocument doc;
-    const std::string first =
-        "0 0 1 rg 200 300 60 60 re f 1 0 0 rg 10 10 60 40 re f 0 g "
-        "BT /F1 18 Tf 30 350 Td (Hello world) Tj ET "
-        "BT /F1 14 Tf 40 100 Td (fox one) Tj ET BT /F1 14 Tf 150 80 Td (the fox two) Tj ET "
-        "BT /F1 14 Tf 60 40 Td (a fox three) Tj ET";
-    const int link = viewertest::FirstExtraObject(5);
-    doc.pages.push_back({"[0 0 300 400]", first,
-                         std::string(kFont) + " /Annots [" + std::to_string(link) + " 0 R]"});
-    for (int i = 2; i <= 5; ++i)
-      doc.pages.push_back({"[0 0 300 400]",
-                           "0 0.6 0 rg 20 20 100 60 re f 0 g BT /F1 24 Tf 50 300 Td (Page " +
-                               std::to_string(i) + ") Tj ET",
-                           kFont});
-    doc.extra.push_back("<< /Type /Annot /Subtype /Link /Rect [200 300 260 360] /Border [0 0 0] "
-                        "/Dest [" + viewertest::PageRef(2) + " /XYZ null null null] >>");
-    return viewertest::WriteFile(dir_, "commands.pdf", viewertest::BuildPdf(doc));
+    return viewertest::WriteFile(dir_, "commands.pdf", viewertest::CommandsDocument());
   }
 
   std::string OnePage(const std::string& name, const std::string& mediaBox,

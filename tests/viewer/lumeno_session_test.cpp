@@ -1438,6 +1438,200 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
   EXPECT_EQ(CountDifferent(Load(dir_ + "/fits_a.png"), Load(dir_ + "/fits_b.png")), 0);
 }
 
+// The commands driven by real X input in a viewer started the way a user
+// starts it (scripts/run): the password of an encrypted file, punctuation
+// included, typed into its dialog; a tap on a link; "50%" typed in the zoom
+// field; 200% from the Zoom menu; a drag that pans; Find with its
+// highlights; Go To Page. One run headless with the scripted input, one
+// through SDL under Xvfb where xdotool gives the same input step by step.
+// The SDL run holds at each step until its state shows what the headless
+// step ended with, then takes its shot: each shot and each state equals the
+// headless one.
+TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf is missing";
+  // xdotool types through the keyboard's layout: the same one everywhere.
+  ASSERT_EQ(testsupport::RunCommand(
+                "setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1", nullptr),
+            0);
+  const std::string password = "p@ss,word!;";
+  const std::string plain =
+      viewertest::WriteFile(dir_ + "/docs", "plain.pdf", viewertest::CommandsDocument());
+  const std::string locked = dir_ + "/docs/locked.pdf";
+  ASSERT_EQ(
+      testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt " + ShellQuote(password) +
+                                  " owner 40 -- " + ShellQuote(plain) + " " + ShellQuote(locked),
+                              nullptr),
+      0);
+
+  // Screen points of the portrait screen, and where xdotool puts them in the
+  // host window (scale 2: the middle of the point's square).
+  auto tap = [](int x, int y) {
+    return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  };
+  auto at = [](int x, int y) {
+    return "--window %w " + std::to_string(2 * x + 1) + " " + std::to_string(2 * y + 1);
+  };
+  // No --sync on the moves: xdotool then waits for the pointer to move,
+  // seconds long when it is there already (a second tap on Tools). The X
+  // server keeps the order of the moves and clicks anyway.
+  auto xTap = [&](int x, int y) { return "mousemove " + at(x, y) + " click 1"; };
+  const int toolsY = ColumnButtonY(3);
+  struct Step {
+    std::string name;
+    std::string script;          // the headless run's input
+    std::vector<std::string> x;  // the same through xdotool (%w: the window)
+    std::string line, item;      // what the SDL run waits for: the headless value
+  };
+  std::string backs;
+  for (int i = 0; i < 5; ++i) backs += "key BACK\n";
+  // The drag brings the blue square (the link) into view, from a point
+  // away from it to another.
+  std::string drag = "mousemove " + at(170, 60) + " mousedown 1";
+  for (int i = 1; i <= 5; ++i) drag += " mousemove " + at(170 - 22 * i, 60 + 44 * i);
+  drag += " mouseup 1";
+  const std::vector<Step> steps = {
+      {"password_dialog", "", {}, "view:", "dialog"},
+      {"password",
+       "type " + password + "\nkey RETURN\n",
+       {"type --delay 60 " + ShellQuote(password), "key Return"},
+       "state:",
+       "current"},
+      {"link", tap(210, 96), {xTap(210, 96)}, "state:", "current"},
+      {"home", "ctrl HOME\n", {"key ctrl+Home"}, "state:", "current"},
+      {"zoom_field",
+       tap(128, 312) + "key END\n" + backs + "type 50%\nkey RETURN\n",
+       {xTap(128, 312), "key --delay 60 End BackSpace BackSpace BackSpace BackSpace BackSpace",
+        "type --delay 60 50%", "key Return"},
+       "view:",
+       "zoom"},
+      {"zoom_menu",
+       tap(152, 312) + "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\n",
+       {xTap(152, 312), "key --delay 60 Down Down Down Return"},
+       "view:",
+       "zoom"},
+      {"pan", "drag 170 60 60 280 5\n", {drag}, "view:", "visible"},
+      {"find_dialog",
+       tap(kColumnX, toolsY) + "key DOWN\nkey DOWN\nkey RETURN\n",
+       {xTap(kColumnX, toolsY), "key --delay 60 Down Down Return"},
+       "view:",
+       "dialog"},
+      {"find",
+       "type fox\nkey RETURN\n",
+       {"type --delay 60 fox", "key Return"},
+       "view:",
+       "highlights"},
+      {"go_to_dialog",
+       tap(kColumnX, toolsY) + "key DOWN\nkey RETURN\n",
+       {xTap(kColumnX, toolsY), "key --delay 60 Down Return"},
+       "view:",
+       "dialog"},
+      {"go_to", "type 4\nkey RETURN\n", {"type 4", "key Return"}, "state:", "current"},
+  };
+
+  // Both runs start from the same settings: no splash (five seconds of the
+  // real clock through SDL) and the text kept for Find.
+  // (The settings file doubles the backslashes of a key's path.)
+  const std::string key = "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\";
+  const std::string settings =
+      key + RegistryLine("Show Splash", "0") + key + RegistryLine("Enable Search", "1");
+  const std::string run = "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " +
+                          ShellQuote(testsupport::SourceDir() + "/scripts/run") + " --portrait " +
+                          ShellQuote(locked);
+  const std::string cd = "cd " + ShellQuote(dir_ + "/docs") + " && ";
+  const std::string runtime = "XDG_RUNTIME_DIR=" + ShellQuote(peer_);
+  auto shotPath = [&](const std::string& host, const std::string& name) {
+    return dir_ + "/" + host + "_" + name + ".png";
+  };
+
+  // Headless: each step's input, then what it shows.
+  std::string headlessScript;
+  for (const Step& step : steps)
+    headlessScript += step.script + "state\nview\nshot " + shotPath("headless", step.name) + "\n";
+  testsupport::WriteFileBytes(registry_, settings);
+  const testsupport::Ran headless = testsupport::RunCaptured(
+      cd + Env(Script("commands_headless", headlessScript), runtime) + run, dir_);
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  const std::vector<std::string> states = Lines(headless.out, "state:");
+  const std::vector<std::string> views = Lines(headless.out, "view:");
+  ASSERT_EQ(states.size(), steps.size()) << headless.out;
+  ASSERT_EQ(views.size(), steps.size()) << headless.out;
+
+  // The item " name=value" of a line, quotes included; a value without
+  // quotes keeps the blank after it, so that "zoom=2" is not "zoom=2.5".
+  auto item = [](const std::string& line, const std::string& name) {
+    const std::size_t start = line.find(" " + name + "=");
+    if (start == std::string::npos) return std::string();
+    const std::size_t value = start + name.size() + 2;
+    std::size_t end =
+        line[value] == '"' ? line.find('"', value + 1) + 1 : line.find(' ', value) + 1;
+    if (end == 0) end = line.size();
+    return line.substr(start, end - start);
+  };
+  std::vector<std::string> conditions;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string& line = steps[i].line == "state:" ? states[i] : views[i];
+    conditions.push_back(item(line, steps[i].item));
+    ASSERT_FALSE(conditions.back().empty()) << line;
+    // Held until something new: else the shot could come before the input.
+    if (i > 0) {
+      const std::string& before = steps[i].line == "state:" ? states[i - 1] : views[i - 1];
+      EXPECT_NE(item(before, steps[i].item), conditions.back()) << steps[i].name;
+    }
+  }
+  // What the headless steps did.
+  EXPECT_EQ(conditions[0], " dialog=\"Document is protected\"");
+  EXPECT_EQ(conditions[1], " current=1/5 ");
+  EXPECT_EQ(conditions[2], " current=3/5 ");
+  EXPECT_EQ(conditions[4], " zoom=0.5 ");
+  EXPECT_EQ(conditions[5], " zoom=2 ");
+  EXPECT_EQ(conditions[6], " visible=298,41,224,278 ");
+  EXPECT_EQ(conditions[8], " highlights=3 ");
+  EXPECT_EQ(conditions[9], " dialog=\"Go To Page\"");
+  EXPECT_EQ(conditions[10], " current=4/5 ");
+
+  // Through SDL: the run holds at each step until the X input has done it.
+  std::string sdlScript;
+  for (std::size_t i = 0; i < steps.size(); ++i)
+    sdlScript += "until 60000" + conditions[i] + "\nstate\nview\nshot " +
+                 shotPath("sdl", steps[i].name) + "\n";
+  testsupport::WriteFileBytes(registry_, settings);
+  const std::string out = dir_ + "/commands_sdl.out";
+  testsupport::RunCommand(cd + "(" + Env(Script("commands_sdl", sdlScript), Sdl() + " " + runtime) +
+                              run + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
+                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
+                          nullptr);
+  std::string window;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    if (!steps[i].x.empty()) {
+      if (window.empty()) window = XWindow(*display_);
+      ASSERT_FALSE(window.empty()) << Read(out);
+      for (std::string action : steps[i].x) {
+        for (std::size_t w = action.find("%w"); w != std::string::npos; w = action.find("%w"))
+          action.replace(w, 2, window);
+        XInput(*display_, window, action);
+      }
+    }
+    ASSERT_TRUE(WaitFor(out, "shot: " + shotPath("sdl", steps[i].name))) << Read(out);
+  }
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+  const std::string sdl = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << sdl;
+  EXPECT_EQ(sdl.find("until: timed out"), std::string::npos) << sdl;
+  EXPECT_EQ(Lines(sdl, "state:"), states) << sdl;
+  EXPECT_EQ(Lines(sdl, "view:"), views) << sdl;
+  // The password is kept nowhere.
+  for (const std::string& text : {sdl, headless.out, Read(registry_)})
+    EXPECT_EQ(text.find("word!"), std::string::npos) << text;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(
+        CountDifferent(Load(shotPath("headless", step.name)), Load(shotPath("sdl", step.name))), 0);
+    fs::copy_file(shotPath("sdl", step.name), testsupport::PicturePath("lumeno_x_" + step.name),
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
 // A scripted run while the user's viewer is open (both without a named
 // meeting place) keeps to itself: it runs all its steps and ends, and the
 // viewer is left as it was.

@@ -235,6 +235,30 @@ void ViewerTest::TearDown() {
 
 std::string ViewerTest::Scratch() { return TestScratch(); }
 
+std::string CommandsDocument() {
+  const std::string font =
+      "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  TestDocument doc;
+  const std::string first =
+      "0 0 1 rg 200 300 60 60 re f 1 0 0 rg 10 10 60 40 re f 0 g "
+      "BT /F1 18 Tf 30 350 Td (Hello world) Tj ET "
+      "BT /F1 14 Tf 40 100 Td (fox one) Tj ET BT /F1 14 Tf 150 80 Td (the fox two) Tj ET "
+      "BT /F1 14 Tf 60 40 Td (a fox three) Tj ET";
+  const int link = FirstExtraObject(5);
+  doc.pages.push_back(
+      {"[0 0 300 400]", first, font + " /Annots [" + std::to_string(link) + " 0 R]"});
+  for (int i = 2; i <= 5; ++i)
+    doc.pages.push_back({"[0 0 300 400]",
+                         "0 0.6 0 rg 20 20 100 60 re f 0 g BT /F1 24 Tf 50 300 Td (Page " +
+                             std::to_string(i) + ") Tj ET",
+                         font});
+  doc.extra.push_back(
+      "<< /Type /Annot /Subtype /Link /Rect [200 300 260 360] /Border [0 0 0] "
+      "/Dest [" +
+      PageRef(2) + " /XYZ null null null] >>");
+  return BuildPdf(doc);
+}
+
 std::string FontsDocument(const std::string& info) {
   std::string ttf;
   if (!testsupport::ReadFileBytes(

@@ -65,6 +65,12 @@ struct TestOutlineItem {
 int AddOutline(TestDocument& doc, const std::vector<TestOutlineItem>& items,
                bool direct = false);
 
+// The commands' document: five pages of 300 x 400; on the first "Hello
+// world" in black near the top, "fox" three times near the bottom, and a link
+// over a blue square at (200, 300)-(260, 360) to page 3; the others say their
+// number.
+std::string CommandsDocument();
+
 // Writes the bytes to a file of the scratch directory; answers its path.
 std::string WriteFile(const std::string& dir, const std::string& name, const std::string& bytes);
 

@@ -318,10 +318,12 @@ TEST(SubstituteRendering, CoverageMatchesFreeTypeRendering) {
       EdgeList* edges = cache.Entry(0)->edges;
       const int x0 = GlyphRasteriser::FirstColumn(*edges, h);
       const int y0 = GlyphRasteriser::FirstRow(*edges, h);
+      // The cached mask holds its ink box, at (left, top) of the full mask.
       Ink ours;
       for (int j = 0; j < mask->height; ++j)
         for (int i = 0; i < mask->width; ++i)
-          ours.Add(x0 + i, y0 + j, mask->buffer[j * mask->width + i] / 252.0);
+          ours.Add(x0 + mask->left + i, y0 + mask->top + j,
+                   mask->buffer[j * mask->width + i] / 252.0);
       ours.Finish();
 
       ASSERT_EQ(FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(h * 64), 72, 72), 0);
