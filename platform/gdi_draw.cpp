@@ -133,6 +133,8 @@ void FillConstant(const Surface& s, int y, int x0, int x1, std::uint32_t v) {
     case 32: {
       std::uint32_t word = v & 0x00FFFFFF;
       std::uint8_t* p = row + 4 * x0;
+      // Unrolled: a page clear is megabytes of words.
+#pragma GCC unroll 8
       for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, &word, 4);
       return;
     }
