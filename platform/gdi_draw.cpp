@@ -636,6 +636,18 @@ int SkipUncovered(const std::uint8_t* coverage, int i, int n) {
   return i;
 }
 
+// The first index from i on whose coverage is not 255 (n when none).
+int FullRunEnd(const std::uint8_t* coverage, int i, int n) {
+  while (i + 8 <= n) {
+    std::uint64_t eight;
+    std::memcpy(&eight, coverage + i, 8);
+    if (eight != ~std::uint64_t{0}) break;
+    i += 8;
+  }
+  while (i < n && coverage[i] == 255) ++i;
+  return i;
+}
+
 inline std::uint8_t BlendChannel(int d, int colour, int c) {
   return static_cast<std::uint8_t>(d + (c * (colour - d)) / 255);
 }
@@ -1104,13 +1116,24 @@ bool BlendMask(DcObject* dc, int x, int y, const std::uint8_t* coverage, int wid
   const Surface& s = *dc->surface;
   const std::uint32_t full = ColorToPixel(s, color);
   const int fr = GetRValue(color), fg = GetGValue(color), fb = GetBValue(color);
+  // Glyphs drawn bi-level onto a grey cache bitmap are whole runs of 0 and
+  // 255: those are passed and stored directly.
+  const bool bytePixels = s.bpp == 8;
   ForEachClipped(*clip, x, y, std::int64_t(x) + width, std::int64_t(y) + height,
                  [&](int cl, int ct, int cr, int cb) {
                    for (int yy = ct; yy < cb; ++yy) {
                      const std::uint8_t* c = coverage + stride * (yy - y) - x;
-                     for (int xx = cl; xx < cr; ++xx) {
+                     std::uint8_t* row = s.Row(yy + dc->origin.y) + dc->origin.x;
+                     for (int xx = SkipUncovered(c, cl, cr); xx < cr;
+                          xx = SkipUncovered(c, xx + 1, cr)) {
                        int a = c[xx];
-                       if (a == 0) continue;
+                       if (a == 255 && bytePixels) {
+                         const int end = FullRunEnd(c, xx + 1, cr);
+                         std::memset(row + xx, static_cast<int>(full & 0xFF),
+                                     static_cast<std::size_t>(end - xx));
+                         xx = end - 1;
+                         continue;
+                       }
                        int sx = xx + dc->origin.x, sy = yy + dc->origin.y;
                        if (a == 255) {
                          WritePixel(s, sx, sy, full);
