@@ -527,8 +527,8 @@ TEST(FontPrimitives, BlendMaskMixesCoverageAndHonoursTheClip) {
   EXPECT_EQ(d.Mask(kRed), Picture({"....", "###."}));
 }
 
-// Runs of full coverage are stored whole on 8-bit surfaces: runs of every
-// length from 1 to past 16, between zeros and partial values, over the
+// Runs of full coverage are stored whole on 8-bit surfaces: runs of 1 to 8,
+// 17, 21 and 40 pixels, between zeros and partial values, over the
 // edges of the surface and of a clip with a hole, on grey 8, 24 and 32
 // bits, against the same blend written pixel by pixel with SetPixel.
 TEST(FontPrimitives, BlendMaskRunsEqualPixelByPixel) {
