@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi_internal.h"
 
@@ -130,6 +133,8 @@ void FillConstant(const Surface& s, int y, int x0, int x1, std::uint32_t v) {
     case 32: {
       std::uint32_t word = v & 0x00FFFFFF;
       std::uint8_t* p = row + 4 * x0;
+      // Unrolled: a page clear is megabytes of words.
+#pragma GCC unroll 8
       for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, &word, 4);
       return;
     }
@@ -631,6 +636,18 @@ int SkipUncovered(const std::uint8_t* coverage, int i, int n) {
   return i;
 }
 
+// The first index from i on whose coverage is not 255 (n when none).
+int FullRunEnd(const std::uint8_t* coverage, int i, int n) {
+  while (i + 8 <= n) {
+    std::uint64_t eight;
+    std::memcpy(&eight, coverage + i, 8);
+    if (eight != ~std::uint64_t{0}) break;
+    i += 8;
+  }
+  while (i < n && coverage[i] == 255) ++i;
+  return i;
+}
+
 inline std::uint8_t BlendChannel(int d, int colour, int c) {
   return static_cast<std::uint8_t>(d + (c * (colour - d)) / 255);
 }
@@ -650,12 +667,77 @@ inline void ForEachCovered(const std::uint8_t* coverage, int n, F blend) {
   }
 }
 
+#if defined(__SSE2__)
+// A pixel's blue, green and red bytes (the low three of a little-endian
+// word) blended towards the colour's by coverage c, channel by channel as
+// BlendChannel does: c * (f - d) is c * f - c * d, each within 16 bits, its
+// truncated quotient by 255 the rounded-down quotient of whichever side is
+// larger (x / 255 = (x * 0x8081) >> 23 for every 16-bit x). The fourth
+// byte of the result is the fourth byte's blend towards the colour's 0.
+class PixelBlender {
+ public:
+  explicit PixelBlender(int r, int g, int b) : colour_(_mm_setr_epi16(b, g, r, 0, 0, 0, 0, 0)) {}
+  std::uint32_t Blend(std::uint32_t pixel, int c) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pixel)), zero);
+    const __m128i cc = _mm_set1_epi16(static_cast<short>(c));
+    const __m128i cf = _mm_mullo_epi16(colour_, cc), cd = _mm_mullo_epi16(d, cc);
+    const __m128i by255 = _mm_set1_epi16(static_cast<short>(0x8081));
+    const __m128i up = _mm_srli_epi16(_mm_mulhi_epu16(_mm_subs_epu16(cf, cd), by255), 7);
+    const __m128i down = _mm_srli_epi16(_mm_mulhi_epu16(_mm_subs_epu16(cd, cf), by255), 7);
+    const __m128i mixed = _mm_sub_epi16(_mm_add_epi16(d, up), down);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
+  }
+
+ private:
+  __m128i colour_;
+};
+#endif
+
 // One row of n pixels from column x of surface row y.
 void BlendCoverageRow(const Surface& s, int y, int x, int n, const std::uint8_t* coverage,
                       COLORREF color, int solid) {
   const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
   std::uint8_t* row = s.Row(y);
   switch (s.bpp) {
+#if defined(__SSE2__)
+    case 32: {
+      // The fourth byte of a covered pixel is 0, as a copy through 24 bits leaves it.
+      std::uint8_t* first = row + 4 * static_cast<std::ptrdiff_t>(x);
+      const std::uint32_t full = static_cast<std::uint32_t>(b | g << 8 | r << 16);
+      const PixelBlender blender(r, g, b);
+      ForEachCovered(coverage, n, [&](int i, int c) {
+        std::uint8_t* p = first + 4 * static_cast<std::ptrdiff_t>(i);
+        std::uint32_t v = full;
+        if (c < solid) {
+          std::memcpy(&v, p, 4);
+          v = blender.Blend(v, c) & 0x00FFFFFF;
+        }
+        std::memcpy(p, &v, 4);
+      });
+      return;
+    }
+    case 24: {
+      // Three bytes read and written per pixel: a row may end at the end of
+      // the surface.
+      std::uint8_t* first = row + 3 * static_cast<std::ptrdiff_t>(x);
+      const PixelBlender blender(r, g, b);
+      ForEachCovered(coverage, n, [&](int i, int c) {
+        std::uint8_t* p = first + 3 * static_cast<std::ptrdiff_t>(i);
+        if (c >= solid) {
+          p[0] = static_cast<std::uint8_t>(b);
+          p[1] = static_cast<std::uint8_t>(g);
+          p[2] = static_cast<std::uint8_t>(r);
+          return;
+        }
+        std::uint32_t v = 0;
+        std::memcpy(&v, p, 3);
+        v = blender.Blend(v, c);
+        std::memcpy(p, &v, 3);
+      });
+      return;
+    }
+#else
     case 32: {
       std::uint8_t* first = row + 4 * static_cast<std::ptrdiff_t>(x);
       ForEachCovered(coverage, n, [&](int i, int c) {
@@ -689,6 +771,7 @@ void BlendCoverageRow(const Surface& s, int y, int x, int n, const std::uint8_t*
       });
       return;
     }
+#endif
     default: {
       // Formats of fewer bits: each covered pixel goes through its colour,
       // as the copy out to 24 bits and back would take it.
@@ -1033,13 +1116,24 @@ bool BlendMask(DcObject* dc, int x, int y, const std::uint8_t* coverage, int wid
   const Surface& s = *dc->surface;
   const std::uint32_t full = ColorToPixel(s, color);
   const int fr = GetRValue(color), fg = GetGValue(color), fb = GetBValue(color);
+  // Glyphs drawn bi-level onto a grey cache bitmap are whole runs of 0 and
+  // 255: those are passed and stored directly.
+  const bool bytePixels = s.bpp == 8;
   ForEachClipped(*clip, x, y, std::int64_t(x) + width, std::int64_t(y) + height,
                  [&](int cl, int ct, int cr, int cb) {
                    for (int yy = ct; yy < cb; ++yy) {
                      const std::uint8_t* c = coverage + stride * (yy - y) - x;
-                     for (int xx = cl; xx < cr; ++xx) {
+                     std::uint8_t* row = s.Row(yy + dc->origin.y) + dc->origin.x;
+                     for (int xx = SkipUncovered(c, cl, cr); xx < cr;
+                          xx = SkipUncovered(c, xx + 1, cr)) {
                        int a = c[xx];
-                       if (a == 0) continue;
+                       if (a == 255 && bytePixels) {
+                         const int end = FullRunEnd(c, xx + 1, cr);
+                         std::memset(row + xx, static_cast<int>(full & 0xFF),
+                                     static_cast<std::size_t>(end - xx));
+                         xx = end - 1;
+                         continue;
+                       }
                        int sx = xx + dc->origin.x, sy = yy + dc->origin.y;
                        if (a == 255) {
                          WritePixel(s, sx, sy, full);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "content/page/page_renderer.h"
 #include "device/page_gdc.h"
@@ -70,13 +73,43 @@ void PageBitmap::Release() {
   width_ = height_ = 0;
 }
 
-void PageBitmap::CopyRowRgb(int y, std::uint8_t* out) const {
-  const std::uint8_t* row = bits_ + stride_ * static_cast<std::size_t>(y);
-  for (int x = 0; x < width_; ++x) {
-    out[3 * x] = row[3 * x + 2];
-    out[3 * x + 1] = row[3 * x + 1];
-    out[3 * x + 2] = row[3 * x];
+namespace {
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Five pixels per shuffle: sixteen bytes are read and written, the sixteenth
+// (the next pixel's first byte) to be written again by the next step, so the
+// loop stops while a whole sixth pixel is left. Returns the pixels done.
+__attribute__((target("ssse3"))) int BgrToRgbSsse3(const std::uint8_t* bgr, std::uint8_t* rgb,
+                                                     int pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  int x = 0;
+  for (; x + 6 <= pixels; x += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * x), _mm_shuffle_epi8(v, order));
   }
+  return x;
+}
+#endif
+
+}  // namespace
+
+void BgrToRgb(const std::uint8_t* __restrict bgr, std::uint8_t* __restrict rgb, int pixels) {
+  int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+  // Page rows are megabytes at print resolutions: the byte loop below costs
+  // as much as drawing a text page.
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) x = BgrToRgbSsse3(bgr, rgb, pixels);
+#endif
+  for (; x < pixels; ++x) {
+    rgb[3 * x] = bgr[3 * x + 2];
+    rgb[3 * x + 1] = bgr[3 * x + 1];
+    rgb[3 * x + 2] = bgr[3 * x];
+  }
+}
+
+void PageBitmap::CopyRowRgb(int y, std::uint8_t* out) const {
+  BgrToRgb(bits_ + stride_ * static_cast<std::size_t>(y), out, width_);
 }
 
 COLORREF PageBitmap::At(int x, int y) const {

@@ -41,6 +41,10 @@ class PageBitmap {
   std::size_t stride_ = 0;
 };
 
+// Pixels as blue, green, red bytes to red, green, blue bytes; the two rows
+// must not overlap. Reads and writes exactly 3 x pixels bytes each.
+void BgrToRgb(const std::uint8_t* bgr, std::uint8_t* rgb, int pixels);
+
 // The largest picture made: pixels in all and along one side.
 constexpr std::int64_t kMaxPageBitmapPixels = std::int64_t{1} << 27;
 constexpr int kMaxPageBitmapSide = 1 << 15;

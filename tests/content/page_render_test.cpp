@@ -354,4 +354,40 @@ TEST(PageRender, PictureSizeAndRotation) {
   EXPECT_EQ(at(190, 10), kWhite);
 }
 
+// Output rows are turned from the bitmap's blue-green-red order in steps of
+// several pixels: every width around the step's edges, both buffers exactly
+// as long as the row (ASan sees any byte read or written past them).
+TEST(PageBitmap, RowsTurnToRedGreenBlueAtEveryWidth) {
+  for (int pixels = 0; pixels <= 40; ++pixels) {
+    const std::size_t bytes = static_cast<std::size_t>(pixels) * 3;
+    std::vector<std::uint8_t> bgr(bytes), rgb(bytes, 0xEE);
+    for (std::size_t i = 0; i < bytes; ++i) bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    BgrToRgb(bgr.data(), rgb.data(), pixels);
+    for (int x = 0; x < pixels; ++x) {
+      SCOPED_TRACE(testing::Message() << pixels << " pixels, pixel " << x);
+      EXPECT_EQ(rgb[3 * x], bgr[3 * x + 2]);
+      EXPECT_EQ(rgb[3 * x + 1], bgr[3 * x + 1]);
+      EXPECT_EQ(rgb[3 * x + 2], bgr[3 * x]);
+    }
+  }
+  // A rendered row through CopyRowRgb, at a width that is no multiple of the step.
+  PdfSpec spec;
+  spec.mediaBox = "[0 0 23 4]";
+  spec.contents = {"0 0 1 rg 0 0 1 4 re f 1 0 0 rg 22 0 1 4 re f"};
+  MemoryDocument doc(BuildPdf(spec));
+  ASSERT_TRUE(doc.Ok());
+  PdfPage* page = doc.Page(1);
+  ASSERT_NE(page, nullptr);
+  PageBitmap bitmap;
+  ASSERT_TRUE(RenderPageBitmap(*page, 72, &bitmap));
+  page->Release();
+  ASSERT_EQ(bitmap.Width(), 23);
+  std::vector<std::uint8_t> row(23 * 3);
+  bitmap.CopyRowRgb(1, row.data());
+  const std::vector<std::uint8_t> blue = {0, 0, 255}, white = {255, 255, 255}, red = {255, 0, 0};
+  EXPECT_EQ(std::vector<std::uint8_t>(row.begin(), row.begin() + 3), blue);
+  EXPECT_EQ(std::vector<std::uint8_t>(row.begin() + 33, row.begin() + 36), white);
+  EXPECT_EQ(std::vector<std::uint8_t>(row.end() - 3, row.end()), red);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // printer DCs over their surfaces, and the font layer's primitives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -523,6 +525,63 @@ TEST(FontPrimitives, BlendMaskMixesCoverageAndHonoursTheClip) {
   EXPECT_EQ(d.Color(3, 1), kWhite);
   ASSERT_TRUE(gdi::FillSolid(dc, RECT{0, 1, 10, 2}, kRed));
   EXPECT_EQ(d.Mask(kRed), Picture({"....", "###."}));
+}
+
+// Runs of full coverage are stored whole on 8-bit surfaces: runs of 1 to 8,
+// 17, 21 and 40 pixels, between zeros and partial values, over the
+// edges of the surface and of a clip with a hole, on grey 8, 24 and 32
+// bits, against the same blend written pixel by pixel with SetPixel.
+TEST(FontPrimitives, BlendMaskRunsEqualPixelByPixel) {
+  constexpr int kW = 40, kH = 6;
+  std::vector<std::uint8_t> mask(kW * kH, 0);
+  for (int x = 0; x < kW; ++x) mask[x] = 255;  // a whole row
+  for (int x = 0, run = 1; x < kW; x += run + 1, ++run)
+    for (int i = x; i < std::min(kW, x + run); ++i) mask[kW + i] = 255;  // runs 1, 2, 3 ...
+  for (int x = 0; x < kW; ++x) mask[2 * kW + x] = x % 5 == 4 ? 255 : static_cast<std::uint8_t>(x * 13);
+  for (int x = 0; x < kW; ++x) mask[4 * kW + x] = x % 9 == 0 ? 128 : 255;
+  for (int x = 0; x < kW; ++x) mask[5 * kW + x] = x < 17 || x > 18 ? 255 : 0;
+  for (const int bpp : {8, 24, 32}) {
+    for (const COLORREF ink : {kWhite, RGB(200, 30, 110)}) {
+      if (bpp == 8 && ink != kWhite) continue;  // a grey palette has no such colour
+      SCOPED_TRACE(testing::Message() << bpp << " bits, ink " << ink);
+      Dib ours(48, -12, bpp), theirs(48, -12, bpp);
+      ASSERT_TRUE(ours.Valid() && theirs.Valid());
+      for (Dib* d : {&ours, &theirs})
+        for (int y = 0; y < 12; ++y)
+          for (int x = 0; x < 48; ++x) {
+            const int v = (x * 29 + y * 7) % 256;
+            SetPixel(d->dc(), x, y, RGB(v, v, v));
+          }
+      HRGN clip = CreateRectRgn(1, 0, 44, 11);
+      HRGN hole = CreateRectRgn(10, 3, 21, 5);
+      CombineRgn(clip, clip, hole, RGN_DIFF);
+      SelectClipRgn(ours.dc(), clip);
+      SelectClipRgn(theirs.dc(), clip);
+      auto* dc = gdi::LookupAs<gdi::DcObject>(ours.dc());
+      for (const POINT at : {POINT{-3, -1}, POINT{6, 2}, POINT{20, 7}}) {
+        ASSERT_TRUE(gdi::BlendMask(dc, at.x, at.y, mask.data(), kW, kH, kW, ink));
+        for (int y = 0; y < kH; ++y)
+          for (int x = 0; x < kW; ++x) {
+            const int a = mask[y * kW + x];
+            if (a == 0) continue;
+            const COLORREF d = GetPixel(theirs.dc(), at.x + x, at.y + y);
+            if (d == CLR_INVALID) continue;  // outside the surface or the clip
+            const auto mix = [a](int under, int over) {
+              return static_cast<BYTE>((under * (255 - a) + over * a + 127) / 255);
+            };
+            SetPixel(theirs.dc(), at.x + x, at.y + y,
+                     a == 255 ? ink
+                              : RGB(mix(GetRValue(d), GetRValue(ink)),
+                                    mix(GetGValue(d), GetGValue(ink)),
+                                    mix(GetBValue(d), GetBValue(ink))));
+          }
+        EXPECT_EQ(std::memcmp(ours.bits(), theirs.bits(), ours.Stride() * 12), 0)
+            << "at " << at.x << ", " << at.y;
+      }
+      DeleteObject(hole);
+      DeleteObject(clip);
+    }
+  }
 }
 
 // A scene with every kind of output, written as a picture to look at.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -223,6 +224,40 @@ TEST(FillRect, ExcludesTheRightAndBottomEdges) {
   EXPECT_EQ(d.Mask(kWhite), Picture({"######", "######", "######", "######", "######"}));
   EXPECT_EQ(FillRect(d.dc(), nullptr, red), 0);
   DeleteObject(red);
+}
+
+// Rows are filled several pixels per step on 32 bits: every start and width
+// around the step, on each whole-byte format, against the bytes a pixel at a
+// time would leave (a 32-bit pixel's fourth byte 0), neighbours untouched.
+TEST(FillRect, EveryStartAndWidthOnWholeBytePixels) {
+  const COLORREF ink = RGB(200, 30, 110);
+  for (const int bpp : {32, 24, 16}) {
+    SCOPED_TRACE(bpp);
+    const int size = bpp / 8, w = 48;
+    Dib d(w, -3, bpp);
+    ASSERT_TRUE(d.Valid());
+    HBRUSH brush = CreateSolidBrush(ink);
+    // The value a single pixel gets, and a fourth byte that is not 0 around it.
+    std::memset(d.bits(), 0xA5, d.Stride() * 3);
+    SetPixel(d.dc(), 0, 0, ink);
+    std::vector<std::uint8_t> pixel(d.Row(0), d.Row(0) + size);
+    if (bpp == 32) pixel[3] = 0;
+    for (int from = 0; from < 9; ++from)
+      for (int width = 0; from + width <= w; ++width) {
+        std::memset(d.bits(), 0xA5, d.Stride() * 3);
+        RECT r = {from, 1, from + width, 2};
+        ASSERT_NE(FillRect(d.dc(), &r, brush), 0);
+        int wrong = 0;
+        for (int y = 0; y < 3; ++y)
+          for (int x = 0; x < w; ++x) {
+            const bool inside = y == 1 && x >= from && x < from + width;
+            for (int k = 0; k < size; ++k)
+              wrong += d.Row(y)[size * x + k] != (inside ? pixel[k] : 0xA5);
+          }
+        ASSERT_EQ(wrong, 0) << "from " << from << " width " << width;
+      }
+    DeleteObject(brush);
+  }
 }
 
 TEST(FillRect, StockBrushesHaveTheirColours) {
