@@ -108,7 +108,7 @@ int Type1FontParser::RawByte() {
   return data_[pos_++];
 }
 
-int Type1FontParser::GetChar() {
+int Type1FontParser::SlowGetChar() {
   int byte;
   if (TakePushedBack(&byte)) return byte;
   if (ok_ == 0) return -1;

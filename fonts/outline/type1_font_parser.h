@@ -9,7 +9,7 @@
 
 #include "foundation/stream.h"
 
-class Type1FontParser : public InputStream {
+class Type1FontParser final : public InputStream {
  public:
   // Programs beyond this are not read further (the rest counts as absent).
   static constexpr std::uint32_t kMaxProgramBytes = 32u << 20;
@@ -19,7 +19,21 @@ class Type1FontParser : public InputStream {
   explicit Type1FontParser(InputStream* source);
   ~Type1FontParser() override = default;
 
-  int GetChar() override;
+  // The common case (no pushed-back byte, inside a segment's data, not hex)
+  // is inline: the keyword scanner and the charstring reader take every byte
+  // of the program through here.
+  int GetChar() override {
+    if (pushedBack_ == 0 && ok_ != 0 && !ended_ && !hex_ && pos_ < data_.size() &&
+        (mode_ == Mode::kPlain || (mode_ == Mode::kSegmented && delivered_ < segmentLength_))) {
+      ++delivered_;
+      const int raw = data_[pos_++];
+      if (!decrypting_) return raw;
+      const int plain = raw ^ (key_ >> 8);
+      key_ = static_cast<std::uint16_t>((raw + key_) * 52845u + 22719u);
+      return plain;
+    }
+    return SlowGetChar();
+  }
   std::uint32_t Size() override { return static_cast<std::uint32_t>(data_.size()); }
   std::uint32_t Tell() override { return static_cast<std::uint32_t>(pos_); }
   int AtEnd() override;
@@ -48,6 +62,7 @@ class Type1FontParser : public InputStream {
     bool ended;
   };
 
+  int SlowGetChar();
   // The next program byte with segment headers removed, not decrypted; -1 at
   // the end.
   int RawByte();

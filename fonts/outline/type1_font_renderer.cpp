@@ -64,7 +64,7 @@ std::uint16_t NextKey(int cipher, std::uint16_t key) {
 }
 
 // The next byte that is no white space, consumed; -1 at the end.
-int SkipSpaces(InputStream& in) {
+int SkipSpaces(Type1FontParser& in) {
   int c;
   do c = in.GetChar();
   while (c >= 0 && IsSpace(c));
@@ -73,7 +73,7 @@ int SkipSpaces(InputStream& in) {
 
 // After spaces: a first character (a sign or a digit) and the digits after
 // it; the byte that ends the digits is consumed. False at the end of the data.
-bool ReadInteger(InputStream& in, std::int32_t& value) {
+bool ReadInteger(Type1FontParser& in, std::int32_t& value) {
   int c = SkipSpaces(in);
   if (c < 0) return false;
   const bool negative = c == '-';
@@ -85,14 +85,14 @@ bool ReadInteger(InputStream& in, std::int32_t& value) {
 }
 
 // Skips through the next occurrence of the character; false at the end.
-bool SkipPast(InputStream& in, int wanted) {
+bool SkipPast(Type1FontParser& in, int wanted) {
   int c;
   do c = in.GetChar();
   while (c >= 0 && c != wanted);
   return c >= 0;
 }
 
-bool SkipPastSpace(InputStream& in) {
+bool SkipPastSpace(Type1FontParser& in) {
   int c;
   do c = in.GetChar();
   while (c >= 0 && !IsSpace(c));
@@ -104,7 +104,7 @@ enum class WordSearch { kFound, kEnd, kStopped };
 // Skips through the next occurrence of the word. With stopAtSlash a "/" met
 // first stops the search and stays unread: between the entries of an array
 // there is none, so a "/" means the entries have ended.
-WordSearch SkipPastWord(InputStream& in, const char* word, bool stopAtSlash) {
+WordSearch SkipPastWord(Type1FontParser& in, const char* word, bool stopAtSlash) {
   int matched = 0;
   for (;;) {
     const int c = in.GetChar();
