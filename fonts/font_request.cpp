@@ -16,19 +16,33 @@ constexpr std::uint32_t kMaxDigestBytes = 64u << 20;
 
 }  // namespace
 
-FontProgramDigest FontProgramDigest::Of(PdfStream* program) {
+FontProgramDigest FontProgramDigest::Of(PdfStream* program, std::vector<std::uint8_t>* keep) {
   FontProgramDigest digest;
+  if (keep != nullptr) keep->clear();
   if (program == nullptr) return digest;
   digest.present = true;
   Md5 md5;
   if (program->Open() != 0) {
     std::uint8_t buffer[4096];
+    bool whole = false;
     while (digest.length < kMaxDigestBytes) {
       const std::int32_t n = program->Read(buffer, sizeof buffer);
-      if (n <= 0) break;
+      if (n <= 0) {
+        whole = true;
+        break;
+      }
       md5.Update(buffer, static_cast<std::size_t>(n));
       digest.length += static_cast<std::uint32_t>(n);
+      if (keep == nullptr) continue;
+      if (digest.length > kMaxKeptBytes) {
+        keep->clear();
+        keep->shrink_to_fit();
+        keep = nullptr;
+      } else {
+        keep->insert(keep->end(), buffer, buffer + n);
+      }
     }
+    if (!whole && keep != nullptr) keep->clear();
     program->Close();
   }
   md5.Final(digest.md5);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/heap_handle.h"
 #include "foundation/ref_counted.h"
@@ -25,8 +26,14 @@ struct FontProgramDigest {
   std::uint32_t length = 0;
   std::uint8_t md5[16] = {};
 
-  // Reads the stream once from the start (it is closed again after).
-  static FontProgramDigest Of(PdfStream* program);
+  // Programs up to this size can be kept decoded by Of, so that loading them
+  // does not decode the stream a second time.
+  static constexpr std::uint32_t kMaxKeptBytes = 4u << 20;
+
+  // Reads the stream once from the start (it is closed again after). With
+  // keep, the decoded bytes are left there when the whole stream was read
+  // and fits kMaxKeptBytes; else keep is left empty.
+  static FontProgramDigest Of(PdfStream* program, std::vector<std::uint8_t>* keep = nullptr);
   bool operator==(const FontProgramDigest& other) const;
 };
 
@@ -89,6 +96,9 @@ class Type1FontRequest : public OutlineFontRequest {
   bool Equals(const FontRequest& other) const override;
 
   bool compactProgram = false;  // the stream is a Type1C program
+  // The embedded stream already decoded (when the digest was just taken), for
+  // the loader to take; empty: read the stream.
+  std::vector<std::uint8_t> decodedProgram;
 };
 
 class TrueTypeFontRequest : public FontRequest {

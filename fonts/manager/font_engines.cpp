@@ -1,6 +1,7 @@
 #include "fonts/manager/font_engines.h"
 
 #include <memory>
+#include <utility>
 
 #include "fonts/font_manager.h"
 #include "fonts/font_names.h"
@@ -54,7 +55,10 @@ FontRenderer* CreateEmbeddedType1Renderer(Type1FontRequest* request, GDC* device
   String description;
   description.AssignWStr(u"T1: ");
   PdfStream* program = request->embeddedStream;
-  if (program->Rewind() != 0) {
+  if (!request->decodedProgram.empty()) {
+    renderer->LoadFontProgramBytes(std::move(request->decodedProgram));
+    request->decodedProgram.clear();
+  } else if (program->Rewind() != 0) {
     renderer->LoadFontProgram(program);
     program->Close();
   }

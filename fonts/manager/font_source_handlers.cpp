@@ -167,6 +167,7 @@ FontRequest* MakeType1RequestFromPdf(const FontDescription& description, String&
       request->compactProgram = kind == kFontFileType1C;
       request->embeddedStream = facts.fontFile->Stream();
       request->program = facts.fontFile->Digest();
+      if (kind == kFontFileType1) request->decodedProgram = facts.fontFile->TakeDecoded();
     }
   }
   request->widths.Assign(facts.widths);

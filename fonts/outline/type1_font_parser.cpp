@@ -1,6 +1,7 @@
 #include "fonts/outline/type1_font_parser.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,6 +39,13 @@ Type1FontParser::Type1FontParser(InputStream* source) {
       truncated_ = source->GetChar() >= 0 || take < static_cast<std::size_t>(n);
       break;
     }
+  }
+}
+
+Type1FontParser::Type1FontParser(std::vector<std::uint8_t> program) : data_(std::move(program)) {
+  if (data_.size() > kMaxProgramBytes) {
+    truncated_ = true;
+    data_.resize(kMaxProgramBytes);
   }
 }
 

@@ -17,6 +17,8 @@ class Type1FontParser final : public InputStream {
 
   // Reads the source to its end (or the limit); the source stays open.
   explicit Type1FontParser(InputStream* source);
+  // The program already read whole.
+  explicit Type1FontParser(std::vector<std::uint8_t> program);
   ~Type1FontParser() override = default;
 
   // The common case (no pushed-back byte, inside a segment's data, not hex)

@@ -166,6 +166,16 @@ Type1FontRenderer::~Type1FontRenderer() { delete scratchEncoding_; }
 int Type1FontRenderer::LoadFontProgram(InputStream* in) {
   if (in == nullptr || cache_ == nullptr) return 0;
   Type1FontParser parser(in);
+  return Load(parser);
+}
+
+int Type1FontRenderer::LoadFontProgramBytes(std::vector<std::uint8_t> program) {
+  if (cache_ == nullptr) return 0;
+  Type1FontParser parser(std::move(program));
+  return Load(parser);
+}
+
+int Type1FontRenderer::Load(Type1FontParser& parser) {
   if (parser.Truncated()) {
     warnings::Report(WarningCode::kFontProgramDamaged,
                      "Type 1 program larger than the reader takes; the rest is ignored");

@@ -44,6 +44,8 @@ class Type1FontRenderer : public OutlineFontRenderer {
   // Reads the program; loaded (-1) when no handler failed and at least one
   // code got an outline, else 0. The subroutines are dropped either way.
   int LoadFontProgram(InputStream* in) override;
+  // The same from the program's bytes already decoded.
+  int LoadFontProgramBytes(std::vector<std::uint8_t> program);
 
   // Interprets a charstring (one unit per byte, already decrypted) from the
   // position into the outline, with the origin at (ox, oy): kFinished,
@@ -69,6 +71,7 @@ class Type1FontRenderer : public OutlineFontRenderer {
   };
   using Bytes = std::string;
 
+  int Load(Type1FontParser& parser);
   bool Scan(Type1FontParser& in);
   bool ReadFontMatrix(Type1FontParser& in);
   bool ReadLenIV(Type1FontParser& in);

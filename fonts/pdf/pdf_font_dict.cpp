@@ -43,7 +43,7 @@ PdfFontFileStream::~PdfFontFileStream() {
 
 const FontProgramDigest& PdfFontFileStream::Digest() {
   if (!digested_) {
-    digest_ = FontProgramDigest::Of(stream_);
+    digest_ = FontProgramDigest::Of(stream_, kind_ == kFontFileType1 ? &decoded_ : nullptr);
     digested_ = true;
   }
   return digest_;

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "fonts/font_manager.h"
 #include "fonts/font_request.h"
@@ -64,12 +66,16 @@ class PdfFontFileStream : public RefCounted {
   // The program's content digest, read once: requests for the font are made
   // at every font selection and compare programs by it.
   const FontProgramDigest& Digest();
+  // A Type 1 program's bytes as the digest decoded them, handed over once
+  // (then empty): the first request's load needs no second decoding.
+  std::vector<std::uint8_t> TakeDecoded() { return std::move(decoded_); }
 
  private:
   PdfStream* stream_;
   int kind_;
   bool digested_ = false;
   FontProgramDigest digest_;
+  std::vector<std::uint8_t> decoded_;
 };
 
 class PdfFontDescriptor : public PdfDict {

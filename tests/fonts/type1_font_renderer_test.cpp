@@ -691,6 +691,108 @@ struct FactoryCase {
   const char* expect;  // the description; "" for none, "substitute" for any substitute's
 };
 
+// Everything a parser delivers, with decryption started after "eexec" as
+// the keyword scanner does, and where it stood after each byte.
+std::string ParserTrace(Type1FontParser& parser) {
+  std::string out;
+  const std::string eexec = "eexec";
+  std::size_t matched = 0;
+  for (int c; (c = parser.GetChar()) >= 0;) {
+    out += std::to_string(c) + "@" + std::to_string(parser.Remaining()) + " ";
+    matched = c == eexec[matched] ? matched + 1 : (c == eexec[0] ? 1 : 0);
+    if (matched == eexec.size()) {
+      parser.StartDecryption();
+      out += parser.HexEncrypted() ? "[hex] " : "[bin] ";
+      matched = 0;
+    }
+  }
+  return out;
+}
+
+// A program handed over already decoded reads as the same program from a
+// stream: every form cut at every offset (segment headers, the eexec line
+// end and the hexadecimal digits split anywhere), byte for byte, and loaded
+// into the same glyphs.
+TEST(Type1Program, DecodedBytesReadAsTheStream) {
+  Program hex = Basic();
+  hex.hex = true;
+  Program cr = Basic();
+  cr.eexecEnd = "\r";
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"plain", Basic().Plain()},
+      {"segmented", Basic().Segmented()},
+      {"hexadecimal, segmented", hex.Segmented()},
+      {"CR at the segment's end", cr.Segmented()},
+  };
+  for (const auto& [what, full] : forms) {
+    SCOPED_TRACE(what);
+    for (std::size_t n = 0; n <= full.size(); ++n) {
+      const std::string bytes = full.substr(0, n);
+      MemoryStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+      Type1FontParser fromStream(&in);
+      Type1FontParser fromBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+      ASSERT_EQ(ParserTrace(fromBytes), ParserTrace(fromStream)) << "cut at " << n;
+    }
+    Loaded viaStream = Load(full);
+    Ref<Type1FontRequest> request(new Type1FontRequest);
+    request->name = S("test");
+    Type1FontRenderer viaBytes(*request, nullptr);
+    EXPECT_EQ(viaBytes.LoadFontProgramBytes(std::vector<std::uint8_t>(full.begin(), full.end())),
+              viaStream.result);
+    EXPECT_EQ(viaBytes.StepsTaken(), viaStream.renderer->StepsTaken());
+    EXPECT_EQ(viaBytes.GlyphsBuilt(), viaStream.renderer->GlyphsBuilt());
+    Contour* a = viaBytes.GlyphOutline('A');
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(oo::FromContour(*a), Outline(viaStream, 'A'));
+  }
+}
+
+// The digest of a Type 1 stream keeps its decoded bytes for the first
+// request only; that request's load takes them, later ones read the stream,
+// and both give the same font.
+TEST(Type1Engine, FirstLoadTakesTheBytesTheDigestDecoded) {
+  const std::string program = Basic().Segmented();
+  Opened d({{1, "<< /Type /Font /Subtype /Type1 /BaseFont /FTest /FontDescriptor 2 0 R >>"},
+            {2, "<< /Type /FontDescriptor /FontName /FTest /Flags 32 /FontFile 3 0 R >>"},
+            {3, "<< /Length " + std::to_string(program.size()) + " >>\nstream\n" + program +
+                    "\nendstream"}});
+  Ref<PdfObject> o = d.Load(1);
+  ASSERT_TRUE(o && o->Kind() == kPdfKindFontDict);
+  const FontDescription description(FontDescriptionKind::kPdfFontDict,
+                                    static_cast<PdfFontDict*>(o.get()));
+  std::vector<std::vector<oo::Subpath>> outlines;
+  FontProgramDigest first;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    String key;
+    Ref<FontRequest> made(MakeType1RequestFromPdf(description, key));
+    ASSERT_TRUE(made);
+    auto* request = static_cast<Type1FontRequest*>(made.get());
+    ASSERT_NE(request->embeddedStream, nullptr);
+    EXPECT_EQ(request->decodedProgram.empty(), round > 0);
+    if (round == 0) {
+      EXPECT_EQ(std::string(request->decodedProgram.begin(), request->decodedProgram.end()),
+                program);
+      first = request->program;
+    }
+    // The digest is the same whether the bytes were kept or not.
+    const FontProgramDigest plain = FontProgramDigest::Of(request->embeddedStream);
+    EXPECT_TRUE(request->program == plain);
+    EXPECT_EQ(plain.length, program.size());
+    EXPECT_TRUE(request->program == first);
+    std::unique_ptr<FontRenderer> renderer(CreateType1Renderer(request, nullptr));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_TRUE(request->decodedProgram.empty());
+    auto* type1 = dynamic_cast<Type1FontRenderer*>(renderer.get());
+    ASSERT_NE(type1, nullptr);
+    Contour* a = type1->GlyphOutline('A');
+    ASSERT_NE(a, nullptr);
+    outlines.push_back(oo::FromContour(*a));
+  }
+  EXPECT_EQ(outlines[0], outlines[1]);
+  EXPECT_EQ(outlines[0], Square());
+}
+
 TEST(Type1Engine, FactoryChoosesByTheSettings) {
 #ifdef LUMENO_FONTS_DIR
   LoadType1FontDatabase(S(std::string(LUMENO_FONTS_DIR) + "/"));
