@@ -145,6 +145,38 @@ int Type1FontParser::SlowGetChar() {
   return plain;
 }
 
+std::size_t Type1FontParser::ReadBytes(std::uint8_t* out, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    // Runs inside one segment's data go in one step; the rest byte by byte.
+    if (pushedBack_ == 0 && ok_ != 0 && !ended_ && !hex_ && pos_ < data_.size() &&
+        (mode_ == Mode::kPlain || (mode_ == Mode::kSegmented && delivered_ < segmentLength_))) {
+      std::size_t run = std::min(n - done, data_.size() - pos_);
+      if (mode_ == Mode::kSegmented) run = std::min<std::size_t>(run, segmentLength_ - delivered_);
+      const std::uint8_t* from = data_.data() + pos_;
+      if (decrypting_) {
+        std::uint16_t key = key_;
+        for (std::size_t i = 0; i < run; ++i) {
+          const int cipher = from[i];
+          out[done + i] = static_cast<std::uint8_t>(cipher ^ (key >> 8));
+          key = NextKey(cipher, key);
+        }
+        key_ = key;
+      } else {
+        std::copy(from, from + run, out + done);
+      }
+      pos_ += run;
+      delivered_ += static_cast<std::uint32_t>(run);
+      done += run;
+      continue;
+    }
+    const int c = GetChar();
+    if (c < 0) break;
+    out[done++] = static_cast<std::uint8_t>(c);
+  }
+  return done;
+}
+
 void Type1FontParser::StartDecryption() {
   pushedBack_ = 0;
   int c;

@@ -45,6 +45,8 @@ class Type1FontParser final : public InputStream {
   // one) and turns decryption on, reading hexadecimal digits when the next
   // four bytes are all hex digits.
   void StartDecryption();
+  // Up to n bytes as GetChar delivers them, into out; fewer only at the end.
+  std::size_t ReadBytes(std::uint8_t* out, std::size_t n);
   bool Decrypting() const { return decrypting_; }
   bool HexEncrypted() const { return hex_; }
   // An upper bound on the bytes still to come: no count or length read from

@@ -210,17 +210,24 @@ bool Type1FontRenderer::Scan(Type1FontParser& in) {
                                           "/Subrs", "/CharStrings", "/Encoding"};
   constexpr int kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
   int match[kKeyCount] = {};
+  bool partial = false;  // some key partly matched
   for (int c; (c = in.GetChar()) >= 0;) {
+    // Every key starts with "e" or "/": any other byte outside a partial
+    // match leaves every count at 0.
+    if (!partial && c != 'e' && c != '/') continue;
     int hit = -1;
+    partial = false;
     for (int k = 0; k < kKeyCount; ++k) {
       if (c == kKeys[k][match[k]]) {
         if (kKeys[k][++match[k]] == 0) hit = k;
+        partial = true;
       } else {
         match[k] = 0;
       }
     }
     if (hit < 0) continue;
     std::fill(match, match + kKeyCount, 0);
+    partial = false;
     bool ok = true;
     switch (hit) {
       case 0:
@@ -331,16 +338,12 @@ bool Type1FontRenderer::ReadEncoding(Type1FontParser& in) {
 bool Type1FontRenderer::ReadCharStringBytes(Type1FontParser& in, std::int32_t length, Bytes& out) {
   out.clear();
   if (length <= 0) return true;
-  // A length beyond the data cannot be met: nothing is reserved for it.
-  const std::uint32_t reserve =
-      std::min<std::uint32_t>(static_cast<std::uint32_t>(length), in.Remaining());
-  out.reserve(reserve);
-  for (std::int32_t i = 0; i < length; ++i) {
-    const int c = in.GetChar();
-    if (c < 0) return false;
-    out.push_back(static_cast<char>(c));
-  }
-  return true;
+  // Every byte delivered takes at least one of the data: a length beyond what
+  // remains cannot be met, and nothing is reserved for it.
+  const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(length), in.Remaining());
+  out.resize(n);
+  const std::size_t got = in.ReadBytes(reinterpret_cast<std::uint8_t*>(out.data()), n);
+  return got == n && n == static_cast<std::uint32_t>(length);
 }
 
 void Type1FontRenderer::Decrypt(Bytes& cs) const {

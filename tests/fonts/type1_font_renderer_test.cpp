@@ -747,6 +747,62 @@ TEST(Type1Program, DecodedBytesReadAsTheStream) {
   }
 }
 
+// The private part read in blocks: whatever the block size, wherever the
+// blocks meet segment headers, and with a byte pushed back before a block,
+// the same bytes as one GetChar at a time, and the parser ends at the same
+// place.
+TEST(Type1Program, BlockReadsDeliverWhatGetCharDoes) {
+  Program hex = Basic();
+  hex.hex = true;
+  Program lenIV0 = Basic();
+  lenIV0.lenIV = 0;
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"plain", Basic().Plain()},
+      {"segmented", Basic().Segmented()},
+      {"segmented, lenIV 0", lenIV0.Segmented()},
+      {"hexadecimal, segmented", hex.Segmented()},
+  };
+  // Reads to the end: by GetChar up to "eexec", then in blocks of the size
+  // (0: by GetChar); with pushBack a byte is taken and put back before every
+  // block.
+  auto read = [](const std::string& bytes, std::size_t block, bool pushBack) {
+    MemoryStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    Type1FontParser parser(&in);
+    std::string out;
+    const std::string eexec = "eexec";
+    std::size_t matched = 0;
+    for (int c; matched < eexec.size() && (c = parser.GetChar()) >= 0;) {
+      out.push_back(static_cast<char>(c));
+      matched = c == eexec[matched] ? matched + 1 : (c == eexec[0] ? 1 : 0);
+    }
+    parser.StartDecryption();
+    if (block == 0) {
+      for (int c; (c = parser.GetChar()) >= 0;) out.push_back(static_cast<char>(c));
+    } else {
+      std::vector<std::uint8_t> buffer(block);
+      for (;;) {
+        if (pushBack) {
+          const int c = parser.GetChar();
+          if (c < 0) break;
+          parser.UngetChar(c);
+        }
+        const std::size_t got = parser.ReadBytes(buffer.data(), block);
+        out.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got));
+        if (got < block) break;
+      }
+    }
+    return out + "|" + std::to_string(parser.Remaining()) + "|" + std::to_string(parser.AtEnd());
+  };
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    const std::string expected = read(bytes, 0, false);
+    for (std::size_t block : {1u, 2u, 3u, 7u, 64u, 4096u}) {
+      EXPECT_EQ(read(bytes, block, false), expected) << "blocks of " << block;
+      EXPECT_EQ(read(bytes, block, true), expected) << "blocks of " << block << ", pushed back";
+    }
+  }
+}
+
 // The digest of a Type 1 stream keeps its decoded bytes for the first
 // request only; that request's load takes them, later ones read the stream,
 // and both give the same font.
