@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include "device/contour.h"
 #include "fonts/encoding/font_encoding.h"
@@ -430,15 +431,31 @@ bool Type1FontRenderer::BuildGlyphs(const std::unordered_map<std::string, Bytes>
   if (Encoding() == nullptr) SetEncoding(new FontEncoding(kEncodingStandard, &differences_));
   FontEncoding* encoding = Encoding();
   if (encoding == nullptr) return false;
+  // The codes of each name in the encoding, lowest first, found once rather
+  // than by a search of all codes for every charstring. Names are compared
+  // whole, as string equality does (length and every unit).
+  std::unordered_map<std::u16string_view, int> firstCode;
+  int nextCode[FontEncoding::kNoCode];
+  int lastCode[FontEncoding::kNoCode];
+  firstCode.reserve(FontEncoding::kNoCode);
+  for (int code = 0; code < FontEncoding::kNoCode; ++code) {
+    nextCode[code] = FontEncoding::kNoCode;
+    const String* at = encoding->GlyphNameAt(code);
+    if (at == nullptr || at->Length() <= 0) continue;
+    const auto [it, added] = firstCode.try_emplace(
+        std::u16string_view(at->Text(), static_cast<std::size_t>(at->Length())), code);
+    if (!added) nextCode[lastCode[it->second]] = code;
+    lastCode[it->second] = code;
+  }
   for (const auto& [key, cs] : charstrings) {
     const String name = NameString(key);
-    if (encoding->CodeOfGlyphName(name) == 0) continue;  // no code carries it
-    std::int32_t code = 0;
-    int more;
-    do {
-      more = encoding->NextCodeOfGlyphName(code, name);
+    if (name.Length() <= 0) continue;
+    const auto it =
+        firstCode.find(std::u16string_view(name.Text(), static_cast<std::size_t>(name.Length())));
+    if (it == firstCode.end()) continue;  // no code carries it
+    for (int code = it->second; code < FontEncoding::kNoCode; code = nextCode[code]) {
       if (!BuildGlyph(charstrings, cs, code)) return false;
-    } while (more != 0);
+    }
   }
   return true;
 }
