@@ -145,6 +145,48 @@ int Type1FontParser::SlowGetChar() {
   return plain;
 }
 
+int Type1FontParser::NextOf(int a, int b) {
+  for (;;) {
+    // Runs inside one segment's data are searched in one loop; the rest
+    // byte by byte.
+    if (pushedBack_ == 0 && ok_ != 0 && !ended_ && !hex_ && pos_ < data_.size() &&
+        (mode_ == Mode::kPlain || (mode_ == Mode::kSegmented && delivered_ < segmentLength_))) {
+      std::size_t end = data_.size();
+      if (mode_ == Mode::kSegmented) end = std::min<std::size_t>(end, pos_ + (segmentLength_ - delivered_));
+      const std::uint8_t* data = data_.data();
+      std::size_t p = pos_;
+      int found = -1;
+      if (decrypting_) {
+        std::uint16_t key = key_;
+        while (p < end) {
+          const int cipher = data[p++];
+          const int plain = cipher ^ (key >> 8);
+          key = NextKey(cipher, key);
+          if (plain == a || plain == b) {
+            found = plain;
+            break;
+          }
+        }
+        key_ = key;
+      } else {
+        while (p < end) {
+          const int c = data[p++];
+          if (c == a || c == b) {
+            found = c;
+            break;
+          }
+        }
+      }
+      delivered_ += static_cast<std::uint32_t>(p - pos_);
+      pos_ = p;
+      if (found >= 0) return found;
+      continue;
+    }
+    const int c = GetChar();
+    if (c < 0 || c == a || c == b) return c;
+  }
+}
+
 std::size_t Type1FontParser::ReadBytes(std::uint8_t* out, std::size_t n) {
   std::size_t done = 0;
   while (done < n) {

@@ -45,6 +45,9 @@ class Type1FontParser final : public InputStream {
   // one) and turns decryption on, reading hexadecimal digits when the next
   // four bytes are all hex digits.
   void StartDecryption();
+  // The next byte that is a or b, the bytes before it consumed as GetChar
+  // would; -1 at the end.
+  int NextOf(int a, int b);
   // Up to n bytes as GetChar delivers them, into out; fewer only at the end.
   std::size_t ReadBytes(std::uint8_t* out, std::size_t n);
   bool Decrypting() const { return decrypting_; }

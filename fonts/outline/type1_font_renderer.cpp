@@ -212,10 +212,9 @@ bool Type1FontRenderer::Scan(Type1FontParser& in) {
   constexpr int kKeyCount = sizeof(kKeys) / sizeof(kKeys[0]);
   int match[kKeyCount] = {};
   bool partial = false;  // some key partly matched
-  for (int c; (c = in.GetChar()) >= 0;) {
-    // Every key starts with "e" or "/": any other byte outside a partial
-    // match leaves every count at 0.
-    if (!partial && c != 'e' && c != '/') continue;
+  // Every key starts with "e" or "/": outside a partial match any other byte
+  // leaves every count at 0, so the parser skips to the next of the two.
+  for (int c; (c = partial ? in.GetChar() : in.NextOf('e', '/')) >= 0;) {
     int hit = -1;
     partial = false;
     for (int k = 0; k < kKeyCount; ++k) {

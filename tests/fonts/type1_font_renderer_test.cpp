@@ -803,6 +803,59 @@ TEST(Type1Program, BlockReadsDeliverWhatGetCharDoes) {
   }
 }
 
+// Skipping to the next "e" or "/" (how the keyword scanner passes over
+// text) stops at the same bytes, with the parser at the same place, as
+// reading every byte: in clear text and decrypted, across segment headers,
+// and with a byte pushed back first now and then.
+TEST(Type1Program, SkipToNextOfStopsWhereGetCharDoes) {
+  Program hex = Basic();
+  hex.hex = true;
+  const std::vector<std::pair<const char*, std::string>> forms = {
+      {"plain", Basic().Plain()},
+      {"segmented", Basic().Segmented()},
+      {"hexadecimal, segmented", hex.Segmented()},
+  };
+  // decrypt: "eexec" starts decryption as in the scanner; skip: NextOf
+  // rather than GetChar and a filter.
+  auto read = [](const std::string& bytes, bool decrypt, bool skip, bool pushBack) {
+    MemoryStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    Type1FontParser parser(&in);
+    std::string out;
+    if (decrypt) {
+      const std::string eexec = "eexec";
+      std::size_t matched = 0;
+      for (int c; matched < eexec.size() && (c = parser.GetChar()) >= 0;)
+        matched = c == eexec[matched] ? matched + 1 : (c == eexec[0] ? 1 : 0);
+      parser.StartDecryption();
+    }
+    for (int round = 0;; ++round) {
+      if (pushBack && round % 3 == 0) {
+        const int c = parser.GetChar();
+        if (c >= 0) parser.UngetChar(c);
+      }
+      int c;
+      if (skip) {
+        c = parser.NextOf('e', '/');
+      } else {
+        do c = parser.GetChar();
+        while (c >= 0 && c != 'e' && c != '/');
+      }
+      if (c < 0) break;
+      out += std::to_string(c) + "@" + std::to_string(parser.Remaining()) + " ";
+    }
+    return out + "|" + std::to_string(parser.AtEnd());
+  };
+  for (const auto& [what, bytes] : forms) {
+    SCOPED_TRACE(what);
+    for (bool decrypt : {false, true}) {
+      const std::string expected = read(bytes, decrypt, false, false);
+      EXPECT_GT(expected.size(), 20u);
+      EXPECT_EQ(read(bytes, decrypt, true, false), expected) << "decrypt " << decrypt;
+      EXPECT_EQ(read(bytes, decrypt, true, true), expected) << "decrypt " << decrypt << ", pushed";
+    }
+  }
+}
+
 // The digest of a Type 1 stream keeps its decoded bytes for the first
 // request only; that request's load takes them, later ones read the stream,
 // and both give the same font.
