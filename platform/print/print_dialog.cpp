@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/win_font.h"
 #include "platform/win_path.h"
 #include "platform/window/common_dialogs.h"
+#include "platform/window/modal_run.h"
 #include "platform/window/window_internal.h"
 
 namespace {
@@ -121,8 +121,7 @@ struct Dialog {
   std::u16string name;
   std::size_t caret = 0;
   int scroll = 0;  // pixels of the name scrolled out at the left
-  HWND pressed = nullptr;
-  bool pressedInside = false;
+  platform_modal::PressedButton pressed;
   Outcome outcome = Outcome::kOpen;
   JobTarget target;
 };
@@ -352,7 +351,7 @@ void PaintField(Dialog* d, HWND hwnd, HDC dc) {
 void PaintButton(Dialog* d, HWND hwnd, HDC dc) {
   RECT c;
   GetClientRect(hwnd, &c);
-  const bool down = d->pressed == hwnd && d->pressedInside;
+  const bool down = d->pressed.IsDown(hwnd);
   Fill(dc, c, GetSysColor(COLOR_BTNFACE));
   const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
   Fill(dc, RECT{c.left, c.top, c.right, c.top + 1}, frame);
@@ -682,40 +681,17 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(hwnd);
         FieldTap(d, hwnd, GET_X_LPARAM(lParam));
       } else if (spec->kind == Kind::kButton) {
-        d->pressed = hwnd;
-        d->pressedInside = true;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        d->pressed.Press(hwnd);
       }
       return 0;
     case WM_MOUSEMOVE:
-      if (d->pressed == hwnd) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        const bool inside = x >= 0 && y >= 0 && x < c.right && y < c.bottom;
-        if (inside != d->pressedInside) {
-          d->pressedInside = inside;
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
-      }
+      d->pressed.Move(hwnd, lParam);
       return 0;
-    case WM_LBUTTONUP: {
-      if (d->pressed != hwnd) return 0;
-      const bool inside = d->pressedInside;
-      d->pressed = nullptr;
-      d->pressedInside = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (inside) Command(d, id);
+    case WM_LBUTTONUP:
+      if (d->pressed.Release(hwnd)) Command(d, id);
       return 0;
-    }
     case WM_CAPTURECHANGED:
-      if (d->pressed == hwnd) {
-        d->pressed = nullptr;
-        d->pressedInside = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+      d->pressed.Lost(hwnd);
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -774,15 +750,6 @@ bool RegisterClasses() {
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
   return true;
-}
-
-HFONT MakeFont(LONG weight) {
-  LOGFONTW lf = {};
-  lf.lfHeight = -kFontPixels;
-  lf.lfWeight = weight;
-  const char16_t face[] = u"Tahoma";
-  std::memcpy(lf.lfFaceName, face, sizeof(face));
-  return CreateFontIndirectW(&lf);
 }
 
 bool Build(Dialog* d, HWND owner) {
@@ -857,32 +824,17 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
   d.paper = g_choices.paper == Paper::kLetter ? kIdLetter : kIdA4;
   d.name = g_choices.name;
   d.caret = d.name.size();
-  d.font = MakeFont(FW_NORMAL);
-  d.bold = MakeFont(FW_BOLD);
+  platform_modal::DialogFonts fonts;
+  d.font = fonts.normal;
+  d.bold = fonts.bold;
 
   // The owner's top-level window, or every top-level window without an
   // owner, takes no input while the dialog runs.
-  HWND ownerTop = nullptr;
-  if (winsys::Window* o = winsys::Find(pd->hwndOwner)) ownerTop = winsys::TopLevelOf(o)->handle;
-  const HWND previousActive = GetActiveWindow();
-  const HWND previousFocus = GetFocus();
-  std::vector<HWND> blocked;
-  if (ownerTop) {
-    blocked.push_back(ownerTop);
-  } else {
-    for (winsys::Window* t : winsys::g->topLevels)
-      if (!t->owner && !t->destroying) blocked.push_back(t->handle);
-  }
-  std::vector<HWND> disabled;
-  for (HWND h : blocked)
-    if (IsWindowEnabled(h)) {
-      EnableWindow(h, FALSE);
-      disabled.push_back(h);
-    }
+  const HWND ownerTop = platform_modal::OwnerTopLevel(pd->hwndOwner);
+  platform_modal::ModalScope scope(platform_modal::BlockedByDialog(ownerTop));
 
   g_dialog = &d;
-  bool quit = false;
-  WPARAM quitCode = 0;
+  platform_modal::ModalEnd end;
   const bool built = Build(&d, ownerTop);
   if (built) {
     // The hook sees the children before the dialog shows.
@@ -892,35 +844,15 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
   if (built && g_dialog == &d && IsWindow(d.window)) {
     ShowWindow(d.window, SW_SHOW);
     SetFocus(ControlOf(&d, d.range));
-    while (d.outcome == Outcome::kOpen) {
-      MSG msg;
-      if (!GetMessageW(&msg, nullptr, 0, 0)) {
-        quit = true;
-        quitCode = msg.wParam;
-        d.outcome = Outcome::kCancelled;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (!winsys::g || !IsWindow(d.window)) {
-        End(&d, Outcome::kCancelled);
-        break;
-      }
-    }
+    end = platform_modal::RunModal(d.window, [&] { return d.outcome != Outcome::kOpen; });
+    // A quit or the window gone: a cancel.
+    End(&d, Outcome::kCancelled);
   } else {
     d.outcome = Outcome::kCancelled;
   }
   g_dialog = nullptr;
-  if (winsys::g) {
-    for (HWND h : disabled)
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    if (d.window && IsWindow(d.window)) DestroyWindow(d.window);
-    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
-    if (previousFocus && IsWindow(previousFocus)) SetFocus(previousFocus);
-  }
-  if (d.font) DeleteObject(d.font);
-  if (d.bold) DeleteObject(d.bold);
-  if (quit && winsys::g) PostQuitMessage(static_cast<int>(quitCode));
+  scope.Finish(d.window);
+  platform_modal::PostQuitAgain(end);
   if (!built) return Fail(CDERR_DIALOGFAILURE);
 
   // The destination, name and paper wait for the next dialog, also after a
