@@ -18,11 +18,13 @@
 #include "platform/win_font.h"
 #include "platform/win_path.h"
 #include "platform/window/common_dialogs.h"
-#include "platform/window/modal_run.h"
+#include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
 
 namespace {
 
+// The modal windows' shared run, faces and drawing.
+using namespace platform_modal;
 using platform_print::Destination;
 using platform_print::JobTarget;
 using platform_print::Paper;
@@ -35,7 +37,6 @@ constexpr char16_t kDefaultName[] = u"Lumeno Document.pdf";
 constexpr int kMargin = 4;
 constexpr int kRowGap = 3;
 constexpr int kButtonHeight = 22;
-constexpr int kFontPixels = 12;
 constexpr int kCircle = 11;      // a choice's circle, in pixels across
 constexpr int kCircleGap = 4;    // between the circle and the text
 constexpr int kFieldPad = 3;     // inside the name field
@@ -207,20 +208,6 @@ std::string NativePath(const std::u16string& name) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
-
-int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE s = {};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-  SelectObject(dc, old);
-  return s.cx;
-}
-
 void Metrics(HFONT font, int* height, int* ascent) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
@@ -229,8 +216,8 @@ void Metrics(HFONT font, int* height, int* ascent) {
     *height = tm.tmHeight;
     *ascent = tm.tmAscent;
   } else {
-    *height = kFontPixels + 3;
-    *ascent = kFontPixels;
+    *height = kDialogFontPixels + 3;
+    *ascent = kDialogFontPixels;
   }
   SelectObject(dc, old);
   DeleteDC(dc);
@@ -259,15 +246,6 @@ int DrawLabel(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16
     if (line.left < line.right && line.bottom <= clip.bottom) Fill(dc, line, ink);
   }
   return TextWidth(dc, font, shown);
-}
-
-void Bevel(HDC dc, const RECT& r, bool sunken) {
-  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
-  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
 }
 
 // A filled disc of the given radius around the centre pixel (cx, cy).
@@ -614,15 +592,6 @@ void FieldTap(Dialog* d, HWND hwnd, int x) {
 // ---------------------------------------------------------------------------
 // Window procedures
 
-template <typename F>
-LRESULT Painted(HWND hwnd, F paint) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) paint(dc);
-  EndPaint(hwnd, &ps);
-  return 0;
-}
-
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Dialog* d = g_dialog;
   const int id = IdOf(hwnd);
@@ -701,11 +670,7 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT OwnHandling(Dialog* d, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      return Painted(hwnd, [&](HDC dc) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
-      });
+      return platform_modal::PaintFace(hwnd);
     case WM_INITDIALOG:
       return TRUE;
     case WM_CLOSE:

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "platform/win_font.h"
-#include "platform/window/modal_run.h"
+#include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
 
 namespace {
+
+// The modal windows' shared run, faces and drawing.
+using namespace platform_modal;
 
 constexpr char16_t kBoxClass[] = u"_platformMessageBox";
 constexpr char16_t kPartClass[] = u"_platformMessagePart";
@@ -23,7 +26,6 @@ constexpr int kIconSize = 24;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonMinWidth = 56;
 constexpr int kButtonGap = 6;
-constexpr int kFontPixels = 12;
 constexpr int kMinTextLines = 1;
 
 enum PartId : int { kIdText = 1, kIdIcon = 2, kIdFirstButton = 10 };
@@ -185,12 +187,6 @@ void Key(Box* b, WPARAM key) {
 // ---------------------------------------------------------------------------
 // Painting
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH brush = CreateSolidBrush(c);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void Frame(HDC dc, const RECT& r, COLORREF c) {
   Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, c);
   Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
@@ -198,29 +194,11 @@ void Frame(HDC dc, const RECT& r, COLORREF c) {
   Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
-void Bevel(HDC dc, const RECT& r, bool sunken) {
-  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  const COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
-  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
-}
-
-void Text(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16string& s,
-          COLORREF color) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, color);
-  SetBkMode(dc, TRANSPARENT);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, s.c_str(), static_cast<UINT>(s.size()), nullptr);
-  SelectObject(dc, old);
-}
-
 int LineHeight(HFONT font) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW tm = {};
-  const int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kFontPixels + 3;
+  const int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kDialogFontPixels + 3;
   SelectObject(dc, old);
   DeleteDC(dc);
   return h;
@@ -311,20 +289,15 @@ LRESULT PartProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!b) return DefWindowProcW(hwnd, message, wParam, lParam);
   const int index = ButtonIndex(b, hwnd);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return Painted(hwnd, [&](HDC dc) {
         if (index >= 0)
           PaintButton(b, index, hwnd, dc);
         else if (hwnd == b->icon)
           PaintIcon(b, hwnd, dc);
         else
           PaintText(b, hwnd, dc);
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      });
     case WM_KEYDOWN:
       Key(b, wParam);
       return 0;
@@ -350,17 +323,8 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Box* b = g_box;
   if (!b || hwnd != b->window) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return platform_modal::PaintFace(hwnd);
     case WM_KEYDOWN:
       Key(b, wParam);
       return 0;

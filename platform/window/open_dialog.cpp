@@ -16,10 +16,13 @@
 #include "platform/win_font.h"
 #include "platform/win_path.h"
 #include "platform/window/common_dialogs.h"
-#include "platform/window/modal_run.h"
+#include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
 
 namespace {
+
+// The modal windows' shared run, faces and drawing.
+using namespace platform_modal;
 
 constexpr char16_t kDialogClass[] = u"_platformOpenDialog";
 constexpr char16_t kLineClass[] = u"_platformOpenLine";
@@ -34,7 +37,6 @@ constexpr int kIconWidth = 12;
 constexpr int kTextIndent = 20;
 constexpr int kBarWidth = 10;
 constexpr int kMinThumb = 8;
-constexpr int kFontPixels = 12;
 constexpr COLORREF kFolderColor = RGB(230, 190, 70);
 constexpr COLORREF kFolderEdge = RGB(150, 110, 20);
 
@@ -345,35 +347,11 @@ void Command(Dialog* d, int id) {
 // ---------------------------------------------------------------------------
 // Painting
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
-
-void Text(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16string& text,
-          COLORREF color) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, color);
-  SetBkMode(dc, TRANSPARENT);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()),
-              nullptr);
-  SelectObject(dc, old);
-}
-
-int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE s = {};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-  SelectObject(dc, old);
-  return s.cx;
-}
-
 int TextHeight(HFONT font) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW tm = {};
-  int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kFontPixels + 3;
+  int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kDialogFontPixels + 3;
   SelectObject(dc, old);
   DeleteDC(dc);
   return h;
@@ -386,15 +364,6 @@ std::u16string Elide(HDC dc, HFONT font, const std::u16string& text, int room) {
   while (!head.empty() && TextWidth(dc, font, head + u"...") > room) head.pop_back();
   if (!head.empty() && (head.back() & 0xFC00) == 0xD800) head.pop_back();
   return head + u"...";
-}
-
-void Bevel(HDC dc, const RECT& r, bool sunken) {
-  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
-  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
 }
 
 // The folder line: the end of a long path stays, its start gives way to "...".
@@ -514,15 +483,6 @@ void PaintList(Dialog* d, HDC dc) {
 
 // ---------------------------------------------------------------------------
 // Window procedures
-
-template <typename F>
-LRESULT Painted(HWND hwnd, F paint) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) paint(dc);
-  EndPaint(hwnd, &ps);
-  return 0;
-}
 
 void ListKey(Dialog* d, WPARAM key) {
   int rowH = 0;
@@ -673,11 +633,7 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!d || hwnd != d->window) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_PAINT:
-      return Painted(hwnd, [&](HDC dc) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
-      });
+      return platform_modal::PaintFace(hwnd);
     case WM_CLOSE:
       End(d, Outcome::Cancelled);
       return 0;

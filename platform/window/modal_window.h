@@ -1,16 +1,21 @@
 // Inside of the layer's modal windows (the Open and print dialogs and the
-// message box): what every one of them does around and inside its own
-// message loop, kept in one place so that they block, end and restore alike.
+// message box): what they do around and inside their own message loop, kept in
+// one place so that they block, end and restore alike, and what they draw alike.
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/win_font.h"
+#include "platform/win_user.h"
 
 namespace platform_modal {
 
-// The dialogs' text face, `weight` FW_NORMAL or FW_BOLD.
+// The height in pixels of the modal windows' text face.
+constexpr int kDialogFontPixels = 12;
+
+// The modal windows' text face, `weight` FW_NORMAL or FW_BOLD.
 HFONT MakeDialogFont(LONG weight);
 
 // The regular and bold faces of one modal window, deleted with it.
@@ -52,8 +57,7 @@ class ModalScope {
   bool finished_ = false;
 };
 
-// How a modal loop ended: WM_QUIT came (with its exit code), the window or the
-// window system went away, or `done` said so.
+// Whether a modal loop ended by WM_QUIT, and the quit's exit code.
 struct ModalEnd {
   bool quit = false;
   WPARAM quitCode = 0;
@@ -82,5 +86,28 @@ struct PressedButton {
   // WM_CAPTURECHANGED: the press is lost.
   void Lost(HWND h);
 };
+
+// Drawing the modal windows share.
+void Fill(HDC dc, const RECT& r, COLORREF c);
+// A one-pixel raised (or, `sunken`, pressed) edge inside `r`.
+void Bevel(HDC dc, const RECT& r, bool sunken);
+// `text` at (x, y) in `font` and `color`, clipped to `clip`, without a background.
+void Text(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16string& text,
+          COLORREF color);
+int TextWidth(HDC dc, HFONT font, const std::u16string& text);
+
+// WM_PAINT: `paint` draws into the window's paint context when there is one.
+template <typename F>
+LRESULT Painted(HWND hwnd, F paint) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc) paint(dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// WM_PAINT of a modal window's own window: all of it in the face colour, the
+// children drawing themselves.
+LRESULT PaintFace(HWND hwnd);
 
 }  // namespace platform_modal

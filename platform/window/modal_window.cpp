@@ -1,5 +1,6 @@
-// The shared modal run of the layer's own modal windows.
-#include "platform/window/modal_run.h"
+// What the layer's own modal windows share (its Open and print dialogs and
+// message box): the modal run, their faces, the held push button and drawing.
+#include "platform/window/modal_window.h"
 
 #include <cstring>
 
@@ -8,13 +9,9 @@
 
 namespace platform_modal {
 
-namespace {
-constexpr int kFontPixels = 12;
-}  // namespace
-
 HFONT MakeDialogFont(LONG weight) {
   LOGFONTW lf = {};
-  lf.lfHeight = -kFontPixels;
+  lf.lfHeight = -kDialogFontPixels;
   lf.lfWeight = weight;
   const char16_t face[] = u"Tahoma";
   std::memcpy(lf.lfFaceName, face, sizeof(face));
@@ -124,6 +121,47 @@ void PressedButton::Lost(HWND h) {
   hwnd = nullptr;
   inside = false;
   InvalidateRect(h, nullptr, FALSE);
+}
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+  HBRUSH brush = CreateSolidBrush(c);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void Bevel(HDC dc, const RECT& r, bool sunken) {
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
+  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
+  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
+  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
+  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
+}
+
+void Text(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16string& text,
+          COLORREF color) {
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextColor(dc, color);
+  SetBkMode(dc, TRANSPARENT);
+  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()),
+              nullptr);
+  SelectObject(dc, old);
+}
+
+int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE s = {};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
+  SelectObject(dc, old);
+  return s.cx;
+}
+
+LRESULT PaintFace(HWND hwnd) {
+  return Painted(hwnd, [&](HDC dc) {
+    RECT c;
+    GetClientRect(hwnd, &c);
+    Fill(dc, c, GetSysColor(COLOR_BTNFACE));
+  });
 }
 
 }  // namespace platform_modal
