@@ -228,12 +228,7 @@ int DrawLabel(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16
               COLORREF ink) {
   int underline = -1;
   const std::u16string shown = Shown(text, &underline);
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, ink);
-  SetBkMode(dc, TRANSPARENT);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, shown.c_str(), static_cast<UINT>(shown.size()),
-              nullptr);
-  SelectObject(dc, old);
+  Text(dc, font, x, y, clip, shown, ink);
   if (underline >= 0) {
     const std::size_t at = static_cast<std::size_t>(underline);
     const int from = x + TextWidth(dc, font, shown.substr(0, at));
