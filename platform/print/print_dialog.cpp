@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,10 +18,13 @@
 #include "platform/win_font.h"
 #include "platform/win_path.h"
 #include "platform/window/common_dialogs.h"
+#include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
 
 namespace {
 
+// The modal windows' shared run, faces and drawing.
+using namespace platform_modal;
 using platform_print::Destination;
 using platform_print::JobTarget;
 using platform_print::Paper;
@@ -35,7 +37,6 @@ constexpr char16_t kDefaultName[] = u"Lumeno Document.pdf";
 constexpr int kMargin = 4;
 constexpr int kRowGap = 3;
 constexpr int kButtonHeight = 22;
-constexpr int kFontPixels = 12;
 constexpr int kCircle = 11;      // a choice's circle, in pixels across
 constexpr int kCircleGap = 4;    // between the circle and the text
 constexpr int kFieldPad = 3;     // inside the name field
@@ -121,8 +122,7 @@ struct Dialog {
   std::u16string name;
   std::size_t caret = 0;
   int scroll = 0;  // pixels of the name scrolled out at the left
-  HWND pressed = nullptr;
-  bool pressedInside = false;
+  platform_modal::PressedButton pressed;
   Outcome outcome = Outcome::kOpen;
   JobTarget target;
 };
@@ -208,20 +208,6 @@ std::string NativePath(const std::u16string& name) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
-
-int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE s = {};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-  SelectObject(dc, old);
-  return s.cx;
-}
-
 void Metrics(HFONT font, int* height, int* ascent) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
@@ -230,8 +216,8 @@ void Metrics(HFONT font, int* height, int* ascent) {
     *height = tm.tmHeight;
     *ascent = tm.tmAscent;
   } else {
-    *height = kFontPixels + 3;
-    *ascent = kFontPixels;
+    *height = kDialogFontPixels + 3;
+    *ascent = kDialogFontPixels;
   }
   SelectObject(dc, old);
   DeleteDC(dc);
@@ -242,12 +228,7 @@ int DrawLabel(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16
               COLORREF ink) {
   int underline = -1;
   const std::u16string shown = Shown(text, &underline);
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, ink);
-  SetBkMode(dc, TRANSPARENT);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, shown.c_str(), static_cast<UINT>(shown.size()),
-              nullptr);
-  SelectObject(dc, old);
+  Text(dc, font, x, y, clip, shown, ink);
   if (underline >= 0) {
     const std::size_t at = static_cast<std::size_t>(underline);
     const int from = x + TextWidth(dc, font, shown.substr(0, at));
@@ -260,15 +241,6 @@ int DrawLabel(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16
     if (line.left < line.right && line.bottom <= clip.bottom) Fill(dc, line, ink);
   }
   return TextWidth(dc, font, shown);
-}
-
-void Bevel(HDC dc, const RECT& r, bool sunken) {
-  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
-  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
 }
 
 // A filled disc of the given radius around the centre pixel (cx, cy).
@@ -352,7 +324,7 @@ void PaintField(Dialog* d, HWND hwnd, HDC dc) {
 void PaintButton(Dialog* d, HWND hwnd, HDC dc) {
   RECT c;
   GetClientRect(hwnd, &c);
-  const bool down = d->pressed == hwnd && d->pressedInside;
+  const bool down = d->pressed.IsDown(hwnd);
   Fill(dc, c, GetSysColor(COLOR_BTNFACE));
   const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
   Fill(dc, RECT{c.left, c.top, c.right, c.top + 1}, frame);
@@ -615,15 +587,6 @@ void FieldTap(Dialog* d, HWND hwnd, int x) {
 // ---------------------------------------------------------------------------
 // Window procedures
 
-template <typename F>
-LRESULT Painted(HWND hwnd, F paint) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) paint(dc);
-  EndPaint(hwnd, &ps);
-  return 0;
-}
-
 LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Dialog* d = g_dialog;
   const int id = IdOf(hwnd);
@@ -682,40 +645,17 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(hwnd);
         FieldTap(d, hwnd, GET_X_LPARAM(lParam));
       } else if (spec->kind == Kind::kButton) {
-        d->pressed = hwnd;
-        d->pressedInside = true;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        d->pressed.Press(hwnd);
       }
       return 0;
     case WM_MOUSEMOVE:
-      if (d->pressed == hwnd) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        const bool inside = x >= 0 && y >= 0 && x < c.right && y < c.bottom;
-        if (inside != d->pressedInside) {
-          d->pressedInside = inside;
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
-      }
+      d->pressed.Move(hwnd, lParam);
       return 0;
-    case WM_LBUTTONUP: {
-      if (d->pressed != hwnd) return 0;
-      const bool inside = d->pressedInside;
-      d->pressed = nullptr;
-      d->pressedInside = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (inside) Command(d, id);
+    case WM_LBUTTONUP:
+      if (d->pressed.Release(hwnd)) Command(d, id);
       return 0;
-    }
     case WM_CAPTURECHANGED:
-      if (d->pressed == hwnd) {
-        d->pressed = nullptr;
-        d->pressedInside = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+      d->pressed.Lost(hwnd);
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -725,11 +665,7 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT OwnHandling(Dialog* d, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT:
-      return Painted(hwnd, [&](HDC dc) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
-      });
+      return platform_modal::PaintFace(hwnd);
     case WM_INITDIALOG:
       return TRUE;
     case WM_CLOSE:
@@ -774,15 +710,6 @@ bool RegisterClasses() {
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
   return true;
-}
-
-HFONT MakeFont(LONG weight) {
-  LOGFONTW lf = {};
-  lf.lfHeight = -kFontPixels;
-  lf.lfWeight = weight;
-  const char16_t face[] = u"Tahoma";
-  std::memcpy(lf.lfFaceName, face, sizeof(face));
-  return CreateFontIndirectW(&lf);
 }
 
 bool Build(Dialog* d, HWND owner) {
@@ -857,32 +784,17 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
   d.paper = g_choices.paper == Paper::kLetter ? kIdLetter : kIdA4;
   d.name = g_choices.name;
   d.caret = d.name.size();
-  d.font = MakeFont(FW_NORMAL);
-  d.bold = MakeFont(FW_BOLD);
+  platform_modal::DialogFonts fonts;
+  d.font = fonts.normal;
+  d.bold = fonts.bold;
 
   // The owner's top-level window, or every top-level window without an
   // owner, takes no input while the dialog runs.
-  HWND ownerTop = nullptr;
-  if (winsys::Window* o = winsys::Find(pd->hwndOwner)) ownerTop = winsys::TopLevelOf(o)->handle;
-  const HWND previousActive = GetActiveWindow();
-  const HWND previousFocus = GetFocus();
-  std::vector<HWND> blocked;
-  if (ownerTop) {
-    blocked.push_back(ownerTop);
-  } else {
-    for (winsys::Window* t : winsys::g->topLevels)
-      if (!t->owner && !t->destroying) blocked.push_back(t->handle);
-  }
-  std::vector<HWND> disabled;
-  for (HWND h : blocked)
-    if (IsWindowEnabled(h)) {
-      EnableWindow(h, FALSE);
-      disabled.push_back(h);
-    }
+  const HWND ownerTop = platform_modal::OwnerTopLevel(pd->hwndOwner);
+  platform_modal::ModalScope scope(platform_modal::BlockedByDialog(ownerTop));
 
   g_dialog = &d;
-  bool quit = false;
-  WPARAM quitCode = 0;
+  platform_modal::ModalEnd end;
   const bool built = Build(&d, ownerTop);
   if (built) {
     // The hook sees the children before the dialog shows.
@@ -892,35 +804,15 @@ BOOL PrintDlgW(LPPRINTDLGW pd) {
   if (built && g_dialog == &d && IsWindow(d.window)) {
     ShowWindow(d.window, SW_SHOW);
     SetFocus(ControlOf(&d, d.range));
-    while (d.outcome == Outcome::kOpen) {
-      MSG msg;
-      if (!GetMessageW(&msg, nullptr, 0, 0)) {
-        quit = true;
-        quitCode = msg.wParam;
-        d.outcome = Outcome::kCancelled;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (!winsys::g || !IsWindow(d.window)) {
-        End(&d, Outcome::kCancelled);
-        break;
-      }
-    }
+    end = platform_modal::RunModal(d.window, [&] { return d.outcome != Outcome::kOpen; });
+    // A quit or the window gone: a cancel.
+    End(&d, Outcome::kCancelled);
   } else {
     d.outcome = Outcome::kCancelled;
   }
   g_dialog = nullptr;
-  if (winsys::g) {
-    for (HWND h : disabled)
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    if (d.window && IsWindow(d.window)) DestroyWindow(d.window);
-    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
-    if (previousFocus && IsWindow(previousFocus)) SetFocus(previousFocus);
-  }
-  if (d.font) DeleteObject(d.font);
-  if (d.bold) DeleteObject(d.bold);
-  if (quit && winsys::g) PostQuitMessage(static_cast<int>(quitCode));
+  scope.Finish(d.window);
+  platform_modal::PostQuitAgain(end);
   if (!built) return Fail(CDERR_DIALOGFAILURE);
 
   // The destination, name and paper wait for the next dialog, also after a

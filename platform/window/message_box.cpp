@@ -5,14 +5,17 @@
 // (scripted answers); the box is then never shown.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/win_font.h"
+#include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
 
 namespace {
+
+// The modal windows' shared run, faces and drawing.
+using namespace platform_modal;
 
 constexpr char16_t kBoxClass[] = u"_platformMessageBox";
 constexpr char16_t kPartClass[] = u"_platformMessagePart";
@@ -23,7 +26,6 @@ constexpr int kIconSize = 24;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonMinWidth = 56;
 constexpr int kButtonGap = 6;
-constexpr int kFontPixels = 12;
 constexpr int kMinTextLines = 1;
 
 enum PartId : int { kIdText = 1, kIdIcon = 2, kIdFirstButton = 10 };
@@ -42,8 +44,7 @@ struct Box {
   std::vector<Button> buttons;
   int focus = 0;     // the button Enter presses
   int escape = -1;   // the button Esc presses; -1 none
-  HWND pressed = nullptr;
-  bool pressedInside = false;
+  platform_modal::PressedButton pressed;
   int answer = 0;    // 0 while the box runs
 };
 
@@ -51,15 +52,6 @@ Box* g_box = nullptr;
 
 // ---------------------------------------------------------------------------
 // Text
-
-HFONT MakeFont(LONG weight) {
-  LOGFONTW lf = {};
-  lf.lfHeight = -kFontPixels;
-  lf.lfWeight = weight;
-  const char16_t face[] = u"Tahoma";
-  std::memcpy(lf.lfFaceName, face, sizeof(face));
-  return CreateFontIndirectW(&lf);
-}
 
 int Width(HDC dc, const std::u16string& s) {
   SIZE size = {};
@@ -195,12 +187,6 @@ void Key(Box* b, WPARAM key) {
 // ---------------------------------------------------------------------------
 // Painting
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH brush = CreateSolidBrush(c);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void Frame(HDC dc, const RECT& r, COLORREF c) {
   Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, c);
   Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, c);
@@ -208,29 +194,11 @@ void Frame(HDC dc, const RECT& r, COLORREF c) {
   Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, c);
 }
 
-void Bevel(HDC dc, const RECT& r, bool sunken) {
-  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  const COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
-  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
-}
-
-void Text(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16string& s,
-          COLORREF color) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, color);
-  SetBkMode(dc, TRANSPARENT);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, s.c_str(), static_cast<UINT>(s.size()), nullptr);
-  SelectObject(dc, old);
-}
-
 int LineHeight(HFONT font) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW tm = {};
-  const int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kFontPixels + 3;
+  const int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kDialogFontPixels + 3;
   SelectObject(dc, old);
   DeleteDC(dc);
   return h;
@@ -287,7 +255,7 @@ void PaintIcon(Box* b, HWND hwnd, HDC dc) {
 void PaintButton(Box* b, int index, HWND hwnd, HDC dc) {
   RECT c;
   GetClientRect(hwnd, &c);
-  const bool down = b->pressed == hwnd && b->pressedInside;
+  const bool down = b->pressed.IsDown(hwnd);
   const bool focused = index == b->focus;
   Fill(dc, c, GetSysColor(COLOR_BTNFACE));
   Frame(dc, c, GetSysColor(COLOR_WINDOWFRAME));
@@ -321,59 +289,30 @@ LRESULT PartProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!b) return DefWindowProcW(hwnd, message, wParam, lParam);
   const int index = ButtonIndex(b, hwnd);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
+    case WM_PAINT:
+      return Painted(hwnd, [&](HDC dc) {
         if (index >= 0)
           PaintButton(b, index, hwnd, dc);
         else if (hwnd == b->icon)
           PaintIcon(b, hwnd, dc);
         else
           PaintText(b, hwnd, dc);
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+      });
     case WM_KEYDOWN:
       Key(b, wParam);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (index < 0) return 0;
-      b->pressed = hwnd;
-      b->pressedInside = true;
-      SetCapture(hwnd);
-      InvalidateRect(hwnd, nullptr, FALSE);
+      if (index >= 0) b->pressed.Press(hwnd);
       return 0;
     case WM_MOUSEMOVE:
-      if (b->pressed == hwnd) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-        const bool inside = x >= 0 && y >= 0 && x < c.right && y < c.bottom;
-        if (inside != b->pressedInside) {
-          b->pressedInside = inside;
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
-      }
+      b->pressed.Move(hwnd, lParam);
       return 0;
-    case WM_LBUTTONUP: {
-      if (b->pressed != hwnd) return 0;
-      const bool inside = b->pressedInside;
-      b->pressed = nullptr;
-      b->pressedInside = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (inside) Answer(b, index);
+    case WM_LBUTTONUP:
+      if (b->pressed.Release(hwnd)) Answer(b, index);
       return 0;
-    }
     case WM_CAPTURECHANGED:
-      if (b->pressed == hwnd) {
-        b->pressed = nullptr;
-        b->pressedInside = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+      b->pressed.Lost(hwnd);
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -384,17 +323,8 @@ LRESULT BoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Box* b = g_box;
   if (!b || hwnd != b->window) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT:
+      return platform_modal::PaintFace(hwnd);
     case WM_KEYDOWN:
       Key(b, wParam);
       return 0;
@@ -504,58 +434,29 @@ int RunOnScreen(const winhost::MessageBoxRecord& r) {
   const int fallback = winhost::DefaultMessageBoxAnswer(r.type);
   // One box at a time: a box asked for while one runs takes its default.
   if (g_box || !RegisterClasses()) return fallback;
+  const platform_modal::DialogFonts fonts;
   Box box;
   box.type = r.type;
-  box.font = MakeFont(FW_NORMAL);
-  box.bold = MakeFont(FW_BOLD);
+  box.font = fonts.normal;
+  box.bold = fonts.bold;
   AddButtons(&box);
 
   // Every other top-level window takes no input while the box runs.
-  HWND ownerTop = nullptr;
-  if (winsys::Window* o = winsys::Find(r.owner)) ownerTop = winsys::TopLevelOf(o)->handle;
-  const HWND previousActive = GetActiveWindow();
-  const HWND previousFocus = GetFocus();
-  std::vector<HWND> disabled;
-  std::vector<HWND> tops;
-  for (winsys::Window* t : winsys::g->topLevels)
-    if (!t->destroying) tops.push_back(t->handle);
-  for (HWND h : tops)
-    if (IsWindowEnabled(h)) {
-      EnableWindow(h, FALSE);
-      disabled.push_back(h);
-    }
+  const HWND ownerTop = platform_modal::OwnerTopLevel(r.owner);
+  platform_modal::ModalScope scope(platform_modal::AllTopLevels());
 
   g_box = &box;
-  bool quit = false;
-  WPARAM quitCode = 0;
+  platform_modal::ModalEnd end;
   if (winsys::g && Build(&box, r.caption, r.text, ownerTop)) {
     ShowWindow(box.window, SW_SHOW);
     SetActiveWindow(box.window);
     SetFocus(box.text);
-    while (box.answer == 0) {
-      MSG msg;
-      if (!GetMessageW(&msg, nullptr, 0, 0)) {
-        quit = true;
-        quitCode = msg.wParam;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (!winsys::g || !IsWindow(box.window)) break;
-    }
+    end = platform_modal::RunModal(box.window, [&] { return box.answer != 0; });
   }
   const int answer = box.answer != 0 ? box.answer : fallback;
   g_box = nullptr;
-  if (winsys::g) {
-    for (HWND h : disabled)
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    if (box.window && IsWindow(box.window)) DestroyWindow(box.window);
-    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
-    if (previousFocus && IsWindow(previousFocus)) SetFocus(previousFocus);
-    if (quit) PostQuitMessage(static_cast<int>(quitCode));
-  }
-  if (box.font) DeleteObject(box.font);
-  if (box.bold) DeleteObject(box.bold);
+  scope.Finish(box.window);
+  platform_modal::PostQuitAgain(end);
   return answer;
 }
 

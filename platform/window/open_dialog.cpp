@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +16,13 @@
 #include "platform/win_font.h"
 #include "platform/win_path.h"
 #include "platform/window/common_dialogs.h"
+#include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
 
 namespace {
+
+// The modal windows' shared run, faces and drawing.
+using namespace platform_modal;
 
 constexpr char16_t kDialogClass[] = u"_platformOpenDialog";
 constexpr char16_t kLineClass[] = u"_platformOpenLine";
@@ -34,7 +37,6 @@ constexpr int kIconWidth = 12;
 constexpr int kTextIndent = 20;
 constexpr int kBarWidth = 10;
 constexpr int kMinThumb = 8;
-constexpr int kFontPixels = 12;
 constexpr COLORREF kFolderColor = RGB(230, 190, 70);
 constexpr COLORREF kFolderEdge = RGB(150, 110, 20);
 
@@ -67,8 +69,7 @@ struct Dialog {
   int selected = -1;
   int top = 0;
   int pendingActivate = -1;  // a row tapped while selected: opens on release
-  HWND pressed = nullptr;    // the button held by the stylus
-  bool pressedInside = false;
+  platform_modal::PressedButton pressed;
   Outcome outcome = Outcome::Open;
   std::string chosen;
 };
@@ -346,35 +347,11 @@ void Command(Dialog* d, int id) {
 // ---------------------------------------------------------------------------
 // Painting
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-  HBRUSH b = CreateSolidBrush(c);
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
-
-void Text(HDC dc, HFONT font, int x, int y, const RECT& clip, const std::u16string& text,
-          COLORREF color) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SetTextColor(dc, color);
-  SetBkMode(dc, TRANSPARENT);
-  ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()),
-              nullptr);
-  SelectObject(dc, old);
-}
-
-int TextWidth(HDC dc, HFONT font, const std::u16string& text) {
-  HGDIOBJ old = SelectObject(dc, font);
-  SIZE s = {};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-  SelectObject(dc, old);
-  return s.cx;
-}
-
 int TextHeight(HFONT font) {
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, font);
   TEXTMETRICW tm = {};
-  int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kFontPixels + 3;
+  int h = GetTextMetricsW(dc, &tm) ? tm.tmHeight : kDialogFontPixels + 3;
   SelectObject(dc, old);
   DeleteDC(dc);
   return h;
@@ -387,15 +364,6 @@ std::u16string Elide(HDC dc, HFONT font, const std::u16string& text, int room) {
   while (!head.empty() && TextWidth(dc, font, head + u"...") > room) head.pop_back();
   if (!head.empty() && (head.back() & 0xFC00) == 0xD800) head.pop_back();
   return head + u"...";
-}
-
-void Bevel(HDC dc, const RECT& r, bool sunken) {
-  COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
-  COLORREF tl = sunken ? dark : light, br = sunken ? light : dark;
-  Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, tl);
-  Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, tl);
-  Fill(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, br);
-  Fill(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, br);
 }
 
 // The folder line: the end of a long path stays, its start gives way to "...".
@@ -422,7 +390,7 @@ void PaintLine(Dialog* d, HWND hwnd, HDC dc, bool isPath) {
 void PaintButton(Dialog* d, HWND hwnd, HDC dc) {
   RECT c;
   GetClientRect(hwnd, &c);
-  const bool down = d->pressed == hwnd && d->pressedInside;
+  const bool down = d->pressed.IsDown(hwnd);
   Fill(dc, c, GetSysColor(COLOR_BTNFACE));
   Fill(dc, RECT{c.left, c.top, c.right, c.top + 1}, GetSysColor(COLOR_WINDOWFRAME));
   Fill(dc, RECT{c.left, c.bottom - 1, c.right, c.bottom}, GetSysColor(COLOR_WINDOWFRAME));
@@ -515,15 +483,6 @@ void PaintList(Dialog* d, HDC dc) {
 
 // ---------------------------------------------------------------------------
 // Window procedures
-
-template <typename F>
-LRESULT Painted(HWND hwnd, F paint) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) paint(dc);
-  EndPaint(hwnd, &ps);
-  return 0;
-}
 
 void ListKey(Dialog* d, WPARAM key) {
   int rowH = 0;
@@ -653,40 +612,16 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (id == kIdPath) return 0;
-      d->pressed = hwnd;
-      d->pressedInside = true;
-      SetCapture(hwnd);
-      InvalidateRect(hwnd, nullptr, FALSE);
+      if (id != kIdPath) d->pressed.Press(hwnd);
       return 0;
     case WM_MOUSEMOVE:
-      if (d->pressed == hwnd) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        POINT p = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        const bool inside = p.x >= 0 && p.y >= 0 && p.x < c.right && p.y < c.bottom;
-        if (inside != d->pressedInside) {
-          d->pressedInside = inside;
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
-      }
+      d->pressed.Move(hwnd, lParam);
       return 0;
-    case WM_LBUTTONUP: {
-      if (d->pressed != hwnd) return 0;
-      const bool inside = d->pressedInside;
-      d->pressed = nullptr;
-      d->pressedInside = false;
-      if (GetCapture() == hwnd) ReleaseCapture();
-      InvalidateRect(hwnd, nullptr, FALSE);
-      if (inside) Command(d, id);
+    case WM_LBUTTONUP:
+      if (d->pressed.Release(hwnd)) Command(d, id);
       return 0;
-    }
     case WM_CAPTURECHANGED:
-      if (d->pressed == hwnd) {
-        d->pressed = nullptr;
-        d->pressedInside = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
+      d->pressed.Lost(hwnd);
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -698,11 +633,7 @@ LRESULT DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!d || hwnd != d->window) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_PAINT:
-      return Painted(hwnd, [&](HDC dc) {
-        RECT c;
-        GetClientRect(hwnd, &c);
-        Fill(dc, c, GetSysColor(COLOR_BTNFACE));
-      });
+      return platform_modal::PaintFace(hwnd);
     case WM_CLOSE:
       End(d, Outcome::Cancelled);
       return 0;
@@ -738,15 +669,6 @@ bool RegisterClasses() {
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }
   return true;
-}
-
-HFONT MakeFont(LONG weight) {
-  LOGFONTW lf = {};
-  lf.lfHeight = -kFontPixels;
-  lf.lfWeight = weight;
-  const char16_t face[] = u"Tahoma";
-  std::memcpy(lf.lfFaceName, face, sizeof(face));
-  return CreateFontIndirectW(&lf);
 }
 
 HWND Control(const char16_t* cls, const char16_t* text, DWORD style, const RECT& r, HWND parent,
@@ -887,66 +809,29 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW ofn) {
     d.filter = ofn->nFilterIndex - 1;
   std::string folder, select;
   StartFolder(ofn, &folder, &select);
-  d.font = MakeFont(FW_NORMAL);
-  d.bold = MakeFont(FW_BOLD);
+  platform_modal::DialogFonts fonts;
+  d.font = fonts.normal;
+  d.bold = fonts.bold;
 
   // The owner's top-level window, or every top-level window without an
   // owner, takes no input while the dialog runs.
-  HWND ownerTop = nullptr;
-  if (winsys::Window* o = winsys::Find(ofn->hwndOwner)) ownerTop = winsys::TopLevelOf(o)->handle;
-  const HWND previousActive = GetActiveWindow();
-  const HWND previousFocus = GetFocus();
-  std::vector<HWND> blocked;
-  if (ownerTop) {
-    blocked.push_back(ownerTop);
-  } else {
-    for (winsys::Window* t : winsys::g->topLevels)
-      if (!t->owner && !t->destroying) blocked.push_back(t->handle);
-  }
-  std::vector<HWND> disabled;
-  for (HWND h : blocked)
-    if (IsWindowEnabled(h)) {
-      EnableWindow(h, FALSE);
-      disabled.push_back(h);
-    }
+  const HWND ownerTop = platform_modal::OwnerTopLevel(ofn->hwndOwner);
+  platform_modal::ModalScope scope(platform_modal::BlockedByDialog(ownerTop));
 
   g_dialog = &d;
-  bool quit = false;
-  WPARAM quitCode = 0;
+  platform_modal::ModalEnd end;
   const bool built = Build(&d, ownerTop);
   if (built) {
     Load(&d, folder, select);
     ShowWindow(d.window, SW_SHOW);
     SetFocus(d.list);
-    while (d.outcome == Outcome::Open) {
-      MSG msg;
-      if (!GetMessageW(&msg, nullptr, 0, 0)) {
-        quit = true;
-        quitCode = msg.wParam;
-        d.outcome = Outcome::Cancelled;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-      if (!winsys::g || !IsWindow(d.window)) {
-        End(&d, Outcome::Cancelled);
-        break;
-      }
-    }
-  } else {
-    d.outcome = Outcome::Cancelled;
+    end = platform_modal::RunModal(d.window, [&] { return d.outcome != Outcome::Open; });
   }
+  // A quit, the window gone or no window at all: a cancel.
+  End(&d, Outcome::Cancelled);
   g_dialog = nullptr;
-  if (winsys::g) {
-    for (HWND h : disabled)
-      if (IsWindow(h)) EnableWindow(h, TRUE);
-    if (d.window && IsWindow(d.window)) DestroyWindow(d.window);
-    if (previousActive && IsWindow(previousActive)) SetActiveWindow(previousActive);
-    if (previousFocus && IsWindow(previousFocus)) SetFocus(previousFocus);
-  }
-  if (d.font) DeleteObject(d.font);
-  if (d.bold) DeleteObject(d.bold);
-  if (quit && winsys::g) PostQuitMessage(static_cast<int>(quitCode));
+  scope.Finish(d.window);
+  platform_modal::PostQuitAgain(end);
   if (!built) return Fail(CDERR_DIALOGFAILURE);
   if (d.outcome != Outcome::Chosen) return Fail(0);
   return Deliver(ofn, d.chosen, d.filter);
