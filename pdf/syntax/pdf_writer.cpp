@@ -412,7 +412,7 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint32_t base,
     // Not the file that was opened any more: no later save through this
     // PdfFile goes through.
     saveBlocked_ = true;
-    return result == kPdfSaveDone ? kPdfSaveWriteFailed : result;
+    return result;  // never kPdfSaveDone here: that returned above
   }
   // Cut back, the file holds the bytes it held when it was opened again;
   // only its write time moved. That is the file a later save may append to.
