@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/print/print_internal.h"
+#include "platform/system/child_spawn.h"
 
 extern char** environ;
 
@@ -60,8 +61,9 @@ int RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const platform_system::ChildSpawnAttributes attributes;
   pid_t pid = -1;
-  const int started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  const int started = posix_spawnp(&pid, args[0], &actions, attributes.get(), args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return -1;
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/child_spawn.h"
 #include "platform/win_host.h"
 #include "platform/win_path.h"
 #include "platform/win_shell.h"
@@ -131,8 +132,9 @@ bool SpawnHostOpener(const std::string& path) {
   char program[] = "xdg-open";
   std::string argument = path;
   char* argv[] = {program, argument.data(), nullptr};
+  const platform_system::ChildSpawnAttributes attributes;
   pid_t pid = 0;
-  const int started = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+  const int started = posix_spawnp(&pid, program, &actions, attributes.get(), argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return false;
   Openers().push_back(pid);

@@ -3,6 +3,7 @@
 // the target that only a completed job renames, the steps in a wrong order,
 // the failure hooks, a file the program holds open, a folder nobody may
 // write to, and the printer's program started without a shell.
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -138,6 +139,25 @@ TEST(PdfNumberText, IsShortAndTheSameInEveryLocale) {
   for (const auto& c : cases) EXPECT_EQ(platform_print::PdfNumber(c.value), c.text) << c.value;
 }
 
+// Saves ignore SIGXFSZ; a program started for printing gets the default back
+// (an ignored signal would otherwise stay ignored across exec).
+TEST(PrintSpawn, TheChildHasTheFileSizeSignalAtItsDefault) {
+  struct sigaction ignore = {};
+  struct sigaction before = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &before), 0);
+  // The shell exits 1 when SIGXFSZ is in its ignored set.
+  const std::string check =
+      "mask=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/self/status); "
+      "exit $(( (0x$mask >> (" + std::to_string(SIGXFSZ - 1) + ")) & 1 ))";
+  EXPECT_EQ(platform_print::RunProgram({"sh", "-c", check}, 10000), 0);
+  sigaction(SIGXFSZ, &before, nullptr);
+  // The check itself sees an ignored signal: a shell started ignoring it
+  // keeps it ignored.
+  EXPECT_EQ(platform_print::RunProgram({"sh", "-c", "trap '' XFSZ; " + check}, 10000), 1);
+}
+
 TEST_F(PrintJob, PagesBecomeAPdfOfImagesRenamedOntoTheTarget) {
   if (!testsupport::HaveProgram("qpdf") || !testsupport::HaveProgram("pdftoppm"))
     GTEST_SKIP() << "qpdf and pdftoppm are needed";
@@ -216,8 +236,12 @@ TEST_F(PrintJob, AJobThatDoesNotEndWellLeavesNothingAndReplacesNothing) {
     bool refused = false;
     for (int i = 0; i < c.pages && !refused; ++i) refused = !Page(hdc, kRed);
     EXPECT_EQ(refused, c.stepRefused);
-    if (c.ending == 0) EXPECT_GT(AbortDoc(hdc), 0);
-    if (c.ending == 2) EXPECT_EQ(EndDoc(hdc), SP_ERROR);
+    if (c.ending == 0) {
+      EXPECT_GT(AbortDoc(hdc), 0);
+    }
+    if (c.ending == 2) {
+      EXPECT_EQ(EndDoc(hdc), SP_ERROR);
+    }
     EXPECT_TRUE(DeleteDC(hdc));
     EXPECT_EQ(Entries(dir_), std::vector<std::string>{"kept.pdf"});
     std::string content;
