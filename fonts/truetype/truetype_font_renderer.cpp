@@ -284,20 +284,36 @@ std::int64_t LastNonZero(const std::uint8_t* bytes, std::size_t count) {
   return -1;
 }
 
+namespace {
+
+// The number of bytes equal to 0xFF in a word: their complements are the
+// zero bytes, found without carries between bytes.
+int FullBytes(std::uint64_t word) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t z = ~word;
+  const std::uint64_t nonzero = ((z & kLow7) + kLow7) | z;
+  return __builtin_popcountll(~nonzero & ~kLow7);
+}
+
+}  // namespace
+
 int CountFull(const std::uint8_t* bytes, int count) {
-  if (count == 4) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    if (word == 0) return 0;
-    if (word == 0xFFFFFFFFu) return 4;
-  } else if (count == 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, 8);
-    if (word == 0) return 0;
-    if (word == ~std::uint64_t{0}) return 8;
-  }
   int full = 0;
-  for (int i = 0; i < count; ++i) full += bytes[i] == 255 ? 1 : 0;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if (word == 0) continue;
+    full += word == ~std::uint64_t{0} ? 8 : FullBytes(word);
+  }
+  if (i + 4 <= count) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    // The upper half of 0xFF bytes counts nothing.
+    if (word != 0) full += FullBytes(word);
+    i += 4;
+  }
+  for (; i < count; ++i) full += bytes[i] == 255 ? 1 : 0;
   return full;
 }
 
