@@ -327,6 +327,9 @@ class LumenoView : public GView {
   GCallback CommandFor(ViewControl control);
   // Every menu item with the rule enabled (on) or greyed.
   void EnableItemsWithRule(std::uint16_t rule, int on);
+  // The open document's permission word; every permission without an
+  // encrypted document.
+  std::uint32_t DocumentPermissions() const;
   // The pointer in content coordinates.
   Point ContentPoint(int x, int y) const;
   // The rubber band drawn by inversion: a second drawing erases it. Skipped

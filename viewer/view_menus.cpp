@@ -150,12 +150,16 @@ int LumenoView::ShowAbout() {
   return 1;
 }
 
-int LumenoView::UpdateCommands() {
-  namespace rule = command_rule;
-  std::uint32_t permissions = kAllPermissions;
+std::uint32_t LumenoView::DocumentPermissions() const {
   if (controller_ != nullptr && controller_->IsEncrypted() != 0 && controller_->IsOpen() != 0 &&
       controller_->File() != nullptr)
-    permissions = controller_->File()->Permissions();
+    return controller_->File()->Permissions();
+  return kAllPermissions;
+}
+
+int LumenoView::UpdateCommands() {
+  namespace rule = command_rule;
+  const std::uint32_t permissions = DocumentPermissions();
   const int search = settings_.enableSearchOn != 0 ? 1 : 0;
   for (const ViewCommand& row : ViewCommands()) {
     const int index = ItemIndexOf(row);
@@ -177,6 +181,9 @@ int LumenoView::UpdateCommands() {
 int LumenoView::OnSelectionChanged(int, int present) {
   selectionPresent_ = present != 0 ? -1 : 0;
   EnableItemsWithRule(command_rule::kFollowsSelection, present != 0 ? 1 : 0);
+  // A selection in a document that forbids copying leaves Copy greyed.
+  if ((DocumentPermissions() & kPermissionCopy) == 0)
+    EnableItemsWithRule(command_rule::kNeedsCopyPermission, 0);
   return 1;
 }
 

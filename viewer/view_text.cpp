@@ -1,5 +1,6 @@
 // The document view's text commands: Find on Page, Copy to Clipboard and
 // Cancel selection.
+#include "pdf/security/pdf_security.h"
 #include "toolkit/clipboard.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/document_controller.h"
@@ -35,6 +36,10 @@ int LumenoView::CopyToClipboard() {
   // Without a selection the clipboard keeps what the user put there
   // elsewhere.
   if (selectionPresent_ == 0 || controller_->SelectedText().IsEmpty()) return 1;
+  // A document that forbids copying keeps its text off the clipboard, also
+  // when the selection was made in a mode chosen before it was opened and
+  // Ctrl+C comes past the greyed menu item.
+  if ((DocumentPermissions() & kPdfPermCopy) == 0) return 1;
   GClipboard clipboard;
   clipboard.PutText(controller_->SelectedText());
   return 1;

@@ -373,6 +373,42 @@ TEST_F(ViewCommandsTest, CopyOnlyANonEmptySelection) {
   EXPECT_EQ(Clipboard(), "Later");
 }
 
+// A document that forbids copying keeps its text off the clipboard even
+// when the Select Text mode was chosen in another document before it
+// opened: the selection is made and shown, Copy stays greyed, and neither
+// Ctrl+C nor the command puts anything there.
+TEST_F(ViewCommandsTest, NoCopyWithoutTheCopyPermission) {
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const std::string plain = Document();
+  const std::string locked = dir_ + "/nocopy.pdf";
+  ASSERT_EQ(testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt '' owner 40 --extract=n -- " +
+                                        testsupport::ShellQuote(plain) + " " +
+                                        testsupport::ShellQuote(locked),
+                                    nullptr),
+            0);
+  Start();
+  LumenoView* v = View();
+  Open(plain);
+  EXPECT_EQ(v->SelectText(), 1);
+  Open(locked);
+  ASSERT_EQ(v->MouseMode(), LumenoView::kModeSelect);
+  Host().Clipboard()->SetText(u"Earlier");
+  // The drag over "Hello world" selects it.
+  Down(20, 20);
+  MoveTo(90, 40);
+  MoveTo(170, 60);
+  Up(170, 60);
+  ASSERT_EQ(Utf8Of(Controller()->SelectedText()), "Hello world");
+  EXPECT_FALSE(Enabled(v->ToolsMenu(), 6));
+  Host().KeyDown(VK_CONTROL);
+  Host().Key('C');
+  Host().KeyUp(VK_CONTROL);
+  Flush();
+  EXPECT_EQ(Clipboard(), "Earlier");
+  EXPECT_EQ(v->CopyToClipboard(), 1);
+  EXPECT_EQ(Clipboard(), "Earlier");
+}
+
 // The mode switches and their marks: a second choice goes back to
 // panning, the other entry switches directly, a finished drag ends the
 // mode.
