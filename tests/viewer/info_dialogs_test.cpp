@@ -449,7 +449,9 @@ TEST_F(InfoDialogsTest, FontInfoOnCorpusPages) {
     ASSERT_EQ(Open(path), 1);
     Show(&LumenoView::ShowFontInfo);
     const std::vector<std::string> lines = ListLines(d);
-    if (!row.lines.empty()) EXPECT_EQ(lines, row.lines);
+    if (!row.lines.empty()) {
+      EXPECT_EQ(lines, row.lines);
+    }
     std::multiset<std::string> shown;
     for (const std::string& l : lines) {
       SCOPED_TRACE(l);
@@ -461,9 +463,10 @@ TEST_F(InfoDialogsTest, FontInfoOnCorpusPages) {
     }
     // pdffonts lists the page's resources, some of them never used.
     const std::multiset<std::string> listed = PdffontsNames(path);
-    if (!listed.empty())
+    if (!listed.empty()) {
       EXPECT_TRUE(std::includes(listed.begin(), listed.end(), shown.begin(), shown.end()))
           << ::testing::PrintToString(shown) << " not all in " << ::testing::PrintToString(listed);
+    }
     EXPECT_EQ(lines.size(), row.count) << ::testing::PrintToString(lines);
   }
 }

@@ -1204,7 +1204,7 @@ TEST_F(SessionTest, XvfbAboutAndFontInfoEqualTheHeadlessShots) {
     const testsupport::Ran ran = testsupport::RunCaptured(
         "cd " + ShellQuote(dir_ + "/docs") + " && " +
             Env(script, sdl ? "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
-                                  " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0"
+                                  " SDL_VIDEODRIVER=x11"
                             : "") +
             "LUMENO_BUILD_DIR=" + ShellQuote(testsupport::BuildDir()) + " " + run + " --portrait " +
             ShellQuote(fixture),

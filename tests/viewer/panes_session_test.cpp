@@ -383,7 +383,7 @@ TEST_F(PanesSessionTest, TabsPicturedHeadlessAndThroughSdl) {
                     fs::copy_options::overwrite_existing);
       const std::string extra =
           host == "sdl" ? "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
-                              " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0"
+                              " SDL_VIDEODRIVER=x11"
                         : "";
       const testsupport::Ran ran = Run(screen, registry, Script(std::string(screen.name) + host,
                                                                 body("_" + host)),

@@ -103,7 +103,7 @@ TEST_F(PrintSession, TheDialogHeadlessAndThroughSdlUnderXvfb) {
   const testsupport::Ran sdl =
       Run("sdl", Script("_sdl"),
           "LUMENO_HOST=sdl DISPLAY=" + display.Name() +
-              " SDL_VIDEODRIVER=x11 ASAN_OPTIONS=detect_leaks=0");
+              " SDL_VIDEODRIVER=x11");
   ASSERT_EQ(sdl.status, 0) << sdl.out << sdl.err;
   for (const char* shot : {"current", "all"}) {
     SCOPED_TRACE(shot);

@@ -135,12 +135,16 @@ TEST_F(ViewCommandsTest, TheTableBuildsEverySource) {
       ASSERT_NE(menu, nullptr);
       ASSERT_EQ(v->ItemIndexOf(row), row.item);
       EXPECT_EQ(Utf8Of(menu->ItemAt(row.item)->GetCaption()), testsupport::Utf8(row.caption));
-      for (int i = 0; i < row.item; ++i)
-        if (menu->ItemAt(i)->IsSeparator())
-          for (const ViewCommand& other : ViewCommands())
-            EXPECT_FALSE(other.menu == row.menu && other.item == i);
+      for (int i = 0; i < row.item; ++i) {
+        if (!menu->ItemAt(i)->IsSeparator()) continue;
+        for (const ViewCommand& other : ViewCommands()) {
+          EXPECT_FALSE(other.menu == row.menu && other.item == i);
+        }
+      }
     }
-    if (row.control != ViewControl::kNone) EXPECT_NE(v->ControlOf(row.control), nullptr);
+    if (row.control != ViewControl::kNone) {
+      EXPECT_NE(v->ControlOf(row.control), nullptr);
+    }
     if (row.shortcut != 0) {
       ++shortcuts;
       EXPECT_GE(Frame()->FindAccelerator({VK_CONTROL, row.shortcut}), 0);
