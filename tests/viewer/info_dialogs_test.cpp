@@ -533,6 +533,44 @@ TEST_F(InfoDialogsTest, SecurityInfoForEveryRc4FileAndAnUnencryptedOne) {
   EXPECT_EQ(Host().PendingSteps(), 0u);
 }
 
+// "Enter Password" looks as it acts on every showing: greyed when it takes
+// no input, plain when it does, whatever the dialog drew the time before.
+TEST_F(InfoDialogsTest, PasswordButtonLooksAsItActs) {
+  LumenoDialogSecurityInfo* d = View()->SecurityInfoDialog();
+  ASSERT_NE(d, nullptr);
+  const struct {
+    const char* file;
+    bool takes;
+  } rows[] = {
+      {"pdfminer__base.pdf", false},
+      {"qpdf__enc-R2_V1_O-master.pdf", true},
+      {"pdfminer__base.pdf", false},
+      {"qpdf__enc-R2_V1_O-master.pdf", true},
+  };
+  std::vector<std::uint32_t> looks[2];
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    const std::string path = testsupport::CorpusFile(row.file);
+    if (path.empty()) GTEST_SKIP() << "corpus directory not found";
+    ASSERT_EQ(Open(path), 1);
+    std::vector<std::uint32_t> look;
+    Show(&LumenoView::ShowSecurityInfo, [&] {
+      RECT r;
+      GetWindowRect(d->PasswordButton()->Handle(), &r);
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) look.push_back(Host().PixelAt(x, y));
+    });
+    EXPECT_EQ(d->TakesPassword(), row.takes);
+    ASSERT_FALSE(look.empty());
+    std::vector<std::uint32_t>& same = looks[row.takes ? 1 : 0];
+    if (same.empty())
+      same = look;
+    else
+      EXPECT_TRUE(look == same);
+  }
+  EXPECT_FALSE(looks[0] == looks[1]);
+}
+
 // The fixture qpdf encrypts with RC4 40 bits, printing and copying
 // forbidden: its user password opens it; the owner's, entered in Security
 // Info, gives owner access and makes Print and Select Text usable.

@@ -426,7 +426,7 @@ int LumenoDialogSecurityInfo::Clear() {
   const String empty;
   for (std::size_t k = 0; k < security_info_rows::kCount; ++k)
     if (Field(k) != nullptr) Field(k)->SetText(empty);
-  if (PasswordButton() != nullptr) PasswordButton()->EnableInput(0);
+  SetPasswordButton(false);
   return 1;
 }
 
@@ -457,8 +457,18 @@ int LumenoDialogSecurityInfo::Fill(bool encrypted, std::uint32_t permissions) {
     if (Field(k) != nullptr) Field(k)->SetText(Text(texts[k]));
   const bool takes =
       encrypted && (permissions & kPdfPermOwnerPassword) != 0 && (permissions & kPdfPermOwner) == 0;
-  if (PasswordButton() != nullptr) PasswordButton()->EnableInput(takes ? 1 : 0);
+  SetPasswordButton(takes);
   return 1;
+}
+
+void LumenoDialogSecurityInfo::SetPasswordButton(bool takes) {
+  GCButton* button = PasswordButton();
+  if (button == nullptr) return;
+  button->EnableInput(takes ? 1 : 0);
+  // The button draws its caption greyed or not only when painted, and the
+  // hidden dialog keeps what its last showing drew: without a new paint an
+  // inert button would look usable, or a usable one inert.
+  button->Invalidate(1);
 }
 
 bool LumenoDialogSecurityInfo::TakesPassword() const {

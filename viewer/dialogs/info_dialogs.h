@@ -217,4 +217,8 @@ class LumenoDialogSecurityInfo : public SecurityInfoLayout {
   GCStatic* Label(std::size_t k) const { return Child<GCStatic>(k); }
   GCEdit* Field(std::size_t k) const { return Child<GCEdit>(security_info_rows::kCount + k); }
   GCButton* PasswordButton() const { return Child<GCButton>(security_info_rows::kPasswordButton); }
+
+ private:
+  // Whether "Enter Password" takes input, its caption repainted to match.
+  void SetPasswordButton(bool takes);
 };
