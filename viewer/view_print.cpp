@@ -10,6 +10,7 @@
 #include "foundation/settings_store.h"
 #include "pdf/security/pdf_security.h"
 #include "pdf/syntax/pdf_file.h"
+#include "platform/win_commdlg.h"
 #include "platform/win_gdi.h"
 #include "platform/win_print.h"
 #include "platform/win_user.h"
@@ -100,7 +101,13 @@ int LumenoView::Print() {
   if (printDialog_ == nullptr) return kStatusInvalid;
 
   BusyScope busy(this);
-  if (printDialog_->Show() == 0) return kStatusInvalid;
+  if (printDialog_->Show() == 0) {
+    // Cancelled, or the dialog failed after the user chose to print (the
+    // printer's page could not be made): the user must know that nothing
+    // was printed then.
+    if (CommDlgExtendedError() != 0) ShowPrintingError();
+    return kStatusInvalid;
+  }
   const bool allPages = printDialog_->AllPagesChosen() != 0;
   HDC hdc = printDialog_->GetPrinterDC();
   const Point size(GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES));

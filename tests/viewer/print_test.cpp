@@ -402,8 +402,8 @@ TEST_F(PrintTest, PrintingErrorsAbortTheJob) {
   }
 }
 
-// Output that cannot be made (a folder without write permission) gives the
-// box; a cancelled dialog answers -7 and writes nothing; the open document
+// Output that cannot be made (a folder without write permission) and a
+// printer's page that cannot be made give the box; a cancelled dialog answers -7 and writes nothing; the open document
 // is never the target.
 TEST_F(PrintTest, OutputThatCannotBeMadeCancelAndTheOpenDocument) {
   Start();
@@ -426,6 +426,22 @@ TEST_F(PrintTest, OutputThatCannotBeMadeCancelAndTheOpenDocument) {
   EXPECT_FALSE(fs::exists(folder + "/printed.pdf"));
   chmod(locked.c_str(), 0755);
   EXPECT_TRUE(fs::is_empty(locked));
+
+  // The printer's page cannot be made after the user chose to print: the
+  // dialog fails, Print answers -7 as for a cancel, but the box says that
+  // nothing was printed.
+  setup.defaultFile = target_;
+  winhost::SetPrintSetup(setup);
+  winhost::ResetPrintChoices();
+  winhost::PrintFaults noPage;
+  noPage.printerPage = true;
+  winhost::SetPrintFaults(noPage);
+  ExpectMessageBox(u"Error");
+  EXPECT_EQ(PrintWith({Tap(u"Print")}), -7);
+  CheckMessageBoxes();
+  EXPECT_EQ(Host().MessageBoxLog().back().caption, u"Fatal printing error");
+  EXPECT_TRUE(fs::is_empty(out_));
+  winhost::SetPrintFaults(winhost::PrintFaults());
 
   // Cancelled, by Esc or the Cancel button.
   setup.defaultFile = target_;
