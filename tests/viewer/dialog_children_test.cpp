@@ -212,7 +212,9 @@ TEST_F(DialogChildrenTest, ChildrenAsTheLayoutsGiveThem) {
       if (e.cls == S || e.cls == B) {
         auto* s = static_cast<GCStatic*>(w);
         EXPECT_EQ(Utf8(s->Caption()), e.text);
-        if (e.cls == S) EXPECT_EQ(s->Alignment(), e.alignment);
+        if (e.cls == S) {
+          EXPECT_EQ(s->Alignment(), e.alignment);
+        }
       } else if (e.cls == C) {
         String caption;
         static_cast<GCCheckbox*>(w)->GetCaption(caption);
