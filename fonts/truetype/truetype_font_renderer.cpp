@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "device/device_color.h"
 #include "device/device_math.h"
 #include "device/gdc.h"
@@ -258,8 +262,36 @@ std::uint8_t CoverageByte(int covered, int shift) {
   return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
 }
 
+namespace {
+
+// Most of a glyph cell is empty: it is passed over 64 bytes at a time, and the
+// eight-byte steps below find the byte.
+constexpr std::size_t kBlock = 64;
+
+bool BlockIsZero(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+  const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+  const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+  std::uint64_t any = 0;
+  for (std::size_t k = 0; k < kBlock; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + k, 8);
+    any |= word;
+  }
+  return any == 0;
+#endif
+}
+
+}  // namespace
+
 std::int64_t FirstNonZero(const std::uint8_t* bytes, std::size_t count) {
   std::size_t i = 0;
+  while (i + kBlock <= count && BlockIsZero(bytes + i)) i += kBlock;
   for (; i + 8 <= count; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, 8);
@@ -272,6 +304,7 @@ std::int64_t FirstNonZero(const std::uint8_t* bytes, std::size_t count) {
 
 std::int64_t LastNonZero(const std::uint8_t* bytes, std::size_t count) {
   std::size_t i = count;
+  while (i >= kBlock && BlockIsZero(bytes + i - kBlock)) i -= kBlock;
   for (; i >= 8; i -= 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i - 8, 8);
@@ -295,27 +328,39 @@ int FullBytes(std::uint64_t word) {
   return __builtin_popcountll(~nonzero & ~kLow7);
 }
 
-}  // namespace
 
-int CountFull(const std::uint8_t* bytes, int count) {
+// Inlined where the cell is read: a call per pixel and row would cost more
+// than the count. Most words are empty or full.
+inline int CountFullInline(const std::uint8_t* bytes, int count) {
+  if (count == 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if (word == 0) return 0;
+    if (word == ~std::uint64_t{0}) return 8;
+    return FullBytes(word);
+  }
+  if (count == 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    if (word == 0) return 0;
+    if (word == 0xFFFFFFFFu) return 4;
+    // The upper half of 0xFF bytes counts nothing.
+    return FullBytes(word);
+  }
   int full = 0;
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, 8);
-    if (word == 0) continue;
-    full += word == ~std::uint64_t{0} ? 8 : FullBytes(word);
-  }
-  if (i + 4 <= count) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes + i, 4);
-    // The upper half of 0xFF bytes counts nothing.
-    if (word != 0) full += FullBytes(word);
-    i += 4;
+    full += FullBytes(word);
   }
   for (; i < count; ++i) full += bytes[i] == 255 ? 1 : 0;
   return full;
 }
+
+}  // namespace
+
+int CountFull(const std::uint8_t* bytes, int count) { return CountFullInline(bytes, count); }
 
 }  // namespace truetype
 
@@ -811,7 +856,15 @@ void TrueTypeFontRenderer::ReferenceFor(double x, double y, int& rx, int& ry) co
   ry = ClampDeviceCoord(std::int64_t(RoundToDevice(y)) + std::int64_t(uy) * ascentPixels_);
 }
 
+namespace {
+// Oversampling is at most 1 << 3 per side (the renderer uses 1 or 2).
+constexpr int kMaxRasterShift = 3;
+constexpr int kMaxSamplesPerSide = 1 << kMaxRasterShift;
+constexpr int kMaxSamplesPerPixel = kMaxSamplesPerSide * kMaxSamplesPerSide;
+}  // namespace
+
 PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit, int x0, int y0, int x1, int y1) {
+  if (rasterShift_ < 0 || rasterShift_ > kMaxRasterShift) return nullptr;
   if (cacheBits_ == nullptr || device_ == nullptr) return nullptr;
   const int w = layout_.width, h = layout_.height;
   const int n = 1 << rasterShift_;
@@ -859,6 +912,13 @@ PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit, int x0, int y0, in
   // Mask pixels outside the ink hold no coverage.
   const int mx0 = ink.left / n - x0, mx1 = (ink.right - 1) / n + 1 - x0;
   const int my0 = ink.top / n - y0, my1 = (ink.bottom - 1) / n + 1 - y0;
+  // The coverage byte of every count of full samples, looked up per pixel.
+  std::uint8_t byteOf[kMaxSamplesPerPixel + 1];
+  const int samples = n * n;
+  if (!smooth) {
+    for (int c = 0; c <= samples; ++c) byteOf[c] = truetype::CoverageByte(c, rasterShift_);
+  }
+  const std::uint8_t* rows[kMaxSamplesPerSide];
   for (int my = my0; my < my1; ++my) {
     std::uint8_t* out = mask->buffer + std::size_t(my) * mw;
     if (smooth) {
@@ -867,11 +927,12 @@ PixelMap* TrueTypeFontRenderer::RasteriseGlyph(char16_t unit, int x0, int y0, in
       for (int mx = mx0; mx < mx1; ++mx) out[mx] = row[std::size_t(x0 + mx) * 4];
       continue;
     }
+    for (int sy = 0; sy < n; ++sy) rows[sy] = rowAt((y0 + my) * n + sy) + std::size_t(x0) * n;
     for (int mx = mx0; mx < mx1; ++mx) {
       int covered = 0;
-      for (int sy = 0; sy < n; ++sy)
-        covered += truetype::CountFull(rowAt((y0 + my) * n + sy) + (x0 + mx) * n, n);
-      out[mx] = truetype::CoverageByte(covered, rasterShift_);
+      const std::size_t at = std::size_t(mx) * n;
+      for (int sy = 0; sy < n; ++sy) covered += truetype::CountFullInline(rows[sy] + at, n);
+      out[mx] = byteOf[covered];
     }
   }
   return mask;

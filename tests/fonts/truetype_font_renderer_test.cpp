@@ -144,15 +144,26 @@ TEST(TrueTypeCache, CoverageFormula) {
   for (auto [covered, byte] : shift1) EXPECT_EQ(truetype::CoverageByte(covered, 1), byte);
 }
 
-// The ink scan reads a word at a time: every length and position around the
-// word edges must find the same bytes as a byte-by-byte scan.
+// The ink scan reads 64-byte blocks, then words: every length and position
+// around the block and word edges must find the same bytes as a byte-by-byte
+// scan.
 TEST(TrueTypeCache, InkScanFindsEveryByte) {
-  for (int n = 0; n <= 19; ++n) {
+  std::vector<int> lengths;
+  for (int n = 0; n <= 19; ++n) lengths.push_back(n);
+  for (int n : {63, 64, 65, 71, 72, 127, 128, 129, 136, 200}) lengths.push_back(n);
+  for (int n : lengths) {
     std::vector<std::uint8_t> row(static_cast<std::size_t>(n), 0);
     EXPECT_EQ(truetype::FirstNonZero(row.data(), row.size()), -1) << n;
     EXPECT_EQ(truetype::LastNonZero(row.data(), row.size()), -1) << n;
-    for (int a = 0; a < n; ++a) {
-      for (int b = a; b < n; ++b) {
+    // Short rows: every position; long ones: the positions around the edges.
+    std::vector<int> at;
+    for (int k = 0; k < n; ++k) {
+      const int m = k % 64;
+      if (n <= 19 || m <= 1 || m >= 62 || k % 8 <= 1 || k % 8 == 7 || k >= n - 2) at.push_back(k);
+    }
+    for (int a : at) {
+      for (int b : at) {
+        if (b < a) continue;
         std::fill(row.begin(), row.end(), 0);
         row[static_cast<std::size_t>(a)] = 1;
         row[static_cast<std::size_t>(b)] = 255;
