@@ -109,6 +109,9 @@ struct Surface {
   std::uint8_t* row0 = nullptr;  // the top row
   std::ptrdiff_t pitch = 0;      // from a row to the one below it (negative: bottom-up)
   bool ownsBits = false;
+  // Bytes mapped for the pixels when they were mapped rather than allocated
+  // (large surfaces); 0 otherwise.
+  std::size_t mappedBytes = 0;
   int paletteSize = 0;  // entries used by 1, 4 and 8-bit surfaces
   RGBQUAD palette[256] = {};
 

@@ -1,5 +1,8 @@
 // Pixel surfaces, pixel formats, bitmaps and DIB sections.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,13 +32,46 @@ std::int64_t SurfaceStride(std::int64_t width, std::int64_t height, int bpp, int
   return stride;
 }
 
+namespace {
+
+// A page at print resolution is tens of megabytes, touched first when it is
+// cleared: in 4 KB pages that is thousands of faults, which cost as much as
+// drawing the page. Such surfaces are mapped on 2 MB boundaries and offered
+// huge pages (the system may decline; the pixels are zero either way).
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kMapFrom = 2 * kHugePage;
+
+std::uint8_t* MapPixels(std::size_t bytes, std::size_t* mapped) {
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  // The slack before and after the aligned run goes back.
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::uintptr_t end = start + length + kHugePage;
+  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  auto* pixels = reinterpret_cast<std::uint8_t*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  madvise(pixels, length, MADV_HUGEPAGE);
+#endif
+  *mapped = length;
+  return pixels;
+}
+
+}  // namespace
+
 bool AllocateSurface(Surface* s, int width, int height, int bpp, int alignBytes, bool bottomUp) {
   std::int64_t stride = SurfaceStride(width, height, bpp, alignBytes);
   if (stride < 0) return false;
-  auto* bits = static_cast<std::uint8_t*>(
-      std::calloc(static_cast<size_t>(stride) * static_cast<size_t>(height), 1));
+  const std::size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(height);
+  std::size_t mapped = 0;
+  auto* bits = bytes >= kMapFrom ? MapPixels(bytes, &mapped)
+                                 : static_cast<std::uint8_t*>(std::calloc(bytes, 1));
   if (!bits) return false;
   FreeSurface(s);
+  s->mappedBytes = mapped;
   s->width = width;
   s->height = height;
   s->bpp = bpp;
@@ -54,9 +90,16 @@ bool AllocateSurface(Surface* s, int width, int height, int bpp, int alignBytes,
 }
 
 void FreeSurface(Surface* s) {
-  if (s->ownsBits) std::free(s->bits);
+  if (s->ownsBits) {
+    if (s->mappedBytes > 0) {
+      munmap(s->bits, s->mappedBytes);
+    } else {
+      std::free(s->bits);
+    }
+  }
   s->bits = s->row0 = nullptr;
   s->ownsBits = false;
+  s->mappedBytes = 0;
   s->width = s->height = s->stride = 0;
   s->pitch = 0;
 }

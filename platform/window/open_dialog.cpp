@@ -752,7 +752,7 @@ void StartFolder(const OPENFILENAMEW* ofn, std::string* folder, std::string* sel
     std::free(cwd);
     return;
   }
-  *folder = "/";
+  folder->assign(1, '/');  // the root (assigning a literal trips a false GCC 12 warning)
 }
 
 BOOL Fail(DWORD error) {
