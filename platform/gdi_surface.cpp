@@ -37,17 +37,24 @@ namespace {
 // A page at print resolution is tens of megabytes, touched first when it is
 // cleared: in 4 KB pages that is thousands of faults, which cost as much as
 // drawing the page. Such surfaces are mapped on 2 MB boundaries and offered
-// huge pages (the system may decline; the pixels are zero either way).
+// huge pages (the system may decline; the pixels are zero either way). A
+// surface of a megabyte or two takes one or two whole huge pages; a larger
+// one ends in small pages, so that no memory is held beyond its pixels.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kMapFrom = 2 * kHugePage;
+constexpr std::size_t kSmallPage = 4096;
+constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+constexpr std::size_t kWholeHugePagesBelow = 2 * kHugePage;
+
+std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
 std::uint8_t* MapPixels(std::size_t bytes, std::size_t* mapped) {
-  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  const std::size_t length =
+      RoundUp(bytes, bytes < kWholeHugePagesBelow ? kHugePage : kSmallPage);
   void* raw = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const std::uintptr_t aligned = RoundUp(start, kHugePage);
   // The slack before and after the aligned run goes back.
   if (aligned > start) munmap(raw, aligned - start);
   const std::uintptr_t end = start + length + kHugePage;

@@ -88,7 +88,9 @@ TEST_F(AnnotViewTest, RecordsBecomeWindowsOfTheirKindSizeAndLayer) {
     EXPECT_EQ(w->PageY(), c.note.rect.y);
     const int layer = c.note.kind == kNote ? GLayerView::kNoteLayer : GLayerView::kIconLayer;
     EXPECT_EQ(w->ZOrderAnchor(), view->Anchor(layer));
-    if (c.note.kind == kIcon) EXPECT_EQ(w->IconState(), 1);
+    if (c.note.kind == kIcon) {
+      EXPECT_EQ(w->IconState(), 1);
+    }
     DropView(view);
   }
 }

@@ -198,8 +198,12 @@ TEST_F(BaseViewTest, ScrollsMoveThePixelsAndPaintOnlyTheUncoveredBand) {
   for (const Step& s : steps) {
     doc.draws.clear();
     int dx = s.dx, dy = s.dy;
-    if (dx != 0) ASSERT_EQ(view->ScrollX(&dx), 1);
-    if (dy != 0) ASSERT_EQ(view->ScrollY(&dy), 1);
+    if (dx != 0) {
+      ASSERT_EQ(view->ScrollX(&dx), 1);
+    }
+    if (dy != 0) {
+      ASSERT_EQ(view->ScrollY(&dy), 1);
+    }
     EXPECT_EQ(view->PendingDx() + view->PendingDy(), dx + dy);
     Flush();
     EXPECT_EQ(view->PendingDx(), 0);

@@ -85,7 +85,9 @@ TEST_F(ScrollViewTest, BarThresholds) {
     // The bottom strip is kept whether the bar shows or not.
     EXPECT_EQ(view->ViewArea(),
               (Rect{11, 0, 240 - 11 - (c.vertical ? kThickness : 0), 268 - kThickness}));
-    if (c.vertical) EXPECT_EQ(PlaceOf(view->VerticalBar()), (Rect{224, 20, 16, 268 - 16 - 20 + 1}));
+    if (c.vertical) {
+      EXPECT_EQ(PlaceOf(view->VerticalBar()), (Rect{224, 20, 16, 268 - 16 - 20 + 1}));
+    }
     EXPECT_EQ(PageMismatches(view, 0, 0, Bars(view)), 0);
     DropView(view);
   }
@@ -113,8 +115,9 @@ TEST_F(ScrollViewTest, HorizontalBarPlacement) {
     view->UpdateLayout();
     ASSERT_TRUE(view->HorizontalBarShown());
     EXPECT_EQ(PlaceOf(view->HorizontalBar()), c.bar) << c.h << " " << c.rightInset;
-    if (view->VerticalBarShown())
+    if (view->VerticalBarShown()) {
       EXPECT_EQ(PlaceOf(view->VerticalBar()), (Rect{384, c.top, 16, 268 - 16 - c.top + 1}));
+    }
     DropView(view);
   }
 }

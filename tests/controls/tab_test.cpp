@@ -82,7 +82,9 @@ class TabTest : public BarsTest {
     EXPECT_EQ(App().CreateWindow(tab.get()), 1);
     // A left or right strip comes only from a control whose style is never
     // applied: it is laid out from the size the window gets.
-    if (applyStyle) EXPECT_EQ(tab->CreateChildren(), 1);
+    if (applyStyle) {
+      EXPECT_EQ(tab->CreateChildren(), 1);
+    }
     for (std::size_t i = 0; i < widths.size(); ++i) tab->AddTab(Caption(static_cast<int>(i)));
     tabs_.push_back(std::move(tab));
     Flush();

@@ -173,7 +173,9 @@ class ViewTest : public barstest::BarsTest {
     V* v = view.get();
     EXPECT_EQ(App().CreateWindow(v), 1);
     v->CreateChildren();
-    if (document != nullptr) EXPECT_EQ(v->AttachDocument(document), 1);
+    if (document != nullptr) {
+      EXPECT_EQ(v->AttachDocument(document), 1);
+    }
     v->Show(-1);
     if (layOut) v->UpdateLayout();
     Flush();

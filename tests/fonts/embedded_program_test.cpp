@@ -237,7 +237,9 @@ TEST_F(EmbeddedProgramTest, ProgramWithoutGlyphOutlinesGivesWayToASystemFace) {
     EXPECT_EQ(EmbeddedTrueTypePrograms.Installs() - installs, c.embedded ? 1 : 0);
     EXPECT_EQ(warnings.Has(WarningCode::kFontProgramDamaged), !c.embedded);
     EXPECT_GT(Ink(*font), 100u) << "the text is drawn";
-    if (!c.embedded) EXPECT_EQ(doc.Budget().Held(), 0u);
+    if (!c.embedded) {
+      EXPECT_EQ(doc.Budget().Held(), 0u);
+    }
   }
 }
 

@@ -565,7 +565,9 @@ TEST(Type1Program, HostileProgramsAreBoundedAndFailSoftly) {
     // Work: a bounded number of steps per glyph built.
     EXPECT_LE(l.renderer->StepsTaken(), std::int64_t{Type1FontRenderer::kMaxGlyphSteps + 1} *
                                             (l.renderer->GlyphsBuilt() + 1));
-    if (!h.loads || h.damaged > 0) EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
+    if (!h.loads || h.damaged > 0) {
+      EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
+    }
     if (h.loads && h.damaged == 0 && std::string(h.what) != "lenIV beyond the charstrings") {
       EXPECT_EQ(Outline(l, 'A'), Square());
     }
@@ -975,7 +977,9 @@ TEST(Type1Engine, FactoryChoosesByTheSettings) {
         EXPECT_EQ(description, S(expect));
       }
     }
-    if (c.brokenProgram) EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
+    if (c.brokenProgram) {
+      EXPECT_TRUE(warnings.Has(WarningCode::kFontProgramDamaged));
+    }
   }
   // Not a Type 1 request.
   EXPECT_EQ(CreateType1Renderer(nullptr, nullptr), nullptr);

@@ -803,14 +803,22 @@ TEST(PdfAppData, CatalogsAreWrittenBackAsTheFileHasThem) {
     EXPECT_EQ(Stored(path, "G", "a"), "1");
 
     const OracleReading now = ReadWithOracles(path, dir);
-    if (before.qpdf == 0) EXPECT_EQ(now.qpdf, 0);
-    if (before.qpdf == 3) EXPECT_TRUE(now.qpdf == 0 || now.qpdf == 3) << now.qpdf;
+    if (before.qpdf == 0) {
+      EXPECT_EQ(now.qpdf, 0);
+    }
+    if (before.qpdf == 3) {
+      EXPECT_TRUE(now.qpdf == 0 || now.qpdf == 3) << now.qpdf;
+    }
     EXPECT_EQ(now.poppler, before.poppler);
     EXPECT_EQ(now.popplerPicture, before.popplerPicture);
     EXPECT_EQ(now.mupdf, before.mupdf);
     EXPECT_EQ(now.mupdfPicture, before.mupdfPicture);
-    if (before.poppler >= 0) EXPECT_FALSE(now.popplerPicture.empty());
-    if (before.mupdf >= 0) EXPECT_FALSE(now.mupdfPicture.empty());
+    if (before.poppler >= 0) {
+      EXPECT_FALSE(now.popplerPicture.empty());
+    }
+    if (before.mupdf >= 0) {
+      EXPECT_FALSE(now.mupdfPicture.empty());
+    }
   }
 }
 

@@ -232,7 +232,9 @@ TEST(FontServiceTest, EnumeratesStylesOfAFamilyWithTheirClass) {
       EXPECT_EQ(std::u16string(e.lf.lfFaceName), U(c.family));
       boldItalic |= (e.lf.lfWeight == FW_BOLD ? 1 : 0) << (e.lf.lfItalic ? 1 : 0);
     }
-    if (c.styles == 4) EXPECT_EQ(boldItalic, 0b11) << c.family;
+    if (c.styles == 4) {
+      EXPECT_EQ(boldItalic, 0b11) << c.family;
+    }
   }
   EXPECT_TRUE(Enumerate("No Such Family Anywhere").empty());
 
@@ -248,8 +250,9 @@ TEST(FontServiceTest, EnumeratesStylesOfAFamilyWithTheirClass) {
   for (const Enumerated& e : all) names.push_back(e.lf.lfFaceName);
   for (std::size_t i = 0; i < names.size(); ++i)
     for (std::size_t k = i + 1; k < names.size(); ++k) EXPECT_NE(names[i], names[k]);
-  if (FileExists(kWineTahoma))
+  if (FileExists(kWineTahoma)) {
     for (const std::u16string& name : names) EXPECT_NE(name, u"Tahoma");
+  }
   bool sansSeen = false;
   for (const Enumerated& e : all) {
     if (std::u16string(e.lf.lfFaceName) != u"Liberation Sans") continue;
@@ -277,7 +280,9 @@ TEST(FontServiceTest, MetricsAndAdvancesAgreeWithFreeType) {
     EXPECT_EQ(tm.tmAscent, std::lround(os2->usWinAscent * em / upem)) << height;
     EXPECT_EQ(tm.tmDescent, std::lround(os2->usWinDescent * em / upem)) << height;
     EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
-    if (height > 0) EXPECT_NEAR(tm.tmHeight, height, 1);
+    if (height > 0) {
+      EXPECT_NEAR(tm.tmHeight, height, 1);
+    }
     EXPECT_EQ(tm.tmAveCharWidth, std::lround(os2->xAvgCharWidth * em / upem));
     EXPECT_EQ(tm.tmWeight, FW_NORMAL);
     EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);

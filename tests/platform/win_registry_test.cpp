@@ -619,7 +619,9 @@ TEST_F(RegistryFileTest, FileThatCannotBeReadIsNeverReplaced) {
   const std::string sample = WriteSample();
   // The folder is the ordinary user's, so only the file's own state can stop
   // a replacement.
-  if (::geteuid() == 0) ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+  }
   struct Case {
     const char* label;
     std::function<void()> make;
@@ -629,7 +631,9 @@ TEST_F(RegistryFileTest, FileThatCannotBeReadIsNeverReplaced) {
       {"mode 000",
        [&] {
          ASSERT_TRUE(testsupport::WriteFileBytes(File(), sample));
-         if (::geteuid() == 0) ASSERT_EQ(::chown(File().c_str(), 65534, 65534), 0);
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(File().c_str(), 65534, 65534), 0);
+         }
          ASSERT_EQ(::chmod(File().c_str(), 0), 0);
        },
        ERROR_ACCESS_DENIED},
@@ -645,7 +649,9 @@ TEST_F(RegistryFileTest, FileThatCannotBeReadIsNeverReplaced) {
       {"a pipe",
        [&] {
          ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
-         if (::geteuid() == 0) ASSERT_EQ(::chown(File().c_str(), 65534, 65534), 0);
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(File().c_str(), 65534, 65534), 0);
+         }
        },
        ERROR_FILE_INVALID},
       {"larger than a hive",

@@ -168,7 +168,9 @@ TEST_F(Input, CaptionButtonsCloseAndConfirm) {
   EXPECT_EQ(Count(dlg, WM_COMMAND), 1);
   EXPECT_EQ(Count(dlg, WM_LBUTTONDOWN), 0);
   for (const Recorded& rec : Log())
-    if (rec.message == WM_COMMAND) EXPECT_EQ(LOWORD(rec.wParam), IDOK);
+    if (rec.message == WM_COMMAND) {
+      EXPECT_EQ(LOWORD(rec.wParam), IDOK);
+    }
 }
 
 TEST_F(Input, PopupsStayInsideTheWorkArea) {

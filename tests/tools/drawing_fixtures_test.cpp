@@ -121,7 +121,9 @@ Ran Render(const std::string& pdf, const std::string& name, int dpi, RgbImage* i
   EXPECT_TRUE(testsupport::WriteFileBytes(file, pdf));
   Ran ran = testsupport::RenderWithPdfprobe(file, 1, dpi, out, scratch);
   std::string error;
-  if (ran.status == 0 || ran.status == 6) EXPECT_TRUE(testsupport::LoadImage(out, image, &error)) << error;
+  if (ran.status == 0 || ran.status == 6) {
+    EXPECT_TRUE(testsupport::LoadImage(out, image, &error)) << error;
+  }
   return ran;
 }
 

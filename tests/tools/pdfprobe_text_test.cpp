@@ -77,7 +77,9 @@ TEST_F(PdfprobeText, CommandLines) {
   for (const Case& c : cases) {
     const Ran r = Probe(c.args, scratch_);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-    if (c.status == 0) EXPECT_EQ(r.out, "") << c.args;  // a page without text
+    if (c.status == 0) {
+      EXPECT_EQ(r.out, "") << c.args;  // a page without text
+    }
   }
 }
 

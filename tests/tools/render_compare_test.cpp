@@ -153,8 +153,12 @@ TEST_P(RenderCompare, MatchesReferences) {
   const bool mayWarn = std::string(p.file) == "form_state";
   ASSERT_TRUE(ran.status == 0 || (mayWarn && ran.status == 6))
       << "pdfprobe render " << PageName(p) << " exited " << ran.status << ": " << ran.err;
-  if (!mayWarn) EXPECT_EQ(ran.err, "") << "pdfprobe reported while rendering " << PageName(p);
-  if (mayWarn) EXPECT_NE(ran.err.find("content-syntax"), std::string::npos) << ran.err;
+  if (!mayWarn) {
+    EXPECT_EQ(ran.err, "") << "pdfprobe reported while rendering " << PageName(p);
+  }
+  if (mayWarn) {
+    EXPECT_NE(ran.err.find("content-syntax"), std::string::npos) << ran.err;
+  }
   RgbImage ours;
   std::string error;
   ASSERT_TRUE(Load(oursPath, &ours, &error)) << error;
