@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gdi_internal.h"
@@ -143,6 +144,39 @@ TEST(DibSection, BitsStayValidWhileTheSectionLivesAcrossSelections) {
   EXPECT_EQ(ds.dsBm.bmBits, bits);
   EXPECT_EQ(bits[8 + 2], 3);  // red of (0, 1) from the last round (stride 8)
   EXPECT_TRUE(DeleteObject(b));
+}
+
+// Sections of a megabyte and more are mapped apart, on 2 MB boundaries (for
+// huge pages); small ones come from the heap. Every size starts cleared, takes
+// its last byte and reads back what is drawn at its corners.
+TEST(DibSection, LargeSectionsAreClearedAlignedAndWhole) {
+  const struct {
+    int width, height;
+    bool aligned;
+  } cases[] = {
+      {100, 100, false},   // 30 KB
+      {612, 792, true},    // a page at 72 dpi, 1.4 MB: one huge page
+      {1275, 1650, true},  // 150 dpi, 6.3 MB: three huge pages and small ones
+  };
+  constexpr std::uintptr_t kTwoMegabytes = std::uintptr_t{2} << 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Dib d(c.width, -c.height, 24);
+    ASSERT_NE(d.bits(), nullptr);
+    const std::size_t bytes = std::size_t(d.Stride()) * std::size_t(c.height);
+    if (c.aligned) {
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(d.bits()) % kTwoMegabytes, 0u);
+    }
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < bytes; i += 4093) nonzero += d.bits()[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    EXPECT_EQ(d.bits()[bytes - 1], 0);
+    d.bits()[bytes - 1] = 0x5A;
+    SetPixel(d.dc(), 0, 0, RGB(1, 2, 3));
+    SetPixel(d.dc(), c.width - 1, c.height - 1, RGB(4, 5, 6));
+    EXPECT_EQ(GetPixel(d.dc(), 0, 0), RGB(1, 2, 3));
+    EXPECT_EQ(GetPixel(d.dc(), c.width - 1, c.height - 1), RGB(4, 5, 6));
+  }
 }
 
 struct RefusedCase {
