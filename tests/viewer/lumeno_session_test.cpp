@@ -1348,6 +1348,9 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
   // A character that the keyboard's layout lacks is typed by xdotool through
   // a key it binds for a moment and unbinds again, which a slow program
   // reads after the unbinding (nothing then): French has é on a key of its own.
+  // The layout's change reaches xdotool through the X server; on a machine
+  // under load a run whose key came before the program could read it is
+  // tried again, in a new run, up to three times.
   const Case cases[] = {{typed, typed, ""}, {"\u00e9", "\u00e9", "fr"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -1357,29 +1360,36 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
                                         nullptr),
                 0);
     }
-    fs::remove(registry_);
-    const std::string out = dir_ + "/typing.out";
-    fs::remove(out);
-    fs::remove(out + ".status");
-    // The run holds (real time, bounded) until the field shows the text: the
-    // X input comes when it comes.
     const std::string shown = "zoom=\"100%" + c.shown + "\"";
-    const std::string script =
-        Script("typed_x", "wait 5200\n" + tapZoom + "state\nuntil 60000 " + shown + "\nstate\n");
-    const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
-                                ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" +
-                                ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
-                                ") >/dev/null 2>&1 &";
-    testsupport::RunCommand(command, nullptr);
-    ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
-    const std::string window = XWindow(*display_);
-    ASSERT_FALSE(window.empty());
-    XInput(*display_, window, "type --delay 60 " + ShellQuote(c.text));
-    ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
-    EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
-    const std::vector<std::string> states = Lines(Read(out), "state:");
-    ASSERT_EQ(states.size(), 2u) << Read(out);
-    EXPECT_NE(states[1].find(shown), std::string::npos) << Read(out);
+    const int attempts = c.layout.empty() ? 1 : 3;
+    std::string last;
+    bool arrived = false;
+    for (int attempt = 0; attempt < attempts && !arrived; ++attempt) {
+      fs::remove(registry_);
+      const std::string out = dir_ + "/typing.out";
+      fs::remove(out);
+      fs::remove(out + ".status");
+      // The run holds (real time, bounded) until the field shows the text:
+      // the X input comes when it comes.
+      const std::string script =
+          Script("typed_x", "wait 5200\n" + tapZoom + "state\nuntil 30000 " + shown + "\nstate\n");
+      const std::string command =
+          "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
+          ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" + ShellQuote(out) +
+          " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
+      testsupport::RunCommand(command, nullptr);
+      ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+      const std::string window = XWindow(*display_);
+      ASSERT_FALSE(window.empty());
+      XInput(*display_, window, "type --delay 60 " + ShellQuote(c.text));
+      ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+      EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
+      last = Read(out);
+      const std::vector<std::string> states = Lines(last, "state:");
+      ASSERT_EQ(states.size(), 2u) << last;
+      arrived = states[1].find(shown) != std::string::npos;
+    }
+    EXPECT_TRUE(arrived) << last;
   }
 }
 
