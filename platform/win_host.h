@@ -194,6 +194,8 @@ std::u16string MainWindowTitle();
 bool EnablePeerChannel(const std::string& directory = std::string());
 void DisablePeerChannel();
 bool PeerChannelEnabled();
+// Connections of other copies kept while their requests are not yet whole.
+std::size_t PendingPeerRequests();
 // $LUMENO_PEER_DIR when set, else $XDG_RUNTIME_DIR/lumeno when that directory
 // is the user's, else /tmp/lumeno-<uid>.
 std::string DefaultPeerDirectory();

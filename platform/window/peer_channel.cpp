@@ -507,6 +507,8 @@ void DisablePeerChannel() {
 
 bool PeerChannelEnabled() { return winsys::TheChannel().fd >= 0; }
 
+std::size_t PendingPeerRequests() { return winsys::TheChannel().pending.size(); }
+
 bool WaitForPeerRequest(int timeoutMs) {
   using winsys::Clock;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs < 1 ? 1 : timeoutMs);

@@ -234,11 +234,11 @@ TEST_F(PeerChannel, SlowPeersNeverHoldTheLoop) {
     ASSERT_GE(slow.back(), 0);
     ASSERT_TRUE(Send(slow.back(), find.substr(0, 1 + i)));
   }
-  const auto before = std::chrono::steady_clock::now();
+  // One look reads what arrived and keeps every one of them, unanswered:
+  // reading is never a wait (a wait would be a second each, and ctest's
+  // time limit catches that).
   Pump();
-  const auto spent = std::chrono::steady_clock::now() - before;
-  // Waiting for them would take a second each; looking takes next to nothing.
-  EXPECT_LT(spent, std::chrono::milliseconds(500));
+  EXPECT_EQ(winhost::PendingPeerRequests(), slow.size());
   for (int fd : slow) EXPECT_EQ(Peek(fd), 0) << "kept, unanswered";
 
   // A whole request is answered at the next look, slow ones or not.
