@@ -27,6 +27,7 @@ namespace wintest {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::EnvScope;
 
 constexpr int kDpi = 20;
 
@@ -83,29 +84,6 @@ UINT_PTR RenamingHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   }
   return 0;
 }
-
-class EnvScope {
- public:
-  EnvScope(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvScope() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 class PrintDialog : public WindowTest {
  protected:

@@ -28,6 +28,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::EnvScope;
 using platform_print::Destination;
 using platform_print::JobTarget;
 using platform_print::Paper;
@@ -42,30 +43,6 @@ std::vector<std::string> Entries(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// An environment variable set for one test.
-class EnvScope {
- public:
-  EnvScope(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvScope() {
-    if (had_) {
-      setenv(name_, old_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
 
 class PrintJob : public ::testing::Test {
  protected:
@@ -106,24 +83,7 @@ class PrintJob : public ::testing::Test {
 
   // qpdf's check and the pages drawn back at the printer's resolution.
   std::vector<testsupport::RgbImage> Pages(const std::string& pdf) {
-    std::vector<testsupport::RgbImage> pages;
-    std::string out;
-    EXPECT_EQ(testsupport::RunCommand("qpdf --check " + testsupport::ShellQuote(pdf) + " 2>&1", &out),
-              0)
-        << out;
-    const std::string prefix = dir_ + "/drawn";
-    EXPECT_EQ(testsupport::RunCommand("pdftoppm -r " + std::to_string(kDpi) + " " +
-                                          testsupport::ShellQuote(pdf) + " " +
-                                          testsupport::ShellQuote(prefix),
-                                      nullptr),
-              0);
-    for (int i = 1;; ++i) {
-      testsupport::RgbImage image;
-      std::string error;
-      if (!testsupport::LoadImage(prefix + "-" + std::to_string(i) + ".ppm", &image, &error)) break;
-      pages.push_back(image);
-    }
-    return pages;
+    return testsupport::PdfPagesDrawnBack(pdf, kDpi, dir_ + "/drawn");
   }
 
   std::string dir_;

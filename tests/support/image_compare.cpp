@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "tests/support/test_support.h"
@@ -595,6 +596,23 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
   r.reason = reasons;
   r.same = reasons.empty();
   return r;
+}
+
+std::vector<RgbImage> PdfPagesDrawnBack(const std::string& pdf, int dpi, const std::string& prefix) {
+  std::vector<RgbImage> pages;
+  std::string out;
+  EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(pdf) + " 2>&1", &out), 0) << out;
+  EXPECT_EQ(RunCommand("pdftoppm -r " + std::to_string(dpi) + " " + ShellQuote(pdf) + " " +
+                           ShellQuote(prefix),
+                       nullptr),
+            0);
+  for (int i = 1;; ++i) {
+    RgbImage image;
+    std::string error;
+    if (!LoadImage(prefix + "-" + std::to_string(i) + ".ppm", &image, &error)) break;
+    pages.push_back(image);
+  }
+  return pages;
 }
 
 }  // namespace testsupport

@@ -117,6 +117,10 @@ ImageComparison CompareImages(const RgbImage& ours, const RgbImage& reference,
                               const CompareLimits& limits = CompareLimits(),
                               RgbImage* diff = nullptr);
 
+// A PDF checked by `qpdf --check` and its pages drawn back by pdftoppm at
+// `dpi` (files `prefix-N.ppm`); failed expectations when either complains.
+std::vector<RgbImage> PdfPagesDrawnBack(const std::string& pdf, int dpi, const std::string& prefix);
+
 // Grey value of a pixel (Rec. 601 weights, rounded).
 std::uint8_t GreyOf(const std::uint8_t* rgb);
 

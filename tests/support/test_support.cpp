@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -221,6 +223,22 @@ std::string PicturePath(const std::string& name) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   return (dir / (name + ".png")).string();
+}
+
+EnvScope::EnvScope(const char* name, const std::string& value) : name_(name) {
+  if (const char* old = std::getenv(name)) {
+    had_ = true;
+    old_ = old;
+  }
+  setenv(name, value.c_str(), 1);
+}
+
+EnvScope::~EnvScope() {
+  if (had_) {
+    setenv(name_, old_.c_str(), 1);
+  } else {
+    unsetenv(name_);
+  }
 }
 
 }  // namespace testsupport

@@ -92,6 +92,21 @@ bool ReadRgbPng(const std::string& path, int* width, int* height,
 // (the folder is made when missing).
 std::string PicturePath(const std::string& name);
 
+// An environment variable set for one scope; the old value (or its absence)
+// comes back after.
+class EnvScope {
+ public:
+  EnvScope(const char* name, const std::string& value);
+  ~EnvScope();
+  EnvScope(const EnvScope&) = delete;
+  EnvScope& operator=(const EnvScope&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
 }  // namespace testsupport
 
 // Skips the current test when the corpus is not present.

@@ -13,11 +13,18 @@
 
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
+#include "tests/viewer/session_support.h"
 #include "tests/viewer/viewer_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::ExpectInOrder;
+using sessiontest::Field;
+using sessiontest::Lines;
+using sessiontest::Load;
+using sessiontest::Picture;
+using sessiontest::Program;
 using testsupport::ShellQuote;
 
 constexpr int kUnit = 16;
@@ -25,8 +32,6 @@ constexpr int kTaskBar = 26;
 
 const char* const kFont =
     "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
-
-std::string Program() { return testsupport::BuildDir() + "/tools/lumeno"; }
 
 // Where things are on a portrait screen of w x h (the main window fills the
 // work area below the task bar).
@@ -90,39 +95,6 @@ std::string EnableFind(const Screen& s) {
   return s.Column(2) + Screen::Entry(0) + "key TAB\nkey TAB\nkey TAB\nkey SPACE\nkey RETURN\n";
 }
 
-// The lines of the output in order; each may be a part of its line.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    const std::size_t found = out.find(line, at);
-    EXPECT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << out;
-    if (found != std::string::npos) at = found + line.size();
-  }
-}
-
-std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    std::size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A value of a "view:" line: the text after "name=" up to a blank (or the
-// closing quote).
-std::string Field(const std::string& line, const std::string& name) {
-  const std::size_t at = line.find(" " + name + "=");
-  if (at == std::string::npos) return "";
-  std::size_t start = at + name.size() + 2;
-  if (line[start] == '"') return line.substr(start + 1, line.find('"', start + 1) - start - 1);
-  return line.substr(start, line.find(' ', start) - start);
-}
-
 std::vector<int> Numbers(const std::string& text) {
   std::vector<int> out;
   std::size_t start = 0;
@@ -135,37 +107,9 @@ std::vector<int> Numbers(const std::string& text) {
   return out;
 }
 
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  EXPECT_TRUE(testsupport::ReadRgbPng(path, &p.width, &p.height, &p.pixels)) << path;
-  return p;
-}
-
-class CommandSessionTest : public ::testing::Test {
+class CommandSessionTest : public sessiontest::SessionFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Program())) GTEST_SKIP() << "lumeno is not built";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::canonical(testsupport::ScratchDir(std::string("command_session/") + info->name()))
-               .string();
-    registry_ = dir_ + "/registry";
-    char peer[] = "/tmp/lumeno-peer-XXXXXX";
-    ASSERT_NE(mkdtemp(peer), nullptr);
-    peer_ = peer;
-  }
-  void TearDown() override {
-    if (!peer_.empty()) {
-      std::error_code ec;
-      fs::remove_all(peer_, ec);
-    }
-  }
+  CommandSessionTest() : SessionFixture("command_session") {}
 
   std::string Commands() {
     return viewertest::WriteFile(dir_, "commands.pdf", viewertest::CommandsDocument());
@@ -190,9 +134,6 @@ class CommandSessionTest : public ::testing::Test {
         dir_);
   }
 
-  std::string dir_;
-  std::string registry_;
-  std::string peer_;
 };
 
 // The splash goes after five seconds.

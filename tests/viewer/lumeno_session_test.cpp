@@ -21,11 +21,18 @@
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
+#include "tests/viewer/session_support.h"
 #include "tests/viewer/viewer_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::CountDifferent;
+using sessiontest::ExpectInOrder;
+using sessiontest::Lines;
+using sessiontest::Load;
+using sessiontest::Picture;
+using sessiontest::Program;
 using testsupport::ShellQuote;
 
 // The toolbar unit and the task bar of the virtual screen.
@@ -53,61 +60,13 @@ const char* const kDrawing =
     "[6 3] 0 d 0 g 1 w 5 5 m 195 145 l S "
     "BT /F1 18 Tf 30 90 Td (Hello) Tj ET";
 
-std::string Program() { return testsupport::BuildDir() + "/tools/lumeno"; }
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  EXPECT_TRUE(testsupport::ReadRgbPng(path, &p.width, &p.height, &p.pixels)) << path;
-  return p;
-}
-
-int CountDifferent(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int n = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-  return n;
-}
-
-// The lines of an output that start with a prefix.
-std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    std::size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-class SessionTest : public ::testing::Test {
+class SessionTest : public sessiontest::SessionFixture {
  protected:
+  SessionTest() : SessionFixture("lumeno_session") {}
   void SetUp() override {
-    if (!fs::exists(Program())) GTEST_SKIP() << "lumeno is not built";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::canonical(testsupport::ScratchDir(std::string("lumeno_session/") + info->name()))
-               .string();
-    registry_ = dir_ + "/registry";
-    // The copies meet at a socket, whose path must be short.
-    char peer[] = "/tmp/lumeno-peer-XXXXXX";
-    ASSERT_NE(mkdtemp(peer), nullptr);
-    peer_ = peer;
+    SessionFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     fs::create_directory(dir_ + "/docs");
-  }
-  void TearDown() override {
-    if (!peer_.empty()) {
-      std::error_code ec;
-      fs::remove_all(peer_, ec);
-    }
   }
 
   std::string Document(const std::string& name, int pages = 3,
@@ -194,9 +153,6 @@ class SessionTest : public ::testing::Test {
       testsupport::RunCommand("chown -h 0:0 " + ShellQuote(p) + " 2>/dev/null", nullptr);
   }
 
-  std::string dir_;
-  std::string registry_;
-  std::string peer_;
 };
 
 // ---- sessions in a table ----
@@ -358,16 +314,6 @@ TEST_F(SessionTest, PageAreaIsPdfprobesRender) {
 }
 
 // ---- passwords, options and help through the dialogs ----
-
-// The lines of a session's expected output, in order.
-void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
-  std::size_t at = 0;
-  for (const std::string& line : lines) {
-    const std::size_t found = out.find(line, at);
-    EXPECT_NE(found, std::string::npos) << "missing in order: " << line << "\n" << out;
-    if (found != std::string::npos) at = found + line.size();
-  }
-}
 
 // The corpus file whose user password is "hôtel", typed as keys.
 TEST_F(SessionTest, PasswordSessions) {

@@ -13,19 +13,24 @@
 
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
+#include "tests/viewer/session_support.h"
 #include "tests/viewer/viewer_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::CountDifferent;
+using sessiontest::Field;
+using sessiontest::Lines;
+using sessiontest::Load;
+using sessiontest::Picture;
+using sessiontest::Program;
 using testsupport::ShellQuote;
 
 constexpr int kUnit = 16;
 constexpr int kTaskBar = 26;
 
 const char* const kPageContent = "0 0 1 rg 20 20 200 160 re f 1 0 0 rg 160 250 180 200 re f";
-
-std::string Program() { return testsupport::BuildDir() + "/tools/lumeno"; }
 
 std::string Tap(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\n"; }
 
@@ -76,28 +81,6 @@ std::string Name(const std::string& name) {
   return keys + "type " + name + "\nkey RETURN\nwait 300\n";
 }
 
-std::vector<std::string> Lines(const std::string& out, const std::string& prefix) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < out.size()) {
-    std::size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    const std::string line = out.substr(start, end - start);
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A value of a "pane:" line: after "name=" up to a blank, or quoted.
-std::string Field(const std::string& line, const std::string& name) {
-  const std::size_t at = line.find(" " + name + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t start = at + name.size() + 2;
-  if (line[start] == '"') return line.substr(start + 1, line.find('"', start + 1) - start - 1);
-  return line.substr(start, line.find(' ', start) - start);
-}
-
 // The rows of a tree ("label@X,Y" joined by "|") as labels, and the tap on
 // the row whose label is `label`.
 std::vector<std::string> Labels(const std::string& rows) {
@@ -127,41 +110,9 @@ void ExpectSamePlace(const std::string& got, const std::string& want) {
   EXPECT_NEAR(gy, wy, 1) << got << " vs " << want;
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  EXPECT_TRUE(testsupport::ReadRgbPng(path, &p.width, &p.height, &p.pixels)) << path;
-  return p;
-}
-
-int CountDifferent(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int n = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-  return n;
-}
-
-class PanesSessionTest : public ::testing::Test {
+class PanesSessionTest : public sessiontest::SessionFixture {
  protected:
-  void SetUp() override {
-    if (!fs::exists(Program())) GTEST_SKIP() << "lumeno is not built";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::canonical(testsupport::ScratchDir(std::string("panes_session/") + info->name()))
-               .string();
-    char peer[] = "/tmp/lumeno-peer-XXXXXX";
-    ASSERT_NE(mkdtemp(peer), nullptr);
-    peer_ = peer;
-  }
-  void TearDown() override {
-    if (!peer_.empty()) {
-      std::error_code ec;
-      fs::remove_all(peer_, ec);
-    }
-  }
+  PanesSessionTest() : SessionFixture("panes_session") {}
 
   // Six pages of 400 x 500, with the outline when one is given.
   std::string Document(const std::string& dir, const std::string& name,
@@ -210,8 +161,6 @@ class PanesSessionTest : public ::testing::Test {
     return false;
   }
 
-  std::string dir_;
-  std::string peer_;
 };
 
 // ---- bookmarks across runs ----

@@ -10,51 +10,28 @@
 
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
+#include "tests/viewer/session_support.h"
 #include "tests/viewer/viewer_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using sessiontest::CountDifferent;
+using sessiontest::Load;
+using sessiontest::Picture;
+using sessiontest::Program;
 using testsupport::ShellQuote;
 
-std::string Program() { return testsupport::BuildDir() + "/tools/lumeno"; }
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-Picture Load(const std::string& path) {
-  Picture p;
-  EXPECT_TRUE(testsupport::ReadRgbPng(path, &p.width, &p.height, &p.pixels)) << path;
-  return p;
-}
-
-int CountDifferent(const Picture& a, const Picture& b) {
-  if (a.width != b.width || a.height != b.height) return -1;
-  int n = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
-  return n;
-}
-
-class PrintSession : public ::testing::Test {
+class PrintSession : public sessiontest::SessionFixture {
  protected:
+  PrintSession() : SessionFixture("print_session") {}
   void SetUp() override {
-    if (!fs::exists(Program())) GTEST_SKIP() << "lumeno is not built";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::canonical(testsupport::ScratchDir(std::string("print_session/") + info->name()))
-               .string();
-    char peer[] = "/tmp/lumeno-peer-XXXXXX";
-    ASSERT_NE(mkdtemp(peer), nullptr);
-    peer_ = peer;
+    SessionFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     viewertest::TestDocument doc;
     for (int i = 0; i < 3; ++i)
       doc.pages.push_back({"[0 0 200 150]", "0 0 1 rg 20 20 100 60 re f", ""});
     document_ = viewertest::WriteFile(dir_, "shown.pdf", viewertest::BuildPdf(doc));
-  }
-  void TearDown() override {
-    if (!peer_.empty()) fs::remove_all(peer_);
   }
 
   // Runs the program on the document with the script; `extra` goes into the
@@ -80,7 +57,7 @@ class PrintSession : public ::testing::Test {
            ".png\nkey LEFT\nwait 300\nshot " + dir_ + "/all" + suffix + ".png\nkey ESCAPE\n";
   }
 
-  std::string dir_, peer_, document_;
+  std::string document_;
 };
 
 TEST_F(PrintSession, TheDialogHeadlessAndThroughSdlUnderXvfb) {

@@ -190,24 +190,7 @@ class PrintTest : public tktest::ToolkitTest {
   // The printed file's pages, checked by qpdf, drawn by pdftoppm at the
   // printer's resolution.
   std::vector<testsupport::RgbImage> PrintedPages(const std::string& pdf) {
-    std::vector<testsupport::RgbImage> pages;
-    std::string out;
-    EXPECT_EQ(testsupport::RunCommand("qpdf --check " + testsupport::ShellQuote(pdf) + " 2>&1", &out),
-              0)
-        << out;
-    const std::string prefix = dir_ + "/drawn";
-    EXPECT_EQ(testsupport::RunCommand("pdftoppm -r " + std::to_string(kDpi) + " " +
-                                          testsupport::ShellQuote(pdf) + " " +
-                                          testsupport::ShellQuote(prefix),
-                                      nullptr),
-              0);
-    for (int i = 1;; ++i) {
-      testsupport::RgbImage image;
-      std::string error;
-      if (!testsupport::LoadImage(prefix + "-" + std::to_string(i) + ".ppm", &image, &error)) break;
-      pages.push_back(image);
-    }
-    return pages;
+    return testsupport::PdfPagesDrawnBack(pdf, kDpi, dir_ + "/drawn");
   }
 
   // pdfprobe's render of a source page fitted to A4 by its own size (its box
