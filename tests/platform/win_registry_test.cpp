@@ -616,6 +616,19 @@ int AsOrdinaryUser(const std::function<int()>& body) {
 // key cannot be opened (the viewer says so once and runs on defaults) and
 // every read and write answers why, the file's bytes untouched.
 TEST_F(RegistryFileTest, FileThatCannotBeReadIsNeverReplaced) {
+  // As root, the checks run as the ordinary user, who must reach the folder
+  // whatever folder the checkout lies in.
+  std::string ordinary;
+  if (::geteuid() == 0) {
+    ordinary = testsupport::OrdinaryUserDir("win_registry");
+    ASSERT_FALSE(ordinary.empty());
+    dir_ = ordinary;
+    platform_test::ResetSystemState(dir_.c_str());
+  }
+  struct Cleanup {
+    std::string dir;
+    ~Cleanup() { testsupport::RemoveOrdinaryUserDir(dir); }
+  } cleanup{ordinary};
   const std::string sample = WriteSample();
   // The folder is the ordinary user's, so only the file's own state can stop
   // a replacement.

@@ -225,6 +225,22 @@ std::string PicturePath(const std::string& name) {
   return (dir / (name + ".png")).string();
 }
 
+std::string OrdinaryUserDir(const std::string& name) {
+  std::string pattern = "/tmp/lumeno-" + name + "-XXXXXX";
+  for (char& c : pattern)
+    if (c == ' ' || c == '\'') c = '_';
+  if (mkdtemp(pattern.data()) == nullptr) return std::string();
+  fs::permissions(pattern, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  return pattern;
+}
+
+void RemoveOrdinaryUserDir(const std::string& dir) {
+  if (dir.rfind("/tmp/lumeno-", 0) != 0) return;
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
 EnvScope::EnvScope(const char* name, const std::string& value) : name_(name) {
   if (const char* old = std::getenv(name)) {
     had_ = true;

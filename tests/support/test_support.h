@@ -92,6 +92,12 @@ bool ReadRgbPng(const std::string& path, int* width, int* height,
 // (the folder is made when missing).
 std::string PicturePath(const std::string& name);
 
+// A fresh folder that the ordinary user (nobody) can reach even when the
+// checkout lies in a private folder: under /tmp, mode 0755. Tests that act as
+// that user keep their files there; RemoveOrdinaryUserDir takes it away.
+std::string OrdinaryUserDir(const std::string& name);
+void RemoveOrdinaryUserDir(const std::string& dir);
+
 // An environment variable set for one scope; the old value (or its absence)
 // comes back after.
 class EnvScope {

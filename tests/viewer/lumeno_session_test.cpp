@@ -96,8 +96,9 @@ class SessionTest : public sessiontest::SessionFixture {
     const std::string user = asOrdinaryUser && RunsAsRoot()
                                  ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
                                  : "";
+    const std::string program = program_.empty() ? Program() : program_;
     std::string command = "cd " + ShellQuote(cwd.empty() ? dir_ + "/docs" : cwd) + " && " +
-                          user + Env(script, extra) + ShellQuote(Program());
+                          user + Env(script, extra) + ShellQuote(program);
     if (argument != nullptr) command += " " + ShellQuote(argument);
     return testsupport::RunCaptured(command, dir_);
   }
@@ -152,6 +153,26 @@ class SessionTest : public sessiontest::SessionFixture {
     for (const std::string& p : back)
       testsupport::RunCommand("chown -h 0:0 " + ShellQuote(p) + " 2>/dev/null", nullptr);
   }
+
+  // As root, the test's files and a copy of the program move to a folder the
+  // ordinary user can reach whatever folder the checkout lies in.
+  void MoveWithinReachOfNobody() {
+    if (!RunsAsRoot()) return;
+    ordinary_ = testsupport::OrdinaryUserDir("lumeno_session");
+    ASSERT_FALSE(ordinary_.empty());
+    dir_ = ordinary_;
+    registry_ = dir_ + "/registry";
+    fs::create_directory(dir_ + "/docs");
+    program_ = dir_ + "/lumeno";
+    fs::copy_file(Program(), program_);
+  }
+  void TearDown() override {
+    SessionFixture::TearDown();
+    testsupport::RemoveOrdinaryUserDir(ordinary_);
+  }
+
+  std::string program_;   // the program run by Run, when not the one built
+  std::string ordinary_;  // the folder of MoveWithinReachOfNobody
 
 };
 
@@ -806,6 +827,8 @@ std::string Values(const std::string& file) {
 // still holds what it held (the first two with the session's changes, the
 // third byte for byte), and each file's bytes are kept for the record.
 TEST_F(SessionTest, SettingsFileSurvivesASession) {
+  MoveWithinReachOfNobody();
+  if (HasFatalFailure()) return;
   const std::string a = Document("a.pdf", 1);
   const std::string b = Document("b.pdf", 1);
   const std::string other = "V\tHKEY_CURRENT_USER\\\\Software\\\\Other\tKept\t1\tanother program\n";
