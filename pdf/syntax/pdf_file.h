@@ -117,9 +117,13 @@ class PdfXrefTable {
 enum : std::int16_t {
   kPdfSaveDone = 1,          // the update was written and flushed to disk
   kPdfSaveNothing = 0,       // nothing was written (nothing to save, no modify permission)
-  kPdfSaveCannotWrite = -1,  // the file cannot be written: it does not open for
-                             // appending, it changed on disk since it was opened,
-                             // or it was saved through this PdfFile already
+  kPdfSaveCannotWrite = -1,  // the file cannot be written now: it does not open for
+                             // appending or another program holds it locked; a
+                             // retry may succeed
+  kPdfSaveFileChanged = -4,  // the file changed on disk since it was opened (another
+                             // program wrote, cut or replaced it), or it was saved
+                             // through this PdfFile already: a retry cannot help,
+                             // and nothing was written
   kPdfSaveWriteFailed = -2,  // a write fell short; the file was cut back to its old length
   kPdfSaveRefused = -3,      // an object cannot be written back as the file has it (a
                              // warning says which and why); nothing was written
