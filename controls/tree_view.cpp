@@ -877,22 +877,34 @@ int GCTreeView::EndEditLabel(WPARAM, int key) {
   if (key != VK_ESCAPE && key != VK_RETURN) return 0;
   if (editor_ == nullptr || ending_ != 0) return 1;
   ending_ = -1;
-  if (key == VK_RETURN && selection_ != nullptr) {
-    String text(editor_->GetText());
+  const bool commit = key == VK_RETURN && selection_ != nullptr;
+  String text;
+  if (commit) {
+    text.Assign(editor_->GetText());
     if (text.IsEmpty()) text.AssignWStr(kEmptyLabel);
-    if (GTextElementBase* label = TextOf(selection_)) label->SetText(text);
+  }
+  const bool hadFocus = GetFocus() == editor_->Handle();
+  editor_->Show(0);
+  editor_->SetText(String());
+  // Lost to another window: the focus stays where it went.
+  if (hadFocus) SetFocus();
+  // The editor is closed first: a message the commit shows comes back to
+  // the tree.
+  if (commit && CommitLabel(text) == 1) {
     Relayout();
     DecideScrollBars();
     ComputeVisibleSize();
     UpdateScrollBars();
   }
-  const bool hadFocus = GetFocus() == editor_->Handle();
-  editor_->Show(0);
-  editor_->SetText(String());
   SelectNode(selection_);
-  // Lost to another window: the focus stays where it went.
-  if (hadFocus) SetFocus();
   ending_ = 0;
+  return 1;
+}
+
+int GCTreeView::CommitLabel(const String& text) {
+  GTextElementBase* label = selection_ != nullptr ? TextOf(selection_) : nullptr;
+  if (label == nullptr) return 0;
+  label->SetText(text);
   return 1;
 }
 

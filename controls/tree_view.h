@@ -130,6 +130,11 @@ class GCTreeView : public GControl {
   // The editor's key callback (0, key, data): Enter commits, Esc discards;
   // 1 for those two, 0 for any other key (the editor takes it).
   virtual int EndEditLabel(WPARAM unused, int key);
+  // The text an edit committed for the selected node (an empty one is
+  // already " "), after the editor closed: the base shows it and answers 1.
+  // A tree whose labels stand for data of the owner's takes the text
+  // through the owner's own path; 1 when the label changed, else 0.
+  virtual int CommitLabel(const String& text);
   virtual int OnLabelTextChanged();
   virtual int OnLabelFocusLost();
   // A node was activated (Enter, or a second tap on its label); the

@@ -167,3 +167,16 @@ int BookmarkTree::OnActivate() {
   }
   return 1;
 }
+
+int BookmarkTree::BeginEditLabel() {
+  auto* node = static_cast<BookmarkNode*>(Selection());
+  if (node == nullptr || node == Root() || node->Record() == nullptr) return kStatusInvalid;
+  return GCTreeView::BeginEditLabel();
+}
+
+int BookmarkTree::CommitLabel(const String& text) {
+  // The label alone would show a name the save never writes.
+  if (view_ != nullptr) return view_->RenameSelectedBookmark(text) == 1 ? 1 : 0;
+  RenameSelected(text);
+  return 1;
+}

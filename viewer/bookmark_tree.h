@@ -91,6 +91,12 @@ class BookmarkTree : public GCTreeView {
   // The selected bookmark followed through the view; the root and a node
   // without a record do nothing.
   int OnActivate() override;
+  // F2 edits a bookmark's name in place; the root's label is not edited
+  // (-7), as Rename leaves it alone.
+  int BeginEditLabel() override;
+  // A name typed in place renames the bookmark as Rename does (the view's
+  // name check, the record renamed, the change marked): 1 when renamed.
+  int CommitLabel(const String& text) override;
 
   LumenoView* View() const { return view_; }
   BookmarkNode* RootNode() const { return static_cast<BookmarkNode*>(Root()); }

@@ -198,19 +198,36 @@ BookmarkRecord* BookmarkList::At(int index) {
 
 // ---- saving ----
 
-String SaveFailureText(int commitResult) {
+namespace {
+
+// A WM_QUIT is waiting (a box the quit closed put it back); it stays queued.
+bool QuitWaiting() {
+  MSG msg;
+  return PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0 && msg.message == WM_QUIT;
+}
+
+// Failures that may pass: the file locked for now, the disk or the memory
+// short. The others stay whatever the user does.
+bool MayPass(int commitResult) {
+  return commitResult == kPdfSaveCannotWrite || commitResult == kPdfSaveWriteFailed ||
+         commitResult == kPdfSaveNoMemory;
+}
+
+}  // namespace
+
+String SaveFailureText(int commitResult, bool retry) {
   const char16_t* reason = nullptr;
   const char16_t* advice = nullptr;
   switch (commitResult) {
-    case -1:
+    case kPdfSaveCannotWrite:
       reason = u"Probably file has been locked.";
       advice = u"Please, close application using it and try again.";
       break;
-    case -2:
+    case kPdfSaveWriteFailed:
       reason = u"Probably not enough disk space.";
       advice = u"Please, free some disk space and try again.";
       break;
-    case -5:
+    case kPdfSaveNoMemory:
       reason = u"Probably not enough memory.";
       advice = u"Please, close other applications and try again.";
       break;
@@ -218,11 +235,16 @@ String SaveFailureText(int commitResult) {
       // The file says something the save could not carry over unchanged:
       // trying again cannot help, and the file is left as it was.
       reason = u"The file cannot be updated without changing what it says.";
-      advice = u"The file is left as it was.";
+      break;
+    case kPdfSaveFileChanged:
+      // Another program's bytes are not ours to write after: nothing was
+      // written, and trying again cannot help.
+      reason = u"File has been changed by another application since it was opened.";
       break;
     default:
       return String();
   }
+  if (!retry || !MayPass(commitResult)) advice = u"The file is left as it was.";
   String text(u"Unable to save bookmarks.\n", -1, 0);
   text.AppendWStr(reason);
   text.AppendWStr(u"\n");
@@ -231,7 +253,8 @@ String SaveFailureText(int commitResult) {
 }
 
 int SaveBookmarkList(BookmarkList& list, const std::function<AppDataWriter*()>& makeWriter,
-                     GWindow* owner) {
+                     GWindow* owner, bool quitting) {
+  const String caption(u"Error", -1, 1);
   int result = 0;
   for (int attempt = 0; attempt < kMaxSaveAttempts; ++attempt) {
     AppDataWriter* writer = makeWriter ? makeWriter() : nullptr;
@@ -240,14 +263,18 @@ int SaveBookmarkList(BookmarkList& list, const std::function<AppDataWriter*()>& 
     result = writer->Commit();
     delete writer;
     if (result == 1) return result;
-    const String text = SaveFailureText(result);
+    // A box while the program quits answers at once, so a retry would only
+    // run the same box again.
+    const bool retry = MayPass(result) && !quitting && !QuitWaiting();
+    const String text = SaveFailureText(result, retry);
     if (text.IsEmpty()) return result;
-    if (result == kPdfSaveRefused) {
-      GWindow::MessageBox(String(u"Error", -1, 1), text, owner, MB_OK);
+    if (!retry) {
+      GWindow::MessageBox(caption, text, owner, MB_OK);
       return result;
     }
-    if (GWindow::MessageBox(String(u"Error", -1, 1), text, owner, MB_OKCANCEL) == IDCANCEL)
-      return result;
+    if (GWindow::MessageBox(caption, text, owner, MB_OKCANCEL) == IDCANCEL) return result;
+    // The quit came while the box was up and answered it.
+    if (QuitWaiting()) return result;
   }
   return result;
 }

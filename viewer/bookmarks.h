@@ -104,17 +104,22 @@ class BookmarkList : public AppDataRecord {
 };
 
 // The message of a failed save, by the commit's result (-1 locked, -2 disk
-// full, -3 a file that cannot be updated as it stands, -5 out of memory);
-// empty for any other result.
-String SaveFailureText(int commitResult);
+// full, -3 a file that cannot be updated as it stands, -4 a file another
+// program changed since it was opened, -5 out of memory); empty for any
+// other result. Without `retry` the advice to try again gives way to what
+// became of the file: the box then offers no retry.
+String SaveFailureText(int commitResult, bool retry = true);
 
 // Saves the list as the group "Bookmarks" through a writer `makeWriter`
 // gives; a writer commits once, so every new attempt takes a new writer and
 // writes the group again. A locked file, a full disk or a want of memory asks
 // the user (caption "Error", OK to try again, Cancel to give up); a file
-// that cannot be updated as it stands is said once (OK) and not tried again. Answers the
-// last commit's result (1 saved), or 0 when no writer came. At most
-// kMaxSaveAttempts attempts are made.
+// that cannot be updated as it stands, or that another program changed
+// since it was opened, is said once (OK) and not tried again. While the
+// program quits (`quitting`, or a quit waiting in the queue) no box offers
+// a retry: each failure is said once. Answers the last commit's result (1
+// saved), or 0 when no writer came. At most kMaxSaveAttempts attempts are
+// made.
 constexpr int kMaxSaveAttempts = 20;
 int SaveBookmarkList(BookmarkList& list, const std::function<AppDataWriter*()>& makeWriter,
-                     GWindow* owner);
+                     GWindow* owner, bool quitting = false);

@@ -308,7 +308,7 @@ int LumenoView::CreateChildren() {
 }
 
 int LumenoView::DestroyChildren() {
-  SaveBookmarks();
+  SaveBookmarks(true);
   return 1;
 }
 

@@ -129,8 +129,9 @@ class LumenoView : public GView {
   const BookmarkRecord& CurrentBookmark() const { return currentBookmark_; }
   void SetCurrentBookmark(const BookmarkRecord& record) { currentBookmark_.Assign(record); }
   BookmarkNode* BookmarkRoot() const { return bookmarkRoot_; }
-  // Writes the bookmarks into the open document when they changed.
-  int SaveBookmarks();
+  // Writes the bookmarks into the open document when they changed. While
+  // the program quits no failure offers a retry.
+  int SaveBookmarks(bool quitting = false);
 
   // ---- settings ----
   void ApplyQualityPreset(std::int32_t level) { settings_.ApplyQualityPreset(level); }
@@ -188,10 +189,15 @@ class LumenoView : public GView {
   // current page, zoom and centre under the name the Bookmark dialog gives
   // (a name in use is refused). Rename: the selected bookmark's name (its own
   // name again is refused too). Del: the selected bookmark. Each marks the
-  // bookmarks changed; 1 (0 without the Bookmark dialog).
+  // bookmarks changed when a bookmark was added, renamed or deleted; 1 (0
+  // without the Bookmark dialog).
   int AddBookmark();
   int RenameBookmark();
   int DeleteBookmark();
+  // The selected bookmark (not the root) named `name`, as Rename and the
+  // pane's in-place edit do: a name in use, its own included, is refused
+  // with a message. 1 when renamed, else 0.
+  int RenameSelectedBookmark(const String& name);
   // The mode switches of "Zoom Box" and "Select Text": a second choice goes
   // back to panning. 1.
   int ZoomBox();

@@ -100,12 +100,21 @@ int LumenoView::RenameBookmark() {
   if (bookmarkDialog_->ShowModalRestoringFocus() != GDialog::kResultOk) return 1;
   // The node may have gone while the dialog ran (another document opened).
   if (bookmarkTree_->Selection() != node) return 1;
+  RenameSelectedBookmark(bookmarkDialog_->Name());
+  return 1;
+}
+
+int LumenoView::RenameSelectedBookmark(const String& name) {
+  if (bookmarkTree_ == nullptr) return 0;
+  auto* node = static_cast<BookmarkNode*>(bookmarkTree_->Selection());
+  if (node == nullptr || bookmarkTree_->IsRootSelected() != 0 || node->Record() == nullptr)
+    return 0;
   BookmarkRecord named;
-  named.name.Assign(bookmarkDialog_->Name());
+  named.name.Assign(name);
   // Its own name counts as taken too.
   if (FindBookmarkName(named) != 0) {
     MessageBox(kErrorCaption, kNameInUseText, this, MB_OK);
-    return 1;
+    return 0;
   }
   bookmarksChanged_ = -1;
   bookmarkTree_->RenameSelected(named.name);
@@ -113,8 +122,12 @@ int LumenoView::RenameBookmark() {
 }
 
 int LumenoView::DeleteBookmark() {
-  if (bookmarkTree_ != nullptr) bookmarkTree_->DeleteSelected();
-  bookmarksChanged_ = -1;
+  if (bookmarkTree_ == nullptr) return 1;
+  const int before = bookmarks_.Count();
+  bookmarkTree_->DeleteSelected();
+  // Only a bookmark that went is a change: Del on the root or on nothing
+  // leaves the file alone.
+  if (bookmarks_.Count() != before) bookmarksChanged_ = -1;
   PlaceBookmarkTree();
   return 1;
 }

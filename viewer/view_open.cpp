@@ -208,7 +208,7 @@ void LumenoView::LoadBookmarks() {
   bookmarkTree_->ExpandSelected();
 }
 
-int LumenoView::SaveBookmarks() {
+int LumenoView::SaveBookmarks(bool quitting) {
   if (bookmarksChanged_ == 0 || controller_ == nullptr) return 1;
   BusyScope busy(this);
   // Every attempt writes the group again through a new writer: a writer
@@ -221,7 +221,7 @@ int LumenoView::SaveBookmarks() {
         bookmarkWriter_ = nullptr;
         return writer;
       },
-      this);
+      this, quitting);
   bookmarksChanged_ = 0;
   return 1;
 }

@@ -1,8 +1,9 @@
 // The tree view: tap zones (indentation, expander, label, a second tap
 // activating), children loaded once, the bars coming and going with the
 // scroll offset reset, scroll limits, label editing (committed, emptied,
-// discarded by Esc, by losing the focus and by scrolling), the keys, and the
-// bad cases: an empty tree, and no font (hence no row height).
+// discarded by Esc, by losing the focus and by scrolling; taken or refused
+// by an owner), the keys, and the bad cases: an empty tree, and no font
+// (hence no row height).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,7 +79,16 @@ class TestTree : public GCTreeView {
     events.push_back("callback");
     return 1;
   }
+  // An owner's say on a committed label; the base's unless refusing.
+  int CommitLabel(const String& text) override {
+    commits.push_back(Std(text));
+    editingWhileCommitted.push_back(IsEditingLabel());
+    return refuseCommits ? 0 : GCTreeView::CommitLabel(text);
+  }
   std::vector<std::string> events;
+  std::vector<std::u16string> commits;
+  std::vector<bool> editingWhileCommitted;
+  bool refuseCommits = false;
 };
 
 class TreeViewTest : public barstest::BarsTest {
@@ -454,6 +464,50 @@ TEST_F(TreeViewTest, LabelEditsCommitEmptyAsASpaceAndDiscard) {
   Key(VK_RETURN);
   EXPECT_GT(tree->ContentWidth(), before);
   EXPECT_EQ(label(), u"A much longer label");
+}
+
+// An owner whose labels stand for its own data takes a committed label
+// through its own path: it gets the text (an emptied one as " ") once the
+// editor has closed, and a refusal leaves the label and the layout as they
+// were; Esc commits nothing.
+TEST_F(TreeViewTest, AnOwnerTakesOrRefusesACommittedLabel) {
+  TestTree* tree = Make({3, 2});
+  tree->SetFocus();
+  Key(VK_DOWN);
+  ASSERT_EQ(Selected(), u"R.0");
+  auto label = [&] { return static_cast<TestNode*>(tree->Selection())->Label(); };
+  const int width = tree->ContentWidth();
+  const struct {
+    const char* what;
+    bool refuse;
+    std::u16string typed;
+    int key;
+    std::vector<std::u16string> commits;
+    std::u16string label;
+  } cases[] = {
+      {"refused", true, u"A much longer label", VK_RETURN, {u"A much longer label"}, u"R.0"},
+      {"emptied and refused", true, u"", VK_RETURN, {u" "}, u"R.0"},
+      {"Esc", false, u"Gone", VK_ESCAPE, {}, u"R.0"},
+      {"taken", false, u"Taken", VK_RETURN, {u"Taken"}, u"Taken"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree->refuseCommits = c.refuse;
+    tree->commits.clear();
+    tree->editingWhileCommitted.clear();
+    Key(VK_F2);
+    ASSERT_TRUE(tree->IsEditingLabel());
+    Key(VK_END);
+    for (int i = 0; i < 5; ++i) Key(VK_BACK);
+    Type(c.typed);
+    Key(c.key);
+    EXPECT_EQ(tree->commits, c.commits);
+    EXPECT_EQ(tree->editingWhileCommitted, std::vector<bool>(c.commits.size(), false));
+    EXPECT_FALSE(tree->IsEditingLabel());
+    EXPECT_EQ(label(), c.label);
+    EXPECT_EQ(GetFocus(), tree->Handle());
+    if (c.label == u"R.0") EXPECT_EQ(tree->ContentWidth(), width);
+  }
 }
 
 TEST_F(TreeViewTest, TheEditorGrowsWithItsText) {

@@ -410,33 +410,58 @@ TEST_F(BookmarksTest, FailedCommitsAskAndRetryWithNewWriters) {
   EXPECT_EQ(Utf8Of(SaveFailureText(-3)),
             "Unable to save bookmarks.\nThe file cannot be updated without changing what it "
             "says.\nThe file is left as it was.");
+  EXPECT_EQ(Utf8Of(SaveFailureText(-4)),
+            "Unable to save bookmarks.\nFile has been changed by another application since it "
+            "was opened.\nThe file is left as it was.");
+  // Said without a retry (while the program quits): what became of the file
+  // in place of the advice to try again.
+  EXPECT_EQ(Utf8Of(SaveFailureText(-1, false)),
+            "Unable to save bookmarks.\nProbably file has been locked.\n"
+            "The file is left as it was.");
+  EXPECT_EQ(Utf8Of(SaveFailureText(-4, false)), Utf8Of(SaveFailureText(-4)));
   EXPECT_TRUE(SaveFailureText(0).IsEmpty());
+  EXPECT_TRUE(SaveFailureText(-6, false).IsEmpty());
 
+  enum Quit { kNo, kQuitting, kQuitWaiting };
   const struct {
     std::vector<std::int16_t> commits;  // one per writer
-    std::vector<int> answers;
+    std::vector<int> answers;  // each taken by a box
+    Quit quit;
     int result;
     int writers;
-    int boxes;
+    std::vector<UINT> boxes;  // the type of each box shown
   } cases[] = {
-      {{1}, {}, 1, 1, 0},
-      {{0}, {}, 0, 1, 0},             // nothing to write: no message
-      {{-1, 1}, {IDOK}, 1, 2, 1},      // OK tries again, with a new writer
-      {{-2, -5, 1}, {IDOK, IDOK}, 1, 3, 2},
-      {{-1, 1}, {IDCANCEL}, -1, 1, 1}, // Cancel gives up
-      {{-5}, {IDCANCEL}, -5, 1, 1},
-      {{-3}, {IDOK}, -3, 1, 1},       // cannot be updated: said once, not retried
-      {{-4}, {}, -4, 1, 0},           // other failures end without a message
+      {{1}, {}, kNo, 1, 1, {}},
+      {{0}, {}, kNo, 0, 1, {}},  // nothing to write: no message
+      {{-1, 1}, {IDOK}, kNo, 1, 2, {MB_OKCANCEL}},  // OK tries again, with a new writer
+      {{-2, -5, 1}, {IDOK, IDOK}, kNo, 1, 3, {MB_OKCANCEL, MB_OKCANCEL}},
+      {{-1, 1}, {IDCANCEL}, kNo, -1, 1, {MB_OKCANCEL}},  // Cancel gives up
+      {{-5}, {IDCANCEL}, kNo, -5, 1, {MB_OKCANCEL}},
+      {{-3, 1}, {IDOK}, kNo, -3, 1, {MB_OK}},  // cannot be updated: said once, not retried
+      // Changed by another program since it was opened: said once, never
+      // retried, whatever the answer.
+      {{-4, 1}, {IDOK}, kNo, -4, 1, {MB_OK}},
+      {{-1, -4, 1}, {IDOK, IDOK}, kNo, -4, 2, {MB_OKCANCEL, MB_OK}},
+      {{-6}, {}, kNo, -6, 1, {}},  // other failures end without a message
+      // While the program quits no box offers a retry, and each save shows
+      // one box at most.
+      {{-1, 1}, {IDOK}, kQuitting, -1, 1, {MB_OK}},
+      {{-2, 1}, {IDOK}, kQuitting, -2, 1, {MB_OK}},
+      {{-4, 1}, {IDOK}, kQuitting, -4, 1, {MB_OK}},
+      {{1}, {}, kQuitting, 1, 1, {}},
+      {{-1, 1}, {IDOK}, kQuitWaiting, -1, 1, {MB_OK}},
+      {{-5, 1}, {IDOK}, kQuitWaiting, -5, 1, {MB_OK}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.writers);
+    SCOPED_TRACE(::testing::Message() << "first commit " << c.commits.front() << ", quit "
+                                      << c.quit << ", writers " << c.writers);
     const std::size_t before = backend_.MessageBoxLog().size();
     for (int a : c.answers) backend_.ScriptMessageBoxAnswer(a);
     std::deque<std::int16_t> commits(c.commits.begin(), c.commits.end());
     BookmarkList list;
     list.Append(new BookmarkRecord);
     int made = 0;
-    std::vector<ScriptedWriter*> writers;
+    if (c.quit == kQuitWaiting) PostQuitMessage(0);
     const int r = SaveBookmarkList(
         list,
         [&]() -> AppDataWriter* {
@@ -446,15 +471,20 @@ TEST_F(BookmarksTest, FailedCommitsAskAndRetryWithNewWriters) {
           commits.pop_front();
           return w;
         },
-        nullptr);
+        nullptr, c.quit == kQuitting);
+    // The quit stays for the loop that ends the program.
+    MSG msg;
+    const bool quitLeft = PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0;
+    EXPECT_EQ(quitLeft, c.quit == kQuitWaiting);
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(made, c.writers);
     const auto& log = backend_.MessageBoxLog();
-    ASSERT_EQ(log.size() - before, static_cast<std::size_t>(c.boxes));
+    std::vector<UINT> types;
     for (std::size_t i = before; i < log.size(); ++i) {
       EXPECT_EQ(testsupport::Utf8(log[i].caption), "Error");
-      EXPECT_EQ(log[i].type, static_cast<UINT>(c.result == -3 ? MB_OK : MB_OKCANCEL));
+      types.push_back(log[i].type);
     }
+    EXPECT_EQ(types, c.boxes);
   }
 }
 

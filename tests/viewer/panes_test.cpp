@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -478,8 +479,9 @@ std::string MarkedDocument(PanesTest* test, const std::string& dir, const std::s
 }
 
 // The loaded bookmarks in the tree, then Del: the last of three (the second
-// then ends the tree line, on screen too), the root selected (nothing but
-// the changed mark), the only one left (the root stays); relabelling.
+// then ends the tree line, on screen too), the root selected or nothing
+// (nothing changes, not even the changed mark), the only one left (the root
+// stays); relabelling.
 TEST_F(PanesTest, BookmarkTreeDeletes) {
   Start();
   ASSERT_EQ(Open(MarkedDocument(this, dir_, "marks.pdf")), 1);
@@ -521,12 +523,18 @@ TEST_F(PanesTest, BookmarkTreeDeletes) {
   EXPECT_EQ(v->Bookmarks().Count(), 2);
   EXPECT_TRUE(v->BookmarksChanged());
 
-  // The root selected: the tree stays, the bookmarks count as changed.
-  v->SetBookmarksChanged(false);
-  EXPECT_EQ(v->DeleteBookmark(), 1);
-  EXPECT_EQ(root->ChildCount(), 2);
-  EXPECT_EQ(v->Bookmarks().Count(), 2);
-  EXPECT_TRUE(v->BookmarksChanged());
+  // Nothing to delete (the root selected, or nothing): the tree stays and
+  // nothing counts as changed, so no save follows.
+  for (GTreeNode* selected : {static_cast<GTreeNode*>(root), static_cast<GTreeNode*>(nullptr)}) {
+    SCOPED_TRACE(selected == nullptr ? "no selection" : "the root");
+    v->SetBookmarksChanged(false);
+    tree->SelectNode(selected);
+    EXPECT_EQ(v->DeleteBookmark(), 1);
+    EXPECT_EQ(root->ChildCount(), 2);
+    EXPECT_EQ(v->Bookmarks().Count(), 2);
+    EXPECT_FALSE(v->BookmarksChanged());
+  }
+  tree->SelectNode(root);
 
   // Relabelled by page and zoom.
   EXPECT_NE(tree->RelabelAll(0), 0);
@@ -663,6 +671,84 @@ TEST_F(PanesTest, AddAndRenameThroughTheDialog) {
   EXPECT_EQ(v->RenameBookmark(), 1);
   EXPECT_EQ(LabelOf(root), "Bookmarks");
   EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
+// F2 on a bookmark's row renames it as Rename does: the name typed in place
+// goes into the label and the record and marks the change, and the save
+// stores it; a name in use (its own included) is refused with the message,
+// Esc discards, and neither changes anything. The root opens no editor.
+TEST_F(PanesTest, RenamingInPlaceIsARename) {
+  Start();
+  const std::string path = MarkedDocument(this, dir_, "marks.pdf");
+  ASSERT_EQ(Open(path), 1);
+  LumenoView* v = View();
+  BookmarkTree* tree = v->GetBookmarkTree();
+  BookmarkNode* root = v->BookmarkRoot();
+  ASSERT_NE(root, nullptr);
+  v->TogglePane();
+  Flush();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < v->Bookmarks().Count(); ++i) out.push_back(Utf8Of(v->Bookmarks().At(i)->name));
+    return out;
+  };
+  const std::u16string inUse = u"Bookmark with this name is already exists.";
+  const std::vector<std::string> renamed = {"first", "renamed", "third"};
+  const struct {
+    const char* what;
+    int child;
+    std::u16string typed;
+    int key;
+    bool refused;
+    std::vector<std::string> names;
+    bool changed;
+  } cases[] = {
+      {"a new name", 1, u"renamed", VK_RETURN, false, renamed, true},
+      {"its own name again", 1, u"renamed", VK_RETURN, true, renamed, false},
+      {"another bookmark's name", 0, u"third", VK_RETURN, true, renamed, false},
+      {"Esc", 2, u"gone", VK_ESCAPE, false, renamed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    v->SetBookmarksChanged(false);
+    tree->SelectNode(root->ChildAt(c.child));
+    tree->SetFocus();
+    Host().Key(VK_F2);
+    Flush();
+    ASSERT_TRUE(tree->IsEditingLabel());
+    Host().Key(VK_END);
+    for (int i = 0; i < 20; ++i) Host().Key(VK_BACK);
+    TypeText(Host(), c.typed);
+    Flush();
+    if (c.refused) ExpectMessageBox(inUse);
+    Host().Key(c.key);
+    Flush();
+    CheckMessageBoxes();
+    EXPECT_FALSE(tree->IsEditingLabel());
+    EXPECT_EQ(GetFocus(), tree->Handle());
+    EXPECT_EQ(ChildLabels(root), c.names);
+    EXPECT_EQ(names(), c.names);
+    EXPECT_EQ(v->BookmarksChanged(), c.changed);
+  }
+  // The root is no bookmark: F2 edits nothing there.
+  tree->SelectNode(root);
+  tree->SetFocus();
+  Host().Key(VK_F2);
+  Flush();
+  EXPECT_FALSE(tree->IsEditingLabel());
+  EXPECT_EQ(LabelOf(root), "Bookmarks");
+
+  // Saved as shown: a new run reads the new name.
+  v->SetBookmarksChanged(true);
+  EXPECT_EQ(v->SaveBookmarks(), 1);
+  DocumentController again;
+  ASSERT_EQ(again.Open(Wide(path)), 1);
+  std::unique_ptr<AppDataReader> reader(again.OpenBookmarkReader());
+  ASSERT_NE(reader, nullptr);
+  BookmarkList stored;
+  reader->ReadGroup(kBookmarksGroup, &stored);
+  ASSERT_EQ(stored.Count(), 3);
+  EXPECT_EQ(Utf8Of(stored.At(1)->name), "renamed");
 }
 
 // The first Add on a file whose permissions forbid changing it warns before
