@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "controls/edit.h"
+#include "controls/indicator.h"
 #include "controls/popup.h"
 #include "controls/speed_button.h"
 #include "controls/tab.h"
@@ -21,6 +22,7 @@
 #include "viewer/bookmark_tree.h"
 #include "viewer/document_controller.h"
 #include "viewer/lumeno_app.h"
+#include "viewer/lumeno_progress_indicator.h"
 #include "viewer/lumeno_view.h"
 #include "viewer/main_window.h"
 #include "viewer/outline_tree.h"
@@ -131,8 +133,9 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       return false;
     };
     if (c.verb == "poll") {
-      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer"))
-        return fail("poll state|peer MS");
+      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer" && c.args[0] != "shot" &&
+                             c.args[0] != "until"))
+        return fail("poll state|peer MS|shot FILE.png|until MS TEXT");
       c.polled = true;
       c.verb = c.args[0];
       c.args.erase(c.args.begin());
@@ -230,9 +233,10 @@ bool SessionBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
   return true;
 }
 
-void SessionBackend::Add(std::function<void()> step, bool polled) {
+void SessionBackend::Add(std::function<void()> step, bool polled, bool alone,
+                         std::function<bool()> ready) {
   const std::size_t index = steps_.size();
-  steps_.push_back({std::move(step), polled, false});
+  steps_.push_back({std::move(step), polled, alone, std::move(ready), false});
   HeadlessBackend::AddStep([this, index] { RunStep(index); });
 }
 
@@ -249,10 +253,23 @@ void SessionBackend::RunStep(std::size_t index) {
 }
 
 void SessionBackend::Poll() {
-  // Polled steps in a row run at one poll: a render may poll only once.
+  // Polled steps in a row run at one poll: a render may poll only once. A
+  // step that wants a poll of its own (a shot) ends the row, so that shots in
+  // a row picture the work as it goes on.
   while (!running_ && !hold_.active && next_ < steps_.size() && steps_[next_].polled &&
-         !steps_[next_].done)
+         !steps_[next_].done) {
+    Step& step = steps_[next_];
+    if (step.ready) {
+      // A polled "until": passed once its text is there, else the row waits.
+      if (!step.ready()) break;
+      step.done = true;
+      ++next_;
+      continue;
+    }
+    const bool alone = step.alone;
     RunStep(next_);
+    if (alone) break;
+  }
 }
 
 bool SessionBackend::Shot(const std::string& path) {
@@ -283,6 +300,10 @@ bool SdlSession::Wait(bool hasTimer, DWORD nextTimerDue) {
 void SdlSession::Poll() {
   sdl_->Poll();
   if (running_ || hold_.active || steps_.empty() || !steps_.front().polled) return;
+  if (steps_.front().ready) {
+    if (steps_.front().ready()) steps_.pop_front();
+    return;
+  }
   std::function<void()> step = std::move(steps_.front().run);
   steps_.pop_front();
   running_ = true;
@@ -444,6 +465,12 @@ std::string ViewLine() {
     line += " highlights=" + std::to_string(c->HighlightCount());
     line += " selected=\"" + Utf8(c->SelectedText()) + "\"";
   }
+  // The progress indicator's count while it shows one (a render, a print).
+  LumenoProgressIndicator* indicator = view->ProgressIndicator();
+  GCIndicator* bar = indicator != nullptr ? indicator->OuterBar() : nullptr;
+  line += " progress=" + (indicator != nullptr && indicator->IsShown() != 0 && bar != nullptr
+                              ? std::to_string(bar->GetValue())
+                              : std::string("-"));
   // A modal dialog is the active window while it runs.
   std::string dialog;
   HWND active = GetActiveWindow();
@@ -503,12 +530,20 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
       std::string text = c.rest.substr(c.rest.find(a[0]) + a[0].size());
       text.erase(0, text.find_first_not_of(" \t"));
-      host->AddStep([=] {
-        host->Hold(
-            [text] { return (StateLine() + "\n" + ViewLine()).find(text) != std::string::npos; },
-            ms,
-            [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
-      });
+      auto holds = [text] {
+        return (StateLine() + "\n" + ViewLine()).find(text) != std::string::npos;
+      };
+      auto step = [=] {
+        host->Hold(holds, ms,
+                   [=] { PrintLine("until: timed out after " + std::to_string(ms) + " ms: " + text); });
+      };
+      if (c.polled) {
+        // At a poll it only lets the next steps go once the text is there;
+        // reached where the program waits, it holds as "until" does.
+        host->AddPolledStep(step, false, holds);
+      } else {
+        host->AddStep(step);
+      }
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
       auto step = [=] {
@@ -523,7 +558,11 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       host->AddStep([=] { host->Answer(answer); });
     } else if (c.verb == "shot") {
       const std::string file = a[0];
-      host->AddStep([=] { PrintLine((host->Shot(file) ? "shot: " : "shot failed: ") + file); });
+      auto step = [=] { PrintLine((host->Shot(file) ? "shot: " : "shot failed: ") + file); };
+      if (c.polled)
+        host->AddPolledStep(step, true);
+      else
+        host->AddStep(step);
     } else if (c.verb == "state") {
       if (c.polled)
         host->AddPolledStep([] { PrintLine(StateLine()); });

@@ -26,13 +26,15 @@
 //                           scroll=X,Y" (X, Y: the page's scroll offsets)
 //   view                    "view: mode=... marks=... tools=... visible=...
 //                           content=... at=... nav=... zoom=... highlights=...
-//                           selected=... dialog=...": the mouse mode, the
+//                           selected=... progress=... dialog=...": the mouse
+//                           mode, the
 //                           Zoom and Tools menus' marked entries, the visible
 //                           part of the page (scroll offsets and size), the
 //                           page's size, where its visible part starts on the
 //                           screen, the page buttons that can be used (FPNL),
 //                           the zoom, the find or selection highlights, the
-//                           text selected, and the caption of the active
+//                           text selected, the progress indicator's count
+//                           ("-" while it is hidden), and the caption of the active
 //                           window when it is not the main one (a dialog)
 //   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
 //                           none" without text), or puts TEXT there as
@@ -49,10 +51,14 @@
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
-//   poll state, poll peer MS
-//                           as "state" and "peer", but they also run where
-//                           the program only polls for input (inside long
-//                           work: a render pumping), one after another
+//   poll state, poll peer MS, poll shot FILE.png, poll until MS TEXT
+//                           as "state", "peer", "shot" and "until", but they
+//                           also run where the program only polls for input
+//                           (inside long work: a render or a print job
+//                           pumping), one after another; each shot at a poll
+//                           of its own, and a polled "until" lets the steps
+//                           after it run only at a poll where the "state" or
+//                           "view" line holds TEXT
 //   close                   ends the program as closing the host window does;
 //                           like a host's close it also arrives while the
 //                           program is busy and only polls for input (a
@@ -108,8 +114,12 @@ class ScriptHost {
   // Runs when the program next waits for input, after the steps before.
   virtual void AddStep(std::function<void()> step) = 0;
   // As AddStep, but once the steps before it have run it also runs when the
-  // program only polls for input (PeekMessage, as long work does).
-  virtual void AddPolledStep(std::function<void()> step) = 0;
+  // program only polls for input (PeekMessage, as long work does); `alone`:
+  // at a poll of its own, not with the polled steps after it; `ready`: at a
+  // poll it is passed (without running) once ready answers true, and until
+  // then the steps after it wait.
+  virtual void AddPolledStep(std::function<void()> step, bool alone = false,
+                             std::function<bool()> ready = nullptr) = 0;
   // Taps, keys and the wheel, as the host delivers them.
   virtual winhost::InputFeed& Input() = 0;
   // The clock moves on by ms before the next step.
@@ -133,8 +143,11 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   // Printed as "shell: PATH"; nothing is opened.
   bool ShellOpen(const winhost::ShellOpenRecord& record) override;
   void Poll() override;
-  void AddStep(std::function<void()> step) override { Add(std::move(step), false); }
-  void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }
+  void AddStep(std::function<void()> step) override { Add(std::move(step), false, false, nullptr); }
+  void AddPolledStep(std::function<void()> step, bool alone = false,
+                     std::function<bool()> ready = nullptr) override {
+    Add(std::move(step), true, alone, std::move(ready));
+  }
   winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
   void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;
@@ -147,11 +160,13 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   struct Step {
     std::function<void()> run;
     bool polled = false;
+    bool alone = false;
+    std::function<bool()> ready;
     bool done = false;
   };
   // Every step is queued with the back end as a stand-in that runs it here,
   // so that a polled step can run early and its stand-in then does nothing.
-  void Add(std::function<void()> step, bool polled);
+  void Add(std::function<void()> step, bool polled, bool alone, std::function<bool()> ready);
   void RunStep(std::size_t index);
 
   std::unique_ptr<winhost::InputFeed> feed_;
@@ -190,8 +205,10 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   void SetHostTitle(const std::u16string& title) override { sdl_->SetHostTitle(title); }
 
   void AddStep(std::function<void()> step) override { steps_.push_back({std::move(step), false}); }
-  void AddPolledStep(std::function<void()> step) override {
-    steps_.push_back({std::move(step), true});
+  void AddPolledStep(std::function<void()> step, bool /*alone*/ = false,
+                     std::function<bool()> ready = nullptr) override {
+    // One polled step per poll here in any case.
+    steps_.push_back({std::move(step), true, std::move(ready)});
   }
   winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override;
@@ -206,6 +223,7 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   struct Step {
     std::function<void()> run;
     bool polled = false;
+    std::function<bool()> ready;
   };
   std::deque<Step> steps_;
   std::deque<int> answers_;

@@ -1,6 +1,9 @@
 // Printing: the print dialog, then the current page or every page rendered
 // by the document controller onto a page device over the printer's device
-// context, each page fitted to the paper by its own size.
+// context, each page fitted to the paper by its own size. The job handles
+// the program's messages as it goes (between pages, while a page renders, is
+// compressed or taken by the printer): the screen keeps up, other copies get
+// their answers, and a request to close stops the job, leaving nothing.
 #include <cstdint>
 
 #include "device/page_gdc.h"
@@ -19,13 +22,45 @@
 #include "viewer/file_dialogs.h"
 #include "viewer/lumeno_progress_indicator.h"
 #include "viewer/lumeno_view.h"
+#include "viewer/pumping_render_control.h"
 
 namespace {
 
 constexpr char16_t kJobName[] = u"Lumeno Document";
-constexpr DWORD kPauseAfterPageMs = 500;
 // RenderTo's zoom that fits the page to the device.
 constexpr double kFitPage = -1.0;
+
+// The pump of the job in hand (one at a time), for its abort procedure.
+PumpingRenderControl* g_jobPump = nullptr;
+
+class JobPump {
+ public:
+  JobPump() : previous_(g_jobPump) { g_jobPump = &pump_; }
+  ~JobPump() { g_jobPump = previous_; }
+  JobPump(const JobPump&) = delete;
+  JobPump& operator=(const JobPump&) = delete;
+
+  // Handles the waiting messages; true once the program is to quit.
+  bool Stopping() {
+    pump_.Pump();
+    return pump_.QuitSeen();
+  }
+
+ private:
+  PumpingRenderControl pump_;
+  PumpingRenderControl* previous_;
+};
+
+// Called while the printer's side works on its own (a page compressed, the
+// printer's program taking the job): messages are handled meanwhile, and a
+// request to quit cancels the job.
+BOOL HandleMessagesWhilePrinting(HDC, int) {
+  if (g_jobPump == nullptr) return TRUE;
+  g_jobPump->Pump();
+  return g_jobPump->QuitSeen() ? FALSE : TRUE;
+}
+
+enum class JobEnd { kDone, kFailed, kStopped };
 
 // The indicator of an all-pages job: shown and begun, then ended and hidden
 // once, whichever way the job ends.
@@ -57,31 +92,38 @@ class JobProgress {
   bool running_ = false;
 };
 
-// The pages of one job on the printer's device context; false on a printing
-// error (a step the printer refused, or a page that could not be rendered).
-bool PrintPages(DocumentController& document, GDC* device, HDC hdc, bool allPages,
-                JobProgress& progress) {
+// The pages of one job on the printer's device context: done, failed (a step
+// the printer refused, a page that could not be rendered) or stopped (the
+// program is to quit; the quit stays queued for the main loop).
+JobEnd PrintPages(DocumentController& document, GDC* device, HDC hdc, bool allPages,
+                  JobProgress& progress, JobPump& pump) {
+  // A step that failed because a quit stopped it is no printing error.
+  auto failed = [&pump] { return pump.Stopping() ? JobEnd::kStopped : JobEnd::kFailed; };
+  if (allPages) progress.Start();
+  // The screen under the dialog that just closed, and the indicator, are
+  // drawn before the first page.
+  if (pump.Stopping()) return JobEnd::kStopped;
   if (!allPages) {
-    return StartPage(hdc) > 0 &&
-           document.RenderTo(document.GetPageNumber(), kFitPage, device) == 1 &&
-           EndPage(hdc) > 0 && EndDoc(hdc) > 0;
+    if (StartPage(hdc) <= 0 || document.RenderTo(document.GetPageNumber(), kFitPage, device) != 1 ||
+        EndPage(hdc) <= 0 || EndDoc(hdc) <= 0)
+      return failed();
+    return JobEnd::kDone;
   }
-  progress.Start();
   int count = document.PageCount();
   for (int i = 1; i <= count; ++i) {
     const int step = 100 * i;
-    if (StartPage(hdc) <= 0) return false;
-    if (document.RenderTo(i, kFitPage, device) != 1) return false;
+    if (StartPage(hdc) <= 0) return failed();
+    if (document.RenderTo(i, kFitPage, device) != 1) return failed();
     progress.Step(step / count);
-    Sleep(kPauseAfterPageMs);
+    if (pump.Stopping()) return JobEnd::kStopped;
     // Fonts and document caches of this page go before the next one.
     FreeConsumerMemory(-1);
     CompactAllocators(-1);
-    if (EndPage(hdc) <= 0) return false;
+    if (EndPage(hdc) <= 0) return failed();
     count = document.PageCount();
   }
   progress.Stop();
-  return EndDoc(hdc) > 0;
+  return EndDoc(hdc) > 0 ? JobEnd::kDone : failed();
 }
 
 void ShowPrintingError() {
@@ -127,6 +169,8 @@ int LumenoView::Print() {
     SettingOverride aaType(SectionFontSystem, KeyAAType, SettingValue::OfInteger(0));
     SettingOverride aaMethod(SectionFontSystem, KeyAAMethod, SettingValue::OfInteger(0));
 
+    JobPump pump;
+    SetAbortProc(hdc, HandleMessagesWhilePrinting);
     DOCINFOW info = {};
     info.cbSize = sizeof info;
     info.lpszDocName = kJobName;
@@ -136,10 +180,12 @@ int LumenoView::Print() {
       ShowPrintingError();
     } else {
       JobProgress indicator(progressIndicator_);
-      if (!PrintPages(*controller_, device, hdc, allPages, indicator)) {
+      const JobEnd end = PrintPages(*controller_, device, hdc, allPages, indicator, pump);
+      if (end != JobEnd::kDone) {
+        // Whatever was written goes; a job stopped for a close is no error.
         AbortDoc(hdc);
         indicator.Stop();
-        ShowPrintingError();
+        if (end == JobEnd::kFailed) ShowPrintingError();
       }
     }
     delete device;

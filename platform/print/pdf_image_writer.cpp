@@ -123,7 +123,10 @@ bool PdfImageWriter::AddPage(int width, int height, double widthPoints, double h
   std::uint64_t packed = 0;
   // Each row is deflated as it comes; the last one finishes the stream.
   for (int y = 0; y < height && !failed_; ++y) {
-    rows(y, row.data());
+    if (!rows(y, row.data())) {
+      failed_ = true;
+      break;
+    }
     z.next_in = row.data();
     z.avail_in = static_cast<uInt>(row.size());
     const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;

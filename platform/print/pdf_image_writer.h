@@ -16,8 +16,9 @@ namespace platform_print {
 
 class PdfImageWriter {
  public:
-  // Fills `rgb` (width × 3 bytes) with row y of the page, top row first.
-  using RowSource = std::function<void(int y, std::uint8_t* rgb)>;
+  // Fills `rgb` (width × 3 bytes) with row y of the page, top row first;
+  // false stops the page (AddPage then fails).
+  using RowSource = std::function<bool(int y, std::uint8_t* rgb)>;
 
   // Writes to the descriptor (not owned), from its current position, which
   // must be the start of the file.

@@ -2,6 +2,7 @@
 // printer device context it makes, and the services both use.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,18 @@ constexpr char kPrinterProgram[] = "lp";
 // True when PATH names an executable file of that name.
 bool ProgramOnPath(const char* name);
 
+// RunProgram's answer when the caller stopped the wait.
+constexpr int kProgramStopped = -2;
+
 // Runs the program found through PATH with the arguments (argv[0] first),
 // without a shell, its standard input from /dev/null, and waits for it up
-// to timeoutMs (then it is killed). Answers its exit status, or -1 when it
-// could not be started, was killed or ended by a signal.
-int RunProgram(const std::vector<std::string>& argv, int timeoutMs);
+// to timeoutMs (then it is killed). While it runs, `keepWaiting` (when set)
+// is called between looks at it; its false stops the wait and kills the
+// program. `passFd` (>= 0) reaches the program as its descriptor `asFd`.
+// Answers its exit status; -1 when it could not be started, was killed for
+// the time or ended by a signal; kProgramStopped when keepWaiting stopped it.
+int RunProgram(const std::vector<std::string>& argv, int timeoutMs,
+               const std::function<bool()>& keepWaiting = nullptr, int passFd = -1,
+               int asFd = -1);
 
 }  // namespace platform_print

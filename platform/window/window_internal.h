@@ -156,6 +156,9 @@ struct State {
   // The host title last told to the back end.
   std::u16string hostTitle;
   bool hostTitleTold = false;
+  // The last frame shown by a peek that found nothing.
+  bool peekFrameShown = false;
+  DWORD peekFrameTime = 0;
   winhost::MessageObserver observer;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/win_print_host.h"
 #include "platform/window/window_internal.h"
 
 namespace winsys {
@@ -250,6 +251,8 @@ bool Start(Backend* backend, const ScreenConfig& config) {
   gdi::AllocateSurface(&g->screen, g->config.width, g->config.height, 32, 4, false);
   backend->SetCursorShape(g_cursorId);
   platform_system::SetClipboardHost(backend->Clipboard());
+  // Print temporaries a program that died left behind go now.
+  RemoveStalePrintTemporaries();
   return true;
 }
 

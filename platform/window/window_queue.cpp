@@ -12,6 +12,8 @@ namespace {
 
 constexpr WORD kKeyDown = 0x80;
 constexpr WORD kKeyToggled = 0x01;
+// Work that only peeks shows the screen at most this often.
+constexpr DWORD kPeekFrameMs = 40;
 
 bool InRange(UINT message, UINT lo, UINT hi) {
   if (lo == 0 && hi == 0) return true;
@@ -282,6 +284,17 @@ bool TakeMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
   return false;
 }
 
+// Long work peeks instead of waiting: what it has drawn reaches the host's
+// screen as it goes, a frame at a time.
+void PresentWhilePeeking() {
+  if (!g->backend->WantsFrames()) return;
+  const DWORD now = Now();
+  if (g->peekFrameShown && now - g->peekFrameTime < kPeekFrameMs) return;
+  g->peekFrameShown = true;
+  g->peekFrameTime = now;
+  winhost::PresentScreen();
+}
+
 void Finish(MSG* out, bool remove) {
   if (!remove) return;
   g->lastMsg = *out;
@@ -426,6 +439,7 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT flags) {
     Finish(msg, remove);
     return TRUE;
   }
+  if (g) PresentWhilePeeking();
   return FALSE;
 }
 

@@ -1,10 +1,12 @@
 // Printing from the viewer in one process: every page of a document of mixed
 // sizes and orientations printed to a PDF file and drawn again by pdftoppm
 // against pdfprobe's render of each page fitted to the paper; the current
-// page alone; the progress indicator's steps and the pauses on the virtual
-// clock; the settings the job changes and gives back; the failures a job can
-// meet (a step the printer refuses, output that cannot be made, a page that
-// cannot be had) and the documents that print nothing.
+// page alone; the progress indicator's steps on the screen, without the
+// dialog and without pauses; the settings the job changes and gives back;
+// the failures a job can meet (a step the printer refuses, output that
+// cannot be made, a page that cannot be had) and the documents that print
+// nothing; messages handled while the printer takes the job; a close that
+// stops a job.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +111,7 @@ class PrintTest : public tktest::ToolkitTest {
     winhost::PrintSetup setup;
     setup.dpi = kDpi;
     setup.defaultFile = target_;
+    setup.pendingFolder = dir_ + "/pending";
     winhost::SetPrintSetup(setup);
     winhost::SetPrintFaults(winhost::PrintFaults());
     winhost::ResetPrintChoices();
@@ -117,7 +120,7 @@ class PrintTest : public tktest::ToolkitTest {
     winhost::SetPrintSetup(winhost::PrintSetup());
     winhost::SetPrintFaults(winhost::PrintFaults());
     winhost::ResetPrintChoices();
-    Host().SetSleepObserver(nullptr);
+    winhost::SetPrintPageObserver(nullptr);
     ToolkitTest::TearDown();
   }
 
@@ -243,9 +246,10 @@ class PrintTest : public tktest::ToolkitTest {
 };
 
 // Every page to a file: a three-page PDF that qpdf accepts, that the viewer
-// opens, and whose pages are the source pages fitted to the paper; the
-// indicator steps to 33, 66 and 100 with a pause of 500 ms after each page,
-// the job's settings hold meanwhile and the user's come back.
+// opens, and whose pages are the source pages fitted to the paper. While the
+// pages print the dialog is gone from the screen and the indicator shows 33,
+// 66 and 100 there, the job's settings hold, and no pause is made (neither a
+// Sleep nor a move of the virtual clock); the user's settings come back.
 TEST_F(PrintTest, AllPagesToAFile) {
   if (!testsupport::HaveProgram("qpdf") || !testsupport::HaveProgram("pdftoppm") ||
       !testsupport::PdfprobeCanRender())
@@ -256,34 +260,55 @@ TEST_F(PrintTest, AllPagesToAFile) {
   View()->GoTo(2, -1, 0);
   SetOwnSettings();
 
-  struct AtPause {
-    DWORD ms;
+  struct AtPage {
     int step;
     bool shown;
     JobSettings settings;
+    DWORD tick;
+    bool dialog;       // a window captioned "Print" exists
+    int barPixels;     // the indicator's filled bar on the composed screen
+    std::string shot;  // the screen as a picture
   };
-  std::vector<AtPause> pauses;
+  std::vector<AtPage> pages;
   LumenoProgressIndicator* indicator = View()->ProgressIndicator();
-  Host().SetSleepObserver([&](DWORD ms) {
+  const std::size_t sleeps = Host().Sleeps().size();
+  winhost::SetPrintPageObserver([&](int page) {
     GCIndicator* bar = indicator->OuterBar();
-    pauses.push_back({ms, bar != nullptr ? bar->GetValue() : -1, indicator->IsShown() != 0,
-                      ReadSettings()});
+    AtPage at{bar != nullptr ? bar->GetValue() : -1, indicator->IsShown() != 0, ReadSettings(),
+              GetTickCount(), FindWindowW(nullptr, u"Print") != nullptr, 0, ""};
+    // The bar's fill is the indicator's foreground, counted across its row
+    // on the screen.
+    if (bar != nullptr) {
+      RECT r;
+      GetWindowRect(bar->Handle(), &r);
+      const std::uint32_t fill = tktest::ScreenColor(GCIndicator::kBarColor);
+      for (int x = r.left; x < r.right; ++x)
+        at.barPixels += Host().PixelAt(x, (r.top + r.bottom) / 2) == fill;
+    }
+    at.shot = testsupport::PicturePath("viewer_print_all_during_page" + std::to_string(page));
+    Host().SavePng(at.shot);
+    pages.push_back(at);
   });
-  const DWORD before = GetTickCount();
   EXPECT_EQ(PrintWith({Tap(u"A&ll Pages"), Tap(u"Print")}), 1);
-  EXPECT_GE(GetTickCount() - before, 1500u);
 
-  ASSERT_EQ(pauses.size(), 3u);
+  ASSERT_EQ(pages.size(), 3u);
   const int steps[] = {33, 66, 100};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(pauses[i].ms, 500u);
-    EXPECT_EQ(pauses[i].step, steps[i]);
-    EXPECT_TRUE(pauses[i].shown);
-    EXPECT_EQ(pauses[i].settings.aaMethod, 0);
-    EXPECT_EQ(pauses[i].settings.aaType, 0);
-    EXPECT_TRUE(pauses[i].settings.progress);
+    EXPECT_EQ(pages[i].step, steps[i]);
+    EXPECT_TRUE(pages[i].shown);
+    EXPECT_FALSE(pages[i].dialog);
+    EXPECT_EQ(pages[i].settings.aaMethod, 0);
+    EXPECT_EQ(pages[i].settings.aaType, 0);
+    EXPECT_TRUE(pages[i].settings.progress);
+    EXPECT_EQ(pages[i].tick, pages[0].tick);
+    if (i > 0) {
+      // The bar on the screen grows with the count.
+      EXPECT_GT(pages[i].barPixels, pages[i - 1].barPixels) << pages[i].shot;
+    }
   }
+  EXPECT_GT(pages[0].barPixels, 0) << pages[0].shot;
+  EXPECT_EQ(Host().Sleeps().size(), sleeps);
   EXPECT_EQ(indicator->IsShown(), 0);
   EXPECT_EQ(indicator->Level(), 0);
   ExpectOwnSettings();
@@ -347,22 +372,24 @@ TEST_F(PrintTest, PrintingErrorsAbortTheJob) {
     std::string document;
     winhost::PrintFaults faults;
     bool allPages;
-    int pauses;  // pages rendered before the failure
+    int added;  // pages the job took before the failure
   };
   const std::vector<Case> cases = {
-      {"EndPage refused on page 2 of 4", source, {0, 2, false, false}, true, 2},
+      {"EndPage refused on page 2 of 4", source, {0, 2, false, false}, true, 1},
       {"StartPage refused on page 3 of 4", source, {3, 0, false, false}, true, 2},
       {"EndDoc refused", source, {0, 0, true, false}, true, 4},
       {"EndPage refused on the current page", source, {0, 1, false, false}, false, 0},
       {"a page that cannot be had", missingPage, {}, true, 2},
   };
+  int added = 0;
+  winhost::SetPrintPageObserver([&](int) { ++added; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(Open(c.document), 1);
     ASSERT_TRUE(testsupport::WriteFileBytes(target_, "precious"));
     SetOwnSettings();
     winhost::SetPrintFaults(c.faults);
-    const std::size_t sleeps = Host().Sleeps().size();
+    added = 0;
     Host().ScriptMessageBoxAnswer(IDYES);  // replace the file
     ExpectMessageBox(std::u16string(target_.begin(), target_.end()) +
                      u" already exists.\nDo you want to replace it?");
@@ -373,7 +400,7 @@ TEST_F(PrintTest, PrintingErrorsAbortTheJob) {
     EXPECT_EQ(box.caption, u"Fatal printing error");
     EXPECT_EQ(box.owner, nullptr);
     EXPECT_EQ(box.type, static_cast<UINT>(MB_OK));
-    EXPECT_EQ(Host().Sleeps().size() - sleeps, static_cast<std::size_t>(c.pauses));
+    EXPECT_EQ(added, c.added);
     EXPECT_EQ(View()->ProgressIndicator()->IsShown(), 0);
     EXPECT_EQ(View()->ProgressIndicator()->Level(), 0);
     ExpectOwnSettings();
@@ -500,6 +527,142 @@ TEST_F(PrintTest, NoDocumentOrNoPrintPermissionPrintsNothing) {
   Flush();
   EXPECT_TRUE(dialog);
   EXPECT_TRUE(fs::is_empty(out_));  // cancelled
+}
+
+// A stand-in for the printer's program first on PATH: it takes the job only
+// once `flag` exists (or gives up after a bound, refusing it) and records
+// that it saw the flag.
+std::string SlowPrinter(const std::string& bin, const std::string& flag) {
+  fs::create_directories(bin);
+  const std::string q = testsupport::ShellQuote(flag);
+  testsupport::WriteFileBytes(bin + "/lp", "#!/bin/sh\ni=0\nwhile [ ! -e " + q +
+                                               " ] && [ $i -lt 1000 ]; do sleep 0.02; "
+                                               "i=$((i+1)); done\ntest -e " + q + " && echo took > " +
+                                               q + ".seen\n");
+  chmod((bin + "/lp").c_str(), 0755);
+  return bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+}
+
+// A message of the test's own window (the applications' range).
+constexpr UINT kPing = 0x8001;
+
+// While the printer's program takes the job the program goes on handling its
+// messages: a message posted after the last page is handled (once) while the
+// program still runs, and only that lets it end (counted, not timed). The
+// job makes no pause of its own.
+TEST_F(PrintTest, MessagesAreHandledWhileThePrinterTakesTheJob) {
+  Start();
+  const std::string source = Write("three.pdf", MixedPages());
+  ASSERT_EQ(Open(source), 1);
+  const std::string flag = dir_ + "/flag";
+  testsupport::EnvScope path("PATH", SlowPrinter(dir_ + "/bin", flag));
+  testsupport::EnvScope tmp("TMPDIR", out_);
+
+  int handled = 0;
+  bool printerRunning = false;
+  HWND window = Top(0, 0, 10, 10, WS_POPUP);
+  wintest::SetHandler(window, [&](HWND, UINT message, WPARAM, LPARAM, bool* done) -> LRESULT {
+    if (message != kPing) return 0;
+    *done = true;
+    ++handled;
+    printerRunning = !fs::exists(flag + ".seen");
+    testsupport::WriteFileBytes(flag, "");
+    return 0;
+  });
+  int pages = 0;
+  winhost::SetPrintPageObserver([&](int page) {
+    pages = page;
+    if (page == 3) PostMessageW(window, kPing, 0, 0);
+  });
+  const std::size_t sleeps = Host().Sleeps().size();
+  EXPECT_EQ(PrintWith({Tap(u"A&ll Pages"), Tap(u"&Printer"), Tap(u"Print")}), 1);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(handled, 1);
+  EXPECT_TRUE(printerRunning);
+  EXPECT_TRUE(fs::exists(flag + ".seen"));
+  EXPECT_EQ(Host().Sleeps().size(), sleeps);
+  // Nothing is left in the temporary folder.
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(out_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 0);
+  EXPECT_EQ(View()->ProgressIndicator()->IsShown(), 0);
+}
+
+// A request to close (the main window's WM_CLOSE) during a job stops it: no
+// error box, nothing left beside the target or in the temporary folder, the
+// target as it was (or whole, when the close came after the job had
+// finished its file), and the quit waits for the main loop, which then ends
+// the program as any close does.
+TEST_F(PrintTest, ACloseStopsTheJobAndLeavesNothing) {
+  Start();
+  const std::string source = Write("four.pdf", std::vector<viewertest::TestPage>(4, MixedPages()[0]));
+  const std::string flag = dir_ + "/flag";
+  testsupport::EnvScope path("PATH", SlowPrinter(dir_ + "/bin", flag));
+  const std::string temporary = dir_ + "/tmp";
+  fs::create_directory(temporary);
+  testsupport::EnvScope tmp("TMPDIR", temporary);
+  struct Case {
+    const char* name;
+    bool printer;
+    bool allPages;
+    int closeAfterPage;  // the page after which WM_CLOSE is posted
+    int pagesTaken;      // the pages the job took
+    bool printed;        // the target is the printed file
+  };
+  const Case cases[] = {
+      {"between pages", false, true, 1, 1, false},
+      {"after the second page", false, true, 2, 2, false},
+      {"while the printer takes the job", true, true, 4, 4, false},
+      {"while the printer takes the current page", true, false, 1, 1, false},
+      // The file was whole before the close was looked at.
+      {"after the last page to a file", false, true, 4, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Open(source), 1);
+    fs::remove(flag);
+    fs::remove(flag + ".seen");
+    ASSERT_TRUE(testsupport::WriteFileBytes(target_, "precious"));
+    if (!c.printer) Host().ScriptMessageBoxAnswer(IDYES);  // replace the file
+    int taken = 0;
+    HWND frame = Lumeno().MainFrame()->Handle();
+    winhost::SetPrintPageObserver([&](int page) {
+      taken = page;
+      if (page == c.closeAfterPage) PostMessageW(frame, WM_CLOSE, 0, 0);
+    });
+    if (!c.printer)
+      ExpectMessageBox(std::u16string(target_.begin(), target_.end()) +
+                       u" already exists.\nDo you want to replace it?");
+    std::vector<std::function<void()>> steps = {
+        Tap(c.allPages ? u"A&ll Pages" : u"C&urrent Page"),
+        Tap(c.printer ? u"&Printer" : u"PDF &file"), Tap(u"Print")};
+    EXPECT_EQ(PrintWith(steps), 1);
+    CheckMessageBoxes();  // no "Fatal printing error"
+    EXPECT_EQ(taken, c.pagesTaken);
+    EXPECT_FALSE(fs::exists(flag + ".seen"));
+    // The quit waits for the main loop (a close that came after the job's
+    // end: the close itself).
+    MSG msg;
+    if (c.printed)
+      EXPECT_NE(PeekMessageW(&msg, frame, WM_CLOSE, WM_CLOSE, PM_REMOVE), 0);
+    else
+      EXPECT_NE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), 0);
+    EXPECT_EQ(View()->ProgressIndicator()->IsShown(), 0);
+    EXPECT_EQ(View()->ProgressIndicator()->Level(), 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_), fs::directory_iterator()), 1);
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(temporary)) files += e.is_regular_file();
+    EXPECT_EQ(files, 0);
+    std::string content;
+    ASSERT_TRUE(testsupport::ReadFileBytes(target_, &content));
+    if (c.printed) {
+      EXPECT_EQ(content.rfind("%PDF-1.4", 0), 0u);
+      EXPECT_NE(content.find("/Count 4"), std::string::npos);
+    } else {
+      EXPECT_EQ(content, "precious");
+    }
+    winhost::SetPrintPageObserver(nullptr);
+  }
 }
 
 }  // namespace
