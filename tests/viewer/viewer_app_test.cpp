@@ -381,13 +381,15 @@ TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
             (Names{"General Options", "Display Quality", "Memory Usage"}));
   EXPECT_EQ(captions(v->HelpMenu()), (Names{"Help", "About"}));
   // Search is off by default: Find and Select Text greyed; Copy and Cancel
-  // selection wait for a selection.
+  // selection wait for a selection; Go To Page and Print for a document.
   auto enabled = [](GPopup* menu, int i) { return menu->ItemAt(i)->IsEnabled() != 0; };
   EXPECT_FALSE(enabled(v->ToolsMenu(), 2));
   EXPECT_FALSE(enabled(v->ToolsMenu(), 5));
   EXPECT_FALSE(enabled(v->ToolsMenu(), 6));
   EXPECT_FALSE(enabled(v->ToolsMenu(), 7));
-  EXPECT_TRUE(enabled(v->ToolsMenu(), 0));
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 0));
+  EXPECT_FALSE(enabled(v->FileMenu(), 1));
+  EXPECT_TRUE(enabled(v->FileMenu(), 0));
   v->OnSelectionChanged(0, -1);
   EXPECT_TRUE(enabled(v->ToolsMenu(), 6));
   EXPECT_TRUE(enabled(v->ToolsMenu(), 7));
@@ -417,8 +419,11 @@ TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
   Flush();
   EXPECT_FALSE(v->OptionsMenu()->IsVisible());
 
-  // After an open the zoom's entry is marked.
+  // After an open the zoom's entry is marked, and Go To Page and Print can
+  // be used.
   ASSERT_EQ(Open(Document("zoom.pdf", 1)), 1);
+  EXPECT_TRUE(enabled(v->ToolsMenu(), 0));
+  EXPECT_TRUE(enabled(v->FileMenu(), 1));
   EXPECT_TRUE(v->ZoomMenu()->ItemAt(5)->IsChecked());
   EXPECT_FALSE(v->ZoomMenu()->ItemAt(4)->IsChecked());
   // About comes from the Help menu.
