@@ -123,7 +123,10 @@ int LumenoView::OpenDocument(const String& path) {
   if (settings_.isGotoOn != 0 && gotoPageDialog_ != nullptr) {
     UpdateLayout();
     gotoPageDialog_->SetPage(page);
-    gotoPageDialog_->SetZoom(zoom == -1.0 ? -100 : static_cast<std::int32_t>(zoom * 100));
+    // Without a default zoom the page keeps the zoom it has: the field
+    // shows that one, not the "keep" marker.
+    const double shown = zoom > 0.0 ? zoom : controller_->GetZoom();
+    gotoPageDialog_->SetZoom(static_cast<std::int32_t>(shown * 100 + 0.5));
     gotoPageDialog_->SetPageCount(controller_->PageCount());
     if (gotoPageDialog_->ShowModalRestoringFocus() == GDialog::kResultOk) {
       const int chosenPage = gotoPageDialog_->PageFieldValue();

@@ -1051,6 +1051,32 @@ TEST_F(ViewerAppTest, GoToDialogAfterOpening) {
   EXPECT_EQ(Host().PendingSteps(), 0u);
 }
 
+// The Go To Page dialog after an open shows the zoom the page will have:
+// without "Default zoom" the one it keeps (not "-100%"), and a default
+// percent as it was typed.
+TEST_F(ViewerAppTest, GoToDialogShowsAProperZoom) {
+  PutValue(u"IsGoto", u"1");
+  Start();
+  const std::string doc = Document("zoom.pdf", 2);
+  const struct {
+    const char16_t* defaultZoom;  // null: absent
+    const char* shown;
+    double zoom;
+  } rows[] = {{nullptr, "100%", 1.0}, {u"29", "29%", 0.29}, {u"0", "100%", 1.0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    if (row.defaultZoom != nullptr) PutValue(u"Default zoom", row.defaultZoom);
+    std::string zoom;
+    Host().AddStep([&] {
+      zoom = Utf8Of(View()->GotoPageDialog()->ZoomField()->GetText());
+      Host().Key(VK_RETURN);
+    });
+    ASSERT_EQ(Open(doc), 1);
+    EXPECT_EQ(zoom, row.shown);
+    EXPECT_DOUBLE_EQ(Controller()->GetZoom(), row.zoom);
+  }
+}
+
 // The Options commands end to end through their dialogs: Draft renders the
 // page again with the Draft settings; Memory Usage changes the memory
 // settings and the curve threshold only, and the page is not rendered again.
