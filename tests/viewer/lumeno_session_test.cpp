@@ -433,7 +433,7 @@ TEST_F(SessionTest, InfoDialogsFromTheirMenus) {
     int button, entry, width, height;
   };
   const Dialog dialogs[] = {{"font_info", kInfoButton, 0, 220, 190},
-                            {"general_info", kInfoButton, 1, 200, 181},
+                            {"general_info", kInfoButton, 1, 224, 181},
                             {"about", kHelpButton, 1, 200, 186},
                             {"security_info", kInfoButton, 2, 220, 195}};
   // The splash goes first.
