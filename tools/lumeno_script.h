@@ -32,8 +32,14 @@
 //                           page's size, where its visible part starts on the
 //                           screen, the page buttons that can be used (FPNL),
 //                           the zoom, the find or selection highlights, the
-//                           text selected, and the caption of the active
-//                           window when it is not the main one (a dialog)
+//                           text selected, the caption of the active window
+//                           when it is not the main one (a dialog), and the
+//                           text of the field with the focus and its
+//                           selection ("field=... selection=LO-HI")
+//   menus                   "menus: file=... zoom=... tools=... info=...
+//                           options=... help=... buttons=...": each menu's
+//                           entries ("(Print)" greyed, "*100%" marked) and
+//                           the toolbar's buttons that take input (FIOTHPZ)
 //   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
 //                           none" without text), or puts TEXT there as
 //                           another program would
@@ -223,5 +229,7 @@ std::string ViewLine();
 std::string ClipboardLine();
 // The line "pane" prints.
 std::string PaneLine();
+// The line "menus" prints.
+std::string MenusLine();
 
 }  // namespace lumenoscript
