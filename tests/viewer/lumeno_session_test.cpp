@@ -604,11 +604,13 @@ TEST_F(SessionTest, HelpOpensTheHelpPageBesideTheProgram) {
       Run(Script("help", start + landscape), nullptr, "", "LUMENO_SCREEN=landscape");
   EXPECT_EQ(wide.status, 0) << wide.err;
   EXPECT_EQ(Lines(wide.out, "shell:"), std::vector<std::string>{expected}) << wide.out;
-  // The page names the keys and the stylus actions.
+  // The page names the keys and the stylus actions, and says what the viewer
+  // does: the first tap on a tree's entry chooses it, the greyed commands.
   std::string html;
   ASSERT_TRUE(testsupport::ReadFileBytes(page, &html));
   for (const char* text : {"Ctrl</kbd>+<kbd>O", "Ctrl</kbd>+<kbd>Page Down", "Zoom Box",
-                           "Select Text", "Tap on a link"})
+                           "Select Text", "Tap on a link", "A second tap on the chosen entry",
+                           "greyed until\n  Options, General Options, \"Enable Find and Copy\""})
     EXPECT_NE(html.find(text), std::string::npos) << text;
 }
 
