@@ -71,8 +71,52 @@ int GCEdit::Create(GScheme* scheme) {
 // ---------------------------------------------------------------------------
 // Text, caret and selection
 
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return (c & 0xFC00) == 0xD800; }
+bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
+
+}  // namespace
+
 bool GCEdit::IsTypeable(char16_t c) {
   return c > kLastControlCode && iswctype(c, kTypedClasses) != 0;
+}
+
+// A character outside the Basic Multilingual Plane is two units, a surrogate
+// pair: the caret never stands between them and they come and go together.
+bool GCEdit::InsidePair(std::int32_t index) const {
+  return index > 0 && index < shown_.CharCount() && IsLowSurrogate(shown_[index]) &&
+         IsHighSurrogate(shown_[index - 1]);
+}
+
+std::int32_t GCEdit::StepBack(std::int32_t index) const {
+  if (index <= 0) return 0;
+  --index;
+  return InsidePair(index) ? index - 1 : index;
+}
+
+std::int32_t GCEdit::StepOn(std::int32_t index) const {
+  const std::int32_t count = shown_.CharCount();
+  if (index >= count) return count;
+  ++index;
+  return InsidePair(index) ? index + 1 : index;
+}
+
+// Typed and pasted text keeps the characters of the typing classes, and the
+// characters outside the Basic Multilingual Plane as whole pairs (none of
+// them is a control code); a lone half is dropped.
+String GCEdit::Typeable(const char16_t* text, std::int32_t length) {
+  String kept;
+  for (std::int32_t i = 0; i < length; ++i) {
+    const char16_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(text[i + 1])) {
+      kept.AppendChar(c);
+      kept.AppendChar(text[++i]);
+    } else if (IsTypeable(c)) {
+      kept.AppendChar(c);
+    }
+  }
+  return kept;
 }
 
 void GCEdit::ResetCaret() {
@@ -85,6 +129,7 @@ void GCEdit::ResetCaret() {
   shiftHeld_ = 0;
   buttonDown_ = 0;
   dragging_ = 0;
+  pendingHigh_ = 0;
 }
 
 void GCEdit::UpdateSelection(bool extend) {
@@ -108,6 +153,13 @@ void GCEdit::DeleteSelection() {
   caret_ = lo;
   anchor_ = -1;
   selectionEnd_ = -1;
+}
+
+void GCEdit::TakeEndAtCaret() {
+  if (anchor_ != -1 && anchor_ == caret_ && selectionEnd_ != caret_) {
+    anchor_ = selectionEnd_;
+    selectionEnd_ = caret_;
+  }
 }
 
 void GCEdit::SelectAll() {
@@ -230,9 +282,7 @@ int GCEdit::Paste() {
     GClipboard clipboard;
     if (clipboard.GetText(pasted) == 0) return 1;
   }
-  String kept;
-  for (std::int32_t i = 0; i < pasted.CharCount(); ++i)
-    if (IsTypeable(pasted[i])) kept.AppendChar(pasted[i]);
+  const String kept = Typeable(pasted.Text(), pasted.CharCount());
   if (kept.IsEmpty()) return 1;
   DeleteSelection();
   typed_.InsertWStr(kept.Text(), caret_);
@@ -319,7 +369,8 @@ std::int32_t GCEdit::CharIndexAtX(int x) {
     acc += w;
   }
   if (!bound) ReleaseFont();
-  return std::min(i, count);
+  i = std::min(i, count);
+  return InsidePair(i) ? i - 1 : i;
 }
 
 void GCEdit::ComputeVisibleText() {
@@ -348,6 +399,9 @@ void GCEdit::ComputeVisibleText() {
     firstVisible_ = i;
     endOfVisible_ = caret_;
   }
+  // A pair is shown whole or not at all.
+  if (InsidePair(firstVisible_)) ++firstVisible_;
+  if (InsidePair(endOfVisible_)) --endOfVisible_;
   visible_.AssignWStr(u"");
   visibleWidth_ = 0;
   if (firstVisible_ > caret_ || caret_ > endOfVisible_) return;
@@ -475,6 +529,7 @@ int GCEdit::OnLButtonDown(WPARAM, LPARAM position) {
   }
   bool changed = false;
   if (p != caret_) {
+    if (shiftHeld_ != 0) TakeEndAtCaret();
     caret_ = p;
     UpdateSelection(dragging_ != 0 || shiftHeld_ != 0);
     changed = true;
@@ -550,6 +605,13 @@ int GCEdit::OnKillFocus(WPARAM, LPARAM) {
 int GCEdit::OnKeyDown(WPARAM key, LPARAM keyData) {
   if (onKey_.Call(0, key, static_cast<std::uintptr_t>(keyData)) == 1) return 1;
   const std::int32_t count = shown_.CharCount();
+  // With Shift the selection grows or shrinks at the caret's end, also
+  // when the caret stands at the anchor (after a select-all).
+  const auto move = [&](std::int32_t to) {
+    if (shiftHeld_ != 0) TakeEndAtCaret();
+    caret_ = to;
+    UpdateSelection(shiftHeld_ != 0);
+  };
   switch (static_cast<int>(key)) {
     case VK_BACK:
     case VK_DELETE:
@@ -558,35 +620,35 @@ int GCEdit::OnKeyDown(WPARAM key, LPARAM keyData) {
         DeleteSelection();
         UpdateSelection(shiftHeld_ != 0);
       } else if (key == VK_BACK && caret_ > 0) {
-        --caret_;
-        shown_.Erase(caret_, 1);
-        typed_.Erase(caret_, 1);
+        const std::int32_t from = StepBack(caret_);
+        shown_.Erase(from, caret_ - from);
+        typed_.Erase(from, caret_ - from);
+        caret_ = from;
       } else if (key == VK_DELETE && caret_ < count) {
-        shown_.Erase(caret_, 1);
-        typed_.Erase(caret_, 1);
+        const std::int32_t to = StepOn(caret_);
+        shown_.Erase(caret_, to - caret_);
+        typed_.Erase(caret_, to - caret_);
       }
       Changed();
       break;
     case VK_LEFT:
-      if (caret_ > 0) --caret_;
-      UpdateSelection(shiftHeld_ != 0);
+      move(StepBack(caret_));
       break;
     case VK_RIGHT:
-      if (caret_ < count) ++caret_;
-      UpdateSelection(shiftHeld_ != 0);
+      move(StepOn(caret_));
       break;
     case VK_HOME:
-      caret_ = 0;
-      UpdateSelection(shiftHeld_ != 0);
+      move(0);
       break;
     case VK_END:
-      caret_ = count;
-      UpdateSelection(shiftHeld_ != 0);
+      move(count);
       break;
     case VK_SHIFT:
       if (shiftHeld_ != 0) return 1;
       shiftHeld_ = -1;
-      UpdateSelection(true);
+      // Shift alone leaves a selection as it is; without one it anchors
+      // one at the caret.
+      if (anchor_ == -1) UpdateSelection(true);
       break;
     case VK_RETURN:
       caret_ = 0;
@@ -612,12 +674,36 @@ int GCEdit::OnKeyUp(WPARAM key, LPARAM) {
 }
 
 int GCEdit::OnChar(WPARAM character, LPARAM) {
-  const auto c = static_cast<char16_t>(character);
-  if (readOnly_ != 0 || character > 0xFFFF || !IsTypeable(c)) return 1;
+  // A character outside the Basic Multilingual Plane comes as its two
+  // surrogates one after the other (or, from some hosts, whole).
+  char16_t units[2] = {0, 0};
+  std::int32_t length = 1;
+  const char16_t high = pendingHigh_;
+  pendingHigh_ = 0;
+  if (character >= 0x10000 && character <= 0x10FFFF) {
+    units[0] = static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+    length = 2;
+  } else if (character > 0xFFFF) {
+    return 1;
+  } else if (IsHighSurrogate(static_cast<char16_t>(character))) {
+    pendingHigh_ = static_cast<char16_t>(character);
+    return 1;
+  } else if (IsLowSurrogate(static_cast<char16_t>(character))) {
+    if (high == 0) return 1;
+    units[0] = high;
+    units[1] = static_cast<char16_t>(character);
+    length = 2;
+  } else {
+    units[0] = static_cast<char16_t>(character);
+  }
+  if (readOnly_ != 0) return 1;
+  const String kept = Typeable(units, length);
+  if (kept.IsEmpty()) return 1;
   DeleteSelection();
-  typed_.InsertChar(c, caret_);
-  shown_.InsertChar(c, caret_);
-  ++caret_;
+  typed_.InsertWStr(kept.Text(), caret_);
+  shown_.InsertWStr(kept.Text(), caret_);
+  caret_ += kept.CharCount();
   ApplyCase();
   Changed();
   Redraw();

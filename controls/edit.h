@@ -119,14 +119,25 @@ class GCEdit : public GControl {
   int HasFocusMark() const { return focusMark_; }
   std::int32_t CharCount() const { return shown_.CharCount(); }
 
-  // Whether typing or pasting keeps the character.
+  // Whether typing or pasting keeps the character (of the Basic
+  // Multilingual Plane; a surrogate pair is kept whole).
   static bool IsTypeable(char16_t c);
+  // The units of the text that typing or pasting keeps.
+  static String Typeable(const char16_t* text, std::int32_t length);
 
  protected:
   void ResetCaret();
   void UpdateSelection(bool extend);
   void DeleteSelection();
   void SelectAll();
+  // With a selection whose caret stands at its anchor, the other end
+  // becomes the anchor, so that the selection changes at the caret.
+  void TakeEndAtCaret();
+  // The index falls between the two units of a surrogate pair.
+  bool InsidePair(std::int32_t index) const;
+  // The caret's index one character back or on, over a pair at once.
+  std::int32_t StepBack(std::int32_t index) const;
+  std::int32_t StepOn(std::int32_t index) const;
   // The shown text from the typed one by the case mode.
   void ApplyCase();
   void Changed() { onChange_.Call(); }
@@ -165,6 +176,8 @@ class GCEdit : public GControl {
   std::int16_t shiftHeld_ = 0;
   std::int16_t buttonDown_ = 0;
   std::int16_t dragging_ = 0;
+  // The first half of a surrogate pair typed, waiting for the second.
+  char16_t pendingHigh_ = 0;
   std::int32_t caret_ = 0;
   std::int32_t firstVisible_ = 0;
   std::int32_t anchor_ = -1;

@@ -160,9 +160,10 @@ GMenuItemElement* GPopup::MakeElement(const String& caption, GPopupItem** item,
   return element;
 }
 
-int GPopup::AppendItem(const String& caption, const GCallback& callback) {
+int GPopup::AppendItem(const String& caption, const GCallback& callback, std::int32_t tag) {
   GPopupItem* item = nullptr;
   if (MakeElement(caption, &item, callback) == nullptr) return kStatusInvalid;
+  item->tag = tag;
   if (items_.Items().Append(item) == 0) {
     delete item->element;
     delete item;
@@ -173,11 +174,13 @@ int GPopup::AppendItem(const String& caption, const GCallback& callback) {
   return 1;
 }
 
-int GPopup::InsertItem(const String& caption, const GCallback& callback, int index) {
+int GPopup::InsertItem(const String& caption, const GCallback& callback, int index,
+                       std::int32_t tag) {
   List<GPopupItem*>& items = items_.Items();
   if (index < 0 || index >= items.Count()) return kStatusInvalid;
   GPopupItem* item = nullptr;
   if (MakeElement(caption, &item, callback) == nullptr) return kStatusInvalid;
+  item->tag = tag;
   int added;
   if (index + 1 >= items.Count()) {
     added = items.Append(item);
@@ -220,6 +223,20 @@ int GPopup::FindItem(const String& caption) const {
         StringEquals(n->item->element->GetCaption(), caption) != 0)
       return i;
   return -1;
+}
+
+int GPopup::FindItemByTag(std::int32_t tag) const {
+  if (tag == GPopupItem::kNoTag) return -1;
+  int i = 0;
+  const List<GPopupItem*>& items = const_cast<GPopupItemList&>(items_).Items();
+  for (auto* n = items.FirstNode(); n != items.Sentinel(); n = n->next, ++i)
+    if (n->item != nullptr && n->item->tag == tag) return i;
+  return -1;
+}
+
+std::int32_t GPopup::ItemTagAt(int index) {
+  GPopupItem* item = items_.At(index);
+  return item != nullptr ? item->tag : GPopupItem::kNoTag;
 }
 
 GMenuItemElement* GPopup::ItemAt(int index) {

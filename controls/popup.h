@@ -24,8 +24,12 @@
 
 struct GPopupItem {
   LUMENO_DEFAULT_HEAP_OPERATORS
+  static constexpr std::int32_t kNoTag = -1;
   GCallback callback;                   // called with (0, index, 0)
   GMenuItemElement* element = nullptr;  // owned
+  // The owner's name for the item (a command), so that it can be found
+  // whatever stands before it; kNoTag for none.
+  std::int32_t tag = kNoTag;
 };
 
 // The items of a popup in menu order, as the source of its element list.
@@ -91,15 +95,21 @@ class GPopup : public GWindow {
   virtual int OnButtonDown(WPARAM wparam, LPARAM lparam);
 
   // A new item at the end; 1, -7 out of memory (nothing changes).
-  int AppendItem(const String& caption, const GCallback& callback);
+  int AppendItem(const String& caption, const GCallback& callback,
+                 std::int32_t tag = GPopupItem::kNoTag);
   // A new item right after the item at index (0 to count - 1); 1, -7.
-  int InsertItem(const String& caption, const GCallback& callback, int index);
+  int InsertItem(const String& caption, const GCallback& callback, int index,
+                 std::int32_t tag = GPopupItem::kNoTag);
   // 1, -7 out of range.
   int RemoveItemAt(int index);
   // 1, -7 when no item has the caption.
   int RemoveItem(const String& caption);
   // The first item whose caption has the same units (case counts); -1 none.
   int FindItem(const String& caption) const;
+  // The first item with the tag; -1 none (and for kNoTag).
+  int FindItemByTag(std::int32_t tag) const;
+  // The item's tag; kNoTag out of range.
+  std::int32_t ItemTagAt(int index);
   GMenuItemElement* ItemAt(int index);
   GMenuItemElement* ItemByCaption(const String& caption);
   // 1, -7 for a missing item.

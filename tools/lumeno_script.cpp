@@ -1,5 +1,6 @@
 #include "tools/lumeno_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -170,8 +171,8 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       if (n != 2 || !IsNumber(c.args[0]) || !IsNumber(c.args[1])) return fail("resize W H");
     } else if (c.verb == "clipboard") {
       if (n != 0 && c.args[0] != "set") return fail("clipboard [set TEXT]");
-    } else if (c.verb == "state" || c.verb == "view" || c.verb == "pane" || c.verb == "quit" ||
-               c.verb == "close") {
+    } else if (c.verb == "state" || c.verb == "view" || c.verb == "pane" || c.verb == "menus" ||
+               c.verb == "quit" || c.verb == "close") {
       if (n != 0) return fail("takes nothing");
     } else {
       return fail("unknown command");
@@ -480,7 +481,65 @@ std::string ViewLine() {
     dialog = Utf8(caption, static_cast<std::size_t>(n > 0 ? n : 0));
   }
   line += " dialog=\"" + dialog + "\"";
+  // The field with the focus: its text and its selection.
+  HWND focus = GetFocus();
+  char16_t className[64] = {};
+  Dispatcher* dispatcher = GetDispatcher();
+  if (focus != nullptr && dispatcher != nullptr && GetClassNameW(focus, className, 64) > 0 &&
+      std::u16string(className) == u"_classGCEdit") {
+    if (auto* field = static_cast<GCEdit*>(dispatcher->FindTarget(focus))) {
+      line += " field=\"" + Utf8(field->GetText()) + "\"";
+      if (field->HasSelection())
+        line += " selection=" + std::to_string(std::min(field->SelectionAnchor(), field->SelectionEnd())) +
+                "-" + std::to_string(std::max(field->SelectionAnchor(), field->SelectionEnd()));
+    }
+  }
   return line;
+}
+
+std::string MenusLine() {
+  LumenoWnd* frame = MainFrame();
+  LumenoView* view = frame != nullptr ? frame->View() : nullptr;
+  if (view == nullptr) return "menus: none";
+  // A menu's entries joined by "|": a greyed one in brackets, a marked one
+  // after "*".
+  auto entries = [](GPopup* menu) {
+    std::string out;
+    for (int i = 0; menu != nullptr && i < menu->ItemCount(); ++i) {
+      GMenuItemElement* item = menu->ItemAt(i);
+      if (item == nullptr) continue;
+      std::string entry = "-";
+      if (!item->IsSeparator()) {
+        entry = (item->IsChecked() ? "*" : "") + Utf8(item->GetCaption());
+        if (item->IsEnabled() == 0) entry = "(" + entry + ")";
+      }
+      out += (i != 0 ? "|" : "") + entry;
+    }
+    return out;
+  };
+  const struct {
+    const char* name;
+    GPopup* menu;
+  } menus[] = {{"file", view->FileMenu()},       {"zoom", view->ZoomMenu()},
+               {"tools", view->ToolsMenu()},     {"info", view->InfoMenu()},
+               {"options", view->OptionsMenu()}, {"help", view->HelpMenu()}};
+  std::string line = "menus:";
+  for (const auto& m : menus) line += std::string(" ") + m.name + "=\"" + entries(m.menu) + "\"";
+  // The toolbar's buttons that take input: File, Info, Options, Tools, Help,
+  // Pane, Zoom.
+  const struct {
+    char letter;
+    ViewControl control;
+  } buttons[] = {{'F', ViewControl::kFileButton},  {'I', ViewControl::kInfoButton},
+                 {'O', ViewControl::kOptionsButton}, {'T', ViewControl::kToolsButton},
+                 {'H', ViewControl::kHelpButton},  {'P', ViewControl::kPaneButton},
+                 {'Z', ViewControl::kZoomButton}};
+  std::string on;
+  for (const auto& b : buttons) {
+    GWindow* control = view->ControlOf(b.control);
+    on += control != nullptr && control->IsInputEnabled() != 0 ? b.letter : '-';
+  }
+  return line + " buttons=" + on;
 }
 
 std::string ClipboardLine() {
@@ -572,6 +631,8 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       host->AddStep([] { PrintLine(PaneLine()); });
     } else if (c.verb == "view") {
       host->AddStep([] { PrintLine(ViewLine()); });
+    } else if (c.verb == "menus") {
+      host->AddStep([] { PrintLine(MenusLine()); });
     } else if (c.verb == "clipboard") {
       if (a.empty()) {
         host->AddStep([] { PrintLine(ClipboardLine()); });

@@ -34,8 +34,14 @@
 //                           screen, the page buttons that can be used (FPNL),
 //                           the zoom, the find or selection highlights, the
 //                           text selected, the progress indicator's count
-//                           ("-" while it is hidden), and the caption of the active
-//                           window when it is not the main one (a dialog)
+//                           ("-" while it is hidden), the caption of the active
+//                           window when it is not the main one (a dialog), and
+//                           the text of the field with the focus and its
+//                           selection ("field=... selection=LO-HI")
+//   menus                   "menus: file=... zoom=... tools=... info=...
+//                           options=... help=... buttons=...": each menu's
+//                           entries ("(Print)" greyed, "*100%" marked) and
+//                           the toolbar's buttons that take input (FIOTHPZ)
 //   clipboard [set TEXT]    prints the host clipboard's text ("clipboard:
 //                           none" without text), or puts TEXT there as
 //                           another program would
@@ -241,5 +247,7 @@ std::string ViewLine();
 std::string ClipboardLine();
 // The line "pane" prints.
 std::string PaneLine();
+// The line "menus" prints.
+std::string MenusLine();
 
 }  // namespace lumenoscript

@@ -281,7 +281,6 @@ int LumenoView::CreateChildren() {
                          CommandFor(ViewControl::kZoomField));
   zoomButton_ = MakeButton(toolbarPanel_, BuiltinImage::kZoomMenu, BuiltinImage::kZoomMenuDisabled,
                            nav + 9 * d, 1, CommandFor(ViewControl::kZoomButton));
-  EnableDocumentControls(0);
   // The horizontal bar right of the toolbar buttons, the vertical one below
   // the close button (and the portrait column).
   SetBarPlacement(toolbarRowWidth_, closeButtonSize_ + columnHeight_ - 1, 0, 0);
@@ -441,31 +440,12 @@ int LumenoView::UpdateStatus(std::int16_t checkZoomMenu) {
       text.Append(total);
     }
     pageField_->SetText(text);
-    const int back = n > 1 ? 1 : 0;
-    if (firstButton_ != nullptr) firstButton_->EnableInput(back);
-    if (previousButton_ != nullptr) previousButton_->EnableInput(back);
-    const int on = n == count ? 0 : 1;
-    if (nextButton_ != nullptr) nextButton_->EnableInput(on);
-    if (lastButton_ != nullptr) lastButton_->EnableInput(on);
   }
+  // The page buttons follow the page shown.
+  UpdateCommands();
   if (GApplication* app = GetApplication()) app->PumpMessages();
   SetFocus();
   return 1;
-}
-
-int LumenoView::EnableDocumentControls(int on) {
-  for (const ViewCommand& row : ViewCommands()) {
-    GWindow* control = ControlOf(row.control);
-    if (control == nullptr) continue;
-    if (on == 1 && (row.rules & command_rule::kOnWithDocument) != 0) control->EnableInput(1);
-    if (on != 1 && (row.rules & command_rule::kOffWithoutDocument) != 0) control->EnableInput(0);
-  }
-  return 1;
-}
-
-GCallback LumenoView::CommandFor(ViewControl control) {
-  const ViewCommand* row = FindViewCommand(control);
-  return row != nullptr ? GCallback(row->handler, this) : GCallback();
 }
 
 GWindow* LumenoView::ControlOf(ViewControl control) const {

@@ -74,7 +74,9 @@ class LumenoView : public GView {
   int DestroyChildren() override;
   // Opens the command-line file, or shows the Open dialog without one.
   int OnStartup(WPARAM wparam, LPARAM lparam) override;
-  // Greys or enables menu entries by the document and the selection.
+  // Greys, enables and marks everything bound to a command (menu items,
+  // toolbar buttons, fields) by the command table's rules over the view's
+  // state now. Run whenever that state may have changed.
   int UpdateCommands() override;
 
   // ---- wiring ----
@@ -96,7 +98,6 @@ class LumenoView : public GView {
   int UpdateStatus(std::int16_t checkZoomMenu);
   // The status with the Zoom menu's mark, which lays the page out too.
   int UpdateLayout() override;
-  int EnableDocumentControls(int on);
   int OnSelectionChanged(int first, int present);
   // Either tree's entry was activated: in portrait the pane uncovers the
   // page.
@@ -179,6 +180,8 @@ class LumenoView : public GView {
   // nothing can be fitted (no document, no page size): the zoom stays.
   int FitWidth();
   int FitPage();
+  // The Zoom menu's mark: a percentage, "Fit width", "Fit page" or none.
+  void SetZoomMark(ViewCommandId mark);
   // Go To Page: a page within the document (and a zoom when one is typed);
   // anything else moves nothing.
   int ShowGoToPage();
@@ -241,6 +244,16 @@ class LumenoView : public GView {
   int ItemIndexOf(const ViewCommand& row) const;
   // The Ctrl shortcuts of the command table, on the main window.
   void InstallShortcuts(GWindow* frame);
+  // What the commands' rules look at, as it is now.
+  CommandState CommandStateNow() const;
+  bool IsCommandEnabled(ViewCommandId id) const;
+  // Runs the command with the arguments its source gives, only while it can
+  // be used (a greyed entry's shortcut does nothing); 0 when it cannot.
+  int RunCommand(ViewCommandId id, std::uintptr_t a = 0, std::uintptr_t b = 0,
+                 std::uintptr_t c = 0);
+  // The File menu's tags of the recent files: entry i carries
+  // kRecentFileTag + i.
+  static constexpr std::int32_t kRecentFileTag = 1000;
   // The one question every place that must wait asks (a hand-over, say):
   // a modal dialog runs, an open, a save or a print is under way, a page
   // renders, or a handler is mid-way (this message was taken from inside
@@ -320,8 +333,9 @@ class LumenoView : public GView {
   void LoadRecentFiles();
   void SaveRecentFiles();
   void PutRecentFirst(const String& path);
-  // The File menu's "-" before the recent files, once there is one.
-  void EnsureRecentSeparator();
+  // The File menu's recent-file section made again from the list: "-" and
+  // one entry per file, or nothing while the list is empty.
+  void RebuildRecentMenu();
   // The popup menus of step 16 (all but File) and the File menu; -7 when
   // one cannot be made.
   int MakeMenus();
@@ -329,10 +343,10 @@ class LumenoView : public GView {
   GPopup* MakeMenu(GCSpeedButton* button);
   // The menu's items from the command table, separators in the gaps.
   int FillMenu(GPopup* menu, ViewMenu which);
-  // The callback of a control's command (none when it has no row).
+  // The callback of a control's command (none when it has no row), run
+  // through RunCommand.
   GCallback CommandFor(ViewControl control);
-  // Every menu item with the rule enabled (on) or greyed.
-  void EnableItemsWithRule(std::uint16_t rule, int on);
+  GCallback CommandCallback(ViewCommandId id);
   // The open document's permission word; every permission without an
   // encrypted document.
   std::uint32_t DocumentPermissions() const;
@@ -346,8 +360,8 @@ class LumenoView : public GView {
   // The end of a stylus drag; link: a pan tests the point for a link.
   int EndStylusDrag(WPARAM wparam, LPARAM lparam, bool link);
   int PopupMenu(GPopup* menu, int anchor);
-  // Clears the Zoom menu's marks (but Zoom Box's) and marks the entry of
-  // the percent, when it has one.
+  // The Zoom menu's mark goes to the entry of the percent, or to none
+  // (Zoom Box keeps its own).
   void MarkZoomMenu(int percent);
   // The password attempts of an encrypted file; true when it opened.
   bool AskPassword();
@@ -442,4 +456,13 @@ class LumenoView : public GView {
   FileOpenChooser* openDialog_ = nullptr;
   PrintChooser* printDialog_ = nullptr;
 
+  // The marked entry of the Zoom menu (a percentage, Fit width, Fit page).
+  ViewCommandId zoomMark_ = ViewCommandId::kNone;
+  // What a command's callback is given as its object: the view and the
+  // command, so that every source runs it through RunCommand.
+  struct CommandBinding {
+    LumenoView* view = nullptr;
+    ViewCommandId id = ViewCommandId::kNone;
+  };
+  CommandBinding bindings_[kViewCommandCount];
 };

@@ -19,7 +19,7 @@ constinit const String kAddTitle(String::kBorrow, u"Add Bookmark");
 constinit const String kRenameTitle(String::kBorrow, u"Rename Bookmark");
 constinit const String kErrorCaption(String::kBorrow, u"Error");
 constinit const String kNameInUseText(String::kBorrow,
-                                      u"Bookmark with this name is already exists.");
+                                      u"Bookmark with this name already exists.");
 constinit const String kWarningCaption(String::kBorrow, u"Warning!");
 constinit const String kNoWritePermissionText(
     String::kBorrow,

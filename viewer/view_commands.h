@@ -1,10 +1,10 @@
 // The document view's commands as one table. Each row names the view's
-// member that does the work and every place that reaches it: a control of
-// the toolbar or the side pane, a menu item (menu and index), a Ctrl
-// shortcut of the main window, and the rules that grey or enable it. The
-// toolbar's clicks and field entries, the menus' items and callbacks, the
-// main window's shortcuts, UpdateCommands, EnableDocumentControls and the
-// selection's menu items are all built from it.
+// member that does the work, every place that reaches it (a control of the
+// toolbar or the side pane, a menu item by menu and index, a Ctrl shortcut
+// of the main window), when it can be used and, for an entry with a mark,
+// when it is marked. The toolbar's clicks and field entries, the menus'
+// items, the main window's shortcuts and UpdateCommands, which greys,
+// enables and marks everything bound to a command, are all built from it.
 #pragma once
 
 #include <cstdint>
@@ -37,43 +37,93 @@ enum class ViewControl : std::uint8_t {
   kDeleteButton,
 };
 
-// Enabling rules, as bits.
-namespace command_rule {
-// Menu items.
-// Greyed while nothing is selected; enabled and greyed as a selection comes
-// and goes.
-constexpr std::uint16_t kFollowsSelection = 1 << 0;
-// Greyed by every UpdateCommands (a selection made afterwards enables it).
-constexpr std::uint16_t kGreyedByUpdate = 1 << 1;
-// Enabled by UpdateCommands only while "Enable Search" is on.
-constexpr std::uint16_t kNeedsSearch = 1 << 2;
-// Enabled by every UpdateCommands, before the permissions are looked at.
-constexpr std::uint16_t kEnabledByUpdate = 1 << 3;
-// Greyed in an encrypted document without the print (4) or copy (16) bit.
-constexpr std::uint16_t kNeedsPrintPermission = 1 << 4;
-constexpr std::uint16_t kNeedsCopyPermission = 1 << 5;
-// Enabled by a find that found something (the highlights can be taken off).
-constexpr std::uint16_t kFollowsHighlights = 1 << 6;
-// Toolbar buttons.
-// Enabled when a document opens.
-constexpr std::uint16_t kOnWithDocument = 1 << 8;
-// Disabled while no document is open.
-constexpr std::uint16_t kOffWithoutDocument = 1 << 9;
-}  // namespace command_rule
+// The commands, in the order of the table. A menu item carries its
+// command's id, so that it is found by the id whatever stands before it.
+enum class ViewCommandId : std::int32_t {
+  kZoom400,
+  kZoom300,
+  kZoom200,
+  kZoom150,
+  kZoom125,
+  kZoom100,
+  kZoom75,
+  kZoom50,
+  kZoom25,
+  kZoomBox,
+  kFitWidth,
+  kFitPage,
+  kGoToPage,
+  kFind,
+  kAddBookmark,
+  kSelectText,
+  kCopy,
+  kCancelSelection,
+  kFontInfo,
+  kGeneralInfo,
+  kSecurityInfo,
+  kGeneralOptions,
+  kDisplayQuality,
+  kMemoryUsage,
+  kHelp,
+  kAbout,
+  kOpen,
+  kPrint,
+  kFirstPage,
+  kPreviousPage,
+  kNextPage,
+  kLastPage,
+  kPageField,
+  kZoomField,
+  kFileMenu,
+  kInfoMenu,
+  kOptionsMenu,
+  kToolsMenu,
+  kHelpMenu,
+  kZoomMenu,
+  kPane,
+  kQuit,
+  kRenameBookmark,
+  kDeleteBookmark,
+  kCount,
+  kNone = -1,
+};
+constexpr int kViewCommandCount = static_cast<int>(ViewCommandId::kCount);
+
+// What the enabling and the marks depend on, taken from the view at once.
+struct CommandState {
+  bool documentOpen = false;
+  // The open document's permissions; all of them without an encrypted one.
+  bool printAllowed = true;
+  bool copyAllowed = true;
+  bool selection = false;   // words are selected
+  bool highlights = false;  // selected or found words are shown
+  bool searchOn = false;    // "Enable Search"
+  int page = 0;             // 0 without a document
+  int pageCount = 0;
+  int mouseMode = 0;
+  // The Zoom menu's marked percentage or fit entry; kNone for none.
+  ViewCommandId zoomMark = ViewCommandId::kNone;
+};
+
+using CommandPredicate = bool (*)(const CommandState&);
 
 struct ViewCommand {
+  ViewCommandId id;
   GCallback::Thunk handler;  // called with the view as the object
   ViewControl control;
   ViewMenu menu;
   std::int8_t item;          // index in the menu; separators fill the gaps
   const char16_t* caption;   // the menu item's text
   std::int32_t shortcut;     // virtual key with Ctrl; 0 for none
-  std::uint16_t rules;
+  CommandPredicate enabled;  // the command can be used
+  CommandPredicate checked;  // the entry is marked; null: it has no mark
 };
 
-// The rows, in the order of the view's command list; within a menu the
-// items come in their order.
+// The rows, in the order of ViewCommandId; within a menu the items come in
+// their order.
 std::span<const ViewCommand> ViewCommands();
 
+// The row of a command, or null.
+const ViewCommand* FindViewCommand(ViewCommandId id);
 // The row of a control, or null.
 const ViewCommand* FindViewCommand(ViewControl control);

@@ -1,6 +1,7 @@
 // The document view's popup menus: made with the view, popped up by the
 // toolbar's menu buttons, the File menu mirroring the recent files, and the
 // enabling of menu entries by the document and the selection.
+#include <algorithm>
 #include <iterator>
 
 #include "controls/popup.h"
@@ -17,10 +18,6 @@ namespace {
 // Where a menu pops up on its button.
 constexpr int kMenuPointX = 2;
 constexpr int kMenuPointY = 7;
-// The File menu: "Open", "Print", then, while there are recent files, "-"
-// and the recent files.
-constexpr int kFileSeparatorItem = 2;
-constexpr int kFirstRecentItem = 3;
 
 // The permission word's bits; an unencrypted file has them all.
 constexpr std::uint32_t kAllPermissions = 0xFFFC;
@@ -34,6 +31,8 @@ String FileNameOf(const String& path) {
   path.FileName(name);
   return name;
 }
+
+std::int32_t TagOf(ViewCommandId id) { return static_cast<std::int32_t>(id); }
 
 }  // namespace
 
@@ -54,7 +53,7 @@ int LumenoView::FillMenu(GPopup* menu, ViewMenu which) {
     if (row.menu != which) continue;
     while (menu->ItemCount() < row.item)
       if (menu->AppendItem(Text(u"-"), GCallback()) != 1) return kStatusInvalid;
-    if (menu->AppendItem(Text(row.caption), GCallback(row.handler, this)) != 1)
+    if (menu->AppendItem(Text(row.caption), CommandCallback(row.id), TagOf(row.id)) != 1)
       return kStatusInvalid;
   }
   return 1;
@@ -72,8 +71,7 @@ int LumenoView::MakeMenus() {
   for (ViewMenu menu :
        {ViewMenu::kZoom, ViewMenu::kTools, ViewMenu::kInfo, ViewMenu::kOptions, ViewMenu::kHelp})
     if (FillMenu(MenuOf(menu), menu) != 1) return kStatusInvalid;
-  // Copy and Cancel selection wait for a selection.
-  EnableItemsWithRule(command_rule::kFollowsSelection, 0);
+  UpdateCommands();
   return 1;
 }
 
@@ -107,34 +105,49 @@ GPopup* LumenoView::MenuOf(ViewMenu menu) const {
 
 int LumenoView::ItemIndexOf(const ViewCommand& row) const {
   GPopup* menu = MenuOf(row.menu);
-  if (menu == nullptr) return -1;
-  // The File menu's entries are looked up by caption: the recent files
-  // come and go beside them.
-  if (row.menu == ViewMenu::kFile) return menu->FindItem(Text(row.caption));
-  return row.item < menu->ItemCount() ? row.item : -1;
+  return menu != nullptr ? menu->FindItemByTag(TagOf(row.id)) : -1;
 }
 
-void LumenoView::EnableItemsWithRule(std::uint16_t rule, int on) {
-  for (const ViewCommand& row : ViewCommands()) {
-    if ((row.rules & rule) == 0) continue;
-    const int index = ItemIndexOf(row);
-    if (index >= 0) MenuOf(row.menu)->EnableItemAt(index, on);
-  }
+// ---- running the commands ----
+
+GCallback LumenoView::CommandCallback(ViewCommandId id) {
+  const int i = static_cast<int>(id);
+  if (i < 0 || i >= kViewCommandCount) return GCallback();
+  bindings_[i] = CommandBinding{this, id};
+  return GCallback(
+      [](void* binding, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c) {
+        const auto* bound = static_cast<const CommandBinding*>(binding);
+        return bound->view->RunCommand(bound->id, a, b, c);
+      },
+      &bindings_[i]);
+}
+
+GCallback LumenoView::CommandFor(ViewControl control) {
+  const ViewCommand* row = FindViewCommand(control);
+  return row != nullptr ? CommandCallback(row->id) : GCallback();
+}
+
+bool LumenoView::IsCommandEnabled(ViewCommandId id) const {
+  const ViewCommand* row = FindViewCommand(id);
+  return row != nullptr && row->enabled(CommandStateNow());
+}
+
+int LumenoView::RunCommand(ViewCommandId id, std::uintptr_t a, std::uintptr_t b,
+                           std::uintptr_t c) {
+  const ViewCommand* row = FindViewCommand(id);
+  if (row == nullptr || !row->enabled(CommandStateNow())) return 0;
+  return row->handler(this, a, b, c);
 }
 
 void LumenoView::InstallShortcuts(GWindow* frame) {
   if (frame == nullptr) return;
   for (const ViewCommand& row : ViewCommands())
-    if (row.shortcut != 0) frame->AddAccelerator({VK_CONTROL, row.shortcut}, GCallback(row.handler, this));
-}
-
-void LumenoView::EnsureRecentSeparator() {
-  if (fileMenu_ != nullptr && fileMenu_->ItemCount() == kFileSeparatorItem)
-    fileMenu_->AppendItem(Text(u"-"), GCallback());
+    if (row.shortcut != 0) frame->AddAccelerator({VK_CONTROL, row.shortcut}, CommandCallback(row.id));
 }
 
 int LumenoView::PopupMenu(GPopup* menu, int anchor) {
   if (controller_ == nullptr || menu == nullptr) return 0;
+  UpdateCommands();
   return menu->Popup(kMenuPointX, kMenuPointY, anchor);
 }
 
@@ -157,64 +170,92 @@ std::uint32_t LumenoView::DocumentPermissions() const {
   return kAllPermissions;
 }
 
-int LumenoView::UpdateCommands() {
-  namespace rule = command_rule;
+CommandState LumenoView::CommandStateNow() const {
+  CommandState s;
+  s.documentOpen = controller_ != nullptr && controller_->IsOpen() != 0;
   const std::uint32_t permissions = DocumentPermissions();
-  const int search = settings_.enableSearchOn != 0 ? 1 : 0;
+  s.printAllowed = (permissions & kPermissionPrint) != 0;
+  s.copyAllowed = (permissions & kPermissionCopy) != 0;
+  s.selection = selectionPresent_ != 0;
+  s.highlights = controller_ != nullptr && controller_->HighlightCount() > 0;
+  s.searchOn = settings_.enableSearchOn != 0;
+  if (s.documentOpen) {
+    s.page = controller_->CurrentPage();
+    s.pageCount = controller_->PageCount();
+  }
+  s.mouseMode = mouseMode_;
+  s.zoomMark = zoomMark_;
+  return s;
+}
+
+int LumenoView::UpdateCommands() {
+  const CommandState state = CommandStateNow();
   for (const ViewCommand& row : ViewCommands()) {
-    const int index = ItemIndexOf(row);
-    if (index < 0) continue;
-    GPopup* menu = MenuOf(row.menu);
-    if ((row.rules & rule::kFollowsSelection) != 0 && selectionPresent_ == 0)
-      menu->EnableItemAt(index, 0);
-    // Copy is greyed in any case; a selection made afterwards enables it.
-    if ((row.rules & rule::kGreyedByUpdate) != 0) menu->EnableItemAt(index, 0);
-    if ((row.rules & rule::kNeedsSearch) != 0) menu->EnableItemAt(index, search);
-    if ((row.rules & rule::kEnabledByUpdate) != 0) menu->EnableItemAt(index, 1);
-    if (((row.rules & rule::kNeedsPrintPermission) != 0 && (permissions & kPermissionPrint) == 0) ||
-        ((row.rules & rule::kNeedsCopyPermission) != 0 && (permissions & kPermissionCopy) == 0))
-      menu->EnableItemAt(index, 0);
+    const bool on = row.enabled(state);
+    // Only what changes is touched: a control that takes input or not
+    // again would lose its caret or its pressed look.
+    if (GPopup* menu = MenuOf(row.menu)) {
+      const int index = menu->FindItemByTag(TagOf(row.id));
+      GMenuItemElement* item = index >= 0 ? menu->ItemAt(index) : nullptr;
+      if (item != nullptr) {
+        if ((item->IsEnabled() != 0) != on) menu->EnableItemAt(index, on ? 1 : 0);
+        if (row.checked != nullptr && item->IsChecked() != row.checked(state))
+          menu->CheckItemAt(index, row.checked(state) ? 1 : 0);
+      }
+    }
+    if (GWindow* control = ControlOf(row.control))
+      if ((control->IsInputEnabled() != 0) != on) control->EnableInput(on ? 1 : 0);
   }
   return 1;
 }
 
 int LumenoView::OnSelectionChanged(int, int present) {
   selectionPresent_ = present != 0 ? -1 : 0;
-  EnableItemsWithRule(command_rule::kFollowsSelection, present != 0 ? 1 : 0);
-  // A selection in a document that forbids copying leaves Copy greyed.
-  if ((DocumentPermissions() & kPermissionCopy) == 0)
-    EnableItemsWithRule(command_rule::kNeedsCopyPermission, 0);
+  UpdateCommands();
   return 1;
 }
 
 // ---- the recent files in the File menu ----
 
+void LumenoView::RebuildRecentMenu() {
+  if (fileMenu_ == nullptr) return;
+  // Everything after the commands' own entries goes; the list says what
+  // comes back, so that no entry can stand for another.
+  int last = -1;
+  for (const ViewCommand& row : ViewCommands())
+    if (row.menu == ViewMenu::kFile) last = std::max(last, ItemIndexOf(row));
+  while (fileMenu_->ItemCount() > last + 1) fileMenu_->RemoveItemAt(last + 1);
+  if (recentFiles_.Count() == 0) return;
+  fileMenu_->AppendItem(Text(u"-"), GCallback());
+  int i = 0;
+  for (auto* node = recentFiles_.FirstNode(); node != recentFiles_.Sentinel();
+       node = node->next, ++i)
+    if (node->item != nullptr)
+      fileMenu_->AppendItem(FileNameOf(*node->item),
+                            GCallback::Of<&LumenoView::OpenRecentFile>(this), kRecentFileTag + i);
+}
+
 void LumenoView::PutRecentFirst(const String& path) {
-  // The entry and its menu item leave, then come back at the top.
+  // The entry leaves and comes back at the top; the oldest beyond the four
+  // goes.
   for (recentFiles_.Seek(0); !recentFiles_.AtSentinel(); recentFiles_.StepNext()) {
     String* entry = recentFiles_.CursorItem();
     if (entry != nullptr && *entry == path) {
-      if (fileMenu_ != nullptr) fileMenu_->RemoveItem(FileNameOf(*entry));
       recentFiles_.RemoveAtCursor();
       delete entry;
       break;
     }
   }
-  EnsureRecentSeparator();
-  if (fileMenu_ != nullptr)
-    fileMenu_->InsertItem(FileNameOf(path), GCallback::Of<&LumenoView::OpenRecentFile>(this),
-                          kFileSeparatorItem);
   while (recentFiles_.Count() >= kRecentFiles) {
     recentFiles_.Seek(recentFiles_.Count() - 1);
     String* last = recentFiles_.CursorItem();
     recentFiles_.RemoveAtCursor();
     delete last;
   }
-  if (fileMenu_ != nullptr)
-    while (fileMenu_->ItemCount() > kFirstRecentItem + kRecentFiles)
-      fileMenu_->RemoveItemAt(kFirstRecentItem + kRecentFiles);
   auto* copy = new String(path);
-  if (copy == nullptr) return;
-  recentFiles_.Seek(0);
-  if (recentFiles_.InsertBeforeCursor(copy) == 0) delete copy;
+  if (copy != nullptr) {
+    recentFiles_.Seek(0);
+    if (recentFiles_.InsertBeforeCursor(copy) == 0) delete copy;
+  }
+  RebuildRecentMenu();
 }

@@ -19,9 +19,6 @@ constexpr double kTapZoomIn = 1.25;
 constexpr double kTapZoomOut = 0.8;
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
-// The menu items with the modes' marks.
-constexpr int kZoomBoxItem = 10;
-constexpr int kSelectTextItem = 5;
 
 // How far a point lies beyond the margin at either end of [start, start +
 // length): positive past the far end, negative before the near one.
@@ -154,8 +151,8 @@ int LumenoView::ZoomToBox(const Rect& box, std::int16_t zoomIn) {
   if (zoom > kMaxZoom) zoom = kMaxZoom;
   if (zoom < kMinZoom) zoom = kMinZoom;
   SetZoom(zoom, -1);
-  if (zoomMenu_ != nullptr) zoomMenu_->CheckItemAt(kZoomBoxItem, 0);
   mouseMode_ = kModePan;
+  UpdateCommands();
   return 1;
 }
 
@@ -174,32 +171,20 @@ int LumenoView::SelectInBox(const Rect& box) {
   if (controller_ != nullptr)
     result = controller_->SelectText(corner.x, corner.y, corner.x + r.width, corner.y + r.height);
   mouseMode_ = kModePan;
-  if (toolsMenu_ != nullptr) toolsMenu_->CheckItemAt(kSelectTextItem, 0);
+  UpdateCommands();
   Invalidate(1);
   Update();
   return result;
 }
 
 int LumenoView::ZoomBox() {
-  if (mouseMode_ == kModeZoomBox) {
-    if (zoomMenu_ != nullptr) zoomMenu_->CheckItemAt(kZoomBoxItem, 0);
-    mouseMode_ = kModePan;
-    return 1;
-  }
-  if (zoomMenu_ != nullptr) zoomMenu_->CheckItemAt(kZoomBoxItem, 1);
-  if (toolsMenu_ != nullptr) toolsMenu_->CheckItemAt(kSelectTextItem, 0);
-  mouseMode_ = kModeZoomBox;
+  mouseMode_ = mouseMode_ == kModeZoomBox ? kModePan : kModeZoomBox;
+  UpdateCommands();
   return 1;
 }
 
 int LumenoView::SelectText() {
-  if (mouseMode_ == kModeSelect) {
-    if (toolsMenu_ != nullptr) toolsMenu_->CheckItemAt(kSelectTextItem, 0);
-    mouseMode_ = kModePan;
-    return 1;
-  }
-  if (toolsMenu_ != nullptr) toolsMenu_->CheckItemAt(kSelectTextItem, 1);
-  if (zoomMenu_ != nullptr) zoomMenu_->CheckItemAt(kZoomBoxItem, 0);
-  mouseMode_ = kModeSelect;
+  mouseMode_ = mouseMode_ == kModeSelect ? kModePan : kModeSelect;
+  UpdateCommands();
   return 1;
 }

@@ -79,6 +79,8 @@ int LumenoView::OpenDocument(const String& path) {
   String title(kLumenoCaption);
   title.AppendWStr(u" ");
   const int result = controller_->Open(path);
+  // Whatever was selected went with the document being left.
+  selectionPresent_ = 0;
   paneVisible_ = 0;
   LayoutSidePane();
 
@@ -91,7 +93,9 @@ int LumenoView::OpenDocument(const String& path) {
 
   if (!opened) {
     SetMainTitle(title);
-    EnableDocumentControls(0);
+    // Nothing of the document left may stay usable (its permissions, its
+    // pages).
+    UpdateCommands();
     UpdateLayout();
     // A password that was asked for and not given is no failure to report.
     if (controller_->GetOpenResult() != OpenResult::kNeedsPassword)
@@ -99,10 +103,9 @@ int LumenoView::OpenDocument(const String& path) {
     return result;
   }
 
-  UpdateCommands();
   documentName_.Assign(FileNameOf(path));
   documentPath_.Assign(path);
-  EnableDocumentControls(1);
+  UpdateCommands();
   title.AppendWStr(u"- ");
   title.Append(documentName_);
   SetMainTitle(title);
@@ -120,7 +123,10 @@ int LumenoView::OpenDocument(const String& path) {
   if (settings_.isGotoOn != 0 && gotoPageDialog_ != nullptr) {
     UpdateLayout();
     gotoPageDialog_->SetPage(page);
-    gotoPageDialog_->SetZoom(zoom == -1.0 ? -100 : static_cast<std::int32_t>(zoom * 100));
+    // Without a default zoom the page keeps the zoom it has: the field
+    // shows that one, not the "keep" marker.
+    const double shown = zoom > 0.0 ? zoom : controller_->GetZoom();
+    gotoPageDialog_->SetZoom(static_cast<std::int32_t>(shown * 100 + 0.5));
     gotoPageDialog_->SetPageCount(controller_->PageCount());
     if (gotoPageDialog_->ShowModalRestoringFocus() == GDialog::kResultOk) {
       const int chosenPage = gotoPageDialog_->PageFieldValue();
@@ -136,9 +142,8 @@ int LumenoView::OpenDocument(const String& path) {
     MessageBox(kViewerCaption, kPageTooLargeText, this, MB_OK);
 
   LayoutSidePane();
-  const int r = UpdateLayout();
   selectionPresent_ = 0;
-  return r;
+  return UpdateLayout();
 }
 
 bool LumenoView::AskPassword() {
@@ -257,16 +262,13 @@ int LumenoView::ShowOpenDialog() {
 }
 
 int LumenoView::OpenRecentFile(int, int index) {
-  const int entry = index - 3;
+  // The chosen item names its entry of the list by its tag.
+  const int entry =
+      fileMenu_ != nullptr ? fileMenu_->ItemTagAt(index) - kRecentFileTag : -1;
   if (entry < 0 || entry >= recentFiles_.Count()) return 0;
   recentFiles_.Seek(entry);
   const String path(*recentFiles_.CursorItem());
-  // The item chosen moves to the top, also when the file does not open.
-  if (fileMenu_ != nullptr) fileMenu_->RemoveItemAt(index);
-  recentFiles_.Seek(entry);
-  String* old = recentFiles_.CursorItem();
-  recentFiles_.RemoveAtCursor();
-  delete old;
+  // The entry chosen moves to the top, also when the file does not open.
   PutRecentFirst(path);
   return OpenDocument(path);
 }
@@ -282,20 +284,14 @@ void LumenoView::LoadRecentFiles() {
     delete recentFiles_.CursorItem();
   recentFiles_.Clear();
   GApplication* app = GetApplication();
-  if (app == nullptr) return;
-  for (int i = 0; i < kRecentFiles; ++i) {
+  for (int i = 0; app != nullptr && i < kRecentFiles; ++i) {
     String value;
     if (app->ReadRegistryString(RecentFileValueName(i), value) == 0 || value.IsEmpty()) continue;
     auto* entry = new String(value);
     if (entry == nullptr) continue;
-    if (recentFiles_.Append(entry) == 0) {
-      delete entry;
-      continue;
-    }
-    EnsureRecentSeparator();
-    if (fileMenu_ != nullptr)
-      fileMenu_->AppendItem(FileNameOf(value), GCallback::Of<&LumenoView::OpenRecentFile>(this));
+    if (recentFiles_.Append(entry) == 0) delete entry;
   }
+  RebuildRecentMenu();
 }
 
 void LumenoView::SaveRecentFiles() {

@@ -21,8 +21,8 @@ int LumenoView::Find() {
   const int mode = request.Mode();
   if (controller_->Find(request.text, mode) == 1) {
     lastFindMode_ = mode;
-    // The highlights can be taken off again.
-    EnableItemsWithRule(command_rule::kFollowsHighlights, 1);
+    // The highlights can be taken off again (the layout updates the
+    // commands).
     UpdateLayout();
   } else {
     UpdateLayout();
@@ -47,8 +47,7 @@ int LumenoView::CopyToClipboard() {
 
 int LumenoView::CancelSelection() {
   if (controller_ != nullptr) controller_->ClearHighlights();
-  UpdateLayout();
-  EnableItemsWithRule(command_rule::kFollowsSelection, 0);
   selectionPresent_ = 0;
+  UpdateLayout();
   return 1;
 }

@@ -13,23 +13,22 @@ namespace {
 
 // The Zoom menu's presets in item order (items 0 to 8).
 constexpr int kPresetPercents[] = {400, 300, 200, 150, 125, 100, 75, 50, 25};
-// Items that are no percentages: "Zoom Box" keeps its mark through every
-// change of zoom; "Fit width" and "Fit page" are marked by their commands.
-constexpr int kZoomBoxItem = 10;
-constexpr int kFitWidthItem = 12;
-constexpr int kFitPageItem = 13;
-
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 4.0;
 
 }  // namespace
 
 void LumenoView::MarkZoomMenu(int percent) {
-  if (zoomMenu_ == nullptr) return;
-  for (int i = 0; i < zoomMenu_->ItemCount(); ++i)
-    if (i != kZoomBoxItem) zoomMenu_->CheckItemAt(i, 0);
+  ViewCommandId mark = ViewCommandId::kNone;
   for (int i = 0; i < static_cast<int>(std::size(kPresetPercents)); ++i)
-    if (kPresetPercents[i] == percent) zoomMenu_->CheckItemAt(i, 1);
+    if (kPresetPercents[i] == percent)
+      mark = static_cast<ViewCommandId>(static_cast<int>(ViewCommandId::kZoom400) + i);
+  SetZoomMark(mark);
+}
+
+void LumenoView::SetZoomMark(ViewCommandId mark) {
+  zoomMark_ = mark;
+  UpdateCommands();
 }
 
 int LumenoView::SetZoom(double zoom, std::int16_t markMenu) {
@@ -72,12 +71,7 @@ namespace {
 enum class Fit { kWidth, kPage };
 
 int FitTo(LumenoView& view, Fit fit) {
-  GPopup* menu = view.ZoomMenu();
-  if (menu != nullptr) {
-    for (int i = 0; i < menu->ItemCount(); ++i)
-      if (i != kZoomBoxItem) menu->CheckItemAt(i, 0);
-    menu->CheckItemAt(fit == Fit::kWidth ? kFitWidthItem : kFitPageItem, 1);
-  }
+  view.SetZoomMark(fit == Fit::kWidth ? ViewCommandId::kFitWidth : ViewCommandId::kFitPage);
   DocumentController* controller = view.Controller();
   if (controller == nullptr || controller->IsOpen() == 0) return 0;
   Point page, room;

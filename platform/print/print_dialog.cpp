@@ -121,6 +121,7 @@ struct Dialog {
   bool printerAvailable = false;
   std::u16string name;
   std::size_t caret = 0;
+  bool nameSelected = false;  // a double tap selected the whole name
   int scroll = 0;  // pixels of the name scrolled out at the left
   platform_modal::PressedButton pressed;
   Outcome outcome = Outcome::kOpen;
@@ -310,7 +311,17 @@ void PaintField(Dialog* d, HWND hwnd, HDC dc) {
   Metrics(d->font, &height, &ascent);
   const int y = (c.bottom - height) / 2;
   HGDIOBJ old = SelectObject(dc, d->font);
-  SetTextColor(dc, enabled ? GetSysColor(COLOR_WINDOWTEXT) : GetSysColor(COLOR_GRAYTEXT));
+  const bool selected = enabled && d->nameSelected && !d->name.empty();
+  if (selected) {
+    const int x = inner.left - d->scroll;
+    RECT band = {std::max(x, static_cast<int>(inner.left)), y,
+                 std::min(x + TextWidth(dc, d->font, d->name), static_cast<int>(inner.right)),
+                 y + height};
+    Fill(dc, band, GetSysColor(COLOR_HIGHLIGHT));
+  }
+  SetTextColor(dc, !enabled  ? GetSysColor(COLOR_GRAYTEXT)
+                   : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                              : GetSysColor(COLOR_WINDOWTEXT));
   SetBkMode(dc, TRANSPARENT);
   ExtTextOutW(dc, inner.left - d->scroll, y, ETO_CLIPPED, &inner, d->name.c_str(),
               static_cast<UINT>(d->name.size()), nullptr);
@@ -534,6 +545,14 @@ void MnemonicKey(Dialog* d, char16_t c) {
 }
 
 void FieldKey(Dialog* d, HWND hwnd, WPARAM key) {
+  // Back and Delete take a selected name away whole.
+  if (d->nameSelected && (key == VK_BACK || key == VK_DELETE)) {
+    d->name.clear();
+    d->caret = 0;
+    d->nameSelected = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return;
+  }
   switch (key) {
     case VK_LEFT:
       if (d->caret > 0) --d->caret;
@@ -556,12 +575,19 @@ void FieldKey(Dialog* d, HWND hwnd, WPARAM key) {
     default:
       return;
   }
+  d->nameSelected = false;
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
 void FieldChar(Dialog* d, HWND hwnd, char16_t c) {
   // Control characters (Enter, Backspace, Tab, Esc) are keys, not text.
   if (c < 0x20 || c == 0x7F) return;
+  // Typing replaces a selected name.
+  if (d->nameSelected) {
+    d->name.clear();
+    d->caret = 0;
+    d->nameSelected = false;
+  }
   d->name.insert(d->caret++, 1, c);
   InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -581,6 +607,15 @@ void FieldTap(Dialog* d, HWND hwnd, int x) {
   }
   ReleaseDC(hwnd, dc);
   d->caret = best;
+  d->nameSelected = false;
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// A double tap selects the whole name, the caret at its end, as in the
+// viewer's own fields.
+void FieldSelectAll(Dialog* d, HWND hwnd) {
+  d->caret = d->name.size();
+  d->nameSelected = true;
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -643,7 +678,10 @@ LRESULT ControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Command(d, id);
       } else if (spec->kind == Kind::kField) {
         SetFocus(hwnd);
-        FieldTap(d, hwnd, GET_X_LPARAM(lParam));
+        if (message == WM_LBUTTONDBLCLK)
+          FieldSelectAll(d, hwnd);
+        else
+          FieldTap(d, hwnd, GET_X_LPARAM(lParam));
       } else if (spec->kind == Kind::kButton) {
         d->pressed.Press(hwnd);
       }
@@ -706,6 +744,8 @@ bool RegisterClasses() {
   for (const Cls& c : classes) {
     WNDCLASSW wc = {};
     wc.lpfnWndProc = c.proc;
+    // The path field tells a double tap from a tap.
+    if (c.proc == ControlProc) wc.style = CS_DBLCLKS;
     wc.lpszClassName = c.name;
     if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
   }

@@ -164,7 +164,14 @@ int KeyForCharacter(char16_t c) {
 }
 
 void InputFeed::Type(const std::u16string& text) {
-  for (char16_t c : text) Key(KeyForCharacter(c), std::u16string(1, c));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // A character outside the Basic Multilingual Plane is one key typing
+    // both of its surrogates: apart, each half would be no text at all.
+    const bool pair = (text[i] & 0xFC00) == 0xD800 && i + 1 < text.size() &&
+                      (text[i + 1] & 0xFC00) == 0xDC00;
+    Key(KeyForCharacter(text[i]), text.substr(i, pair ? 2 : 1));
+    if (pair) ++i;
+  }
 }
 
 void InputFeed::Chord(int modifier, int vk, const std::u16string& text) {

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/win_crt.h"
 #include "platform/win_font.h"
 #include "platform/window/modal_window.h"
 #include "platform/window/window_internal.h"
@@ -71,9 +73,34 @@ std::size_t Fit(HDC dc, const std::u16string& s, std::size_t start, int room) {
   return std::min(k, s.size() - start);
 }
 
-// Lines of at most `room` pixels: breaks at line feeds, then between words,
-// and inside a word only when the word alone is too wide.
-std::vector<std::u16string> Wrap(HDC dc, const std::u16string& text, int room) {
+bool IsLowerCase(char16_t c) { return towupper(c) != c; }
+
+// A text is one paragraph wrapped to the box: its line feeds were set for
+// some other width, and kept they leave a word alone on a line of its own.
+// A line feed stays a break only around an empty line, and after a line
+// without closing punctuation that the next one does not go on (a capital:
+// a sentence without its full stop).
+std::u16string OneParagraph(const std::u16string& text) {
+  std::u16string out = text;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] != u'\n') continue;
+    std::size_t before = i;
+    while (before > 0 && (out[before - 1] == u' ' || out[before - 1] == u'\r')) --before;
+    std::size_t after = i + 1;
+    while (after < out.size() && (out[after] == u' ' || out[after] == u'\r')) ++after;
+    if (before == 0 || out[before - 1] == u'\n' || after == out.size() || out[after] == u'\n')
+      continue;
+    const char16_t last = out[before - 1];
+    const bool ended = std::u16string_view(u".,;:!?").find(last) != std::u16string_view::npos;
+    if (ended || IsLowerCase(out[after])) out[i] = u' ';
+  }
+  return out;
+}
+
+// Lines of at most `room` pixels: breaks at the line feeds that stay, then
+// between words, and inside a word only when the word alone is too wide.
+std::vector<std::u16string> Wrap(HDC dc, const std::u16string& whole, int room) {
+  const std::u16string text = OneParagraph(whole);
   std::vector<std::u16string> out;
   std::size_t start = 0;
   while (start <= text.size()) {

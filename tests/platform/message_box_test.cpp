@@ -99,7 +99,9 @@ TEST_F(MessageBoxes, AnsweredByTapsAndKeys) {
 TEST_F(MessageBoxes, LaidOutInsideTheWorkArea) {
   std::u16string wide, tall, word;
   for (int i = 0; i < 40; ++i) wide += u"wrapping words ";
-  for (int i = 0; i < 80; ++i) tall += u"line\n";
+  // Lines that each start anew (no full stop, a capital next) keep their
+  // breaks.
+  for (int i = 0; i < 80; ++i) tall += u"Line\n";
   for (int i = 0; i < 200; ++i) word += u"W";
   struct Case {
     const char* name;
@@ -143,6 +145,48 @@ TEST_F(MessageBoxes, LaidOutInsideTheWorkArea) {
     if (c.name == std::string("short")) {
       EXPECT_LT(box.bottom - box.top, (wa.bottom - wa.top) / 2);
     }
+  }
+}
+
+// A text is one paragraph wrapped to the box's width: line feeds set for
+// another width leave no word alone on a line. A break stays around an
+// empty line and after a line without a full stop that the next does not
+// go on (it starts with a capital).
+TEST_F(MessageBoxes, TextWrapsAsOneParagraph) {
+  // The lines of the box's text, by the height of its text part.
+  auto lines = [this](const std::u16string& text) {
+    int height = 0;
+    Host().AddStep([&] {
+      for (HWND c = GetWindow(Box(), GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+        if (GetWindowLongPtrW(c, GWL_ID) == 1) {
+          RECT r;
+          GetWindowRect(c, &r);
+          height = r.bottom - r.top;
+        }
+      Host().Key(VK_RETURN);
+    });
+    EXPECT_EQ(MessageBoxW(nullptr, text.c_str(), u"Error", MB_OK), IDOK);
+    return height;
+  };
+  const int one = lines(u"One line");
+  ASSERT_GT(one, 0);
+  const struct {
+    const char* name;
+    std::u16string text;
+    int lines;
+  } cases[] = {
+      // Kept, the last line held "again." alone.
+      {"a sentence a line", u"Unable to save bookmarks.\nProbably file has been locked.\n"
+                            u"Please, close application using it and try again.", 3},
+      // Kept, "program" stood alone.
+      {"a line without a full stop", u"This file may be corrupted\nPlease write to the "
+                                     u"distributor of this program\nfor assistance", 3},
+      {"a clause goes on", u"Too large,\nnot supported", 1},
+      {"an empty line stays", u"First.\n\nSecond.", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lines(c.text), c.lines * one);
   }
 }
 

@@ -352,6 +352,21 @@ TEST_F(PrintDialog, NamesAreCheckedAndAFileIsReplacedOnlyWhenTheUserAgrees) {
   pd_.hdc = nullptr;
 }
 
+// A double tap in the name field selects the whole name, as in the viewer's
+// own fields: typing replaces it, Back takes it away.
+TEST_F(PrintDialog, ADoubleTapSelectsTheWholeName) {
+  ASSERT_TRUE(Run({Tap(u""), Tap(u""), Type(dir_ + "/double.pdf"), Key(VK_RETURN)}));
+  ASSERT_TRUE(PrintOnePage());
+  EXPECT_TRUE(fs::exists(dir_ + "/double.pdf"));
+  DeleteDC(pd_.hdc);
+  pd_.hdc = nullptr;
+  const std::size_t boxes = Host().MessageBoxLog().size();
+  EXPECT_FALSE(Run({Tap(u""), Tap(u""), Key(VK_BACK), Key(VK_RETURN), Key(VK_ESCAPE)}));
+  ASSERT_EQ(Host().MessageBoxLog().size(), boxes + 1);
+  EXPECT_NE(testsupport::Utf8(Host().MessageBoxLog().back().text).find("Type the name"),
+            std::string::npos);
+}
+
 TEST_F(PrintDialog, ThePrinterIsOfferedWhenLpIsOnPath) {
   const std::string bin = dir_ + "/bin";
   fs::create_directory(bin);

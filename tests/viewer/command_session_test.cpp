@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/registry_codec.h"
+#include "foundation/string.h"
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
 #include "tests/viewer/session_support.h"
@@ -80,6 +82,7 @@ struct Screen {
 // Tools menu entries (separators not counted) and Zoom menu entries.
 constexpr int kGoToEntry = 0;
 constexpr int kFindEntry = 1;
+constexpr int kAddEntry = 2;
 constexpr int kSelectEntry = 3;
 constexpr int kCopyEntry = 4;
 constexpr int kCancelEntry = 5;
@@ -122,16 +125,28 @@ class CommandSessionTest : public sessiontest::SessionFixture {
     return viewertest::WriteFile(dir_, name, viewertest::BuildPdf(doc));
   }
 
-  // Runs the program on the file with a script; the registry starts empty.
-  testsupport::Ran Run(const std::string& script, const std::string& file, const Screen& screen) {
+  // Runs the program on the file (none: empty) with a script; the registry
+  // starts empty, or with the settings given (lines of the settings file).
+  testsupport::Ran Run(const std::string& script, const std::string& file, const Screen& screen,
+                       const std::string& settings = "") {
     fs::remove(registry_);
+    if (!settings.empty()) testsupport::WriteFileBytes(registry_, settings);
     const std::string path = dir_ + "/session.script";
     testsupport::WriteFileBytes(path, script);
     return testsupport::RunCaptured(
         "cd " + ShellQuote(dir_) + " && env LUMENO_REGISTRY=" + ShellQuote(registry_) +
             " LUMENO_PEER_DIR=" + ShellQuote(peer_) + " LUMENO_SCRIPT=" + ShellQuote(path) + " " +
-            screen.Setting() + " " + ShellQuote(Program()) + " " + ShellQuote(file),
+            screen.Setting() + " " + ShellQuote(Program()) +
+            (file.empty() ? std::string() : " " + ShellQuote(file)),
         dir_);
+  }
+
+  // A line of the settings file: the application's value as it is stored.
+  static std::string Setting(const std::string& name, const std::string& value) {
+    String text = viewertest::Wide(value);
+    EncodeRegistryText(text);
+    return "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\\\Lumeno2\t" + name + "\t1\t" +
+           testsupport::Utf8(std::u16string(text.Text(), text.CharCount())) + "\n";
   }
 
 };
@@ -290,6 +305,135 @@ TEST_F(CommandSessionTest, SessionsTable) {
                     fs::copy_options::overwrite_existing);
     }
   }
+}
+
+// Typing over a field's selected text (a field selects its text when it
+// takes the focus) replaces it, also when the first letter comes with Shift:
+// the bookmark name proposed from the last one, Find's last word. Shift with
+// an arrow changes a selection, Shift alone leaves it. Characters outside the
+// Basic Multilingual Plane typed or pasted into a bookmark's name are stored
+// whole in the file.
+TEST_F(CommandSessionTest, TypingReplacesASelectedText) {
+  const std::string commands = Commands();
+  const Screen s;
+  const std::string add = s.Tools(kAddEntry);
+  const std::string smiley = "\xF0\x9F\x98\x80", clef = "\xF0\x9D\x84\x9E";
+  const std::string script =
+      std::string(kStart) + EnableFind(s) + add + "type Comparisons \xC3\xA9\nkey RETURN\n" +
+      // The field proposes the last name, selected.
+      add + "view\nkeydown SHIFT\nkey T T\nkeyup SHIFT\nview\ntype itle page\nview\n" +
+      Shot("bookmark_shift") + "key RETURN\n" +
+      s.Tools(kFindEntry) + "type fox\nkey RETURN\n" +
+      s.Tools(kFindEntry) + "view\nkeydown SHIFT\nkey F F\nkeyup SHIFT\ntype ox\nview\n" +
+      "keydown SHIFT\nkey LEFT\nkey LEFT\nkeyup SHIFT\nview\nkeydown SHIFT\nkeyup SHIFT\nview\n" +
+      Shot("find_shift") + "key END\nkey RETURN\nview\n" +
+      add + "type A" + smiley + "B" + clef + "C\nview\nkey RETURN\n" +
+      "clipboard set X" + smiley + "Y" + clef + "Z\n" + add + "ctrl V\nview\nkey RETURN\npane\n" +
+      s.Column(3) + Shot("tools_menu") + "key ESCAPE\n";
+  const testsupport::Ran ran = Run(script, commands, s);
+  ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+  ExpectInOrder(ran.out, {"dialog=\"Add Bookmark\" field=\"Comparisons \xC3\xA9\" selection=0-13",
+                          "dialog=\"Add Bookmark\" field=\"T\"\n",
+                          "dialog=\"Add Bookmark\" field=\"Title page\"\n",
+                          "dialog=\"Find\" field=\"fox\" selection=0-3",
+                          "dialog=\"Find\" field=\"Fox\"\n",
+                          // Shift+Left twice selects "ox"; Shift alone keeps it.
+                          "dialog=\"Find\" field=\"Fox\" selection=1-3",
+                          "dialog=\"Find\" field=\"Fox\" selection=1-3",
+                          "highlights=3 selected=\"\" dialog=\"\"",
+                          "field=\"A" + smiley + "B" + clef + "C\"\n",
+                          "field=\"X" + smiley + "Y" + clef + "Z\"\n",
+                          "|  Comparisons \xC3\xA9@", "|  Title page@",
+                          "|  A" + smiley + "B" + clef + "C@", "|  X" + smiley + "Y" + clef + "Z@",
+                          "exit: 0"});
+  // "Fox" found the three; nothing said there was no "foxFox".
+  EXPECT_EQ(Lines(ran.out, "box:"), std::vector<std::string>{}) << ran.out;
+  for (const std::string& line : Lines(ran.out, "shot: ")) {
+    const std::string name = line.substr(6, line.size() - 10);
+    fs::copy_file(dir_ + "/" + name + ".png", testsupport::PicturePath("lumeno_typing_" + name),
+                  fs::copy_options::overwrite_existing);
+  }
+  // The names as the file keeps them.
+  const testsupport::Ran stored = testsupport::RunCaptured(
+      ShellQuote(testsupport::PdfprobePath()) + " " + ShellQuote(commands) + " appdata", dir_);
+  ASSERT_EQ(stored.status, 0) << stored.out << stored.err;
+  ExpectInOrder(stored.out, {"/name = Comparisons \xC3\xA9\n", "/name = Title page\n",
+                             "/name = A" + smiley + "B" + clef + "C\n",
+                             "/name = X" + smiley + "Y" + clef + "Z\n"});
+}
+
+// What can be used follows the viewer's state: without a document Print is
+// greyed and Ctrl+P does nothing, and so after an open that failed; the
+// File menu's recent files follow the list, so that two files of the same
+// name each open their own, and files named "Open" and "Print" leave the
+// commands alone.
+TEST_F(CommandSessionTest, CommandStatesAndRecentFiles) {
+  struct File {
+    const char* folder;
+    const char* name;
+    int pages;
+  };
+  const File files[] = {{"x", "doc.pdf", 2}, {"y", "doc.pdf", 3}, {"z", "Open", 1},
+                        {"w", "Print", 4}};
+  std::string recent;
+  std::vector<std::string> paths;
+  for (const File& f : files) {
+    viewertest::TestDocument doc;
+    for (int i = 0; i < f.pages; ++i)
+      doc.pages.push_back({"[0 0 300 400]", "0 0.6 0 rg 20 20 100 60 re f", kFont});
+    fs::create_directories(dir_ + "/" + f.folder);
+    paths.push_back(
+        viewertest::WriteFile(dir_ + "/" + f.folder, f.name, viewertest::BuildPdf(doc)));
+    recent += Setting("RecentFile" + std::to_string(paths.size() - 1), paths.back());
+  }
+  auto recentLine = [&](std::initializer_list<int> order) {
+    std::string out = "recent=\"";
+    for (int i : order) out += (out.back() == '"' ? "" : "|") + paths[static_cast<std::size_t>(i)];
+    return out + "\"";
+  };
+  const Screen s;
+  const std::string file = s.Column(0);
+  const std::string noDocument = "buttons=F-O-H--";
+  {
+    SCOPED_TRACE("no document, then the recent files");
+    // The start's Open dialog first.
+    const std::string script =
+        "key ESCAPE\nwait 6000\nmenus\n" + file + Shot("file_menu_no_document") +
+        "key ESCAPE\nctrl P\nview\n" + file + Screen::Entry(3) + "state\n" + file +
+        Screen::Entry(3) + "state\n" + file + Screen::Entry(4) + "state\nmenus\n" + file +
+        Screen::Entry(5) + "state\nmenus\n";
+    const testsupport::Ran ran = Run(script, "", s, recent);
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    ExpectInOrder(
+        ran.out,
+        {"menus: file=\"Open|(Print)|-|doc.pdf|doc.pdf|Open|Print\"", noDocument,
+         // Ctrl+P showed no print dialog.
+         "dialog=\"\"",
+         "title=\"Lumeno2 - doc.pdf\" page=\"1 of 3\"", recentLine({1, 0, 2, 3}),
+         "title=\"Lumeno2 - doc.pdf\" page=\"1 of 2\"", recentLine({0, 1, 2, 3}),
+         "title=\"Lumeno2 - Open\" page=\"1 of 1\"", recentLine({2, 0, 1, 3}),
+         "menus: file=\"Open|Print|-|Open|doc.pdf|doc.pdf|Print\"", "buttons=FIOTHPZ",
+         "title=\"Lumeno2 - Print\" page=\"1 of 4\"", recentLine({3, 2, 0, 1}),
+         "menus: file=\"Open|Print|-|Print|Open|doc.pdf|doc.pdf\"", "exit: 0"});
+    EXPECT_EQ(Lines(ran.out, "box:"), std::vector<std::string>{}) << ran.out;
+  }
+  {
+    SCOPED_TRACE("a failed open");
+    const std::string missing = dir_ + "/missing.pdf";
+    const std::string script = std::string(kStart) + "menus\n" + file + Screen::Entry(2) +
+                               "key RETURN\nstate\nmenus\n" + file +
+                               Shot("file_menu_failed_open") + "key ESCAPE\nctrl P\nview\n";
+    const testsupport::Ran ran = Run(script, Commands(), s, Setting("RecentFile0", missing));
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    ExpectInOrder(ran.out, {"menus: file=\"Open|Print|-|missing.pdf\"", "buttons=FIOTHPZ",
+                            "box: Cannot open the file | No such file -> 1",
+                            "state: title=\"Lumeno2 \" page=\"0 of 0\"",
+                            "menus: file=\"Open|(Print)|-|missing.pdf\"", noDocument,
+                            "dialog=\"\"", "exit: 0"});
+  }
+  for (const char* name : {"file_menu_no_document", "file_menu_failed_open"})
+    fs::copy_file(dir_ + "/" + name + ".png", testsupport::PicturePath(std::string("lumeno_") + name),
+                  fs::copy_options::overwrite_existing);
 }
 
 // After every zoom command the page area on the screen is pdfprobe's render

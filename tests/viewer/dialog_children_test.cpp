@@ -131,7 +131,7 @@ std::vector<DialogCase> Cases() {
       {"DocumentInfo", [] { return new LumenoDialogDocumentInfo(nullptr); },
        LabelsAndFields({"Filename:", "Title:", "Subject:", "Author:", "Keywords:", "Creator:",
                         "Producer:", "Created:", "Modified:"},
-                       50, 65, 125)},
+                       50, 65, 149)},
       {"FontInfo",
        [] { return new LumenoDialogFontInfo(nullptr); },
        {{LB, 5, 5, 210, 180, "", 0, 0}}},

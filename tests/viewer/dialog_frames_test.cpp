@@ -49,10 +49,10 @@ TEST_F(DialogFramesTest, EveryFrameAsTheTableSays) {
     int width, height;
     std::int32_t flags;
   } expected[] = {
-      {u"About Lumeno", 200, 186, 2},   {u"General Info", 200, 181, 2},
+      {u"About Lumeno", 200, 186, 2},   {u"General Info", 224, 181, 2},
       {u"Font Info", 220, 190, 2},      {u"Go To Page", 200, 123, 0},
       {u"Bookmark", 200, 54, 5},        {u"General Options", 161, 123, 5},
-      {u"Display Quailty", 200, 71, 5}, {u"Memory Usage", 200, 71, 5},
+      {u"Display Quality", 200, 71, 5}, {u"Memory Usage", 200, 71, 5},
       {u"Document is protected", 200, 53, 5}, {u"Security Info", 220, 195, 2},
       {u"Find", 200, 105, 0},
   };

@@ -433,7 +433,7 @@ TEST_F(SessionTest, InfoDialogsFromTheirMenus) {
     int button, entry, width, height;
   };
   const Dialog dialogs[] = {{"font_info", kInfoButton, 0, 220, 190},
-                            {"general_info", kInfoButton, 1, 200, 181},
+                            {"general_info", kInfoButton, 1, 224, 181},
                             {"about", kHelpButton, 1, 200, 186},
                             {"security_info", kInfoButton, 2, 220, 195}};
   // The splash goes first.
@@ -604,11 +604,13 @@ TEST_F(SessionTest, HelpOpensTheHelpPageBesideTheProgram) {
       Run(Script("help", start + landscape), nullptr, "", "LUMENO_SCREEN=landscape");
   EXPECT_EQ(wide.status, 0) << wide.err;
   EXPECT_EQ(Lines(wide.out, "shell:"), std::vector<std::string>{expected}) << wide.out;
-  // The page names the keys and the stylus actions.
+  // The page names the keys and the stylus actions, and says what the viewer
+  // does: the first tap on a tree's entry chooses it, the greyed commands.
   std::string html;
   ASSERT_TRUE(testsupport::ReadFileBytes(page, &html));
   for (const char* text : {"Ctrl</kbd>+<kbd>O", "Ctrl</kbd>+<kbd>Page Down", "Zoom Box",
-                           "Select Text", "Tap on a link"})
+                           "Select Text", "Tap on a link", "A second tap on the chosen entry",
+                           "greyed until\n  Options, General Options, \"Enable Find and Copy\""})
     EXPECT_NE(html.find(text), std::string::npos) << text;
 }
 
@@ -1320,7 +1322,10 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
   // The layout's change reaches xdotool through the X server; on a machine
   // under load a run whose key came before the program could read it is
   // tried again, in a new run, up to three times.
-  const Case cases[] = {{typed, typed, ""}, {"\u00e9", "\u00e9", "fr"}};
+  // A character outside the Basic Multilingual Plane has no key in any
+  // layout: xdotool binds one for it the same way.
+  const Case cases[] = {{typed, typed, ""}, {"\u00e9", "\u00e9", "fr"},
+                        {"A\U0001F600B\U0001D11EC", "A\U0001F600B\U0001D11EC", ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     if (!c.layout.empty()) {
@@ -1330,7 +1335,10 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
                 0);
     }
     const std::string shown = "zoom=\"100%" + c.shown + "\"";
-    const int attempts = c.layout.empty() ? 1 : 3;
+    const bool onKeys = c.layout.empty() &&
+                        std::all_of(c.text.begin(), c.text.end(),
+                                    [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    const int attempts = onKeys ? 1 : 3;
     std::string last;
     bool arrived = false;
     for (int attempt = 0; attempt < attempts && !arrived; ++attempt) {
@@ -1421,7 +1429,8 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
 // starts it (scripts/run): the password of an encrypted file, punctuation
 // included, typed into its dialog; a tap on a link; "50%" typed in the zoom
 // field; 200% from the Zoom menu; a drag that pans; Find with its
-// highlights; Go To Page. One run headless with the scripted input, one
+// highlights, and again with "Fox" typed with Shift over the last word; Go
+// To Page. One run headless with the scripted input, one
 // through SDL under Xvfb where xdotool gives the same input step by step.
 // The SDL run holds at each step until its state shows what the headless
 // step ended with, then takes its shot: each shot and each state equals the
@@ -1499,6 +1508,19 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
        {"type --delay 60 fox", "key Return"},
        "view:",
        "highlights"},
+      // Find again: the field holds "fox", selected; "Fox" typed with Shift
+      // replaces it.
+      {"find_again",
+       tap(kColumnX, toolsY) + "key DOWN\nkey DOWN\nkey RETURN\n",
+       {xTap(kColumnX, toolsY), "key --delay 60 Down Down Return"},
+       "view:",
+       "field"},
+      {"find_shift",
+       "keydown SHIFT\nkey F F\nkeyup SHIFT\ntype ox\n",
+       {"type --delay 60 Fox"},
+       "view:",
+       "field"},
+      {"find_shift_enter", "key RETURN\n", {"key Return"}, "view:", "dialog"},
       {"go_to_dialog",
        tap(kColumnX, toolsY) + "key DOWN\nkey RETURN\n",
        {xTap(kColumnX, toolsY), "key --delay 60 Down Return"},
@@ -1565,8 +1587,11 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   EXPECT_EQ(conditions[5], " zoom=2 ");
   EXPECT_EQ(conditions[6], " visible=298,41,224,278 ");
   EXPECT_EQ(conditions[8], " highlights=3 ");
-  EXPECT_EQ(conditions[9], " dialog=\"Go To Page\"");
-  EXPECT_EQ(conditions[10], " current=4/5 ");
+  EXPECT_EQ(conditions[9], " field=\"fox\"");
+  EXPECT_EQ(conditions[10], " field=\"Fox\"");
+  EXPECT_EQ(conditions[11], " dialog=\"\"");
+  EXPECT_EQ(conditions[12], " dialog=\"Go To Page\"");
+  EXPECT_EQ(conditions[13], " current=4/5 ");
 
   // Through SDL: the run holds at each step until the X input has done it.
   std::string sdlScript;

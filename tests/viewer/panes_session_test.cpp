@@ -198,7 +198,7 @@ TEST_F(PanesSessionTest, BookmarksKeptAcrossRuns) {
               (std::vector<std::string>{"*Bookmarks", "  first", "  second"}));
     // The name in use: said so, nothing added.
     EXPECT_EQ(Lines(ran.out, "box:"),
-              std::vector<std::string>{"box: Error | Bookmark with this name is already exists. -> 1"});
+              std::vector<std::string>{"box: Error | Bookmark with this name already exists. -> 1"});
     EXPECT_EQ(Labels(Field(panes[2], "bookmarks")), Labels(Field(panes[1], "bookmarks")));
     EXPECT_EQ(Labels(Field(panes[3], "bookmarks")), (std::vector<std::string>{"*Bookmarks", "  kept"}));
     EXPECT_EQ(Field(panes[3], "changed"), "1");

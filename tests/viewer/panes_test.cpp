@@ -617,7 +617,7 @@ TEST_F(PanesTest, AddAndRenameThroughTheDialog) {
 
   // A name in use.
   Host().AddStep([&] { EnterName(Host(), u"second"); });
-  ExpectMessageBox(u"Bookmark with this name is already exists.");
+  ExpectMessageBox(u"Bookmark with this name already exists.");
   EXPECT_EQ(v->AddBookmark(), 1);
   CheckMessageBoxes();
   EXPECT_EQ(root->ChildCount(), 3);
@@ -653,7 +653,7 @@ TEST_F(PanesTest, AddAndRenameThroughTheDialog) {
     field = Utf8Of(v->BookmarkDialog()->NameField()->GetText());
     Host().Key(VK_RETURN);
   });
-  ExpectMessageBox(u"Bookmark with this name is already exists.");
+  ExpectMessageBox(u"Bookmark with this name already exists.");
   EXPECT_EQ(v->RenameBookmark(), 1);
   CheckMessageBoxes();
   EXPECT_EQ(title, "Rename Bookmark");

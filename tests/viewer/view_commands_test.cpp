@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,60 +175,216 @@ TEST_F(ViewCommandsTest, TheTableBuildsEverySource) {
   EXPECT_EQ(v->MouseMode(), LumenoView::kModeZoomBox);
 }
 
-// The enabling rules: "Enable Search" for Find and Select Text; Copy and
-// Cancel selection follow the selection; a find enables only Cancel
-// selection; every UpdateCommands greys Copy and enables Print.
+// The enabling rules, from the view's state whenever it changes: a document
+// for Go To Page, Add Bookmark and Print, "Enable Search" for Find and
+// Select Text, a selection for Copy, a selection or found words for Cancel
+// selection. A failed open leaves nothing of the document before usable.
 TEST_F(ViewCommandsTest, EnablingRules) {
+  enum Step { kNothing, kOpen, kOpenMissing, kSelect, kOpenSelect, kFind, kUpdate, kCancel };
   struct Row {
     const char* name;
     bool search;
-    bool select;  // a selection is made
-    bool find;    // a find that finds something
-    bool update;  // UpdateCommands after it
-    bool cancel;  // Cancel selection after it
-    // Find, Select Text, Copy, Cancel selection, Print.
-    bool find_on, select_on, copy_on, cancel_on, print_on;
+    Step step;
+    // Go To Page, Find, Add Bookmark, Select Text, Copy, Cancel selection,
+    // Print.
+    const char* on;
   };
   const Row rows[] = {
-      {"search off", false, false, false, false, false, false, false, false, false, true},
-      {"search on", true, false, false, false, false, true, true, false, false, true},
-      {"a selection", true, true, false, false, false, true, true, true, true, true},
-      {"then UpdateCommands", true, true, false, true, false, true, true, false, true, true},
-      {"then Cancel selection", true, true, false, false, true, true, true, false, false, true},
-      {"a find", true, false, true, false, false, true, true, false, true, true},
+      {"no document", false, kNothing, "-------"},
+      {"no document, search on", true, kNothing, "---S---"},
+      {"search off", false, kOpen, "G-A---P"},
+      {"search on", true, kOpen, "GFAS--P"},
+      {"a selection", true, kSelect, "GFASCXP"},
+      // The selection is still there.
+      {"then UpdateCommands", true, kUpdate, "GFASCXP"},
+      {"then Cancel selection", true, kCancel, "GFAS--P"},
+      {"a find", true, kFind, "GFAS-XP"},
+      {"a selection, then a failed open", true, kOpenSelect, "GFASCXP"},
+      {"the failed open", true, kOpenMissing, "---S---"},
   };
   Start();
   const std::string doc = Document();
   LumenoView* v = View();
+  const ViewCommandId ids[] = {ViewCommandId::kGoToPage,   ViewCommandId::kFind,
+                               ViewCommandId::kAddBookmark, ViewCommandId::kSelectText,
+                               ViewCommandId::kCopy,       ViewCommandId::kCancelSelection,
+                               ViewCommandId::kPrint};
+  const char letters[] = "GFASCXP";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    // As General Options sets it; the open runs UpdateCommands.
+    // As General Options sets it, then refreshes.
     v->Settings().enableSearchOn = row.search ? -1 : 0;
-    Open(doc);
-    if (row.select) {
-      // Over "Hello world" (30, 32)-(130, 50) at 100%.
-      EXPECT_EQ(v->SelectInBox(Rect{20, 20, 150, 40}), 1);
-      EXPECT_TRUE(v->SelectionPresent());
+    v->UpdateCommands();
+    switch (row.step) {
+      case kNothing:
+        break;
+      case kOpen:
+        Open(doc);
+        break;
+      case kOpenMissing:
+        ExpectMessageBox(u"No such file");
+        EXPECT_EQ(v->OpenDocument(Wide(dir_ + "/missing.pdf")), 0);
+        break;
+      case kOpenSelect:
+        Open(doc);
+        [[fallthrough]];
+      case kSelect:
+        // Over "Hello world" (30, 32)-(130, 50) at 100%.
+        EXPECT_EQ(v->SelectInBox(Rect{20, 20, 150, 40}), 1);
+        EXPECT_TRUE(v->SelectionPresent());
+        break;
+      case kFind:
+        Host().AddStep([&] {
+          TypeText(u"world");
+          Host().Key(VK_RETURN);
+        });
+        EXPECT_EQ(v->Find(), 1);
+        EXPECT_EQ(Controller()->HighlightCount(), 1);
+        break;
+      case kUpdate:
+        v->UpdateCommands();
+        break;
+      case kCancel:
+        v->CancelSelection();
+        break;
     }
-    if (row.find) {
-      Host().AddStep([&] {
-        TypeText(u"world");
-        Host().Key(VK_RETURN);
-      });
-      EXPECT_EQ(v->Find(), 1);
-      EXPECT_EQ(Controller()->HighlightCount(), 1);
+    std::string on;
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
+      const ViewCommand& command = ViewCommands()[static_cast<std::size_t>(ids[i])];
+      const int index = v->ItemIndexOf(command);
+      ASSERT_GE(index, 0);
+      const bool enabled = Enabled(v->MenuOf(command.menu), index);
+      // The entry and the command agree.
+      EXPECT_EQ(enabled, v->IsCommandEnabled(ids[i])) << letters[i];
+      on += enabled ? letters[i] : '-';
     }
-    if (row.update) v->UpdateCommands();
-    if (row.cancel) v->CancelSelection();
-    GPopup* tools = v->ToolsMenu();
-    EXPECT_EQ(Enabled(tools, 2), row.find_on);
-    EXPECT_EQ(Enabled(tools, 5), row.select_on);
-    EXPECT_EQ(Enabled(tools, 6), row.copy_on);
-    EXPECT_EQ(Enabled(tools, 7), row.cancel_on);
-    EXPECT_EQ(Enabled(v->FileMenu(), 1), row.print_on);
+    EXPECT_EQ(on, row.on);
   }
 }
 
+// A command runs from any source only while it can be used: a greyed Find
+// on Page shows no dialog, Ctrl+P without a document shows no print
+// dialog; the page buttons and their Ctrl keys follow the page shown.
+TEST_F(ViewCommandsTest, GreyedCommandsDoNotRun) {
+  Start(false);
+  LumenoView* v = View();
+  auto ctrl = [&](int key) {
+    Host().KeyDown(VK_CONTROL);
+    Host().Key(key);
+    Host().KeyUp(VK_CONTROL);
+    Flush();
+  };
+  // No modal loop may start: a dialog would wait for input that never comes.
+  ctrl('P');
+  EXPECT_EQ(v->RunCommand(ViewCommandId::kPrint), 0);
+  Open(Document(3));
+  EXPECT_EQ(v->RunCommand(ViewCommandId::kFind), 0);
+  v->Settings().enableSearchOn = -1;
+  v->UpdateCommands();
+  Host().AddStep([&] { Host().Key(VK_ESCAPE); });
+  EXPECT_EQ(v->RunCommand(ViewCommandId::kFind), 1);
+  // Page 1: back is greyed, on is not; Ctrl+End goes to the last page.
+  auto buttons = [&] {
+    std::string out;
+    for (ViewControl c : {ViewControl::kFirstButton, ViewControl::kPreviousButton,
+                          ViewControl::kNextButton, ViewControl::kLastButton})
+      out += v->ControlOf(c)->IsInputEnabled() != 0 ? '+' : '-';
+    return out;
+  };
+  EXPECT_EQ(buttons(), "--++");
+  EXPECT_EQ(v->RunCommand(ViewCommandId::kFirstPage), 0);
+  ctrl(VK_END);
+  EXPECT_EQ(Controller()->CurrentPage(), 3);
+  EXPECT_EQ(buttons(), "++--");
+  EXPECT_EQ(v->RunCommand(ViewCommandId::kNextPage), 0);
+  ctrl(VK_PRIOR);
+  EXPECT_EQ(Controller()->CurrentPage(), 2);
+  EXPECT_EQ(buttons(), "++++");
+}
+
+// The File menu's recent files are made again from the list whenever it
+// changes: each entry opens its own file, also beside another of the same
+// name, and entries named like the commands leave "Open" and "Print" alone.
+TEST_F(ViewCommandsTest, RecentFilesFollowTheList) {
+  struct File {
+    const char* folder;
+    const char* name;
+    int pages;
+  };
+  const File files[] = {{"x", "doc.pdf", 2}, {"y", "doc.pdf", 3}, {"z", "Open", 1},
+                        {"w", "Print", 4}};
+  std::vector<std::string> paths;
+  for (const File& f : files) {
+    viewertest::TestDocument doc;
+    for (int i = 0; i < f.pages; ++i) doc.pages.push_back({"[0 0 300 400]", "", ""});
+    std::filesystem::create_directories(dir_ + "/" + f.folder);
+    paths.push_back(
+        viewertest::WriteFile(dir_ + "/" + f.folder, f.name, viewertest::BuildPdf(doc)));
+  }
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::u16string value(paths[i].begin(), paths[i].end());
+    PutValue((u"RecentFile" + std::u16string(1, static_cast<char16_t>(u'0' + i))).c_str(),
+             value.c_str());
+  }
+  Start();
+  LumenoView* v = View();
+  GPopup* file = v->FileMenu();
+  auto captions = [&] {
+    std::string out;
+    for (int i = 0; i < file->ItemCount(); ++i)
+      out += (i != 0 ? "|" : "") + Utf8Of(file->ItemAt(i)->GetCaption());
+    return out;
+  };
+  // The folder letter of each recent file, most recent first.
+  auto folders = [&] {
+    std::string out;
+    for (int i = 0; i < v->RecentCount(); ++i) {
+      const std::string path = Utf8Of(*v->RecentAt(i));
+      const std::size_t slash = path.rfind('/');
+      out += path.substr(slash - 1, 1);
+    }
+    return out;
+  };
+  EXPECT_EQ(captions(), "Open|Print|-|doc.pdf|doc.pdf|Open|Print");
+  EXPECT_EQ(folders(), "xyzw");
+  // Entry k of the File menu (separators not counted), chosen by keys.
+  auto choose = [&](int k) {
+    ASSERT_EQ(v->ShowFileMenu(), 1);
+    Flush();
+    for (int i = 0; i <= k; ++i) Host().Key(VK_DOWN);
+    Host().Key(VK_RETURN);
+    Flush();
+  };
+  const struct {
+    int entry;         // in the File menu
+    int pages;         // of the file that opened
+    const char* after;  // the recent files' folders
+  } choices[] = {
+      {3, 3, "yxzw"},  // the second doc.pdf, in y
+      {3, 2, "xyzw"},  // now the second is x's
+      {4, 1, "zxyw"},  // "Open"
+      {5, 4, "wzxy"},  // "Print"
+  };
+  for (const auto& c : choices) {
+    SCOPED_TRACE(c.after);
+    choose(c.entry);
+    ASSERT_EQ(Controller()->IsOpen(), 1);
+    EXPECT_EQ(Controller()->PageCount(), c.pages);
+    EXPECT_EQ(folders(), c.after);
+    // The commands keep their entries; the recent ones follow the list.
+    EXPECT_EQ(v->ItemIndexOf(*FindViewCommand(ViewCommandId::kOpen)), 0);
+    EXPECT_EQ(v->ItemIndexOf(*FindViewCommand(ViewCommandId::kPrint)), 1);
+    std::string expected = "Open|Print|-";
+    for (int i = 0; i < v->RecentCount(); ++i) {
+      String name;
+      v->RecentAt(i)->FileName(name);
+      expected += "|" + Utf8Of(name);
+    }
+    EXPECT_EQ(captions(), expected);
+  }
+  // The command "Print" is still there and enabled with the document.
+  EXPECT_TRUE(Enabled(file, 1));
+}
 
 // An encrypted document without the print and copy bits greys Print,
 // Select Text and Copy (Find stays with "Enable Search").

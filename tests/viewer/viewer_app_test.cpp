@@ -381,13 +381,15 @@ TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
             (Names{"General Options", "Display Quality", "Memory Usage"}));
   EXPECT_EQ(captions(v->HelpMenu()), (Names{"Help", "About"}));
   // Search is off by default: Find and Select Text greyed; Copy and Cancel
-  // selection wait for a selection.
+  // selection wait for a selection; Go To Page and Print for a document.
   auto enabled = [](GPopup* menu, int i) { return menu->ItemAt(i)->IsEnabled() != 0; };
   EXPECT_FALSE(enabled(v->ToolsMenu(), 2));
   EXPECT_FALSE(enabled(v->ToolsMenu(), 5));
   EXPECT_FALSE(enabled(v->ToolsMenu(), 6));
   EXPECT_FALSE(enabled(v->ToolsMenu(), 7));
-  EXPECT_TRUE(enabled(v->ToolsMenu(), 0));
+  EXPECT_FALSE(enabled(v->ToolsMenu(), 0));
+  EXPECT_FALSE(enabled(v->FileMenu(), 1));
+  EXPECT_TRUE(enabled(v->FileMenu(), 0));
   v->OnSelectionChanged(0, -1);
   EXPECT_TRUE(enabled(v->ToolsMenu(), 6));
   EXPECT_TRUE(enabled(v->ToolsMenu(), 7));
@@ -417,8 +419,11 @@ TEST_F(ViewerAppTest, MenusOnTheToolbarButtons) {
   Flush();
   EXPECT_FALSE(v->OptionsMenu()->IsVisible());
 
-  // After an open the zoom's entry is marked.
+  // After an open the zoom's entry is marked, and Go To Page and Print can
+  // be used.
   ASSERT_EQ(Open(Document("zoom.pdf", 1)), 1);
+  EXPECT_TRUE(enabled(v->ToolsMenu(), 0));
+  EXPECT_TRUE(enabled(v->FileMenu(), 1));
   EXPECT_TRUE(v->ZoomMenu()->ItemAt(5)->IsChecked());
   EXPECT_FALSE(v->ZoomMenu()->ItemAt(4)->IsChecked());
   // About comes from the Help menu.
@@ -1044,6 +1049,32 @@ TEST_F(ViewerAppTest, GoToDialogAfterOpening) {
     EXPECT_DOUBLE_EQ(Controller()->GetZoom(), row.expectedZoom);
   }
   EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
+// The Go To Page dialog after an open shows the zoom the page will have:
+// without "Default zoom" the one it keeps (not "-100%"), and a default
+// percent as it was typed.
+TEST_F(ViewerAppTest, GoToDialogShowsAProperZoom) {
+  PutValue(u"IsGoto", u"1");
+  Start();
+  const std::string doc = Document("zoom.pdf", 2);
+  const struct {
+    const char16_t* defaultZoom;  // null: absent
+    const char* shown;
+    double zoom;
+  } rows[] = {{nullptr, "100%", 1.0}, {u"29", "29%", 0.29}, {u"0", "100%", 1.0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.shown);
+    if (row.defaultZoom != nullptr) PutValue(u"Default zoom", row.defaultZoom);
+    std::string zoom;
+    Host().AddStep([&] {
+      zoom = Utf8Of(View()->GotoPageDialog()->ZoomField()->GetText());
+      Host().Key(VK_RETURN);
+    });
+    ASSERT_EQ(Open(doc), 1);
+    EXPECT_EQ(zoom, row.shown);
+    EXPECT_DOUBLE_EQ(Controller()->GetZoom(), row.zoom);
+  }
 }
 
 // The Options commands end to end through their dialogs: Draft renders the

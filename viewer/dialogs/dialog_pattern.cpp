@@ -14,8 +14,10 @@ namespace dialog_frames {
 
 constinit const DialogFrame kAbout = {u"_classLumenoDialogAbout", u"About Lumeno", 200, 186, 389,
                                       268, 2};
+// General Info is wider than the others of its kind: its fields show a whole
+// date with its offset.
 constinit const DialogFrame kDocumentInfo = {u"_classLumenoDialogDocumentInfo", u"General Info",
-                                             200, 181, 395, 220, 2};
+                                             224, 181, 395, 220, 2};
 constinit const DialogFrame kFontInfo = {u"_classLumenoDialogFontInfo", u"Font Info", 220, 190,
                                          239, 181, 2};
 constinit const DialogFrame kSecurityInfo = {u"_classLumenoDialogSecurityInfo", u"Security Info",
@@ -32,7 +34,7 @@ constinit const DialogFrame kOptionsGeneral = {u"_classLumenoDialogOptionsGenera
                                                u"General Options", 161, 123, 279, 205, 5};
 // The title is the product's own, spelling included.
 constinit const DialogFrame kOptionsDisplayQuality = {
-    u"_classLumenoDialogOptionsDisplayQuality", u"Display Quailty", 200, 71, 277, 204, 5};
+    u"_classLumenoDialogOptionsDisplayQuality", u"Display Quality", 200, 71, 277, 204, 5};
 constinit const DialogFrame kOptionsMemoryUsage = {u"_classLumenoDialogOptionsMemoryUsage",
                                                    u"Memory Usage", 200, 71, 338, 250, 5};
 

@@ -67,8 +67,9 @@ void FormatPdfDate(String& text) {
             AppendTwoDigits(seconds, date.second);
             const bool offset =
                 (date.zoneSign == u'+' || date.zoneSign == u'-') && Present(date.zoneHours);
+            // The offset alone ("+02:00"): with a "GMT" before it the date
+            // no longer fits its field, and the cut offset read as GMT.
             if (offset) {
-              zone.AppendWStr(u"GMT");
               zone.AppendChar(static_cast<char16_t>(date.zoneSign));
               AppendTwoDigits(zone, date.zoneHours);
               if (Present(date.zoneMinutes)) {
@@ -165,8 +166,9 @@ constexpr int FieldY(int k) { return 10 + 18 * k; }
 constexpr DialogChild InfoLabel(int k, const char16_t* text) {
   return {ChildKind::kStatic, 10, LabelY(k), 50, 15, text, kAlignRight};
 }
+// The fields are wide enough for a whole date with its seconds and offset.
 constexpr DialogChild InfoField(int k) {
-  return {ChildKind::kEdit, 65, FieldY(k), 125, 17, nullptr, kAlignDefault, k, kReadOnly};
+  return {ChildKind::kEdit, 65, FieldY(k), 149, 17, nullptr, kAlignDefault, k, kReadOnly};
 }
 }  // namespace
 

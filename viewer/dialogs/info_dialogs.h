@@ -29,7 +29,7 @@ class ImageRenderer;
 class PdfDict;
 
 // A PDF date ("D:YYYYMMDDHHmmSSOHH'mm'") made readable in place: day,
-// month's abbreviation, year, hh:mm:ss and "GMT+hh:mm", blanks between;
+// month's abbreviation, year, hh:mm:ss and the offset "+hh:mm", blanks between;
 // pieces stop at the first field the text does not give, their blanks
 // staying. A text that is no date stays as it is.
 void FormatPdfDate(String& text);
