@@ -247,7 +247,7 @@ TEST_F(BookmarkSaveSessionTest, ANameTypedInPlaceIsTheNameStored) {
   EXPECT_EQ(Field(panes[0], "bookmarks"), "*Bookmarks@18,72|  alpha@31,85|  beta@31,98");
   // Refused: the old name stays, and nothing more is changed.
   EXPECT_EQ(Lines(ran.out, "box:"),
-            std::vector<std::string>{"box: Error | Bookmark with this name is already exists. -> 1"});
+            std::vector<std::string>{"box: Error | Bookmark with this name already exists. -> 1"});
   EXPECT_EQ(Field(panes[1], "bookmarks"), "Bookmarks@18,72|  alpha@31,85|*  beta@31,98");
   EXPECT_EQ(Field(panes[2], "bookmarks"), "Bookmarks@18,72|  alpha@31,85|*  renamed@31,98");
   EXPECT_EQ(Field(panes[2], "changed"), "1");

@@ -692,7 +692,7 @@ TEST_F(PanesTest, RenamingInPlaceIsARename) {
     for (int i = 0; i < v->Bookmarks().Count(); ++i) out.push_back(Utf8Of(v->Bookmarks().At(i)->name));
     return out;
   };
-  const std::u16string inUse = u"Bookmark with this name is already exists.";
+  const std::u16string inUse = u"Bookmark with this name already exists.";
   const std::vector<std::string> renamed = {"first", "renamed", "third"};
   const struct {
     const char* what;
