@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "platform/win_path.h"
 
 constinit HeapHandle StringHeap(kHeapGeneral, 0);
 
@@ -313,10 +316,9 @@ String& String::Mid(String& out, std::int32_t pos, std::int32_t count) const {
 }
 
 String& String::FileName(String& out) const {
-  const std::int32_t back = FindLastChar(u'\\');
-  const std::int32_t slash = FindLastChar(u'/');
-  const std::int32_t sep = back > slash ? back : slash;
-  return out.AssignUnits(text_ + sep + 1, length_ - 1 - (sep + 1));
+  const std::u16string_view path(text_, std::size_t(length_ - 1));
+  const std::size_t start = path_rule::NameStart(path);
+  return out.AssignUnits(text_ + start, std::int32_t(path.size() - start));
 }
 
 std::int32_t String::ToInt(int base) const {

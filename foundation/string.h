@@ -102,7 +102,8 @@ class String {
 
   // ---- new Strings (into out, which must not be this String) ----
   String& Mid(String& out, std::int32_t pos, std::int32_t count) const;
-  // The part after the last '\' or '/'; the whole text when there is none.
+  // The last name of a path: the part after its last '/' (a '\' is part of
+  // a name, as the file system has it); the whole text when there is none.
   String& FileName(String& out) const;
 
   // ---- queries ----

@@ -1,5 +1,6 @@
 // Files and file mappings in the shape of the handheld system's API, over POSIX
-// files. Paths are UTF-16; '\' and '/' both separate. Share modes are accepted
+// files. Paths are UTF-16; '/' separates, '\' is a character of a name
+// (platform/win_path.h). Share modes are accepted
 // and not enforced. Positions and sizes follow the 32-bit API with an optional
 // high part; GetFileSize never answers a silently shortened size.
 #pragma once

@@ -260,15 +260,17 @@ TEST_F(StringTest, FileName) {
     const char16_t* path;
     const char* name;
   };
+  // '/' alone separates: a '\' is a character of the name.
   const Case cases[] = {
-      {u"\\dir/sub\\file.pdf", "file.pdf"},
+      {u"\\dir/sub\\file.pdf", "sub\\file.pdf"},
       {u"a/b", "b"},
       {u"plain.pdf", "plain.pdf"},
-      {u"dir\\", ""},
+      {u"dir\\", "dir\\"},
       {u"/", ""},
       {u"", ""},
       {u"c:\\docs/x\\y/z.pdf", "z.pdf"},
-      {u"/a/b\\", ""},
+      {u"/a/b\\", "b\\"},
+      {u"/docs/report\\v2.pdf", "report\\v2.pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.path));

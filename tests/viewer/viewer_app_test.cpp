@@ -30,10 +30,12 @@
 #include "tests/viewer/viewer_test_util.h"
 #include "toolkit/scheme.h"
 #include "controls/splash.h"
+#include "viewer/dialogs/info_dialogs.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/dialogs/options_dialogs.h"
 #include "viewer/document_controller.h"
 #include "viewer/engine_start.h"
+#include "viewer/file_dialogs.h"
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
 #include "viewer/main_window.h"
@@ -726,6 +728,66 @@ TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
   EXPECT_EQ(menu(), recent());
 }
 
+// A '\' is a character of a name: "report\v2.pdf" shows whole in the title,
+// the recent list and the File menu, a bookmark's document and General
+// Info, and the next Open dialog starts in the folder that holds it.
+TEST_F(ViewerAppTest, ABackslashBelongsToTheFileName) {
+  Start();
+  const std::string name = "report\\v2.pdf";
+  // Two pages and an /Info dictionary (General Info shows the file name
+  // with the document's information).
+  viewertest::TestDocument doc;
+  for (int i = 0; i < 2; ++i) doc.pages.push_back({"[0 0 200 150]", kPageContent, ""});
+  doc.extra.push_back("<< /Title (Report) >>");
+  doc.trailerExtra = "/Info " + std::to_string(viewertest::FirstExtraObject(2)) + " 0 R";
+  const std::string path = viewertest::WriteFile(dir_, name, viewertest::BuildPdf(doc));
+  auto choose = [&] {
+    // The folder holds this one file.
+    Host().AddStep([&] { Host().Key(VK_HOME); });
+    Host().AddStep([&] { Host().Key(VK_RETURN); });
+    View()->ShowOpenDialog();
+  };
+  {
+    char16_t old[1024];
+    GetCurrentDirectoryW(1024, old);
+    std::filesystem::current_path(dir_);
+    choose();
+    std::filesystem::current_path(std::u16string(old));
+  }
+  EXPECT_EQ(Title(), "Lumeno2 - " + name);
+  ASSERT_EQ(View()->RecentCount(), 1);
+  EXPECT_EQ(Utf8Of(*View()->RecentAt(0)), path);
+  String shown;
+  View()->RecentAt(0)->FileName(shown);
+  EXPECT_EQ(Utf8Of(shown), name);
+  ASSERT_EQ(View()->FileMenu()->ItemCount(), 4);
+  EXPECT_EQ(Utf8Of(View()->FileMenu()->ItemAt(3)->GetCaption()), name);
+  BookmarkRecord bookmark;
+  View()->MakePositionBookmark(&bookmark);
+  EXPECT_EQ(Utf8Of(bookmark.doc), name);
+  Host().AddStep([&] { Host().Key(VK_ESCAPE); });
+  EXPECT_EQ(View()->ShowDocumentInfo(), 1);
+  EXPECT_EQ(Utf8Of(View()->DocumentInfoDialog()->Field(document_info_rows::kFileName)->GetText()),
+            name);
+
+  // The folder that holds it, not one cut at the '\'; the next dialog,
+  // started elsewhere, opens there.
+  EXPECT_EQ(Utf8Of(View()->OpenChooser()->LastDirectory()), dir_);
+  {
+    char16_t old[1024];
+    GetCurrentDirectoryW(1024, old);
+    std::filesystem::current_path("/");
+    // Opened again, the document starts on its first page.
+    View()->GoTo(2, -1.0, 0);
+    ASSERT_EQ(Controller()->CurrentPage(), 2);
+    choose();
+    EXPECT_EQ(Controller()->CurrentPage(), 1);
+    std::filesystem::current_path(std::u16string(old));
+  }
+  EXPECT_EQ(Title(), "Lumeno2 - " + name);
+  EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
 TEST_F(ViewerAppTest, SettingsAtStartAndWrittenAtTheEnd) {
   Start();
   ApplicationSettings& s = View()->Settings();
@@ -1117,8 +1179,9 @@ TEST(ViewerEntry, ProgramDirectory) {
     const char16_t* path;
     const char16_t* directory;
   } cases[] = {
-      {u"/usr/bin/lumeno", u"/usr/bin/"}, {u"lumeno", u".\\"},   {u"/lumeno", u".\\"},
-      {u"\\lumeno", u".\\"},              {u"a\\b/c", u"a\\b/"}, {u"a/b\\c", u"a/b\\"},
+      // '/' alone separates: "a/b\c" is the program "b\c" in the folder "a".
+      {u"/usr/bin/lumeno", u"/usr/bin/"}, {u"lumeno", u"./"},    {u"/lumeno", u"/"},
+      {u"\\lumeno", u"./"},               {u"a\\b/c", u"a\\b/"}, {u"a/b\\c", u"a/"},
   };
   for (const auto& c : cases) {
     const String d = ProgramDirectory(String(c.path, -1, 0));
