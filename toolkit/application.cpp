@@ -145,6 +145,12 @@ int GApplication::WriteRegistryString(const String& name, const String& text) {
   return error == ERROR_SUCCESS ? 1 : 0;
 }
 
+int GApplication::DeleteRegistryValue(const String& name) {
+  if (settingsKey_ == nullptr) return 0;
+  const LONG error = RegDeleteValueW(settingsKey_, name.Text());
+  return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? 1 : 0;
+}
+
 int GApplication::ReadRegistryString(const String& name, String& out) {
   out.AssignWStr(u"");
   if (settingsKey_ == nullptr) return 0;
