@@ -201,6 +201,12 @@ int GCEdit::SetCaseMode(int mode) {
 
 int GCEdit::SetPasswordMode(int flag) {
   passwordMode_ = flag != 0 ? -1 : 0;
+  // A password leaves no copy in the blocks its buffers give back. The
+  // mark stays when the mode goes: the buffers may still hold one.
+  if (flag != 0) {
+    typed_.SetSecret(true);
+    shown_.SetSecret(true);
+  }
   return 1;
 }
 

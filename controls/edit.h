@@ -47,6 +47,8 @@ class GCEdit : public GControl {
   int Paint() override;
   int EnableInput(int flag) override;
 
+  // On: the text shows as stars, and its buffers clear each block they give
+  // back to the heap.
   virtual int SetPasswordMode(int flag);
   // Null: the application's font of the user interface. A reference is held.
   virtual int SetFont(FontHandle* font);

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
+
+#include "platform/win_path.h"
 
 constinit HeapHandle StringHeap(kHeapGeneral, 0);
 
@@ -22,11 +25,24 @@ char16_t* AllocUnits(std::int32_t units) {
   return static_cast<char16_t*>(StringHeap.Alloc(std::size_t(units) * sizeof(char16_t)));
 }
 
+// Stores through a volatile pointer: the compiler may not drop them as dead
+// writes to a block about to be freed.
+void ClearUnits(char16_t* units, std::int32_t n) {
+  volatile char16_t* p = units;
+  for (std::int32_t i = 0; i < n; ++i) p[i] = 0;
+}
+
 bool IsTrimmed(char16_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 }  // namespace
 
 char16_t* String::EmptyText() { return gNoText; }
+
+void String::FreeText() {
+  if (!OwnsText()) return;
+  if (secret_ != 0) ClearUnits(text_, capacity_);
+  StringHeap.Free(text_);
+}
 
 void String::InitEmpty(std::int32_t capacity) {
   length_ = 1;
@@ -78,6 +94,7 @@ String::String(String&& source) noexcept
       length_(source.length_),
       capacity_(source.capacity_),
       constant_(source.constant_),
+      secret_(source.secret_),
       hash_(source.hash_) {
   source.text_ = gNoText;
   source.length_ = 1;
@@ -88,7 +105,8 @@ String::String(String&& source) noexcept
 
 String& String::operator=(String&& source) noexcept {
   if (&source == this) return *this;
-  if (OwnsText()) StringHeap.Free(text_);
+  FreeText();
+  if (source.secret_ != 0) secret_ = -1;
   text_ = source.text_;
   length_ = source.length_;
   capacity_ = source.capacity_;
@@ -103,7 +121,7 @@ String& String::operator=(String&& source) noexcept {
 }
 
 String::~String() {
-  if (OwnsText()) StringHeap.Free(text_);
+  FreeText();
   text_ = nullptr;
 }
 
@@ -125,9 +143,19 @@ bool String::SetLength(std::int32_t n) {
     hash_ = 0;
   } else if (n > capacity_) {
     const std::int32_t capacity = GrownCapacity(n);
-    auto* text =
-        static_cast<char16_t*>(StringHeap.Realloc(text_, std::size_t(capacity) * sizeof(char16_t)));
-    if (text == nullptr) return false;
+    char16_t* text;
+    if (secret_ != 0) {
+      // Realloc could free the old block as it stands: move by hand, so that
+      // the old block is cleared before it goes.
+      text = AllocUnits(capacity);
+      if (text == nullptr) return false;
+      std::memcpy(text, text_, std::size_t(length_) * sizeof(char16_t));
+      FreeText();
+    } else {
+      text = static_cast<char16_t*>(
+          StringHeap.Realloc(text_, std::size_t(capacity) * sizeof(char16_t)));
+      if (text == nullptr) return false;
+    }
     text_ = text;
     capacity_ = capacity;
   }
@@ -196,6 +224,7 @@ String& String::InsertWStr(const char16_t* s, std::int32_t index) {
     std::memmove(text_ + index + m, text_ + index, std::size_t(old - index) * sizeof(char16_t));
     std::memcpy(text_ + index, s, std::size_t(m) * sizeof(char16_t));
   }
+  if (copy != nullptr && secret_ != 0) ClearUnits(copy, m);
   std::free(copy);
   return *this;
 }
@@ -287,10 +316,9 @@ String& String::Mid(String& out, std::int32_t pos, std::int32_t count) const {
 }
 
 String& String::FileName(String& out) const {
-  const std::int32_t back = FindLastChar(u'\\');
-  const std::int32_t slash = FindLastChar(u'/');
-  const std::int32_t sep = back > slash ? back : slash;
-  return out.AssignUnits(text_ + sep + 1, length_ - 1 - (sep + 1));
+  const std::u16string_view path(text_, std::size_t(length_ - 1));
+  const std::size_t start = path_rule::NameStart(path);
+  return out.AssignUnits(text_ + start, std::int32_t(path.size() - start));
 }
 
 std::int32_t String::ToInt(int base) const {

@@ -63,6 +63,12 @@ class String {
   std::int32_t CharCount() const { return length_ - 1; }
   bool IsEmpty() const { return length_ <= 1; }
   bool IsConstant() const { return constant_ != 0; }
+  // A String that holds a secret (a typed password) clears each block it
+  // gives back to the heap, when it grows and when it is freed or replaced,
+  // so that no copy lingers in freed memory. The mark stays with the String
+  // and goes with its buffer when it is moved.
+  void SetSecret(bool on) { secret_ = on ? -1 : 0; }
+  bool IsSecret() const { return secret_ != 0; }
   char16_t operator[](std::int32_t i) const { return text_[i]; }
 
   // ---- editing; each leaves the String unchanged when memory is short ----
@@ -96,7 +102,8 @@ class String {
 
   // ---- new Strings (into out, which must not be this String) ----
   String& Mid(String& out, std::int32_t pos, std::int32_t count) const;
-  // The part after the last '\' or '/'; the whole text when there is none.
+  // The last name of a path: the part after its last '/' (a '\' is part of
+  // a name, as the file system has it); the whole text when there is none.
   String& FileName(String& out) const;
 
   // ---- queries ----
@@ -135,11 +142,14 @@ class String {
   void InitEmpty(std::int32_t capacity);
   // Replaces the text by `units` (n of them) and a terminator.
   String& AssignUnits(const char16_t* units, std::int32_t n);
+  // Gives the buffer back to the heap, cleared first when the String is secret.
+  void FreeText();
 
   char16_t* text_;
   std::int32_t length_;
   std::int32_t capacity_;
   std::int16_t constant_;
+  std::int16_t secret_ = 0;
   std::uint32_t hash_;
 };
 

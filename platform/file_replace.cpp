@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/win_path.h"
+
 namespace winhost {
 
 namespace {
@@ -38,9 +40,9 @@ bool WriteFileReplacing(const std::string& target, const std::function<bool(std:
     }
     if (!S_ISREG(link.st_mode)) return WriteInPlace(path, write);
   }
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t nameStart = path_rule::NameStart(std::string_view(path));
+  const std::string folder = path.substr(0, nameStart);
+  const std::string name = path.substr(nameStart);
   if (name.empty()) return false;
   std::string pattern = folder + "." + name + ".XXXXXX";
   std::vector<char> temp(pattern.begin(), pattern.end());

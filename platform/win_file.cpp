@@ -480,6 +480,22 @@ BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, 
   return SetLock(file, F_UNLCK, offsetLow, offsetHigh, bytesLow, bytesHigh);
 }
 
+DWORD GetFileAttributesW(LPCWSTR fileName) {
+  char* path = WinPathToNative(fileName);
+  if (path == nullptr) return INVALID_FILE_ATTRIBUTES;
+  struct stat st;
+  const int r = ::stat(path, &st);
+  const bool writable = r == 0 && ::access(path, W_OK) == 0;
+  std::free(path);
+  if (r != 0) {
+    SetErrnoError();
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  if (S_ISREG(st.st_mode)) return writable ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | (writable ? 0 : FILE_ATTRIBUTE_READONLY);
+  return FILE_ATTRIBUTE_DEVICE;
+}
+
 BOOL DeleteFileW(LPCWSTR fileName) {
   char* path = WinPathToNative(fileName);
   if (path == nullptr) return FALSE;

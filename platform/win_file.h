@@ -1,5 +1,6 @@
 // Files and file mappings in the shape of the handheld system's API, over POSIX
-// files. Paths are UTF-16; '\' and '/' both separate. Share modes are accepted
+// files. Paths are UTF-16; '/' separates, '\' is a character of a name
+// (platform/win_path.h). Share modes are accepted
 // and not enforced. Positions and sizes follow the 32-bit API with an optional
 // high part; GetFileSize never answers a silently shortened size.
 #pragma once
@@ -117,6 +118,18 @@ struct FILETIME {
 };
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// What a name is, without opening it (so a pipe cannot make the caller
+// wait): FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_DEVICE for
+// anything else that is no regular file (a pipe, a socket, a device); for a
+// regular file FILE_ATTRIBUTE_NORMAL, or FILE_ATTRIBUTE_READONLY when the
+// user may not write it (a folder the user may not write has that bit too).
+// A symbolic link answers for its target. INVALID_FILE_ATTRIBUTES and the
+// last error when the name leads nowhere.
+DWORD GetFileAttributesW(LPCWSTR fileName);
 
 struct BY_HANDLE_FILE_INFORMATION {
   DWORD dwFileAttributes;

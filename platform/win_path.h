@@ -54,6 +54,65 @@ std::string DisplayUtf8(std::u16string_view text);
 
 }  // namespace utf
 
+// The file system's rule for paths: '/' alone separates the names of a path;
+// every other unit, '\' included, belongs to a name. Every part of the
+// program that takes a path apart uses these (its Strings through
+// foundation/file_path.h), for native paths and UTF-16 ones alike.
+namespace path_rule {
+
+template <class Unit>
+constexpr bool IsSeparator(Unit c) {
+  return c == Unit('/');
+}
+
+template <class Unit>
+constexpr std::size_t NameStart(std::basic_string_view<Unit> path) {
+  const std::size_t slash = path.rfind(Unit('/'));
+  return slash == std::basic_string_view<Unit>::npos ? 0 : slash + 1;
+}
+
+// The last name: the part after the last separator; the whole path when it
+// has none; empty when the path ends in one.
+template <class Unit>
+constexpr std::basic_string_view<Unit> FileName(std::basic_string_view<Unit> path) {
+  return path.substr(NameStart(path));
+}
+
+// The folder that holds the last name, without the separators before that
+// name: "/" for a name in the root, empty when the path has no separator.
+template <class Unit>
+constexpr std::basic_string_view<Unit> Folder(std::basic_string_view<Unit> path) {
+  std::size_t end = NameStart(path);
+  if (end == 0) return {};
+  while (end > 1 && IsSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+// A name below a folder with one separator between them; an empty folder
+// gives the name alone.
+template <class Unit>
+std::basic_string<Unit> Join(std::basic_string_view<Unit> folder,
+                             std::basic_string_view<Unit> name) {
+  std::basic_string<Unit> out(folder);
+  if (!out.empty() && !IsSeparator(out.back())) out.push_back(Unit('/'));
+  out.append(name);
+  return out;
+}
+
+// The same for native paths and UTF-16 texts without naming the unit.
+inline std::string_view FileName(std::string_view path) { return FileName<char>(path); }
+inline std::u16string_view FileName(std::u16string_view path) { return FileName<char16_t>(path); }
+inline std::string_view Folder(std::string_view path) { return Folder<char>(path); }
+inline std::u16string_view Folder(std::u16string_view path) { return Folder<char16_t>(path); }
+inline std::string Join(std::string_view folder, std::string_view name) {
+  return Join<char>(folder, name);
+}
+inline std::u16string Join(std::u16string_view folder, std::u16string_view name) {
+  return Join<char16_t>(folder, name);
+}
+
+}  // namespace path_rule
+
 // UTF-16 (zero-terminated) to UTF-8 in a malloc'd buffer the caller frees.
 // Null when the text holds a lone surrogate (last error ERROR_INVALID_NAME) or
 // memory is short (ERROR_NOT_ENOUGH_MEMORY).

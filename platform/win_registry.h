@@ -86,3 +86,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, con
                     DWORD dataSize);
 // Removes a value; ERROR_FILE_NOT_FOUND when there was none.
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
+
+// Not of the handheld system: the file that keeps the hive, for a message
+// that names it. Copies its path (UTF-16 as utf::PathFromNative gives it)
+// with a terminator into the buffer and answers its length in units; when
+// `units` is too small, copies nothing and answers the units needed with
+// the terminator. 0 when the hive lives in memory only.
+DWORD RegGetHiveFileW(DWORD units, LPWSTR buffer);

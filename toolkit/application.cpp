@@ -14,6 +14,40 @@ GApplication* g_application = nullptr;
 
 constexpr char16_t kOpenKeyFailed[] = u"Can't open key";
 
+// Why the settings could not be had, for the one message that says so.
+const char16_t* SettingsProblem(LONG error) {
+  switch (static_cast<DWORD>(error)) {
+    case ERROR_FILE_INVALID:
+      return u"is not a regular file.";
+    case ERROR_FILE_TOO_LARGE:
+      return u"is larger than 16 MB.";
+    case ERROR_ACCESS_DENIED:
+      return u"may not be read or written.";
+    case ERROR_READ_FAULT:
+      return u"cannot be read.";
+    default:
+      return u"cannot be written.";
+  }
+}
+
+// "Can't open key", then the settings file by name, what is wrong with it
+// and what the program does instead.
+String SettingsKeyMessage(LONG error) {
+  String text(kOpenKeyFailed, -1, 0);
+  const DWORD units = RegGetHiveFileW(0, nullptr);
+  if (units == 0) return text;
+  String path;
+  if (!path.SetLength(static_cast<std::int32_t>(units)) ||
+      RegGetHiveFileW(units, path.Data()) != units - 1)
+    return text;
+  text.AppendWStr(u"\nThe settings file\n");
+  text.Append(path);
+  text.AppendWStr(u"\n");
+  text.AppendWStr(SettingsProblem(error));
+  text.AppendWStr(u"\nThe program starts with its default settings and writes nothing there.");
+  return text;
+}
+
 // The wait cursor shows from the start; the program shows the arrow when the
 // user can work, and at exit the arrow comes back.
 struct WaitCursor {
@@ -90,7 +124,9 @@ int GApplication::Init(HINSTANCE instance) {
     settingsKey_ = nullptr;
     String caption;
     caption.SetInt(error);
-    MessageBoxW(nullptr, kOpenKeyFailed, caption.Text(), MB_OK);
+    // Nothing is read from the file or written to it from here on: every
+    // value takes its default, and the file stays as the user left it.
+    MessageBoxW(nullptr, SettingsKeyMessage(error).Text(), caption.Text(), MB_OK);
   }
   uiFontFace_.AssignWStr(u"Tahoma");
   uiFontKind_.Assign(kFontEngineTrueType);
@@ -143,6 +179,12 @@ int GApplication::WriteRegistryString(const String& name, const String& text) {
                      reinterpret_cast<const BYTE*>(encoded.Text()),
                      static_cast<DWORD>(encoded.Length()) * sizeof(char16_t));
   return error == ERROR_SUCCESS ? 1 : 0;
+}
+
+int GApplication::DeleteRegistryValue(const String& name) {
+  if (settingsKey_ == nullptr) return 0;
+  const LONG error = RegDeleteValueW(settingsKey_, name.Text());
+  return error == ERROR_SUCCESS || error == ERROR_FILE_NOT_FOUND ? 1 : 0;
 }
 
 int GApplication::ReadRegistryString(const String& name, String& out) {

@@ -98,6 +98,8 @@ class GApplication : public GAbstractApplication {
   int WriteRegistryString(const String& name, const String& text) override;
   // -1 and the text; 0 (out empty) for a missing, unreadable or damaged value.
   int ReadRegistryString(const String& name, String& out) override;
+  // 1 when the value is gone (also when there was none), else 0.
+  int DeleteRegistryValue(const String& name);
   int Run() override;
   int Quit() override;
   int RunModal(GWindow* window) override;

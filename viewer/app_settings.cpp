@@ -23,25 +23,43 @@ namespace {
 
 bool IsBlank(char16_t c) { return c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 32; }
 
-// The decimal number at the start of the text; false when it does not fit
-// 32 bits.
+// The text as a decimal number: blanks around it and a sign allowed, digits
+// and nothing else. False for a text without digits, with anything else in
+// it, or whose number does not fit 32 bits: the program never wrote it, and
+// taking it as 0 or as its first digits would act on a value nobody chose.
 bool ParseDecimal(const String& text, std::int32_t* out) {
   const char16_t* p = text.Text();
   const char16_t* end = p + text.CharCount();
   while (p < end && IsBlank(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == u'+' || *p == u'-')) negative = *p++ == u'-';
+  const char16_t* digits = p;
   std::int64_t value = 0;
   for (; p < end && *p >= u'0' && *p <= u'9'; ++p) {
     value = value * 10 + (*p - u'0');
     if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) return false;
   }
+  if (p == digits) return false;
+  while (p < end && IsBlank(*p)) ++p;
+  if (p != end) return false;
   if (negative) value = -value;
   if (value > std::numeric_limits<std::int32_t>::max() ||
       value < std::numeric_limits<std::int32_t>::min())
     return false;
   *out = static_cast<std::int32_t>(value);
   return true;
+}
+
+// A preset position from the registry: the default when it is absent or
+// outside 0..kPresetMost, which no dialog could have chosen.
+std::int32_t ReadPosition(GApplication& app, const String& name, std::int32_t absent) {
+  std::int32_t n = 0;
+  if (!ReadRegistryNumber(app, name, &n) || n < 0 || n > kPresetMost) return absent;
+  return n;
+}
+
+std::int32_t ClampPosition(std::int32_t n) {
+  return n < 0 ? 0 : (n > kPresetMost ? kPresetMost : n);
 }
 
 // A present registry flag is on when its number is not 0.
@@ -142,27 +160,23 @@ void ApplicationSettings::ApplyQualityPreset(std::int32_t level) {
   if (const SettingValue* bits = GlobalSettings.Get(SectionQuality, KeyDeviceBitsPerPixel);
       bits != nullptr)
     a = bits->kind == kSettingBoolean ? 2 : (bits->Number() > 4 ? kFullAADepth : 2);
-  if (level < kQualityDraft || level > kQualityUltra) {
-    qualityLevel = 0;
-    return;
-  }
-  qualityLevel = level;
-  WriteQualitySettings(level, a);
+  qualityLevel = ClampPosition(level);
+  WriteQualitySettings(qualityLevel, a);
 }
 
 void ApplicationSettings::ApplyMemoryPreset(std::int32_t position) {
-  memoryLevel = position;
-  WriteMemorySettings(position, CurveThresholdFor(qualityLevel, memoryLevel));
+  // The dialog shows the position, the engine works by it and the threshold
+  // is computed from it: one value for all three.
+  memoryLevel = ClampPosition(position);
+  WriteMemorySettings(memoryLevel, CurveThresholdFor(qualityLevel, memoryLevel));
   GlobalFontManager.ReloadSettings();
 }
 
 void ApplicationSettings::ReadIsGoto(GApplication& app) { isGotoOn = ReadFlag(app, kRegIsGoto, 0); }
 
 void ApplicationSettings::ReadAtStart(GApplication& app) {
-  std::int32_t n = 0;
-  ApplyQualityPreset(ReadRegistryNumber(app, kRegQuality, &n) ? n : kQualityNormal);
-  n = 0;
-  ApplyMemoryPreset(ReadRegistryNumber(app, kRegMemoryUsage, &n) ? n : kDefaultMemoryPosition);
+  ApplyQualityPreset(ReadPosition(app, kRegQuality, kQualityNormal));
+  ApplyMemoryPreset(ReadPosition(app, kRegMemoryUsage, kDefaultMemoryPosition));
   progressIndicatorOn = ReadFlag(app, kRegProgressIndicator, -1);
   GlobalSettings.SetBoolean(SectionInterface, KeyProgressIndicator, progressIndicatorOn != 0);
   showSplashOn = ReadFlag(app, kRegShowSplash, -1);

@@ -4,10 +4,11 @@
 // presets: display quality 0 (Draft) to 4 (Ultra) and memory usage 0 to 4,
 // each of which writes a group of engine settings at once.
 //
-// Registry numbers are decimal text. A value that is empty, or whose number
-// does not fit 32 bits, counts as absent and its default applies; any other
-// number is taken as it is (a quality of 7 applies nothing, a memory usage of
-// 9 works as 4 with 9 in the curve threshold).
+// Registry numbers are decimal text. A value that is empty, that is not a
+// number (no digits, or other characters beside them) or whose number does
+// not fit 32 bits counts as absent and its default applies; so does a
+// "Quality" or "Memory Usage" outside 0 to 4, which no dialog chooses. The
+// values written back are only ever those the program uses.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +36,13 @@ constexpr int kQualityNormal = 2;
 constexpr int kQualityHigh = 3;
 constexpr int kQualityUltra = 4;
 constexpr int kDefaultMemoryPosition = 2;
+// The last quality level and memory position; both start at 0.
+constexpr int kPresetMost = 4;
 
 // Reads a registry value as a decimal number: true and the number when the
-// value is present and its number fits 32 bits (leading white space and a
-// sign accepted, parsing stops at the first other character, no digits give
-// 0); false otherwise (out untouched).
+// value is present, is a number (white space around it and a sign accepted,
+// at least one digit, nothing else) and fits 32 bits; false otherwise (out
+// untouched).
 bool ReadRegistryNumber(GApplication& app, const String& name, std::int32_t* out);
 // Writes the number as decimal text; 1 written, 0 not.
 int WriteRegistryNumber(GApplication& app, const String& name, std::int64_t value);
@@ -90,13 +93,11 @@ class ApplicationSettings {
   std::int16_t enableSearchOn = 0;
   std::int16_t isGotoOn = 0;
 
-  // Stores the level and writes its settings; a level outside 0 to 4 writes
-  // nothing and leaves the level 0. The curve threshold waits for the next
-  // memory preset.
+  // Stores the level, held within 0 to 4, and writes its settings. The curve
+  // threshold waits for the next memory preset.
   void ApplyQualityPreset(std::int32_t level);
-  // Stores the position, writes its settings (outside 0 to 3: those of 4)
-  // and the curve threshold, and has every loaded font read its settings
-  // again.
+  // Stores the position, held within 0 to 4, writes its settings and the
+  // curve threshold, and has every loaded font read its settings again.
   void ApplyMemoryPreset(std::int32_t position);
 
   // "IsGoto" into isGotoOn (absent: 0).

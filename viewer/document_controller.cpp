@@ -16,6 +16,12 @@ const String kNoSuchFileText(String::kBorrow, u"No such file");
 const String kTooLargeText(String::kBorrow,
                            u"This file is 4 GB or larger,\n"
                            u"which is not supported");
+const String kFolderText(String::kBorrow,
+                          u"This is a folder,\n"
+                          u"not a regular file");
+const String kNotRegularText(String::kBorrow,
+                             u"This is a pipe or a device,\n"
+                             u"not a regular file");
 const String kPathTooLongText(String::kBorrow,
                               u"The path of this file is too long to be opened.");
 const String kDamagedFileText(String::kBorrow,
@@ -28,6 +34,20 @@ const String kXrefStreamText(String::kBorrow,
 const String kUnsupportedEncryptionText(String::kBorrow,
                                         u"This document is encrypted with a method\n"
                                         u"that is not supported");
+
+namespace {
+
+// A name that is there but could not be opened as a file says what it is;
+// asked without opening it, so that a pipe cannot hold the program.
+const String& NotOpenedText(const String& path) {
+  const DWORD attributes = GetFileAttributesW(path.Text());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return kNoSuchFileText;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kFolderText;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kNotRegularText;
+  return kNoSuchFileText;
+}
+
+}  // namespace
 
 DocumentController::DocumentController() : foundWords_(8) {}
 
@@ -91,7 +111,7 @@ int DocumentController::Open(const String& path) {
     else if (why == ERROR_FILENAME_EXCED_RANGE)
       SetErrorText(kPathTooLongText);
     else
-      SetErrorText(kNoSuchFileText);
+      SetErrorText(NotOpenedText(path));
     openResult_ = OpenResult::kNoSuchFile;
     return 0;
   }

@@ -52,6 +52,8 @@ constexpr int kDocumentFailed = -7;
 // The texts of a failed open.
 extern const String kNoSuchFileText;
 extern const String kTooLargeText;     // a file of 4 GB or more
+extern const String kFolderText;       // the path names a folder
+extern const String kNotRegularText;   // a pipe, a socket or a device
 extern const String kPathTooLongText;  // a path longer than the system takes
 extern const String kDamagedFileText;
 extern const String kXrefStreamText;

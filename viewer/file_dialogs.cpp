@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/file_path.h"
 #include "foundation/wide_string.h"
 #include "platform/win_commdlg.h"
 
@@ -54,12 +55,9 @@ int FileOpenChooser::Show(HWND owner, String& path) {
 }
 
 String FileOpenChooser::FolderOf(const String& path) {
-  const int slash = path.FindLastChar(u'/');
-  const int backslash = path.FindLastChar(u'\\');
-  const int cut = slash > backslash ? slash : backslash;
-  if (cut < 0) return path;
-  String folder;
-  folder.AssignMid(path, 0, cut);
+  String folder = PathFolder(path);
+  // The root has no name without its separator: no folder to start in.
+  if (folder.CharCount() == 1 && folder[0] == u'/') return String();
   return folder;
 }
 

@@ -29,9 +29,10 @@ class FileOpenChooser {
 
   // The folder of the last file chosen, without its trailing separator.
   const String& LastDirectory() const { return lastDirectory_; }
-  // The folder part of a full name: up to the later of the last '/' and the
-  // last '\', that separator left out (empty for a file in the root); the
-  // whole name when it has neither.
+  // The folder part of a full name, without the '/' before the name (a '\'
+  // is part of a name): empty for a file in the root and for a name
+  // without a folder, so that the next dialog starts where the system
+  // chooses.
   static String FolderOf(const String& path);
 
  private:

@@ -4,6 +4,7 @@
 
 #include "controls/builtin_image.h"
 #include "foundation/factory_registry.h"
+#include "foundation/file_path.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "platform/win_file.h"
@@ -64,13 +65,9 @@ int DisplayDepth() {
 }  // namespace
 
 String ProgramDirectory(const String& programPath) {
-  const int slash = programPath.FindLastChar(u'/');
-  const int backslash = programPath.FindLastChar(u'\\');
-  const int cut = slash > backslash ? slash : backslash;
-  if (cut < 1) return String(u".\\", -1, 0);
-  String directory;
-  directory.AssignMid(programPath, 0, cut + 1);
-  return directory;
+  const String folder = PathFolder(programPath);
+  if (folder.IsEmpty()) return String(u"./", -1, 0);
+  return PathJoin(folder, String());
 }
 
 String HandOverPath(const String& commandLine) {

@@ -52,9 +52,9 @@ class LumenoApp : public GApplication {
 // running copy, started elsewhere, finds the same file. Empty stays empty.
 String HandOverPath(const String& commandLine);
 
-// The program's directory for a program path: up to and including the last
-// separator ('/' or '\'); ".\" when there is none or only at the first
-// character.
+// The program's directory for a program path: its folder with a '/' at the
+// end ("/" for a program in the root); "./" when the path has no folder. A
+// '\' is part of a name.
 String ProgramDirectory(const String& programPath);
 
 // The program entry: the loop's exit code on a normal run, 0 on every

@@ -304,6 +304,7 @@ class LumenoView : public GView {
   LumenoDialogDocumentInfo* DocumentInfoDialog() const { return documentInfoDialog_; }
   LumenoDialogFontInfo* FontInfoDialog() const { return fontInfoDialog_; }
   LumenoDialogSecurityInfo* SecurityInfoDialog() const { return securityInfoDialog_; }
+  FileOpenChooser* OpenChooser() const { return openDialog_; }
 
  protected:
   // Counts the work a hand-over must wait for.

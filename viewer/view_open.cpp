@@ -287,6 +287,11 @@ void LumenoView::LoadRecentFiles() {
   for (int i = 0; app != nullptr && i < kRecentFiles; ++i) {
     String value;
     if (app->ReadRegistryString(RecentFileValueName(i), value) == 0 || value.IsEmpty()) continue;
+    // A file listed twice (values left from an older list) is one entry.
+    bool listed = false;
+    for (auto* node = recentFiles_.FirstNode(); node != recentFiles_.Sentinel(); node = node->next)
+      listed = listed || (node->item != nullptr && StringEquals(*node->item, value) != 0);
+    if (listed) continue;
     auto* entry = new String(value);
     if (entry == nullptr) continue;
     if (recentFiles_.Append(entry) == 0) delete entry;
@@ -298,10 +303,11 @@ void LumenoView::SaveRecentFiles() {
   GApplication* app = GetApplication();
   int i = 0;
   for (auto* node = recentFiles_.FirstNode(); node != recentFiles_.Sentinel(); node = node->next) {
-    if (app != nullptr && node->item != nullptr)
-      app->WriteRegistryString(RecentFileValueName(i), *node->item);
-    ++i;
+    if (app != nullptr && node->item != nullptr && i < kRecentFiles)
+      app->WriteRegistryString(RecentFileValueName(i++), *node->item);
     delete node->item;
   }
   recentFiles_.Clear();
+  // Values past the list would come back as entries at the next start.
+  for (; app != nullptr && i < kRecentFiles; ++i) app->DeleteRegistryValue(RecentFileValueName(i));
 }

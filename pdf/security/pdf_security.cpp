@@ -239,12 +239,14 @@ bool PdfFile::AuthenticateBytes(const std::uint8_t* password, std::int32_t n) {
   if (pass) {
     const std::uint32_t old = permissions_;
     std::uint32_t word;
-    if (userPass) {
+    // Whoever passes the owner test knows the owner password, also when it
+    // is the user's too: owner access.
+    if (ownerPass) {
+      word = (old & kPdfPermHandlerFlags) | kPdfPermAll;
+    } else {
       // The standard reserves the two low bits of /P; they carry this
       // handler's flags.
       word = (old & kPdfPermHandlerFlags) | (params.p & kPdfPermFromP);
-    } else {
-      word = (old & kPdfPermHandlerFlags) | kPdfPermAll;
     }
     if (old == 0) {
       if (!(userPass && empty)) word |= kPdfPermUserPassword;

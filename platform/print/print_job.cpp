@@ -81,15 +81,11 @@ void SetErrnoError(int e) {
 }
 
 std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::string_view folder = path_rule::Folder(path);
+  return folder.empty() ? "." : std::string(folder);
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string NameOf(const std::string& path) { return std::string(path_rule::FileName(path)); }
 
 std::string Utf8(const std::u16string& text) {
   std::string out;

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/system/registry_store.h"
 #include "platform/system/system_state.h"
+#include "platform/win_path.h"
 #include "platform/win_registry.h"
 
 namespace {
@@ -231,6 +233,17 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   if (k == hive.keys.end() || k->second.values.erase(Fold(Text(valueName))) == 0)
     return ERROR_FILE_NOT_FOUND;
   return LONG(SaveHive(state, file, hive));
+}
+
+DWORD RegGetHiveFileW(DWORD units, LPWSTR buffer) {
+  const std::string file = registry_store::FilePath();
+  if (file.empty()) return 0;
+  std::u16string path;
+  utf::PathFromNative(file, &path);
+  if (buffer == nullptr || units < path.size() + 1) return static_cast<DWORD>(path.size() + 1);
+  std::memcpy(buffer, path.data(), path.size() * sizeof(char16_t));
+  buffer[path.size()] = 0;
+  return static_cast<DWORD>(path.size());
 }
 
 namespace platform_system {

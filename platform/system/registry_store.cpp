@@ -219,10 +219,8 @@ DWORD ErrorFromErrno(int error) {
 }
 
 std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+  const std::string_view folder = path_rule::Folder(path);
+  return folder.empty() ? "." : std::string(folder);
 }
 
 // Makes the directory and any missing ones above it, each private to the user.

@@ -45,8 +45,7 @@ std::string ProgramDirectory() {
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
   if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return std::string();
   path.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  return std::string(path_rule::Folder(path));
 }
 
 std::string CurrentDirectory() {

@@ -185,19 +185,15 @@ std::string Absolute(const std::string& path) {
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
-  return folder == "/" ? "/" + name : folder + "/" + name;
+  return path_rule::Join(folder, name);
 }
 
 std::string Parent(const std::string& folder) {
-  std::size_t slash = folder.rfind('/');
-  if (slash == std::string::npos || slash == 0) return "/";
-  return folder.substr(0, slash);
+  const std::string_view parent = path_rule::Folder(folder);
+  return parent.empty() ? "/" : std::string(parent);
 }
 
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string NameOf(const std::string& path) { return std::string(path_rule::FileName(path)); }
 
 std::string Lower(const std::string& s) {
   std::string out = s;
@@ -771,8 +767,7 @@ BOOL Deliver(OPENFILENAMEW* ofn, const std::string& path, std::size_t filter) {
   }
   std::copy(full.begin(), full.end(), ofn->lpstrFile);
   ofn->lpstrFile[full.size()] = 0;
-  const std::size_t slash = full.rfind(u'/');
-  const std::size_t nameStart = slash == std::u16string::npos ? 0 : slash + 1;
+  const std::size_t nameStart = path_rule::NameStart(std::u16string_view(full));
   const std::size_t dot = full.rfind(u'.');
   ofn->nFileOffset = static_cast<WORD>(std::min<std::size_t>(nameStart, 0xFFFF));
   ofn->nFileExtension = static_cast<WORD>(std::min<std::size_t>(

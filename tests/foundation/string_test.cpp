@@ -10,6 +10,7 @@
 #include "foundation/allocator.h"
 #include "foundation/string.h"
 #include "tests/foundation/text_helpers.h"
+#include "tests/support/freed_block_watch.h"
 
 namespace {
 
@@ -259,15 +260,17 @@ TEST_F(StringTest, FileName) {
     const char16_t* path;
     const char* name;
   };
+  // '/' alone separates: a '\' is a character of the name.
   const Case cases[] = {
-      {u"\\dir/sub\\file.pdf", "file.pdf"},
+      {u"\\dir/sub\\file.pdf", "sub\\file.pdf"},
       {u"a/b", "b"},
       {u"plain.pdf", "plain.pdf"},
-      {u"dir\\", ""},
+      {u"dir\\", "dir\\"},
       {u"/", ""},
       {u"", ""},
       {u"c:\\docs/x\\y/z.pdf", "z.pdf"},
-      {u"/a/b\\", ""},
+      {u"/a/b\\", "b\\"},
+      {u"/docs/report\\v2.pdf", "report\\v2.pdf"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.path));
@@ -567,6 +570,77 @@ TEST_F(StringTest, FailedAllocationsLeaveTheStringUsable) {
   // An absurd length is refused without asking the heap.
   EXPECT_FALSE(t.SetLength(String::kMaxLength + 1));
   EXPECT_EQ(U8(t), "keep");
+}
+
+// A secret String clears each block before the heap takes it back: when it
+// grows (the old block), when its buffer is replaced and when it dies. The
+// text is longer than the first buffer of 16 units, so it grows.
+TEST_F(StringTest, SecretStringsClearEveryBlockTheyGiveBack) {
+  const char16_t kSecret[] = u"correct horse battery staple 1234";
+  struct Case {
+    const char* name;
+    void (*run)(String& s, FreedBlockWatch& watch, const char16_t* secret);
+    int given;  // watched blocks given back while the String lives
+  };
+  const Case cases[] = {
+      {"typed a unit at a time",
+       [](String& s, FreedBlockWatch& w, const char16_t* secret) {
+         for (const char16_t* p = secret; *p != 0; ++p) {
+           w.Watch(s.Text());
+           s.InsertChar(*p, s.CharCount());
+         }
+       },
+       2},
+      {"assigned a longer text",
+       [](String& s, FreedBlockWatch& w, const char16_t* secret) {
+         s.AssignWStr(u"short one");
+         w.Watch(s.Text());
+         s.Assign(String(secret, -1, 0));
+       },
+       1},
+      {"its own text inserted",
+       [](String& s, FreedBlockWatch& w, const char16_t* secret) {
+         s.AssignWStr(secret);
+         w.Watch(s.Text());
+         s.InsertWStr(s.Text(), 0);
+         w.Watch(s.Text());
+         s.InsertWStr(s.Text() + 3, 5);
+       },
+       2},
+      {"replaced by a moved String",
+       [](String& s, FreedBlockWatch& w, const char16_t* secret) {
+         s.AssignWStr(secret);
+         w.Watch(s.Text());
+         s = String(u"other", -1, 0);
+         EXPECT_TRUE(s.IsSecret());
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreedBlockWatch watch;
+    {
+      String s;
+      s.SetSecret(true);
+      c.run(s, watch, kSecret);
+      EXPECT_EQ(watch.Seen(), c.given);
+      watch.Watch(s.Text());
+    }
+    EXPECT_EQ(watch.Seen(), c.given + 1) << "the last buffer goes with the String";
+    EXPECT_EQ(watch.Kept(), 0);
+  }
+  // The mark goes with the buffer when the String is moved.
+  FreedBlockWatch watch;
+  {
+    String s;
+    s.SetSecret(true);
+    s.AssignWStr(kSecret);
+    String moved(std::move(s));
+    EXPECT_TRUE(moved.IsSecret());
+    watch.Watch(moved.Text());
+  }
+  EXPECT_EQ(watch.Seen(), 1);
+  EXPECT_EQ(watch.Kept(), 0);
 }
 
 TEST_F(StringTest, HeapObjectsGoThroughTheStringHeap) {

@@ -216,12 +216,15 @@ const Encryption kEncryptions[] = {
     {"no copying or annotations", u"u", u"o", "--extract=n --annotate=n", 0x7FCF, 0xFFFF, true},
     {"nothing allowed", u"u", u"o", "--print=n --modify=n --extract=n --annotate=n", 0x7FC3, 0xFFFF,
      true},
-    // Both passwords empty: no password protects anything.
-    {"both empty", u"", u"", "--modify=n", 0x7FF4, 0x7FF4, false},
-    // The same password for both: the user's permissions.
-    {"one password for both", u"same", u"same", "--print=n", 0x7FF9, 0x7FF9, false},
+    // Whoever passes the owner test has owner access, also with a password
+    // that passes the user test too. Both passwords empty: no password
+    // protects anything, and every reader is the owner.
+    {"both empty", u"", u"", "--modify=n", 0xFFFC, 0xFFFC, false},
+    {"one password for both", u"same", u"same", "--print=n", 0xFFFD, 0xFFFD, false},
+    {"one password, no printing or changes", u"pw", u"pw", "--print=n --modify=n", 0xFFFD, 0xFFFD,
+     false},
     // An empty owner password stands for the user password.
-    {"no owner password", u"u", u"", "--annotate=n", 0x7FDD, 0x7FDD, false},
+    {"no owner password", u"u", u"", "--annotate=n", 0xFFFD, 0xFFFD, false},
     {"a password of 40 characters", u"0123456789abcdefghijklmnopqrstuvwxyzABCD", u"owner", "",
      0x7FFF, 0xFFFF, true},
     {"typographic characters", u"\u20AC\u2022x\u00E9", u"\u0152uvre", "", 0x7FFF, 0xFFFF, true},

@@ -124,6 +124,39 @@ TEST_F(WinFileTest, NamedPipeIsRefusedWithoutBlocking) {
   }
 }
 
+// What a name is, asked without opening it: a pipe is told apart from a
+// folder and a regular file without waiting for a writer.
+TEST_F(WinFileTest, AttributesTellFilesFoldersAndDevicesApart) {
+  Put("a\\b.pdf", "x");
+  fs::create_directory(Native("sub"));
+  fs::create_directory_symlink(Native("sub"), Native("link"));
+  const bool pipe = testsupport::RunCommand("mkfifo '" + Native("pipe") + "'", nullptr) == 0;
+  struct Case {
+    const char* name;
+    std::u16string path;
+    DWORD attributes;
+    DWORD error;
+  } cases[] = {
+      {"regular file", Path("a\\b.pdf"), FILE_ATTRIBUTE_NORMAL, 0},
+      {"folder", Path("sub"), FILE_ATTRIBUTE_DIRECTORY, 0},
+      {"link to a folder", Path("link"), FILE_ATTRIBUTE_DIRECTORY, 0},
+      {"device", u"/dev/null", FILE_ATTRIBUTE_DEVICE, 0},
+      {"pipe", Path("pipe"), pipe ? FILE_ATTRIBUTE_DEVICE : INVALID_FILE_ATTRIBUTES,
+       pipe ? 0 : ERROR_FILE_NOT_FOUND},
+      {"missing", Path("none"), INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+      {"below a file", Path("a\\b.pdf/c"), INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+      {"lone surrogate", Path("a") + u"\xD800", INVALID_FILE_ATTRIBUTES, ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(GetFileAttributesW(c.path.c_str()), c.attributes);
+    if (c.error != 0) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+}
+
 // File names are bytes: UTF-16 names are stored as UTF-8, a name that is not
 // UTF-8 is reached through the units that carry its bytes, and '\\' is a
 // character of the name, not a separator.

@@ -17,6 +17,7 @@
 
 #include "platform/system/registry_store.h"
 #include "platform/system/system_state.h"
+#include "platform/win_path.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -791,6 +792,21 @@ TEST_F(RegistryTest, FilePathFollowsOverrideThenEnvironment) {
   RegCloseKey(key);
   EXPECT_TRUE(fs::exists(dir_ + "/from-env"));
   EXPECT_FALSE(fs::exists(File()));
+
+  // The file's path as the program shows it, for a message that names it;
+  // a name that is not UTF-8 comes as its carried bytes.
+  const std::string latin = dir_ + "/caf\xe9 registry";
+  platform_system::SetRegistryFilePath(latin);
+  std::u16string expected;
+  utf::PathFromNative(latin, &expected);
+  const DWORD need = RegGetHiveFileW(0, nullptr);
+  EXPECT_EQ(need, expected.size() + 1);
+  std::vector<char16_t> small(need - 1, u'#');
+  EXPECT_EQ(RegGetHiveFileW(need - 1, small.data()), need);
+  EXPECT_EQ(small[0], u'#') << "nothing copied";
+  std::vector<char16_t> buffer(need, u'#');
+  EXPECT_EQ(RegGetHiveFileW(need, buffer.data()), need - 1);
+  EXPECT_EQ(std::u16string(buffer.data()), expected);
   platform_system::SetRegistryFilePath(File());
 }
 

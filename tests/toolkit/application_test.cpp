@@ -426,12 +426,15 @@ class UnopenableKeyTest : public ApplicationTest {
 };
 
 TEST_F(UnopenableKeyTest, StartUpGoesOnWithDefaults) {
+  const std::u16string text =
+      u"Can't open key\nThe settings file\n/proc/lumeno-no-such-dir/registry\ncannot be "
+      u"written.\nThe program starts with its default settings and writes nothing there.";
   EXPECT_EQ(App().Init(nullptr), 1);
   ASSERT_EQ(App().SettingsKey(), nullptr);
   ASSERT_EQ(Host().MessageBoxLog().size(), 1u);
-  EXPECT_EQ(Host().MessageBoxLog()[0].text, u"Can't open key");
+  EXPECT_EQ(Host().MessageBoxLog()[0].text, text);
   EXPECT_NE(Host().MessageBoxLog()[0].caption, u"");
-  ExpectMessageBox(u"Can't open key");
+  ExpectMessageBox(text);
   String out;
   EXPECT_EQ(App().WriteRegistryString(Text(u"A"), Text(u"b")), 0);
   EXPECT_EQ(App().ReadRegistryString(Text(u"A"), out), 0);

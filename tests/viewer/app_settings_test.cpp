@@ -58,7 +58,11 @@ TEST_F(AppSettingsTest, NoRegistryGivesTheDefaults) {
   EXPECT_EQ(Flag(SectionFunctionality, KeyEnableSearch), 0);
 }
 
-TEST_F(AppSettingsTest, ValuesAreReadAsTheyStand) {
+// A quality level or memory position from 0 to 4 is taken; anything else
+// (out of range, negative, no number, more than a number, beyond 32 bits)
+// is a value no dialog chose: the default applies, and what is written back
+// at the end is the value used.
+TEST_F(AppSettingsTest, UsableValuesAreTakenAndOthersGiveTheDefault) {
   const struct {
     const char16_t* quality;
     const char16_t* memory;
@@ -69,14 +73,18 @@ TEST_F(AppSettingsTest, ValuesAreReadAsTheyStand) {
       {u"4", u"0", 4, 0, 44},
       {u" +3", u"3", 3, 3, 30},
       {u"1", u"4", 1, 4, 53},
-      // Out of 0..4: nothing applied for the quality; memory 9 works as 4
-      // with 9 in the threshold.
-      {u"7", u"2", 0, 2, 61},
-      {u"2", u"9", 2, 9, 24},
-      // Numbers beyond 32 bits count as absent; what cannot be read is 0.
-      {u"99999999999", u"2", 2, 2, 44},
-      {u"2", u"-99999999999", 2, 2, 44},
-      {u"abc", u"2", 0, 2, 61},
+      {u"0 ", u"1", 0, 1, 59},
+      // Out of 0..4.
+      {u"7", u"9", 2, 2, 44},
+      {u"5", u"-1000", 2, 2, 44},
+      {u"99", u"256", 2, 2, 44},
+      {u"-1", u"-1", 2, 2, 44},
+      // Not a number, or more than one.
+      {u"abc", u"x", 2, 2, 44},
+      {u"3abc", u"1.5", 2, 2, 44},
+      {u"+", u"- 1", 2, 2, 44},
+      // Beyond 32 bits.
+      {u"99999999999", u"-99999999999", 2, 2, 44},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testsupport::Utf8(c.quality) + " / " + testsupport::Utf8(c.memory));
@@ -87,6 +95,13 @@ TEST_F(AppSettingsTest, ValuesAreReadAsTheyStand) {
     EXPECT_EQ(s.qualityLevel, c.qualityLevel);
     EXPECT_EQ(s.memoryLevel, c.memoryLevel);
     EXPECT_EQ(Number(SectionFontSystem, KeyCurveThreshold), c.threshold);
+    // The presets of the levels used, and the dialogs' positions the same.
+    EXPECT_EQ(Number(SectionQuality, KeyImageRotationMode), c.qualityLevel);
+    EXPECT_EQ(Number(SectionQuality, KeyImageSizeLimit), c.memoryLevel);
+    s.WriteAtExit(App());
+    EXPECT_EQ(Read(u"Quality"), std::u16string(1, static_cast<char16_t>(u'0' + c.qualityLevel)));
+    EXPECT_EQ(Read(u"Memory Usage"),
+              std::u16string(1, static_cast<char16_t>(u'0' + c.memoryLevel)));
   }
 }
 
@@ -94,7 +109,7 @@ TEST_F(AppSettingsTest, FlagsTakeAnyNonZeroNumber) {
   const struct {
     const char16_t* value;
     int on;
-  } cases[] = {{u"1", 1}, {u"0", 0}, {u"-5", 1}, {u"x", 0}, {u"", -1}};
+  } cases[] = {{u"1", 1}, {u"0", 0}, {u"-5", 1}, {u" 0 ", 0}, {u"x", -1}, {u"1x", -1}, {u"", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testsupport::Utf8(c.value));
     Put(u"Progress Indicator", c.value);
@@ -104,7 +119,7 @@ TEST_F(AppSettingsTest, FlagsTakeAnyNonZeroNumber) {
     ApplicationSettings s;
     s.ReadIsGoto(App());
     s.ReadAtStart(App());
-    // Absent: indicator and splash on, search and IsGoto off.
+    // Absent, or no number: indicator and splash on, search and IsGoto off.
     EXPECT_EQ(s.progressIndicatorOn != 0, c.on != 0);
     EXPECT_EQ(s.showSplashOn != 0, c.on != 0);
     EXPECT_EQ(s.enableSearchOn != 0, c.on == 1);
@@ -134,13 +149,15 @@ TEST_F(AppSettingsTest, CurveThresholdTable) {
 }
 
 TEST_F(AppSettingsTest, HugeMemoryUsageFromTheRegistry) {
+  // The largest 32-bit number is no position: the default's threshold and
+  // settings, not a threshold at the 32-bit limit.
   Put(u"Quality", u"4");
   Put(u"Memory Usage", u"2147483647");
   ApplicationSettings s;
   s.ReadAtStart(App());
-  EXPECT_EQ(s.memoryLevel, 2147483647);
-  EXPECT_EQ(Number(SectionFontSystem, KeyCurveThreshold), -2147483647 - 1);
-  EXPECT_EQ(Number(SectionSystem, KeyMemDCCopyDivider), 2);
+  EXPECT_EQ(s.memoryLevel, 2);
+  EXPECT_EQ(Number(SectionFontSystem, KeyCurveThreshold), 27);
+  EXPECT_EQ(Number(SectionSystem, KeyMemDCCopyDivider), 4);
 }
 
 TEST_F(AppSettingsTest, QualityPresetTable) {
@@ -187,33 +204,44 @@ TEST_F(AppSettingsTest, QualityPresetTable) {
   }
 }
 
-TEST_F(AppSettingsTest, DraftKeepsAntiAliasingAndUnknownLevelsWriteNothing) {
+TEST_F(AppSettingsTest, DraftKeepsAntiAliasingAndLevelsAreHeldInRange) {
   GlobalSettings.SetInteger(SectionFontSystem, KeyAASize, 7);
   GlobalSettings.SetInteger(SectionFontSystem, KeyAAType, 3);
   settings_.ApplyQualityPreset(0);
   EXPECT_EQ(Number(SectionFontSystem, KeyAASize), 7);
   EXPECT_EQ(Number(SectionFontSystem, KeyAAType), 3);
 
-  GlobalSettings.Clear(SectionQuality, KeyImageShowMode);
-  for (int level : {-1, 5, 7, 2147483647}) {
+  // A level below 0 is Draft, one above 4 Ultra, each with its settings.
+  const struct {
+    int level;
+    int held;
+  } cases[] = {{-1, 0}, {-2147483647 - 1, 0}, {5, 4}, {7, 4}, {2147483647, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    GlobalSettings.Clear(SectionQuality, KeyImageRotationMode);
     settings_.qualityLevel = 3;
-    settings_.ApplyQualityPreset(level);
-    EXPECT_EQ(settings_.qualityLevel, 0) << level;
-    EXPECT_FALSE(Has(SectionQuality, KeyImageShowMode)) << level;
+    settings_.ApplyQualityPreset(c.level);
+    EXPECT_EQ(settings_.qualityLevel, c.held);
+    EXPECT_EQ(Number(SectionQuality, KeyImageRotationMode), c.held);
   }
 }
 
 TEST_F(AppSettingsTest, MemoryPresetTable) {
+  // Positions outside 0..4 are held at the nearer end: the dialog, the
+  // engine and the curve threshold then agree on one position.
   const struct {
     int position;
+    int held;
     int glyphs, edges, sizeLimit, optim, divider;
-  } cases[] = {{0, 0, 0, 0, 0, 16}, {1, 0, 1, 1, 0, 8}, {2, 1, 1, 2, 0, 4},
-               {3, 1, 1, 3, 1, 3},  {4, 1, 1, 4, 1, 2}, {9, 1, 1, 4, 1, 2},
-               {-1, 1, 1, 4, 1, 2}};
+  } cases[] = {{0, 0, 0, 0, 0, 0, 16}, {1, 1, 0, 1, 1, 0, 8}, {2, 2, 1, 1, 2, 0, 4},
+               {3, 3, 1, 1, 3, 1, 3},  {4, 4, 1, 1, 4, 1, 2}, {9, 4, 1, 1, 4, 1, 2},
+               {256, 4, 1, 1, 4, 1, 2}, {-1, 0, 0, 0, 0, 0, 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
+    settings_.qualityLevel = 2;
     settings_.ApplyMemoryPreset(c.position);
-    EXPECT_EQ(settings_.memoryLevel, c.position);
+    EXPECT_EQ(settings_.memoryLevel, c.held);
+    EXPECT_EQ(Number(SectionFontSystem, KeyCurveThreshold), CurveThresholdFor(2, c.held));
     EXPECT_EQ(Flag(SectionFontSystem, KeyCacheGlyphs), c.glyphs);
     EXPECT_EQ(Flag(SectionFontSystem, KeyCacheEdges), c.edges);
     EXPECT_EQ(Number(SectionQuality, KeyImageSizeLimit), c.sizeLimit);

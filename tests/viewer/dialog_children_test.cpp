@@ -17,6 +17,7 @@
 #include "controls/list_box.h"
 #include "controls/slider.h"
 #include "controls/static_text.h"
+#include "tests/support/freed_block_watch.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "toolkit/clipboard.h"
@@ -584,6 +585,56 @@ TEST_F(DialogChildrenTest, PasswordAttempts) {
   EXPECT_TRUE(tried.empty());
   EXPECT_EQ(d->Field()->CharCount(), 0);
   EXPECT_TRUE(emptyWhileChecked);
+  EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
+// A password of 16 characters or more outgrows the field's first buffers.
+// Every block the field's texts leave behind, the copy handed to the check,
+// and the field's last buffers when the dialog goes are cleared before the
+// heap takes them back.
+TEST_F(DialogChildrenTest, PasswordBuffersAreClearedWhenTheyGrowAndGo) {
+  const std::u16string secret = u"0123456789abcdefghij";
+  FreedBlockWatch watch;
+  auto d = Make<LumenoDialogPassword>();
+  PasswordField* field = d->Field();
+  ASSERT_NE(field, nullptr);
+  auto watchField = [&] {
+    watch.Watch(field->TypedText().Text());
+    watch.Watch(field->GetText().Text());
+  };
+  auto type = [&](bool enter) {
+    Host().AddStep([&, enter] {
+      for (char16_t ch : secret) {
+        watchField();
+        Host().Key(0xE5, std::u16string(1, ch));
+        Pump();
+      }
+      EXPECT_EQ(field->CharCount(), static_cast<int>(secret.size()));
+      watchField();
+      Host().Key(enter ? VK_RETURN : VK_ESCAPE);
+    });
+  };
+
+  // Typed and checked: the field's two texts grew once each, and the copy
+  // checked goes when the attempt is over.
+  type(true);
+  EXPECT_TRUE(d->AskPassword(nullptr, [&](const String& p) {
+    watch.Watch(p.Text());
+    return std::u16string(p.Text(), p.CharCount()) == secret;
+  }));
+  EXPECT_GE(watch.Seen(), 3);
+  EXPECT_EQ(watch.Kept(), 0);
+
+  // Typed and left with Esc outside the attempts: the text stays in the
+  // field until the dialog and its field go.
+  const int before = watch.Seen();
+  type(false);
+  EXPECT_EQ(d->ShowModalRestoringFocus(), GDialog::kResultCancel);
+  EXPECT_EQ(field->CharCount(), static_cast<int>(secret.size()));
+  watchField();
+  d.reset();
+  EXPECT_GE(watch.Seen(), before + 2);
+  EXPECT_EQ(watch.Kept(), 0);
   EXPECT_EQ(Host().PendingSteps(), 0u);
 }
 

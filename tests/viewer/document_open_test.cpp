@@ -81,9 +81,21 @@ TEST_F(OpenTest, FailedOpensTable) {
   std::string longPath = dir;
   while (longPath.size() < 5000) longPath += "/" + std::string(200, 'x');
   const std::string unsupported = Utf8Of(kUnsupportedEncryptionText);
-  const std::vector<Row> rows = {
+  // What is there but is no regular file says what it is; a pipe without a
+  // writer is never waited for.
+  const std::string folder = "This is a folder,\nnot a regular file";
+  const std::string device = "This is a pipe or a device,\nnot a regular file";
+  const std::string fifo = dir + "/pipe.pdf";
+  std::filesystem::remove(fifo);
+  const bool haveFifo =
+      testsupport::RunCommand("mkfifo " + testsupport::ShellQuote(fifo), nullptr) == 0;
+  std::filesystem::remove(dir + "/to-pipe.pdf");
+  std::filesystem::create_symlink("pipe.pdf", dir + "/to-pipe.pdf");
+  std::vector<Row> rows = {
       {dir + "/missing.pdf", "No such file", OpenResult::kNoSuchFile, false},
-      {dir, "No such file", OpenResult::kNoSuchFile, false},
+      {dir, folder, OpenResult::kNoSuchFile, false},
+      {dir + "/", folder, OpenResult::kNoSuchFile, false},
+      {"/dev/null", device, OpenResult::kNoSuchFile, false},
       {huge, "This file is 4 GB or larger,\nwhich is not supported", OpenResult::kNoSuchFile,
        false},
       {longPath + "/a.pdf", "The path of this file is too long to be opened.",
@@ -98,6 +110,10 @@ TEST_F(OpenTest, FailedOpensTable) {
        true},
       {"qpdf__encrypted-40-bit-R3.pdf", unsupported, OpenResult::kUnsupportedEncryption, true},
   };
+  if (haveFifo) {
+    rows.push_back({fifo, device, OpenResult::kNoSuchFile, false});
+    rows.push_back({dir + "/to-pipe.pdf", device, OpenResult::kNoSuchFile, false});
+  }
   for (const Row& row : rows) {
     std::string path = row.path;
     if (row.corpus) {

@@ -66,8 +66,11 @@ TEST_F(FileDialogsTest, FolderOfAName) {
     const char* path;
     const char* folder;
   } cases[] = {
-      {"/Docs/a.pdf", "/Docs"},   {"/a.pdf", ""},           {"a.pdf", "a.pdf"},
-      {"\\Docs\\a.pdf", "\\Docs"}, {"/x\\y/z.pdf", "/x\\y"}, {"/x/y\\z.pdf", "/x/y"},
+      // '/' alone separates; a name without a folder, or in the root, leaves
+      // the next dialog to start where the system chooses.
+      {"/Docs/a.pdf", "/Docs"},   {"/a.pdf", ""},           {"a.pdf", ""},
+      {"\\Docs\\a.pdf", ""},       {"/x\\y/z.pdf", "/x\\y"}, {"/x/y\\z.pdf", "/x"},
+      {"/docs/report\\v2.pdf", "/docs"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Utf8Of(FileOpenChooser::FolderOf(Of(c.path))), c.folder) << c.path;

@@ -21,6 +21,7 @@
 #include "device/image_renderer.h"
 #include "fonts/font_manager.h"
 #include "foundation/registry_codec.h"
+#include "pdf/syntax/pdf_file.h"
 #include "platform/win_registry.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
@@ -661,6 +662,39 @@ TEST_F(InfoDialogsTest, OwnerPasswordUnlocksPrintAndSelectText) {
   // Nothing more to unlock: the button rests, so a user password typed
   // later cannot take the owner's access away.
   EXPECT_FALSE(d->TakesPassword());
+}
+
+// One password for user and owner, printing and changes forbidden: typing
+// it passes the owner test, so it gives owner access and everything is
+// allowed, printing included; Security Info has nothing left to unlock.
+TEST_F(InfoDialogsTest, OnePasswordForUserAndOwnerGivesOwnerAccess) {
+  using namespace security_info_rows;
+  if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  const std::string plain = Write("plain.pdf", InfoDocument("<< /Title (Same) >>", false));
+  const std::string path = dir_ + "/same.pdf";
+  ASSERT_EQ(testsupport::RunCommand("qpdf --allow-weak-crypto --encrypt pw pw 40 "
+                                    "--print=n --modify=n -- " +
+                                        testsupport::ShellQuote(plain) + " " +
+                                        testsupport::ShellQuote(path),
+                                    nullptr),
+            0);
+  ASSERT_EQ(OpenWithPassword(path, u"pw"), 1);
+  const PdfFile* file = View()->Controller()->File();
+  ASSERT_NE(file, nullptr);
+  // Everything, flag 1 (a password opens it), no other owner password.
+  EXPECT_EQ(file->Permissions(), 0xFFFDu);
+  Show(&LumenoView::ShowSecurityInfo);
+  LumenoDialogSecurityInfo* d = View()->SecurityInfoDialog();
+  EXPECT_EQ(FieldTexts(d, kCount),
+            (std::vector<std::string>{"Standard", "Yes", "No", "Owner", "Allowed", "Allowed",
+                                      "Allowed", "Allowed"}));
+  EXPECT_FALSE(d->TakesPassword());
+  GPopup* menu = View()->FileMenu();
+  const int print = menu->FindItem(Wide("Print"));
+  ASSERT_GE(print, 0);
+  std::int16_t on = 0;
+  menu->IsItemEnabledAt(print, &on);
+  EXPECT_NE(on, 0);
 }
 
 }  // namespace

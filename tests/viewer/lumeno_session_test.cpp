@@ -898,8 +898,12 @@ TEST_F(SessionTest, SettingsFileSurvivesASession) {
       EXPECT_NE(after.find("\tRecentFile1\t"), std::string::npos) << Values(after);
       EXPECT_EQ(after.find('\r'), std::string::npos) << "written back with LF";
     } else {
-      // One box, no settings read, nothing written.
-      EXPECT_EQ(Lines(ran.out, "box:"), std::vector<std::string>{"box: 5 | Can't open key -> 1"})
+      // One box naming the file, no settings read, nothing written.
+      EXPECT_EQ(Lines(ran.out, "box:"),
+                std::vector<std::string>{"box: 5 | Can't open key\\nThe settings file\\n" +
+                                         registry_ +
+                                         "\\nmay not be read or written.\\nThe program starts "
+                                         "with its default settings and writes nothing there. -> 1"})
           << ran.out;
       EXPECT_NE(ran.out.find("recent=\"" + b + "\""), std::string::npos) << ran.out;
       EXPECT_EQ(after, bytesBefore);

@@ -21,6 +21,7 @@
 #include "foundation/registry_codec.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
+#include "platform/system/system_state.h"
 #include "platform/win_file.h"
 #include "platform/win_registry.h"
 #include "tests/support/test_support.h"
@@ -30,10 +31,12 @@
 #include "tests/viewer/viewer_test_util.h"
 #include "toolkit/scheme.h"
 #include "controls/splash.h"
+#include "viewer/dialogs/info_dialogs.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/dialogs/options_dialogs.h"
 #include "viewer/document_controller.h"
 #include "viewer/engine_start.h"
+#include "viewer/file_dialogs.h"
 #include "viewer/lumeno_app.h"
 #include "viewer/lumeno_view.h"
 #include "viewer/main_window.h"
@@ -731,6 +734,66 @@ TEST_F(ViewerAppTest, RecentFilesKeepFourNewestFirstAcrossARestart) {
   EXPECT_EQ(menu(), recent());
 }
 
+// A '\' is a character of a name: "report\v2.pdf" shows whole in the title,
+// the recent list and the File menu, a bookmark's document and General
+// Info, and the next Open dialog starts in the folder that holds it.
+TEST_F(ViewerAppTest, ABackslashBelongsToTheFileName) {
+  Start();
+  const std::string name = "report\\v2.pdf";
+  // Two pages and an /Info dictionary (General Info shows the file name
+  // with the document's information).
+  viewertest::TestDocument doc;
+  for (int i = 0; i < 2; ++i) doc.pages.push_back({"[0 0 200 150]", kPageContent, ""});
+  doc.extra.push_back("<< /Title (Report) >>");
+  doc.trailerExtra = "/Info " + std::to_string(viewertest::FirstExtraObject(2)) + " 0 R";
+  const std::string path = viewertest::WriteFile(dir_, name, viewertest::BuildPdf(doc));
+  auto choose = [&] {
+    // The folder holds this one file.
+    Host().AddStep([&] { Host().Key(VK_HOME); });
+    Host().AddStep([&] { Host().Key(VK_RETURN); });
+    View()->ShowOpenDialog();
+  };
+  {
+    char16_t old[1024];
+    GetCurrentDirectoryW(1024, old);
+    std::filesystem::current_path(dir_);
+    choose();
+    std::filesystem::current_path(std::u16string(old));
+  }
+  EXPECT_EQ(Title(), "Lumeno2 - " + name);
+  ASSERT_EQ(View()->RecentCount(), 1);
+  EXPECT_EQ(Utf8Of(*View()->RecentAt(0)), path);
+  String shown;
+  View()->RecentAt(0)->FileName(shown);
+  EXPECT_EQ(Utf8Of(shown), name);
+  ASSERT_EQ(View()->FileMenu()->ItemCount(), 4);
+  EXPECT_EQ(Utf8Of(View()->FileMenu()->ItemAt(3)->GetCaption()), name);
+  BookmarkRecord bookmark;
+  View()->MakePositionBookmark(&bookmark);
+  EXPECT_EQ(Utf8Of(bookmark.doc), name);
+  Host().AddStep([&] { Host().Key(VK_ESCAPE); });
+  EXPECT_EQ(View()->ShowDocumentInfo(), 1);
+  EXPECT_EQ(Utf8Of(View()->DocumentInfoDialog()->Field(document_info_rows::kFileName)->GetText()),
+            name);
+
+  // The folder that holds it, not one cut at the '\'; the next dialog,
+  // started elsewhere, opens there.
+  EXPECT_EQ(Utf8Of(View()->OpenChooser()->LastDirectory()), dir_);
+  {
+    char16_t old[1024];
+    GetCurrentDirectoryW(1024, old);
+    std::filesystem::current_path("/");
+    // Opened again, the document starts on its first page.
+    View()->GoTo(2, -1.0, 0);
+    ASSERT_EQ(Controller()->CurrentPage(), 2);
+    choose();
+    EXPECT_EQ(Controller()->CurrentPage(), 1);
+    std::filesystem::current_path(std::u16string(old));
+  }
+  EXPECT_EQ(Title(), "Lumeno2 - " + name);
+  EXPECT_EQ(Host().PendingSteps(), 0u);
+}
+
 TEST_F(ViewerAppTest, SettingsAtStartAndWrittenAtTheEnd) {
   Start();
   ApplicationSettings& s = View()->Settings();
@@ -751,6 +814,144 @@ TEST_F(ViewerAppTest, SettingsAtStartAndWrittenAtTheEnd) {
   EXPECT_EQ(Utf8Of(out), "2");
   App().ReadRegistryString(Wide("Enable Search"), out);
   EXPECT_EQ(Utf8Of(out), "0");
+}
+
+// Values the program cannot use are ignored at the start and never written
+// back: a quality and a memory usage out of range, a flag without a number,
+// and a recent list with a gap and a file twice.
+TEST_F(ViewerAppTest, SettingsTheProgramCannotUseAreNotKept) {
+  const std::string a = Document("a.pdf", 1);
+  const std::string b = Document("b.pdf", 1);
+  PutValue(u"Quality", u"99");
+  PutValue(u"Memory Usage", u"-1000");
+  PutValue(u"Progress Indicator", u"abc");
+  const std::u16string wideA(Wide(a).Text()), wideB(Wide(b).Text());
+  PutValue(u"RecentFile1", wideA.c_str());
+  PutValue(u"RecentFile2", wideA.c_str());
+  PutValue(u"RecentFile3", wideB.c_str());
+  auto recent = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < View()->RecentCount(); ++i) out.push_back(Utf8Of(*View()->RecentAt(i)));
+    return out;
+  };
+  auto value = [&](const char* name) {
+    String out;
+    return App().ReadRegistryString(Wide(name), out) != 0 ? Utf8Of(out) : std::string("(none)");
+  };
+  Start();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first start" : "after a restart");
+    const ApplicationSettings& s = View()->Settings();
+    EXPECT_EQ(s.qualityLevel, 2);
+    EXPECT_EQ(s.memoryLevel, 2);
+    EXPECT_EQ(GlobalSettings.GetNumber(SectionFontSystem, KeyCurveThreshold, -1), 44);
+    EXPECT_NE(s.progressIndicatorOn, 0);
+    EXPECT_EQ(recent(), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(View()->FileMenu()->ItemCount(), 3 + 2);
+    EXPECT_EQ(RunSteps({}), 0);
+    Restart();
+    // Each entry once, from RecentFile0 on, and nothing past the list.
+    EXPECT_EQ(value("Quality"), "2");
+    EXPECT_EQ(value("Memory Usage"), "2");
+    EXPECT_EQ(value("Progress Indicator"), "1");
+    EXPECT_EQ(value("RecentFile0"), a);
+    EXPECT_EQ(value("RecentFile1"), b);
+    EXPECT_EQ(value("RecentFile2"), "(none)");
+    EXPECT_EQ(value("RecentFile3"), "(none)");
+  }
+}
+
+// A settings file that is there but cannot be read (a folder, a pipe, a
+// device, one past the size read) never stops the start: one message names
+// it and says what is wrong, every value takes its default, and the file is
+// never written, not even at the end.
+TEST_F(ViewerAppTest, UnreadableSettingsFileGivesDefaultsAndStaysAsItIs) {
+  namespace fs = std::filesystem;
+  const std::string valid = "K\tHKEY_CURRENT_USER\\Software\\Kestu\\Lumeno2\n";
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* problem;
+    DWORD error;
+  };
+  std::vector<Case> cases = {
+      {"folder", dir_ + "/folder", "is not a regular file.", ERROR_FILE_INVALID},
+      {"device", "/dev/null", "is not a regular file.", ERROR_FILE_INVALID},
+      {"oversized", dir_ + "/oversized", "is larger than 16 MB.", ERROR_FILE_TOO_LARGE},
+  };
+  fs::create_directory(dir_ + "/folder");
+  {
+    // A valid file, all comment lines past its one value.
+    std::string text = valid;
+    const std::string comment = "#" + std::string(1022, 'x') + "\n";
+    while (text.size() <= (std::size_t{16} << 20)) text += comment;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir_ + "/oversized", text));
+  }
+  if (testsupport::RunCommand("mkfifo " + testsupport::ShellQuote(dir_ + "/fifo"), nullptr) == 0)
+    cases.push_back({"fifo", dir_ + "/fifo", "is not a regular file.", ERROR_FILE_INVALID});
+  std::string oversized;
+  ASSERT_TRUE(testsupport::ReadFileBytes(dir_ + "/oversized", &oversized));
+  fs::create_hard_link(dir_ + "/oversized", dir_ + "/witness");
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto type = fs::status(c.path).type();
+    platform_system::SetRegistryFilePath(c.path);
+    const std::size_t boxes = Host().MessageBoxLog().size();
+    ExpectMessageBox(u"Can't open key\nThe settings file\n" + std::u16string(Wide(c.path).Text()) +
+                     u"\n" + std::u16string(Wide(c.problem).Text()) +
+                     u"\nThe program starts with its default settings and writes nothing there.");
+    // A new run of the program, with nothing written before it.
+    delete app_;
+    delete dispatcher_;
+    SetDispatcher(nullptr);
+    SetApplication(nullptr);
+    GScheme::ResetTable();
+    dispatcher_ = new Dispatcher;
+    app_ = new LumenoApp;
+    ASSERT_EQ(App().Init(nullptr), 1);
+    ASSERT_NE(View(), nullptr);
+    CheckMessageBoxes();
+    ASSERT_EQ(Host().MessageBoxLog().size(), boxes + 1);
+    EXPECT_EQ(testsupport::Utf8(Host().MessageBoxLog()[boxes].caption), std::to_string(c.error));
+    const ApplicationSettings& s = View()->Settings();
+    EXPECT_EQ(s.qualityLevel, 2);
+    EXPECT_EQ(s.memoryLevel, 2);
+    EXPECT_EQ(View()->RecentCount(), 0);
+    // A document opened and the settings changed: the end would write them.
+    ASSERT_EQ(Open(Document("doc.pdf", 1)), 1);
+    View()->Settings().qualityLevel = 4;
+    EXPECT_EQ(RunSteps({}), 0);
+    EXPECT_EQ(Host().MessageBoxLog().size(), boxes + 1) << "one message";
+    EXPECT_EQ(fs::status(c.path).type(), type);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_ + "/folder"));
+  std::string after;
+  ASSERT_TRUE(testsupport::ReadFileBytes(dir_ + "/oversized", &after));
+  EXPECT_TRUE(after == oversized);
+  EXPECT_TRUE(fs::equivalent(dir_ + "/oversized", dir_ + "/witness")) << "not replaced";
+}
+
+// A document path naming a folder, a pipe or a device is said to be no
+// regular file, and a pipe is never waited for.
+TEST_F(ViewerAppTest, ADocumentThatIsNoRegularFileIsSaidSo) {
+  Start();
+  std::vector<std::pair<std::string, std::u16string>> cases = {
+      {dir_, u"This is a folder,\nnot a regular file"},
+      {"/dev/null", u"This is a pipe or a device,\nnot a regular file"},
+  };
+  if (testsupport::RunCommand("mkfifo " + testsupport::ShellQuote(dir_ + "/pipe.pdf"), nullptr) == 0)
+    cases.push_back({dir_ + "/pipe.pdf", u"This is a pipe or a device,\nnot a regular file"});
+  for (const auto& [path, text] : cases) {
+    SCOPED_TRACE(path);
+    const std::size_t boxes = Host().MessageBoxLog().size();
+    ExpectMessageBox(text);
+    EXPECT_EQ(Open(path), 0);
+    CheckMessageBoxes();
+    ASSERT_EQ(Host().MessageBoxLog().size(), boxes + 1);
+    EXPECT_EQ(testsupport::Utf8(Host().MessageBoxLog()[boxes].caption), "Cannot open the file");
+    EXPECT_EQ(Title(), "Lumeno2 ");
+  }
 }
 
 TEST_F(ViewerAppTest, OptionsCommands) {
@@ -1148,8 +1349,9 @@ TEST(ViewerEntry, ProgramDirectory) {
     const char16_t* path;
     const char16_t* directory;
   } cases[] = {
-      {u"/usr/bin/lumeno", u"/usr/bin/"}, {u"lumeno", u".\\"},   {u"/lumeno", u".\\"},
-      {u"\\lumeno", u".\\"},              {u"a\\b/c", u"a\\b/"}, {u"a/b\\c", u"a/b\\"},
+      // '/' alone separates: "a/b\c" is the program "b\c" in the folder "a".
+      {u"/usr/bin/lumeno", u"/usr/bin/"}, {u"lumeno", u"./"},    {u"/lumeno", u"/"},
+      {u"\\lumeno", u"./"},               {u"a\\b/c", u"a\\b/"}, {u"a/b\\c", u"a/"},
   };
   for (const auto& c : cases) {
     const String d = ProgramDirectory(String(c.path, -1, 0));

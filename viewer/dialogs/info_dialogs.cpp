@@ -10,6 +10,7 @@
 #include "device/image_renderer.h"
 #include "device/window_gdc.h"
 #include "fonts/font_manager.h"
+#include "foundation/file_path.h"
 #include "pdf/document/pdf_date.h"
 #include "pdf/document/pdf_text_string.h"
 #include "pdf/security/pdf_security.h"
@@ -208,14 +209,7 @@ int LumenoDialogDocumentInfo::Clear() {
 int LumenoDialogDocumentInfo::Fill(PdfDict* info, const String& path) {
   if (info == nullptr) return 1;
   using namespace document_info_rows;
-  if (Field(kFileName) != nullptr) {
-    std::int32_t start = 0;
-    for (std::int32_t i = 0; i < path.CharCount(); ++i)
-      if (path[i] == u'/' || path[i] == u'\\') start = i + 1;
-    String name;
-    path.Mid(name, start, path.CharCount() - start);
-    Field(kFileName)->SetText(name);
-  }
+  if (Field(kFileName) != nullptr) Field(kFileName)->SetText(PathFileName(path));
   struct Entry {
     std::size_t field;
     PdfName* key;

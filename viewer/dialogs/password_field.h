@@ -15,7 +15,7 @@
 // A text that held a secret: overwritten when it goes.
 class SecretText {
  public:
-  SecretText() = default;
+  SecretText() { text_.SetSecret(true); }
   ~SecretText();
   SecretText(const SecretText&) = delete;
   SecretText& operator=(const SecretText&) = delete;
