@@ -340,7 +340,7 @@ TEST_F(CommandSessionTest, TypingReplacesASelectedText) {
                           // Shift+Left twice selects "ox"; Shift alone keeps it.
                           "dialog=\"Find\" field=\"Fox\" selection=1-3",
                           "dialog=\"Find\" field=\"Fox\" selection=1-3",
-                          "highlights=3 selected=\"\" dialog=\"\"",
+                          "highlights=3 selected=\"\" progress=- dialog=\"\"",
                           "field=\"A" + smiley + "B" + clef + "C\"\n",
                           "field=\"X" + smiley + "Y" + clef + "Z\"\n",
                           "|  Comparisons \xC3\xA9@", "|  Title page@",
