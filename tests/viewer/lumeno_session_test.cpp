@@ -182,6 +182,8 @@ TEST_F(SessionTest, SessionsTable) {
   const std::string fixture = Document("fixture.pdf", 3);
   const std::string damaged = viewertest::WriteFile(dir_ + "/docs", "damaged.pdf", "%PDF-1.4\nno\n");
   const std::string huge = Document("huge.pdf", 1, "[0 0 200000 200000]");
+  // The largest page PDF allows: its memory can be asked for, its bitmap not.
+  const std::string largest = Document("largest.pdf", 1, "[0 0 14400 14400]");
   // Pages without a usable box: no area, three numbers, a box that refers to
   // itself. Each shows as US Letter at "1 of 1"; three pages down, the
   // drawing at its foot is in view, and the page number has not moved.
@@ -238,6 +240,10 @@ TEST_F(SessionTest, SessionsTable) {
       {"page too large", huge, "wait 5000\nkey RETURN\nstate\n",
        {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
         "state: title=\"Lumeno2 - huge.pdf\" page=\"1 of 1\"", "exit: 0"},
+       ""},
+      {"largest page", largest, "wait 5000\nkey RETURN\nstate\nview\n",
+       {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
+        "state: title=\"Lumeno2 - largest.pdf\" page=\"1 of 1\"", "content=0x0", "exit: 0"},
        ""},
       {"a box of no area", zeroBox, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot zerobox.png\nstate\n",
        {"state: title=\"Lumeno2 - zerobox.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 current=1/1",
