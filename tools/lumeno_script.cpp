@@ -369,12 +369,6 @@ std::string TreeRows(GCTreeView* tree, bool pdfDocCodes) {
   return out;
 }
 
-// The point at the middle of the visible part, in whole percent of the
-// page's size, as a new bookmark records it.
-int CentrePercent(int offset, int visible, int content) {
-  return content != 0 ? int((std::int64_t(offset + visible / 2) * 100) / content) : 0;
-}
-
 }  // namespace
 
 std::string PaneLine() {
@@ -388,12 +382,11 @@ std::string PaneLine() {
             " toc=" + std::to_string(tabs->IsTabVisible(0) != 0 ? 1 : 0);
   DocumentController* c = view->Controller();
   if (c != nullptr && c->IsOpen() != 0) {
-    const Rect& v = view->Visible();
-    const Rect& content = view->Content();
+    // The place a new bookmark would record.
+    const Point centre = view->SeenCentrePercent();
     line += " at=" + std::to_string(c->CurrentPage()) + "/" +
             std::to_string(int(c->GetZoom() * 100.0 + 0.5)) + "%/" +
-            std::to_string(CentrePercent(v.x, v.width, content.width)) + "," +
-            std::to_string(CentrePercent(v.y, v.height, content.height));
+            std::to_string(centre.x) + "," + std::to_string(centre.y);
   }
   line += " changed=" + std::to_string(view->BookmarksChanged() ? 1 : 0);
   line += " outline=\"" + TreeRows(view->GetOutlineTree(), true) + "\"";
