@@ -70,8 +70,9 @@ int LumenoView::ShowGoToPage() {
 // ---- the view's place ----
 
 void LumenoView::TellScrollPosition() {
-  // Before a document is open the controller has no place to keep.
-  if (controller_ != nullptr && controller_->IsOpen() != 0)
+  // Before a document is open the controller has no place to keep; while a
+  // page renders, the render decides where its page will stand.
+  if (controller_ != nullptr && controller_->IsOpen() != 0 && !controller_->IsRendering())
     controller_->SetScroll(Point(visible_.x, visible_.y));
 }
 
