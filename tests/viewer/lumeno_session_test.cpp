@@ -1423,6 +1423,71 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
   EXPECT_EQ(CountDifferent(Load(dir_ + "/fits_a.png"), Load(dir_ + "/fits_b.png")), 0);
 }
 
+// Font Info and Security Info in landscape, where they are taller than the
+// work area: each is cut to it, below the task bar, and closed by a tap on
+// its close box. Headless with the scripted taps; through SDL under Xvfb
+// with real clicks (xdotool) on the close box while the run holds until the
+// dialog has gone; the pictures are the same.
+TEST_F(XSessionTest, InfoDialogsInLandscapeCloseByTheirBoxThroughX) {
+  const std::string file = Document("info.pdf", 1);
+  // Landscape: Info is the second button of the bottom row; Font Info its
+  // first entry, Security Info its third. Both dialogs are 222 wide and
+  // cut to the 214 pixels of the work area: centred across, at its top.
+  const std::string info = "tap 24 232\n";
+  const std::string fontInfo = info + "key DOWN\nkey RETURN\nwait 300\n";
+  const std::string securityInfo = info + "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\n";
+  const int closeX = 49 + 222 - 1 - 12, closeY = 26 + 1 + 12;
+  const std::string close =
+      "tap " + std::to_string(closeX) + " " + std::to_string(closeY) + "\nwait 300\n";
+  auto body = [&](const std::string& suffix, const std::string& closing) {
+    return "wait 5200\n" + fontInfo + "view\nshot " + dir_ + "/font_info" + suffix + ".png\n" +
+           closing + "view\n" + securityInfo + "view\nshot " + dir_ + "/security_info" + suffix +
+           ".png\n" + closing + "view\n";
+  };
+  const std::string landscape = "LUMENO_SCREEN=320x240";
+  const testsupport::Ran headless =
+      Run(Script("landscape_info_headless", body("_headless", close)), file.c_str(), "", landscape);
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  ExpectInOrder(headless.out, {"dialog=\"Font Info\"", "dialog=\"\"", "dialog=\"Security Info\"",
+                               "dialog=\"\"", "exit: 0"});
+
+  fs::remove(registry_);
+  const std::string out = dir_ + "/landscape_info.out";
+  const std::string script =
+      Script("landscape_info_sdl", body("_sdl", "until 60000 dialog=\"\"\nwait 300\n"));
+  const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" +
+                              Env(script, Sdl() + " " + landscape) + ShellQuote(Program()) + " " +
+                              ShellQuote(file) + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
+                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
+  testsupport::RunCommand(command, nullptr);
+  for (const char* shot : {"font_info_sdl.png", "security_info_sdl.png"}) {
+    SCOPED_TRACE(shot);
+    ASSERT_TRUE(WaitFor(out, shot)) << Read(out);
+    const std::string window = XWindow(*display_);
+    ASSERT_FALSE(window.empty());
+    // The host window shows the screen at twice its size.
+    XInput(*display_, window,
+           "mousemove --window " + window + " " + std::to_string(2 * closeX + 1) + " " +
+               std::to_string(2 * closeY + 1) + " click 1");
+  }
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
+  EXPECT_EQ(Read(out).find("until: timed out"), std::string::npos) << Read(out);
+  ExpectInOrder(Read(out), {"dialog=\"Font Info\"", "dialog=\"\"", "dialog=\"Security Info\"",
+                            "dialog=\"\"", "exit: 0"});
+  for (const char* shot : {"font_info", "security_info"}) {
+    SCOPED_TRACE(shot);
+    const Picture a = Load(dir_ + "/" + shot + "_headless.png");
+    const Picture b = Load(dir_ + "/" + shot + "_sdl.png");
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 240);
+    EXPECT_EQ(CountDifferent(a, b), 0);
+    fs::copy_file(dir_ + "/" + shot + "_sdl.png",
+                  testsupport::PicturePath(std::string("lumeno_xvfb_landscape_") + shot),
+                  fs::copy_options::overwrite_existing);
+  }
+}
+
 // The commands driven by real X input in a viewer started the way a user
 // starts it (scripts/run): the password of an encrypted file, punctuation
 // included, typed into its dialog; a tap on a link; "50%" typed in the zoom
