@@ -131,8 +131,8 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
       return false;
     };
     if (c.verb == "poll") {
-      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer"))
-        return fail("poll state|peer MS");
+      if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer" && c.args[0] != "wheel"))
+        return fail("poll state|peer MS|wheel X Y NOTCHES");
       c.polled = true;
       c.verb = c.args[0];
       c.args.erase(c.args.begin());
@@ -230,9 +230,9 @@ bool SessionBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
   return true;
 }
 
-void SessionBackend::Add(std::function<void()> step, bool polled) {
+void SessionBackend::Add(std::function<void()> step, bool polled, bool input) {
   const std::size_t index = steps_.size();
-  steps_.push_back({std::move(step), polled, false});
+  steps_.push_back({std::move(step), polled, false, input});
   HeadlessBackend::AddStep([this, index] { RunStep(index); });
 }
 
@@ -249,10 +249,15 @@ void SessionBackend::RunStep(std::size_t index) {
 }
 
 void SessionBackend::Poll() {
-  // Polled steps in a row run at one poll: a render may poll only once.
+  // Polled steps in a row run at one poll: a render may poll only once. A
+  // step that gave input ends the row: the program takes that input before
+  // it polls again.
   while (!running_ && !hold_.active && next_ < steps_.size() && steps_[next_].polled &&
-         !steps_[next_].done)
+         !steps_[next_].done) {
+    const bool input = steps_[next_].input;
     RunStep(next_);
+    if (input) break;
+  }
 }
 
 bool SessionBackend::Shot(const std::string& path) {
@@ -488,7 +493,11 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
     } else if (c.verb == "wheel") {
       const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
       const int n = std::atoi(a[2].c_str());
-      host->AddStep([=] { host->Input().Wheel(x, y, n); });
+      auto step = [=] { host->Input().Wheel(x, y, n); };
+      if (c.polled)
+        host->AddPolledInput(step);
+      else
+        host->AddStep(step);
     } else if (c.verb == "wait") {
       const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
       host->AddStep([=] { host->Advance(ms); });

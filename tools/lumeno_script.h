@@ -49,10 +49,12 @@
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
-//   poll state, poll peer MS
-//                           as "state" and "peer", but they also run where
-//                           the program only polls for input (inside long
-//                           work: a render pumping), one after another
+//   poll state, poll peer MS, poll wheel X Y N
+//                           as "state", "peer" and "wheel", but they also run
+//                           where the program only polls for input (inside
+//                           long work: a render pumping), one after another;
+//                           the steps after a polled wheel wait for the next
+//                           poll, when the program has taken the wheel
 //   close                   ends the program as closing the host window does;
 //                           like a host's close it also arrives while the
 //                           program is busy and only polls for input (a
@@ -110,6 +112,9 @@ class ScriptHost {
   // As AddStep, but once the steps before it have run it also runs when the
   // program only polls for input (PeekMessage, as long work does).
   virtual void AddPolledStep(std::function<void()> step) = 0;
+  // A polled step that gives input: the polled steps after it wait for the
+  // next poll, so that they see what the program made of that input.
+  virtual void AddPolledInput(std::function<void()> step) = 0;
   // Taps, keys and the wheel, as the host delivers them.
   virtual winhost::InputFeed& Input() = 0;
   // The clock moves on by ms before the next step.
@@ -135,6 +140,7 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
   void Poll() override;
   void AddStep(std::function<void()> step) override { Add(std::move(step), false); }
   void AddPolledStep(std::function<void()> step) override { Add(std::move(step), true); }
+  void AddPolledInput(std::function<void()> step) override { Add(std::move(step), true, true); }
   winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override { HeadlessBackend::Advance(ms); }
   void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;
@@ -148,10 +154,11 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
     std::function<void()> run;
     bool polled = false;
     bool done = false;
+    bool input = false;
   };
   // Every step is queued with the back end as a stand-in that runs it here,
   // so that a polled step can run early and its stand-in then does nothing.
-  void Add(std::function<void()> step, bool polled);
+  void Add(std::function<void()> step, bool polled, bool input = false);
   void RunStep(std::size_t index);
 
   std::unique_ptr<winhost::InputFeed> feed_;
@@ -193,6 +200,8 @@ class SdlSession : public winhost::Backend, public ScriptHost {
   void AddPolledStep(std::function<void()> step) override {
     steps_.push_back({std::move(step), true});
   }
+  // One polled step runs per poll here anyway.
+  void AddPolledInput(std::function<void()> step) override { AddPolledStep(std::move(step)); }
   winhost::InputFeed& Input() override { return *feed_; }
   void Advance(DWORD ms) override;
   void Hold(std::function<bool()> done, DWORD ms, std::function<void()> timedOut) override;

@@ -755,6 +755,48 @@ TEST_F(SessionTest, HandOverDuringARenderIsOpenedAfterIt) {
   EXPECT_TRUE(Lines(first, "box:").empty()) << first;
 }
 
+// The wheel turned while page 2 renders (at the render's first poll) is
+// dropped with the other input: the page does not move, while the render
+// goes on (the state polled once the render has taken its input) or after
+// it. Turned once the render is done, the same wheel scrolls page 2.
+TEST_F(SessionTest, WheelDuringARenderScrollsNothing) {
+  std::string slow;
+  for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 1000]", kDrawing, kFontResources});
+  doc.pages.push_back({"[0 0 200 1000]", slow, ""});
+  const std::string file =
+      viewertest::WriteFile(dir_ + "/docs", "tall.pdf", viewertest::BuildPdf(doc));
+  const struct {
+    const char* name;
+    std::string script;
+    bool scrolled;
+  } cases[] = {
+      {"during the render", "wait 5200\nctrl NEXT\npoll wheel 100 150 -3\npoll state\n", false},
+      {"after it", "wait 5200\nctrl NEXT\nwheel 100 150 -3\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(registry_);
+    const testsupport::Ran ran =
+        Run(Script("wheel_render", c.script + "wait 300\nstate\nview\n"), file.c_str());
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    const std::vector<std::string> states = Lines(ran.out, "state:");
+    ASSERT_EQ(states.size(), c.scrolled ? 1u : 2u) << ran.out;
+    // The polled state came from inside the render: page 2 being drawn, the
+    // view still on page 1 where it stood.
+    if (!c.scrolled) {
+      EXPECT_NE(states[0].find("current=2/2"), std::string::npos) << states[0];
+      EXPECT_NE(states[0].find("page=\"1 of 2\""), std::string::npos) << states[0];
+      EXPECT_EQ(sessiontest::Field(states[0], "scroll"), "0,0") << ran.out;
+    }
+    const std::string& after = states.back();
+    EXPECT_NE(after.find("page=\"2 of 2\""), std::string::npos) << after;
+    const std::string scroll = sessiontest::Field(after, "scroll");
+    EXPECT_EQ(scroll != "0,0", c.scrolled) << ran.out;
+  }
+}
+
 // ---- the end of a run ----
 
 TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
