@@ -15,6 +15,7 @@ LUMENO_ON_MESSAGE(WM_KEYDOWN, &GCListBox::OnKeyDown)
 LUMENO_ON_MESSAGE(WM_SETFOCUS, &GCListBox::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_PIXELSCROLL, &GCListBox::OnPixelScroll)
 LUMENO_ON_MESSAGE(GM_PAGESCROLL, &GCListBox::OnPageScroll)
+LUMENO_ON_MESSAGE(WM_SIZE, &GCListBox::OnSize)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(GCListBox, kClassNameGCListBox)
 
@@ -158,6 +159,21 @@ int GCListBox::UpdateScrollBar() {
     linesWidth_ += barThickness_;
     barShown_ = 0;
   }
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Size
+
+int GCListBox::OnSize(WPARAM, LPARAM size) {
+  const int width = LOWORD(size), height = HIWORD(size);
+  linesHeight_ = height - linesTop_;
+  linesWidth_ = width - (barShown_ != 0 ? barThickness_ : 0);
+  // Lines that fit now may have needed the bar before, and the other way.
+  UpdateScrollBar();
+  selectionOnly_ = 0;
+  fullRepaint_ = -1;
+  Invalidate(FALSE);
   return 1;
 }
 

@@ -77,6 +77,8 @@ class GCListBox : public GControl {
   virtual int OnKeyDown(WPARAM key, LPARAM data);
   // Tells the parent that it has the focus (GM_CHILDACTIVATED).
   virtual int OnSetFocus(WPARAM wparam, LPARAM lparam);
+  // WM_SIZE: the lines area and the bar follow the new size.
+  virtual int OnSize(WPARAM type, LPARAM size);
   virtual int OnPixelScroll(WPARAM direction, LPARAM pixels);
   virtual int OnPageScroll(WPARAM direction, LPARAM unused);
   // Binds the UI font to the device at 10 points: -1, or 0 without a font.

@@ -56,12 +56,12 @@ struct WaitCursor {
 };
 WaitCursor g_waitCursor;
 
-bool IsInputMessage(UINT message) {
-  return (message >= WM_KEYDOWN && message <= WM_CHAR) || message == WM_MOUSEMOVE ||
-         (message >= WM_LBUTTONDOWN && message <= WM_RBUTTONDBLCLK);
-}
-
 }  // namespace
+
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEMOVE && message <= WM_MOUSEHWHEEL);
+}
 
 GApplication* GetApplication() { return g_application; }
 void SetApplication(GApplication* application) { g_application = application; }

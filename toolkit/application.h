@@ -155,3 +155,9 @@ int ShowWaitCursor();
 int ShowArrowCursor();
 // The simple beep.
 int Beep();
+
+// The user's input: every key message (system keys and dead characters
+// included) and every mouse message (moves, all buttons, both wheels). A
+// pump that keeps the screen alive during long work drops these and handles
+// the rest, so nothing the user does lands in the work half done.
+bool IsInputMessage(UINT message);

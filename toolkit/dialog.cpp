@@ -1,5 +1,7 @@
 #include "toolkit/dialog.h"
 
+#include <algorithm>
+
 #include "toolkit/application.h"
 #include "toolkit/dispatcher.h"
 #include "toolkit/scheme.h"
@@ -45,6 +47,7 @@ GDialog::~GDialog() {
 
 int GDialog::SetCreateParams(const String& title, int x, int y, int width, int height) {
   clientHeight_ = height;
+  designedClient_ = Point(width, height);
   const DWORD style = (flags_ & (kFlagCloseBox | kFlagCloseBoxAlt)) != 0 ? kStyleWithCloseBox
                                                                          : WS_CAPTION;
   const DWORD exStyle = kExStyle | ((flags_ & kFlagOkButton) != 0 ? WS_EX_CAPTIONOKBTN : 0);
@@ -90,8 +93,30 @@ int GDialog::Paint() { return EraseBackground(); }
 // ---------------------------------------------------------------------------
 // Showing and ending
 
+int GDialog::FitInWorkArea() {
+  Rect area;
+  const int found = GetWorkArea(&area);
+  if (found != 1) return found;
+  RECT frame = {0, 0, 0, 0};
+  if (!AdjustWindowRectEx(&frame, style_, FALSE, exStyle_)) return kStatusInvalid;
+  const int frameWidth = frame.right - frame.left;
+  const int frameHeight = frame.bottom - frame.top;
+  const int width = std::max(1, std::min(designedClient_.x, area.width - frameWidth));
+  const int height = std::max(1, std::min(designedClient_.y, area.height - frameHeight));
+  Rect client;
+  if (GetClientRect(&client) != 1) return kStatusInvalid;
+  if (client.width == width && client.height == height) return 1;
+  if (Resize(width + frameWidth, height + frameHeight) != 1) return kStatusInvalid;
+  clientHeight_ = height;
+  return FitChildren(width, height);
+}
+
+int GDialog::FitChildren(int, int) { return 1; }
+
 int GDialog::Show(int flag) {
   if (flag != 0) {
+    const int fitted = FitInWorkArea();
+    if (fitted != 1) return fitted;
     const int centred = CenterInWorkArea();
     if (centred != 1) return centred;
   } else {

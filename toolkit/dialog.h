@@ -55,6 +55,8 @@ class GDialog : public GWindow {
   int Paint() override;
   int IsModalLoopRunning() override { return IsRunning(); }
   int IsModal() override { return modal_; }
+  // Showing fits the dialog into the work area first (FitInWorkArea), then
+  // centres it there.
   int Show(int flag) override;
   int RemoveChild(GWindow* window) override;
   int AddChild(GWindow* window) override;
@@ -76,6 +78,18 @@ class GDialog : public GWindow {
   virtual int ShowModal();
 
   int OnControlActivated(WPARAM wparam, LPARAM control);
+
+  // The designed client size, cut to what the work area leaves beside the
+  // frame, so that the whole dialog, its caption and its caption's boxes
+  // above all, stays on the screen. When that differs from the client size
+  // now, the window takes it and FitChildren places the children. 1, or
+  // the work area's failure.
+  int FitInWorkArea();
+  // The client has become w x h: the designed size, or less where the work
+  // area is smaller. Here nothing moves; 1.
+  virtual int FitChildren(int clientWidth, int clientHeight);
+  // The client size given to the constructor (or SetCreateParams).
+  Point DesignedClientSize() const { return designedClient_; }
 
   // Tab order over the enabled children with tab indices of 0 or more.
   int MinTabIndex();
@@ -112,6 +126,7 @@ class GDialog : public GWindow {
   std::int32_t result_ = kResultNone;
   std::int32_t flags_;
   std::int32_t clientHeight_;
+  Point designedClient_;
   List<GWindow*> children_;
   GWindow* currentControl_ = nullptr;
   GWindow* defaultControl_ = nullptr;

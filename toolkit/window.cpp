@@ -458,8 +458,10 @@ int GWindow::CenterInWorkArea() {
   if (r != 1) return r;
   r = GetWorkArea(&area);
   if (r != 1) return r;
-  const int x = bounds.width > area.width ? 0 : area.x + (area.width - bounds.width) / 2;
-  const int y = bounds.height > area.height ? 0 : area.y + (area.height - bounds.height) / 2;
+  // Larger than the work area: its top left corner at the area's, where the
+  // caption stays clear of the task bar (at 0 it would lie under it).
+  const int x = bounds.width > area.width ? area.x : area.x + (area.width - bounds.width) / 2;
+  const int y = bounds.height > area.height ? area.y : area.y + (area.height - bounds.height) / 2;
   MoveTo(Point(x, y));
   return 1;
 }

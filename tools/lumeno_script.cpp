@@ -135,8 +135,8 @@ bool Parse(const std::string& text, std::vector<Command>* out, std::string* erro
     };
     if (c.verb == "poll") {
       if (c.args.empty() || (c.args[0] != "state" && c.args[0] != "peer" && c.args[0] != "shot" &&
-                             c.args[0] != "until"))
-        return fail("poll state|peer MS|shot FILE.png|until MS TEXT");
+                             c.args[0] != "until" && c.args[0] != "wheel"))
+        return fail("poll state|peer MS|shot FILE.png|until MS TEXT|wheel X Y NOTCHES");
       c.polled = true;
       c.verb = c.args[0];
       c.args.erase(c.args.begin());
@@ -255,7 +255,7 @@ void SessionBackend::RunStep(std::size_t index) {
 
 void SessionBackend::Poll() {
   // Polled steps in a row run at one poll: a render may poll only once. A
-  // step that wants a poll of its own (a shot) ends the row, so that shots in
+  // step that wants a poll of its own (a shot, an input) ends the row, so that shots in
   // a row picture the work as it goes on.
   while (!running_ && !hold_.active && next_ < steps_.size() && steps_[next_].polled &&
          !steps_[next_].done) {
@@ -391,12 +391,6 @@ std::string TreeRows(GCTreeView* tree, bool pdfDocCodes) {
   return out;
 }
 
-// The point at the middle of the visible part, in whole percent of the
-// page's size, as a new bookmark records it.
-int CentrePercent(int offset, int visible, int content) {
-  return content != 0 ? int((std::int64_t(offset + visible / 2) * 100) / content) : 0;
-}
-
 }  // namespace
 
 std::string PaneLine() {
@@ -410,12 +404,11 @@ std::string PaneLine() {
             " toc=" + std::to_string(tabs->IsTabVisible(0) != 0 ? 1 : 0);
   DocumentController* c = view->Controller();
   if (c != nullptr && c->IsOpen() != 0) {
-    const Rect& v = view->Visible();
-    const Rect& content = view->Content();
+    // The place a new bookmark would record.
+    const Point centre = view->SeenCentrePercent();
     line += " at=" + std::to_string(c->CurrentPage()) + "/" +
             std::to_string(int(c->GetZoom() * 100.0 + 0.5)) + "%/" +
-            std::to_string(CentrePercent(v.x, v.width, content.width)) + "," +
-            std::to_string(CentrePercent(v.y, v.height, content.height));
+            std::to_string(centre.x) + "," + std::to_string(centre.y);
   }
   line += " changed=" + std::to_string(view->BookmarksChanged() ? 1 : 0);
   line += " outline=\"" + TreeRows(view->GetOutlineTree(), true) + "\"";
@@ -581,7 +574,11 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
     } else if (c.verb == "wheel") {
       const int x = std::atoi(a[0].c_str()), y = std::atoi(a[1].c_str());
       const int n = std::atoi(a[2].c_str());
-      host->AddStep([=] { host->Input().Wheel(x, y, n); });
+      auto step = [=] { host->Input().Wheel(x, y, n); };
+      if (c.polled)
+        host->AddPolledInput(step);
+      else
+        host->AddStep(step);
     } else if (c.verb == "wait") {
       const DWORD ms = static_cast<DWORD>(std::atol(a[0].c_str()));
       host->AddStep([=] { host->Advance(ms); });

@@ -57,14 +57,15 @@
 //                           until one has handed a file over
 //   resize W H              the main window's new size
 //   quit                    closes the main window
-//   poll state, poll peer MS, poll shot FILE.png, poll until MS TEXT
-//                           as "state", "peer", "shot" and "until", but they
-//                           also run where the program only polls for input
-//                           (inside long work: a render or a print job
-//                           pumping), one after another; each shot at a poll
-//                           of its own, and a polled "until" lets the steps
-//                           after it run only at a poll where the "state" or
-//                           "view" line holds TEXT
+//   poll state, poll peer MS, poll shot FILE.png, poll until MS TEXT, poll wheel X Y N
+//                           as "state", "peer", "shot", "until" and "wheel", but
+//                           they also run where the program only polls for input
+//                           (inside long work: a render or a print job pumping),
+//                           one after another; each shot and each wheel at a
+//                           poll of its own (the steps after a wheel see what
+//                           the program made of it), and a polled "until" lets
+//                           the steps after it run only at a poll where the
+//                           "state" or "view" line holds TEXT
 //   close                   ends the program as closing the host window does;
 //                           like a host's close it also arrives while the
 //                           program is busy and only polls for input (a
@@ -126,6 +127,9 @@ class ScriptHost {
   // then the steps after it wait.
   virtual void AddPolledStep(std::function<void()> step, bool alone = false,
                              std::function<bool()> ready = nullptr) = 0;
+  // A polled step that gives input: the polled steps after it wait for the
+  // next poll, so that they see what the program made of that input.
+  void AddPolledInput(std::function<void()> step) { AddPolledStep(std::move(step), true); }
   // Taps, keys and the wheel, as the host delivers them.
   virtual winhost::InputFeed& Input() = 0;
   // The clock moves on by ms before the next step.

@@ -152,7 +152,8 @@ class DocumentController : public GDocument {
   // equal or is not a number above 0 (which is ignored). Renders nothing.
   int ChangeZoom(double zoom);
   // 1 rendered, 0 no current page, -7 memory was not there (the previous
-  // page and zoom are back).
+  // page and zoom are back, or, with nothing to go back to, nothing is
+  // shown).
   int RenderPage();
   int FollowAction(PdfAction* action);
   int FollowDestination(PdfObject* destination);
@@ -209,6 +210,11 @@ class DocumentController : public GDocument {
   // After a render of a page that failed and restored nothing: the page
   // stays current, unshown, under its number.
   void KeepUnshown(Ref<PdfPage>&& page);
+  // Renders the page just made current, as page `number`. A render that
+  // brought the previous page back puts the page number back too; with no
+  // page to go back to, the attempted page stays, unshown, under `number`.
+  // The render's answer is kept in lastRender_.
+  void ShowCurrentAs(std::int32_t number);
   // Runs the page onto the device, pumping messages from inside; ends early
   // when the program is told to quit.
   RenderOutcome RenderWithProgress(PdfPage& page, GDC* device, const Matrix& matrix);

@@ -37,21 +37,24 @@ int DocumentController::GoToPage(int n, int force) {
     previousPageHeld_ = 0;
     return 0;
   }
+  ShowCurrentAs(n);
+  return 1;
+}
+
+void DocumentController::ShowCurrentAs(std::int32_t number) {
   const std::int32_t before = pageNumber_;
-  pageNumber_ = n;
+  pageNumber_ = number;
   restoredPrevious_ = false;
   Ref<PdfPage> attempted = currentPage_.Copy();
   lastRender_ = RenderPage();
-  if (restoredPrevious_) {
-    // With no page to go back to, the view stays on this one: a document
-    // that has pages is never shown at page 0, from which nothing moves.
-    if (currentPage_ == nullptr) {
-      KeepUnshown(static_cast<Ref<PdfPage>&&>(attempted));
-    } else {
-      pageNumber_ = before;
-    }
+  if (!restoredPrevious_) return;
+  // With no page to go back to, the view stays on this one: a document
+  // that has pages is never shown at page 0, from which nothing moves.
+  if (currentPage_ == nullptr) {
+    KeepUnshown(static_cast<Ref<PdfPage>&&>(attempted));
+  } else {
+    pageNumber_ = before;
   }
-  return 1;
 }
 
 int DocumentController::LastPage() {
@@ -209,24 +212,12 @@ int DocumentController::FollowDestination(PdfObject* object) {
       previousZoom_ = zoom_;
       zoom_ = zoom;
     }
-    const std::int32_t before = pageNumber_;
-    pageNumber_ = targetNumber;
-    restoredPrevious_ = false;
-    Ref<PdfPage> attempted = currentPage_.Copy();
-    lastRender_ = RenderPage();
-    if (restoredPrevious_) {
-      if (currentPage_ == nullptr) {
-        KeepUnshown(static_cast<Ref<PdfPage>&&>(attempted));
-      } else {
-        pageNumber_ = before;
-      }
-    }
+    ShowCurrentAs(targetNumber);
     moved = true;
   } else if (zoomGiven && zoom != zoom_) {
     previousZoom_ = zoom_;
     zoom_ = zoom;
-    restoredPrevious_ = false;
-    lastRender_ = RenderPage();
+    ShowCurrentAs(pageNumber_);
     moved = true;
   }
 

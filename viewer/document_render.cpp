@@ -175,7 +175,9 @@ int DocumentController::RenderPage() {
       RestoreAfterFailure();
       if (secondPass) return kDocumentFailed;
       secondPass = true;
-      if (currentPage_ == nullptr) return 0;
+      // Nothing to go back to (the first page of a document): the page is
+      // not shown, which is a failure the view reports, not "no page".
+      if (currentPage_ == nullptr) return kDocumentFailed;
       k = 0;
       continue;
     }

@@ -425,6 +425,7 @@ int LumenoView::UpdateStatus(std::int16_t checkZoomMenu) {
     if (checkZoomMenu != 0 && zoomMenu_ != nullptr) MarkZoomMenu(percent);
   }
   GScrollView::UpdateLayout();
+  TellScrollPosition();
   if (pageField_ != nullptr) {
     const std::uint32_t n = open ? static_cast<std::uint32_t>(controller_->CurrentPage()) : 0;
     const std::uint32_t count = open ? static_cast<std::uint32_t>(controller_->PageCount()) : 0;

@@ -98,6 +98,11 @@ class LumenoView : public GView {
   int UpdateStatus(std::int16_t checkZoomMenu);
   // The status with the Zoom menu's mark, which lays the page out too.
   int UpdateLayout() override;
+  // Scrolling as the view chain does it. Every scroll, and every layout,
+  // tells the controller where the view stands, so that the next layout
+  // keeps the place the user panned to unless the controller moved it.
+  int ScrollX(int* dx) override;
+  int ScrollY(int* dy) override;
   int OnSelectionChanged(int first, int present);
   // Either tree's entry was activated: in portrait the pane uncovers the
   // page.
@@ -126,6 +131,11 @@ class LumenoView : public GView {
   int FindBookmarkName(const BookmarkRecord& record);
   int RemoveBookmark(BookmarkRecord* record);
   void MakePositionBookmark(BookmarkRecord* out);
+  // The point at the middle of what the user sees of the page, in whole
+  // percent of the page's width and height, as a new bookmark records it.
+  // In portrait the open pane covers the page: what is seen is the page as
+  // it stands without the pane.
+  Point SeenCentrePercent() const;
   // The bookmark followed last from the pane (cleared on every open).
   const BookmarkRecord& CurrentBookmark() const { return currentBookmark_; }
   void SetCurrentBookmark(const BookmarkRecord& record) { currentBookmark_.Assign(record); }
@@ -328,6 +338,8 @@ class LumenoView : public GView {
   GCEdit* MakeField(int x, int y, int width, const char16_t* text, const GCallback& enter);
   template <class Dialog>
   int MakeDialog(Dialog*& field);
+  // The controller is told the scroll offsets the view stands at.
+  void TellScrollPosition();
 
   // Recent files: loading from and saving to the registry, and moving a
   // path to the front.

@@ -2,6 +2,7 @@
 // Add), Rename and Del (the pane's buttons), and following a bookmark from
 // the pane. The list and the tree change together: child i of the root
 // shows record i of the list.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,20 @@ std::int32_t CentrePercent(int offset, int visible, int content) {
 
 }  // namespace
 
+Point LumenoView::SeenCentrePercent() const {
+  Rect seen = visible_;
+  // In portrait the open pane lies over the page and the view under it is
+  // narrowed beside it; the user saw the page as it stands without the pane,
+  // which is also where following the bookmark puts the point (the pane
+  // hides first).
+  if (paneVisible_ != 0 && portraitLayout_ != 0) {
+    seen.width = std::min(content_.width, viewArea_.width + insetX_);
+    seen.x = std::max(0, std::min(visible_.x, content_.width - seen.width));
+  }
+  return Point(CentrePercent(seen.x, seen.width, content_.width),
+               CentrePercent(seen.y, seen.height, content_.height));
+}
+
 int LumenoView::PlaceBookmarkTree() {
   if (bookmarkTree_ == nullptr || sidePane_ == nullptr) return 0;
   GTabPanel* marks = sidePane_->PageOf(1);
@@ -62,8 +77,9 @@ int LumenoView::AddBookmark() {
   auto record = std::make_unique<BookmarkRecord>();
   record->zoom = controller_->GetZoom();
   record->pagenum = controller_->GetPageNumber();
-  record->x = CentrePercent(visible_.x, visible_.width, content_.width);
-  record->y = CentrePercent(visible_.y, visible_.height, content_.height);
+  const Point centre = SeenCentrePercent();
+  record->x = centre.x;
+  record->y = centre.y;
   record->name.Assign(bookmarkDialog_->Name());
   record->doc.Assign(documentName_);
   if (FindBookmarkName(*record) != 0) {

@@ -1,5 +1,6 @@
 // The document view's paging: the four page buttons (and their Ctrl keys),
-// the page field and the Go To Page dialog.
+// the page field and the Go To Page dialog; and the place the view stands
+// at, which the controller keeps.
 #include "controls/edit.h"
 #include "viewer/dialogs/navigation_dialogs.h"
 #include "viewer/document_controller.h"
@@ -64,4 +65,25 @@ int LumenoView::ShowGoToPage() {
   if (page <= 0 || page > count) return 1;
   GoTo(page, zoom, -1);
   return UpdateLayout();
+}
+
+// ---- the view's place ----
+
+void LumenoView::TellScrollPosition() {
+  // Before a document is open the controller has no place to keep; while a
+  // page renders, the render decides where its page will stand.
+  if (controller_ != nullptr && controller_->IsOpen() != 0 && !controller_->IsRendering())
+    controller_->SetScroll(Point(visible_.x, visible_.y));
+}
+
+int LumenoView::ScrollX(int* dx) {
+  const int scrolled = GScrollView::ScrollX(dx);
+  TellScrollPosition();
+  return scrolled;
+}
+
+int LumenoView::ScrollY(int* dy) {
+  const int scrolled = GScrollView::ScrollY(dy);
+  TellScrollPosition();
+  return scrolled;
 }

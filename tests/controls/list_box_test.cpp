@@ -118,6 +118,37 @@ TEST_F(ListBoxTest, ALineShownOnlyInPartAlsoBringsTheBar) {
   EXPECT_TRUE(list->IsBarShown());
 }
 
+// Made smaller or larger (a dialog cut to a short screen), the lines area
+// and the bar follow the new size: nine lines fit 180 pixels, eight 162,
+// where the ninth needs the bar, placed at the new right edge and as tall
+// as the list below its header; back at 180 the bar goes again.
+TEST_F(ListBoxTest, ResizedTheLinesAreaAndTheBarFollow) {
+  GCListBox* list = Make(9);
+  ASSERT_FALSE(list->IsBarShown());
+  const struct {
+    int width, height;
+    int pageLines;
+    bool bar;
+  } sizes[] = {{kW, kH - 18, 8, true}, {kW - 30, kH - 18, 8, true}, {kW, kH, 9, false}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    ASSERT_EQ(list->Move(kX, kY, size.width, size.height), 1);
+    Flush();
+    EXPECT_EQ(list->LinesHeight(), size.height - 18);
+    EXPECT_EQ(list->PageLines(), size.pageLines);
+    EXPECT_EQ(list->IsBarShown(), size.bar);
+    EXPECT_EQ(list->LinesWidth(), size.width - (size.bar ? 16 : 0));
+    if (!size.bar) continue;
+    Rect r, l;
+    ASSERT_EQ(list->ScrollBar()->GetBounds(&r), 1);
+    ASSERT_EQ(list->GetBounds(&l), 1);
+    EXPECT_EQ(r.x - l.x, size.width - 16);
+    EXPECT_EQ(r.y - l.y, 16);
+    EXPECT_EQ(r.height, size.height - 16);
+    EXPECT_EQ(list->ScrollBar()->Page(), size.pageLines);
+  }
+}
+
 TEST_F(ListBoxTest, TapsSelectLinesButNotTheHeaderOrTheBar) {
   GCListBox* list = Make(12);
   ASSERT_TRUE(list->IsBarShown());

@@ -3,6 +3,7 @@
 // start-up checks.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "foundation/registry_codec.h"
@@ -52,6 +53,75 @@ TEST_F(ApplicationTest, PumpDropsInputKeepsPaintAndPostedMessages) {
   // The input is gone for good.
   Flush();
   EXPECT_EQ(w->Count(WM_LBUTTONDOWN), 0);
+}
+
+// One filter for every pump: every key message (system keys and dead
+// characters too) and every mouse message (all buttons, both wheels) is
+// input and is dropped; the messages around those ranges are not and go
+// through. Posted here, so that kinds the back ends never make are covered.
+// Counts every message that reaches it, whatever its maps hold.
+class CountingWindow : public ProbeWindow {
+ public:
+  using ProbeWindow::ProbeWindow;
+  int OnMessage(UINT message, WPARAM wparam, LPARAM lparam) override {
+    ++counts[message];
+    return ProbeWindow::OnMessage(message, wparam, lparam);
+  }
+  std::map<UINT, int> counts;
+};
+
+TEST_F(ApplicationTest, PumpDropsEveryKindOfInput) {
+  const struct {
+    UINT message;
+    bool input;
+  } cases[] = {
+      {WM_KEYDOWN, true},       {WM_KEYUP, true},         {WM_CHAR, true},
+      {WM_DEADCHAR, true},      {WM_SYSKEYDOWN, true},    {WM_SYSKEYUP, true},
+      {WM_SYSCHAR, true},       {WM_SYSDEADCHAR, true},   {WM_KEYLAST, true},
+      {WM_MOUSEMOVE, true},     {WM_LBUTTONDOWN, true},   {WM_LBUTTONUP, true},
+      {WM_LBUTTONDBLCLK, true}, {WM_RBUTTONDOWN, true},   {WM_RBUTTONUP, true},
+      {WM_RBUTTONDBLCLK, true}, {WM_MBUTTONDOWN, true},   {WM_MBUTTONUP, true},
+      {WM_MBUTTONDBLCLK, true}, {WM_MOUSEWHEEL, true},    {WM_XBUTTONDOWN, true},
+      {WM_XBUTTONUP, true},     {WM_XBUTTONDBLCLK, true}, {WM_MOUSEHWHEEL, true},
+      {WM_KEYDOWN - 1, false},  {WM_KEYLAST + 1, false},  {WM_COMMAND, false},
+      {WM_TIMER + 0x10, false}, {WM_MOUSEMOVE - 1, false}, {WM_MOUSEHWHEEL + 1, false},
+      {WM_CAPTURECHANGED, false}, {kPing, false},
+  };
+  CountingWindow w("w", &log_, nullptr, Rect{10, 40, 100, 100});
+  ASSERT_EQ(App().CreateWindow(&w), 1);
+  Flush();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(IsInputMessage(c.message), c.input);
+    const int before = w.counts[c.message];
+    ASSERT_TRUE(PostMessageW(w.Handle(), c.message, 0, 0));
+    EXPECT_EQ(App().PumpMessages(), 1);
+    EXPECT_EQ(w.counts[c.message] - before, c.input ? 0 : 1);
+  }
+  // The wheel and a system key (Alt held) through the host's input, as the
+  // user makes them: dropped, and gone for good.
+  w.SetFocus();
+  Flush();
+  w.counts.clear();
+  Host().Wheel(50, 80, -2);
+  Host().KeyDown(VK_MENU);
+  Host().Key('X', u"x");
+  Host().KeyUp(VK_MENU);
+  EXPECT_EQ(App().PumpMessages(), 1);
+  Flush();
+  int input = 0;
+  for (const auto& [message, n] : w.counts)
+    if (IsInputMessage(message)) input += n;
+  EXPECT_EQ(input, 0);
+  // The same outside the pump reaches the window.
+  Host().Wheel(50, 80, -2);
+  Host().KeyDown(VK_MENU);
+  Host().Key('X', u"x");
+  Host().KeyUp(VK_MENU);
+  Flush();
+  EXPECT_EQ(w.counts[WM_MOUSEWHEEL], 1);
+  EXPECT_GE(w.counts[WM_SYSKEYDOWN], 2);
+  App().DestroyWindow(&w);
 }
 
 TEST_F(ApplicationTest, PumpPassesQuitOn) {

@@ -196,22 +196,27 @@ struct CenterCase {
   int x, y;
 };
 
-TEST_F(WindowTest, CenterInWorkAreaPutsOversizeWindowsAtZero) {
-  // The work area is (0, 26) 240 x 294. A window larger than it goes to 0
-  // in that direction; the platform then keeps a top-level window below the
-  // device's bar, so 0 shows as 26 vertically.
+TEST_F(WindowTest, CenterInWorkAreaPutsOversizeWindowsAtItsCorner) {
+  // The work area is (0, 26) 240 x 294. A window larger than it goes to the
+  // area's left or top edge in that direction, below the device's bar: a
+  // captioned window (which the platform does not keep inside the work
+  // area, as it does popups) as well as a popup.
   const CenterCase cases[] = {
       {100, 100, 70, 123}, {240, 294, 0, 26}, {241, 100, 0, 123},
       {100, 295, 70, 26},  {300, 400, 0, 26}, {1, 1, 119, 172},
   };
-  for (const CenterCase& c : cases) {
-    auto w = Probe("w", nullptr, Rect{5, 30, c.width, c.height});
-    EXPECT_EQ(w->CenterInWorkArea(), 1);
-    Rect b;
-    ASSERT_EQ(w->GetBounds(&b), 1);
-    EXPECT_EQ(b.x, c.x) << c.width << "x" << c.height;
-    EXPECT_EQ(b.y, c.y) << c.width << "x" << c.height;
-    EXPECT_EQ(b.width, c.width);
+  for (DWORD style : {DWORD(WS_POPUP | WS_VISIBLE), DWORD(WS_CAPTION | WS_SYSMENU | WS_VISIBLE)}) {
+    for (const CenterCase& c : cases) {
+      ProbeWindow w("w", &log_, nullptr, Rect{5, 30, c.width, c.height}, style);
+      ASSERT_EQ(App().CreateWindow(&w), 1);
+      EXPECT_EQ(w.CenterInWorkArea(), 1);
+      Rect b;
+      ASSERT_EQ(w.GetBounds(&b), 1);
+      EXPECT_EQ(b.x, c.x) << c.width << "x" << c.height << " style " << style;
+      EXPECT_EQ(b.y, c.y) << c.width << "x" << c.height << " style " << style;
+      EXPECT_EQ(b.width, c.width);
+      App().DestroyWindow(&w);
+    }
   }
   Rect area;
   ASSERT_EQ(GWindow::GetWorkArea(&area), 1);

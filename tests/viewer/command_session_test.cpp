@@ -276,6 +276,23 @@ TEST_F(CommandSessionTest, SessionsTable) {
          1});
   }
   {
+    // The view stays where the user panned it: after a find that finds
+    // nothing, and after Cancel selection (not back where the last find had
+    // put it).
+    const Screen& s = portrait;
+    const std::string clear = "key END\nkey BACK\nkey BACK\nkey BACK\nkey BACK\nkey BACK\n";
+    rows.push_back(
+        {"the view stays put", commands, s,
+         std::string(kStart) + EnableFind(s) + Screen::Drag(150, 200, 100, 150) + "view\n" +
+             "answer OK\n" + s.Tools(kFindEntry) + "type zebra\nkey RETURN\nview\nstate\n" +
+             s.Tools(kFindEntry) + clear + "type fox\nkey RETURN\nview\n" +
+             Screen::Drag(100, 150, 130, 180) + "view\n" + s.Tools(kCancelEntry) + "view\nstate\n",
+         {"visible=50,50,", "box: Lumeno | No occurrences of search item found on page. -> 1",
+          "visible=50,50,", "scroll=50,50", "visible=40,122,", "highlights=3 ",
+          "visible=10,92,", "visible=10,92,", "highlights=0 ", "scroll=10,92", "exit: 0"},
+         1});
+  }
+  {
     // Go To Page: page 0 or one past the count moves nothing; 5 with a zoom
     // without digits keeps the zoom; Cancel moves nothing.
     const Screen& s = portrait;

@@ -6,8 +6,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "controls/element.h"
+#include "controls/list_box.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "viewer/app_settings.h"
@@ -125,6 +128,112 @@ TEST_F(DialogFramesTest, ModalRunsEndByEveryWay) {
   }
   EXPECT_EQ(Host().Deadlocks(), 0);
 }
+
+// Every dialog shown on the screens the viewer runs on: the window inside
+// the work area (below the task bar), its caption there, every child inside
+// its client, and its close box reachable: a tap on it ends the dialog with
+// Cancel. A dialog taller than the work area (Font Info and Security Info
+// in landscape) is cut to it, its children placed again (the Font Info
+// list, filled past its height, keeps its scroll bar inside it); one that
+// fits keeps its designed size.
+struct ScreenCase {
+  const char* name;
+  int width, height;
+};
+
+class DialogsOnScreen : public DialogFramesTest, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  winhost::ScreenConfig Config() override {
+    winhost::ScreenConfig c;
+    c.width = GetParam().width;
+    c.height = GetParam().height;
+    return c;
+  }
+};
+
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::string Text(const Rect& r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
+TEST_P(DialogsOnScreen, EveryDialogFitsTheWorkAreaWithItsCloseBoxReachable) {
+  constexpr int kCaption = 24;  // the platform's caption, below a 1-pixel border
+  Rect area;
+  ASSERT_EQ(GWindow::GetWorkArea(&area), 1);
+  ASSERT_EQ(area, (Rect{0, 26, GetParam().width, GetParam().height - 26}));
+  for (const Maker& m : Makers()) {
+    SCOPED_TRACE(testsupport::Utf8(m.frame->className));
+    std::unique_ptr<GDialog> d(m.make());
+    ASSERT_EQ(App().CreateWindow(d.get()), 1);
+    ASSERT_EQ(d->CreateChildren(), 1);
+    if (m.frame == &dialog_frames::kFontInfo) {
+      GCListBox* list = static_cast<LumenoDialogFontInfo*>(d.get())->List();
+      for (int line = 0; line < 20; ++line)
+        for (int column = 0; column < list->ColumnCount(); ++column)
+          list->AddCell(column, new GTextElement(String(u"Font", -1, 0), App().GetUiFont(), -1));
+    }
+    // Shown twice: the second showing finds the size of the first.
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      Rect bounds, client;
+      std::vector<std::pair<Rect, std::string>> children;
+      bool listBarInside = true;
+      HWND h = d->Handle();
+      Host().AddStep([&, h] {
+        d->GetBounds(&bounds);
+        d->GetClientRect(&client);
+        Point origin(0, 0);
+        d->ClientToScreen(&origin);
+        client.x = origin.x;
+        client.y = origin.y;
+        for (int i = 0; i < d->ChildCount(); ++i) {
+          GWindow* child = d->ChildAt(i);
+          Rect r;
+          child->GetBounds(&r);
+          children.emplace_back(r, testsupport::Utf8(std::u16string(child->Title().Text(),
+                                                                    child->Title().CharCount())));
+        }
+        if (m.frame == &dialog_frames::kFontInfo) {
+          GCListBox* list = static_cast<LumenoDialogFontInfo*>(d.get())->List();
+          Rect listBounds, barBounds;
+          list->GetBounds(&listBounds);
+          listBarInside = list->IsBarShown() && list->ScrollBar()->GetBounds(&barBounds) == 1 &&
+                          Inside(barBounds, listBounds);
+        }
+        // The close box: the caption's last square, at its right end.
+        if ((d->Flags() & 3) != 0) {
+          Host().Tap(bounds.x + bounds.width - 1 - kCaption / 2, bounds.y + 1 + kCaption / 2);
+        } else {
+          Host().Key(VK_ESCAPE);
+        }
+      });
+      EXPECT_EQ(d->ShowModalRestoringFocus(), GDialog::kResultCancel);
+      EXPECT_TRUE(Inside(bounds, area)) << Text(bounds) << " in " << Text(area);
+      const Point designed(m.frame->width, m.frame->height);
+      const bool fits = designed.y + kCaption + 2 <= area.height;
+      EXPECT_EQ(client.width, designed.x);
+      EXPECT_EQ(client.height, fits ? designed.y : area.height - kCaption - 2);
+      for (const auto& [r, title] : children)
+        EXPECT_TRUE(Inside(r, client)) << title << " " << Text(r) << " in " << Text(client);
+      EXPECT_TRUE(listBarInside);
+    }
+  }
+  EXPECT_EQ(Host().Deadlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DialogsOnScreen,
+                         ::testing::Values(ScreenCase{"portrait", 240, 320},
+                                           ScreenCase{"landscape", 320, 240},
+                                           ScreenCase{"tall", 320, 480}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(DialogFramesTest, RecordsAreKeptAndTheirChangedFlagsCleared) {
   LumenoDialogOptionsGeneral general(nullptr);

@@ -13,6 +13,7 @@
 #include "pdf/syntax/pdf_file.h"
 #include "tests/viewer/viewer_test_util.h"
 #include "viewer/document_controller.h"
+#include "viewer/render_memory.h"
 
 using viewertest::TestDocument;
 using viewertest::TestPage;
@@ -590,44 +591,72 @@ TEST_F(OpenTest, PagesWithoutAUsableBoxAreUsLetter) {
   }
 }
 
-// The first page after an open cannot be shown (no bitmap holds it at this
-// zoom) and there is no page to go back to: the view stays on page 1,
-// showing nothing, rather than on page 0 from which nothing moves. The next
-// page shows, and so does page 1 at a zoom that fits.
+// The first page after an open cannot be shown and there is no page to go
+// back to: the render fails (the view says the page is too large), and the
+// view stays on page 1, showing nothing, rather than on page 0 from which
+// nothing moves. The next page shows, and so does page 1 at a zoom that
+// fits. A box no bitmap can have is refused before any memory is freed; a
+// box of the largest size PDF allows (14,400 points) passes the probe, and
+// its bitmap fails after the whole ladder.
 TEST_F(OpenTest, FirstPageThatCannotBeShownStaysCurrent) {
-  TestDocument d;
-  d.pages.push_back(TestPage{"[0 0 100000 100000]", "", ""});
-  d.pages.push_back(TestPage{"[0 0 200 150]", "", ""});
-  DocumentController c;
-  ASSERT_EQ(c.Open(Wide(Fixture("firsttoolarge.pdf", d))), 1);
-  EXPECT_EQ(c.GoToPage(1, 0), 1);
-  EXPECT_EQ(c.LastRenderResult(), -7);
-  EXPECT_EQ(int(backend_.Beeps().size()), 1);
-  EXPECT_EQ(c.CurrentPage(), 1);
-  EXPECT_NE(c.CurrentPageObject(), nullptr);
-  Rect r{1, 1, 1, 1};
-  EXPECT_EQ(c.GetSize(&r, nullptr), 0);
-  EXPECT_EQ(r, Rect());
-  EXPECT_EQ(c.Draw(nullptr, Rect(), Rect()), 0);
-  EXPECT_EQ(c.LinkAt(1, 1), 0);
-  EXPECT_EQ(c.NextPage(), 1);
-  EXPECT_EQ(c.LastRenderResult(), 1);
-  EXPECT_EQ(c.CurrentPage(), 2);
-  ASSERT_EQ(c.GetSize(&r, nullptr), 1);
-  EXPECT_EQ(r, (Rect{0, 0, 200, 150}));
-  // Back to page 1 fails and page 2 stays: there is a page to go back to.
-  EXPECT_EQ(c.PreviousPage(), 1);
-  EXPECT_EQ(c.CurrentPage(), 2);
+  const struct {
+    const char* box;
+    int ladderSteps;
+    int beeps;
+    double fitting;  // a zoom at which page 1 shows
+    Point shown;     // its size there
+  } cases[] = {
+      {"[0 0 100000 100000]", 0, 1, 0.005, Point(500, 500)},
+      {"[0 0 14400 14400]", 5, 1, 0.05, Point(720, 720)},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.box);
+    const std::string file = std::string("firsttoolarge") + std::to_string(&k - cases) + ".pdf";
+    TestDocument d;
+    d.pages.push_back(TestPage{k.box, "", ""});
+    d.pages.push_back(TestPage{"[0 0 200 150]", "", ""});
+    int steps = 0;
+    static int* counter = nullptr;
+    counter = &steps;
+    const render_memory::LadderObserver was =
+        render_memory::SetLadderObserver([](int, int) { ++*counter; });
+    const int beeps = int(backend_.Beeps().size());
+    DocumentController c;
+    ASSERT_EQ(c.Open(Wide(Fixture(file, d))), 1);
+    EXPECT_EQ(c.GoToPage(1, 0), 1);
+    EXPECT_EQ(c.LastRenderResult(), kDocumentFailed);
+    render_memory::SetLadderObserver(was);
+    EXPECT_EQ(steps, k.ladderSteps);
+    EXPECT_EQ(int(backend_.Beeps().size()) - beeps, k.beeps);
+    EXPECT_EQ(c.CurrentPage(), 1);
+    EXPECT_NE(c.CurrentPageObject(), nullptr);
+    Rect r{1, 1, 1, 1};
+    EXPECT_EQ(c.GetSize(&r, nullptr), 0);
+    EXPECT_EQ(r, Rect());
+    EXPECT_EQ(c.Draw(nullptr, Rect(), Rect()), 0);
+    EXPECT_EQ(c.LinkAt(1, 1), 0);
+    // Rendered again in place: the same failure.
+    EXPECT_EQ(c.RenderPage(), kDocumentFailed);
+    EXPECT_EQ(c.CurrentPage(), 1);
+    EXPECT_EQ(c.NextPage(), 1);
+    EXPECT_EQ(c.LastRenderResult(), 1);
+    EXPECT_EQ(c.CurrentPage(), 2);
+    ASSERT_EQ(c.GetSize(&r, nullptr), 1);
+    EXPECT_EQ(r, (Rect{0, 0, 200, 150}));
+    // Back to page 1 fails and page 2 stays: there is a page to go back to.
+    EXPECT_EQ(c.PreviousPage(), 1);
+    EXPECT_EQ(c.CurrentPage(), 2);
 
-  DocumentController again;
-  ASSERT_EQ(again.Open(Wide(Fixture("firsttoolarge.pdf", d))), 1);
-  EXPECT_EQ(again.GoToPage(1, 0), 1);
-  EXPECT_EQ(again.CurrentPage(), 1);
-  again.SetZoom(0.005);
-  EXPECT_EQ(again.Rerender(), 1);
-  EXPECT_EQ(again.CurrentPage(), 1);
-  ASSERT_EQ(again.GetSize(&r, nullptr), 1);
-  EXPECT_EQ(r, (Rect{0, 0, 500, 500}));
+    DocumentController again;
+    ASSERT_EQ(again.Open(Wide(Fixture(file, d))), 1);
+    EXPECT_EQ(again.GoToPage(1, 0), 1);
+    EXPECT_EQ(again.CurrentPage(), 1);
+    again.SetZoom(k.fitting);
+    EXPECT_EQ(again.Rerender(), 1);
+    EXPECT_EQ(again.CurrentPage(), 1);
+    ASSERT_EQ(again.GetSize(&r, nullptr), 1);
+    EXPECT_EQ(r, (Rect{0, 0, k.shown.x, k.shown.y}));
+  }
 }
 
 }  // namespace

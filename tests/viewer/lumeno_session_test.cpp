@@ -182,6 +182,8 @@ TEST_F(SessionTest, SessionsTable) {
   const std::string fixture = Document("fixture.pdf", 3);
   const std::string damaged = viewertest::WriteFile(dir_ + "/docs", "damaged.pdf", "%PDF-1.4\nno\n");
   const std::string huge = Document("huge.pdf", 1, "[0 0 200000 200000]");
+  // The largest page PDF allows: its memory can be asked for, its bitmap not.
+  const std::string largest = Document("largest.pdf", 1, "[0 0 14400 14400]");
   // Pages without a usable box: no area, three numbers, a box that refers to
   // itself. Each shows as US Letter at "1 of 1"; three pages down, the
   // drawing at its foot is in view, and the page number has not moved.
@@ -238,6 +240,10 @@ TEST_F(SessionTest, SessionsTable) {
       {"page too large", huge, "wait 5000\nkey RETURN\nstate\n",
        {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
         "state: title=\"Lumeno2 - huge.pdf\" page=\"1 of 1\"", "exit: 0"},
+       ""},
+      {"largest page", largest, "wait 5000\nkey RETURN\nstate\nview\n",
+       {"box: Lumeno | The page is too large to be shown at this zoom. -> 1",
+        "state: title=\"Lumeno2 - largest.pdf\" page=\"1 of 1\"", "content=0x0", "exit: 0"},
        ""},
       {"a box of no area", zeroBox, "wait 5000\nstate\nkey NEXT\nkey NEXT\nkey NEXT\nshot zerobox.png\nstate\n",
        {"state: title=\"Lumeno2 - zerobox.pdf\" page=\"1 of 1\" zoom=\"100%\" open=1 current=1/1",
@@ -749,6 +755,48 @@ TEST_F(SessionTest, HandOverDuringARenderIsOpenedAfterIt) {
   EXPECT_NE(states[2].find("current=1/3"), std::string::npos) << states[2];
   EXPECT_NE(states[2].find("handovers=1"), std::string::npos) << states[2];
   EXPECT_TRUE(Lines(first, "box:").empty()) << first;
+}
+
+// The wheel turned while page 2 renders (at the render's first poll) is
+// dropped with the other input: the page does not move, while the render
+// goes on (the state polled once the render has taken its input) or after
+// it. Turned once the render is done, the same wheel scrolls page 2.
+TEST_F(SessionTest, WheelDuringARenderScrollsNothing) {
+  std::string slow;
+  for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 1000]", kDrawing, kFontResources});
+  doc.pages.push_back({"[0 0 200 1000]", slow, ""});
+  const std::string file =
+      viewertest::WriteFile(dir_ + "/docs", "tall.pdf", viewertest::BuildPdf(doc));
+  const struct {
+    const char* name;
+    std::string script;
+    bool scrolled;
+  } cases[] = {
+      {"during the render", "wait 5200\nctrl NEXT\npoll wheel 100 150 -3\npoll state\n", false},
+      {"after it", "wait 5200\nctrl NEXT\nwheel 100 150 -3\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(registry_);
+    const testsupport::Ran ran =
+        Run(Script("wheel_render", c.script + "wait 300\nstate\nview\n"), file.c_str());
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    const std::vector<std::string> states = Lines(ran.out, "state:");
+    ASSERT_EQ(states.size(), c.scrolled ? 1u : 2u) << ran.out;
+    // The polled state came from inside the render: page 2 being drawn, the
+    // view still on page 1 where it stood.
+    if (!c.scrolled) {
+      EXPECT_NE(states[0].find("current=2/2"), std::string::npos) << states[0];
+      EXPECT_NE(states[0].find("page=\"1 of 2\""), std::string::npos) << states[0];
+      EXPECT_EQ(sessiontest::Field(states[0], "scroll"), "0,0") << ran.out;
+    }
+    const std::string& after = states.back();
+    EXPECT_NE(after.find("page=\"2 of 2\""), std::string::npos) << after;
+    const std::string scroll = sessiontest::Field(after, "scroll");
+    EXPECT_EQ(scroll != "0,0", c.scrolled) << ran.out;
+  }
 }
 
 // ---- the end of a run ----
@@ -1427,6 +1475,71 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
       small.c_str());
   ASSERT_EQ(fits.status, 0) << fits.out;
   EXPECT_EQ(CountDifferent(Load(dir_ + "/fits_a.png"), Load(dir_ + "/fits_b.png")), 0);
+}
+
+// Font Info and Security Info in landscape, where they are taller than the
+// work area: each is cut to it, below the task bar, and closed by a tap on
+// its close box. Headless with the scripted taps; through SDL under Xvfb
+// with real clicks (xdotool) on the close box while the run holds until the
+// dialog has gone; the pictures are the same.
+TEST_F(XSessionTest, InfoDialogsInLandscapeCloseByTheirBoxThroughX) {
+  const std::string file = Document("info.pdf", 1);
+  // Landscape: Info is the second button of the bottom row; Font Info its
+  // first entry, Security Info its third. Both dialogs are 222 wide and
+  // cut to the 214 pixels of the work area: centred across, at its top.
+  const std::string info = "tap 24 232\n";
+  const std::string fontInfo = info + "key DOWN\nkey RETURN\nwait 300\n";
+  const std::string securityInfo = info + "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\n";
+  const int closeX = 49 + 222 - 1 - 12, closeY = 26 + 1 + 12;
+  const std::string close =
+      "tap " + std::to_string(closeX) + " " + std::to_string(closeY) + "\nwait 300\n";
+  auto body = [&](const std::string& suffix, const std::string& closing) {
+    return "wait 5200\n" + fontInfo + "view\nshot " + dir_ + "/font_info" + suffix + ".png\n" +
+           closing + "view\n" + securityInfo + "view\nshot " + dir_ + "/security_info" + suffix +
+           ".png\n" + closing + "view\n";
+  };
+  const std::string landscape = "LUMENO_SCREEN=320x240";
+  const testsupport::Ran headless =
+      Run(Script("landscape_info_headless", body("_headless", close)), file.c_str(), "", landscape);
+  ASSERT_EQ(headless.status, 0) << headless.out << headless.err;
+  ExpectInOrder(headless.out, {"dialog=\"Font Info\"", "dialog=\"\"", "dialog=\"Security Info\"",
+                               "dialog=\"\"", "exit: 0"});
+
+  fs::remove(registry_);
+  const std::string out = dir_ + "/landscape_info.out";
+  const std::string script =
+      Script("landscape_info_sdl", body("_sdl", "until 60000 dialog=\"\"\nwait 300\n"));
+  const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" +
+                              Env(script, Sdl() + " " + landscape) + ShellQuote(Program()) + " " +
+                              ShellQuote(file) + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
+                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
+  testsupport::RunCommand(command, nullptr);
+  for (const char* shot : {"font_info_sdl.png", "security_info_sdl.png"}) {
+    SCOPED_TRACE(shot);
+    ASSERT_TRUE(WaitFor(out, shot)) << Read(out);
+    const std::string window = XWindow(*display_);
+    ASSERT_FALSE(window.empty());
+    // The host window shows the screen at twice its size.
+    XInput(*display_, window,
+           "mousemove --window " + window + " " + std::to_string(2 * closeX + 1) + " " +
+               std::to_string(2 * closeY + 1) + " click 1");
+  }
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << Read(out);
+  EXPECT_EQ(Read(out).find("until: timed out"), std::string::npos) << Read(out);
+  ExpectInOrder(Read(out), {"dialog=\"Font Info\"", "dialog=\"\"", "dialog=\"Security Info\"",
+                            "dialog=\"\"", "exit: 0"});
+  for (const char* shot : {"font_info", "security_info"}) {
+    SCOPED_TRACE(shot);
+    const Picture a = Load(dir_ + "/" + shot + "_headless.png");
+    const Picture b = Load(dir_ + "/" + shot + "_sdl.png");
+    EXPECT_EQ(a.width, 320);
+    EXPECT_EQ(a.height, 240);
+    EXPECT_EQ(CountDifferent(a, b), 0);
+    fs::copy_file(dir_ + "/" + shot + "_sdl.png",
+                  testsupport::PicturePath(std::string("lumeno_xvfb_landscape_") + shot),
+                  fs::copy_options::overwrite_existing);
+  }
 }
 
 // The commands driven by real X input in a viewer started the way a user

@@ -261,6 +261,50 @@ TEST_F(PanesSessionTest, BookmarkSavedBeforeAKill) {
   ExpectSamePlace(Field(panes[1], "at"), at);
 }
 
+// A bookmark added with the pane open records the middle of what the user
+// sees of the page: in portrait the pane lies over the page, and what was
+// seen is the page without it, the same as before the pane opened; in
+// landscape the page stands narrowed beside the pane. Read back from the
+// file, the stored centre is the one the "pane" line showed.
+TEST_F(PanesSessionTest, BookmarkAddedWithThePaneOpenRecordsTheCentreSeen) {
+  const std::string pdfprobe = testsupport::BuildDir() + "/tools/pdfprobe";
+  if (!fs::exists(pdfprobe)) GTEST_SKIP() << "pdfprobe is not built";
+  for (const Screen& screen : kScreens) {
+    SCOPED_TRACE(screen.name);
+    const std::string docs = dir_ + "/" + screen.name;
+    const std::string file = Document(docs, "seen.pdf");
+    const std::string script = "wait 5200\nctrl NEXT\nctrl NEXT\n" + screen.Zoom150() +
+                               "drag 100 150 60 110 8\nwait 300\npane\n" + screen.TogglePane() +
+                               "pane\n" + Screen::Add() + Name("seen") + "pane\nquit\n";
+    const testsupport::Ran ran = Run(screen, docs + "/registry",
+                                     Script(std::string(screen.name) + "_seen", script), file);
+    ASSERT_EQ(ran.status, 0) << ran.out << ran.err;
+    const std::vector<std::string> panes = Lines(ran.out, "pane:");
+    ASSERT_EQ(panes.size(), 3u) << ran.out;
+    const std::string closed = Field(panes[0], "at"), open = Field(panes[1], "at");
+    EXPECT_EQ(Field(panes[1], "shown"), "1");
+    EXPECT_EQ(closed.substr(0, closed.rfind('/') + 1), "3/150%/");
+    if (screen.Portrait()) {
+      EXPECT_EQ(open, closed);
+    } else {
+      EXPECT_NE(open, closed) << "the page beside the pane is narrower";
+    }
+    EXPECT_EQ(Labels(Field(panes[2], "bookmarks")),
+              (std::vector<std::string>{"*Bookmarks", "  seen"}));
+
+    std::string stored;
+    ASSERT_EQ(testsupport::RunCommand(ShellQuote(pdfprobe) + " " + ShellQuote(file) + " appdata",
+                                      &stored),
+              0);
+    const std::string centre = open.substr(open.rfind('/') + 1);
+    const std::string x = centre.substr(0, centre.find(','));
+    const std::string y = centre.substr(centre.find(',') + 1);
+    EXPECT_NE(stored.find("Bookmarks/0/pagenum = 3\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Bookmarks/0/x = " + x + "\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("Bookmarks/0/y = " + y + "\n"), std::string::npos) << stored;
+  }
+}
+
 // A catalog that holds /Outlines itself is written again by the bookmark
 // save: the root's label (the file name) stays out of it.
 TEST_F(PanesSessionTest, SavedCatalogKeepsTheOutlinesWithoutATitle) {

@@ -5,6 +5,7 @@
 // dialog or an open runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -1043,6 +1044,68 @@ TEST_F(ViewerAppTest, HandOverDuringAnOpenIsOpenedAfterwardsOnce) {
 // poll, after 1,024 operators) follows a quick one. While it renders the
 // view is busy: a hand-over is kept and opened afterwards, and an open that
 // reaches the view all the same is refused without touching what it shows.
+// The mouse wheel turned while a page renders is input like any other: the
+// render's pump drops it, so the half-drawn page does not scroll, and
+// nothing of it is left for afterwards (the wheel's scroll steps would come
+// through the delayed queue once the clock moves on). The same turn outside
+// a render scrolls.
+TEST_F(ViewerAppTest, WheelDuringARenderScrollsNothing) {
+  std::string slow;
+  for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 1000]", kPageContent, ""});
+  doc.pages.push_back({"[0 0 200 1000]", slow, ""});
+  Start(Wide(viewertest::WriteFile(dir_, "tall.pdf", viewertest::BuildPdf(doc))).Text());
+  // How far the page has scrolled when the render ends, before the view
+  // lays the new page out.
+  struct EndSpy : ProgressCallback {
+    LumenoView* view = nullptr;
+    DocumentController* controller = nullptr;
+    int ends = 0;
+    int scrolledAtEnd = 0;
+    bool renderingAtEnd = true;
+    void Begin() override {}
+    void Step(int) override {}
+    void End() override {
+      ++ends;
+      scrolledAtEnd = std::max(scrolledAtEnd, view->Visible().y);
+      renderingAtEnd = renderingAtEnd && controller->IsRendering();
+    }
+  } spy;
+  spy.view = View();
+  spy.controller = Controller();
+  Controller()->SetProgressIndicator(&spy, nullptr);
+  // A point on the page, below the task bar.
+  const int x = 100, y = 150;
+  int afterRender = -1, afterwards = -1, idle = -1, shown = 0;
+  RunSteps({[&] {
+              ASSERT_EQ(View()->Visible().y, 0);
+              ASSERT_TRUE(View()->VerticalBarShown());
+              // Waiting in the queue; the render's first poll pumps.
+              Host().Wheel(x, y, -3);
+              View()->NextPage();
+              afterRender = View()->Visible().y;
+            },
+            [&] { Host().Advance(300); },
+            [&] {
+              afterwards = View()->Visible().y;
+              Host().Wheel(x, y, -3);
+            },
+            [&] { Host().Advance(300); },
+            [&] {
+              idle = View()->Visible().y;
+              shown = Controller()->CurrentPage();
+              View()->ConnectProgress(Controller());
+            }});
+  EXPECT_EQ(shown, 2);
+  EXPECT_GE(spy.ends, 1);
+  EXPECT_TRUE(spy.renderingAtEnd);
+  EXPECT_EQ(spy.scrolledAtEnd, 0);
+  EXPECT_EQ(afterRender, 0);
+  EXPECT_EQ(afterwards, 0);
+  EXPECT_GT(idle, 0);
+}
+
 TEST_F(ViewerAppTest, HandOverAndOpenDuringARender) {
   std::string slow;
   for (int i = 0; i < 1000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";

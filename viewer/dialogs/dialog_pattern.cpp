@@ -1,5 +1,7 @@
 #include "viewer/dialogs/dialog_pattern.h"
 
+#include <algorithm>
+
 #include "controls/button.h"
 #include "controls/checkbox.h"
 #include "controls/edit.h"
@@ -142,6 +144,27 @@ int CreateDialogChildren(GDialog* dialog, std::span<const DialogChild> rows, GWi
       return kStatusInvalid;
     }
     if (!ApplySettings(row, control, dialog)) return kStatusInvalid;
+  }
+  return 1;
+}
+
+int FitDialogChildren(std::span<const DialogChild> rows, GWindow* const* controls,
+                      const Point& designed, const Point& client) {
+  if (controls == nullptr) return 1;
+  const int dw = client.x - designed.x;
+  const int dh = client.y - designed.y;
+  constexpr std::uint32_t kFits = child_mode::kStretchHeight | child_mode::kStretchWidth |
+                                  child_mode::kFollowBottom | child_mode::kFollowRight;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const DialogChild& row = rows[i];
+    GWindow* control = controls[i];
+    if (control == nullptr || (row.modes & kFits) == 0) continue;
+    int x = row.x, y = row.y, w = row.width, h = row.height;
+    if ((row.modes & child_mode::kStretchWidth) != 0) w = std::max(1, w + dw);
+    if ((row.modes & child_mode::kStretchHeight) != 0) h = std::max(1, h + dh);
+    if ((row.modes & child_mode::kFollowRight) != 0) x += dw;
+    if ((row.modes & child_mode::kFollowBottom) != 0) y += dh;
+    control->Move(x, y, w, h);
   }
   return 1;
 }

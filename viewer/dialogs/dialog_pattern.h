@@ -99,6 +99,13 @@ constexpr std::uint32_t kDefault = 1u << 2;
 // Buttons: a click ends the dialog with OK, or with Cancel.
 constexpr std::uint32_t kEndsOk = 1u << 3;
 constexpr std::uint32_t kEndsCancel = 1u << 4;
+// Where the work area leaves the dialog less room than its designed client
+// (a short or narrow screen), the control takes the loss in its own height
+// or width, or moves up or left by it; other controls stay where they are.
+constexpr std::uint32_t kStretchHeight = 1u << 5;
+constexpr std::uint32_t kStretchWidth = 1u << 6;
+constexpr std::uint32_t kFollowBottom = 1u << 7;
+constexpr std::uint32_t kFollowRight = 1u << 8;
 }  // namespace child_mode
 
 struct DialogChild {
@@ -124,6 +131,12 @@ struct DialogChild {
 // could not be, the ones before it staying in the dialog.
 int CreateDialogChildren(GDialog* dialog, std::span<const DialogChild> rows, GWindow** out);
 
+// Places the controls made from the rows for a client of `client` instead
+// of the designed size, by the rows' stretch and follow modes (a control is
+// never made smaller than 1 pixel). 1.
+int FitDialogChildren(std::span<const DialogChild> rows, GWindow* const* controls,
+                      const Point& designed, const Point& client);
+
 // A layout whose children are its table's rows; the behaviour classes reach
 // them by their row index.
 template <std::size_t N>
@@ -142,6 +155,11 @@ class DialogLayout : public GDialog {
   }
   // The dialog owns its children and deletes them with itself.
   int DestroyChildren() override { return 1; }
+  // The children placed for a client cut to the work area.
+  int FitChildren(int clientWidth, int clientHeight) override {
+    return FitDialogChildren(rows_, controls_, DesignedClientSize(),
+                             Point(clientWidth, clientHeight));
+  }
 
   std::span<const DialogChild> Rows() const { return rows_; }
   // Row i's control; null before CreateChildren.

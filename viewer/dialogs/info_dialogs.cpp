@@ -233,8 +233,11 @@ int LumenoDialogDocumentInfo::Fill(PdfDict* info, const String& path) {
 
 // ---- Font Info ----
 
+// On a screen too short for the dialog the list gives up the room: its own
+// scroll bar then reaches the lines that no longer show.
 constinit const DialogChild kFontInfoRows[1] = {
-    {ChildKind::kListBox, 5, 5, 210, 180},
+    {ChildKind::kListBox, 5, 5, 210, 180, nullptr, kAlignDefault, kNoTab,
+     child_mode::kStretchHeight | child_mode::kStretchWidth},
 };
 
 FontInfoLayout::FontInfoLayout(GWindow*) : DialogLayout(dialog_frames::kFontInfo, kFontInfoRows) {}
@@ -410,11 +413,23 @@ constinit const DialogChild kSecurityInfoRows[17] = {
     SecurityField(5),
     SecurityField(6),
     SecurityField(7),
-    {ChildKind::kButton, 55, 160, 110, 25, u"Enter Password", kAlignDefault, 8, kEndsOk},
+    // Stays at the foot of a dialog shortened to the screen.
+    {ChildKind::kButton, 55, 160, 110, 25, u"Enter Password", kAlignDefault, 8,
+     kEndsOk | child_mode::kFollowBottom},
 };
 
 SecurityInfoLayout::SecurityInfoLayout(GWindow*)
     : DialogLayout(dialog_frames::kSecurityInfo, kSecurityInfoRows) {}
+
+int SecurityInfoLayout::FitChildren(int clientWidth, int clientHeight) {
+  DialogLayout::FitChildren(clientWidth, clientHeight);
+  const int lift = std::clamp(DesignedClientSize().y - clientHeight, 0, kMarginGiven);
+  for (std::size_t i = 0; i < security_info_rows::kPasswordButton; ++i) {
+    const DialogChild& row = kSecurityInfoRows[i];
+    if (GWindow* control = ChildOfRow(i)) control->Move(row.x, row.y - lift, row.width, row.height);
+  }
+  return 1;
+}
 
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoDialogSecurityInfo, kSecurityInfoClass)
 

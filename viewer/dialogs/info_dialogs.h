@@ -196,7 +196,14 @@ extern const DialogChild kSecurityInfoRows[17];
 
 class SecurityInfoLayout : public DialogLayout<17> {
  public:
+  // What the rows give of their top margin on a short screen.
+  static constexpr int kMarginGiven = 4;
+
   explicit SecurityInfoLayout(GWindow* owner);
+  // On a screen too short for the dialog the button comes up with its foot,
+  // and the rows give up to kMarginGiven of their top margin so that it
+  // does not touch the last field.
+  int FitChildren(int clientWidth, int clientHeight) override;
 };
 
 class LumenoDialogSecurityInfo : public SecurityInfoLayout {
