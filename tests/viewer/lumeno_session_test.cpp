@@ -124,9 +124,10 @@ class SessionTest : public sessiontest::SessionFixture {
   // program's own process id, so that a signal reaches the program itself;
   // `out`.status then holds the status as the shell tells it (128 + the
   // signal for a run a signal ended).
-  int SpawnProgram(const std::string& script, const char* argument, const std::string& out) {
+  int SpawnProgram(const std::string& script, const char* argument, const std::string& out,
+                   const std::string& extra = "") {
     std::string command =
-        "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script) + ShellQuote(Program());
+        "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, extra) + ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     command += " >" + ShellQuote(out) + " 2>&1 & echo $! >" + ShellQuote(out + ".pid") +
                "; wait $!; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
@@ -945,6 +946,9 @@ TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
   std::string name;
   for (int i = 0; i < 30; ++i) name += "key BACK\n";
   name += "type kept by the close\nkey RETURN\nwait 300\n";
+  // The print dialog offers its file in the home folder.
+  const std::string home = dir_ + "/home";
+  fs::create_directory(home);
   struct Case {
     const char* label;
     const char* signal;
@@ -963,6 +967,10 @@ TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
       {"SIGHUP in a render's pump", "HUP", "slow.pdf",
        "wait 5200\nctrl NEXT\npoll state\npoll peer 60000\n", "state:"},
       {"SIGTERM in a message box", "TERM", "gone.pdf", "state\npeer 60000\n", "state:"},
+      // Every page printed into a file: the slow one's render pumps.
+      {"SIGTERM in a print's pump", "TERM", "slow.pdf",
+       "wait 5200\nctrl P\nwait 300\nkey LEFT\nkey RETURN\npoll state\npoll peer 60000\n",
+       "state:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -971,7 +979,8 @@ TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
     fs::remove(out);
     fs::remove(out + ".status");
     fs::remove(out + ".pid");
-    const int pid = SpawnProgram(Script("signal", c.script), c.argument, out);
+    const int pid =
+        SpawnProgram(Script("signal", c.script), c.argument, out, "HOME=" + ShellQuote(home));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(out, c.ready)) << Read(out);
     Signal(pid, c.signal);
@@ -982,6 +991,8 @@ TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
     EXPECT_NE(ran.find("exit: 0\n"), std::string::npos) << ran;
     // The settings written at the end are there.
     EXPECT_NE(Read(registry_).find("\tQuality\t"), std::string::npos) << Read(registry_);
+    // A print stopped half-way leaves no file behind.
+    EXPECT_TRUE(fs::is_empty(home)) << fs::directory_iterator(home)->path();
   }
   // The bookmark is in the file: the next run lists it.
   const testsupport::Ran next =
@@ -1954,6 +1965,32 @@ TEST_F(XSessionTest, HandOverGivesTheViewerTheKeyboard) {
   EXPECT_EQ(CountDifferent(Load(headless), Load(shot)), 0);
   fs::copy_file(shot, testsupport::PicturePath("lumeno_x_handover_keys"),
                 fs::copy_options::overwrite_existing);
+}
+
+// Through SDL too a termination signal ends the run the ordinary way: the
+// bookmark added is in the file, the exit status 0.
+TEST_F(XSessionTest, SignalEndsAnSdlRunTheOrdinaryWay) {
+  Document("sdl.pdf", 4);
+  testsupport::WriteFileBytes(registry_, NoSplash());
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "key BACK\n";
+  const std::string script = "ctrl NEXT\nwait 300\n" + ColumnTap(3) +
+                             "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\nkey END\n" +
+                             name + "type through sdl\nkey RETURN\nwait 300\nstate\n" +
+                             "until 60000 current=4/4\n";
+  const std::string out = dir_ + "/sdl.out";
+  const int pid = SpawnProgram(Script("sdl", script), "sdl.pdf", out, Sdl());
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(out, "bookmarks=1")) << Read(out);
+  Signal(pid, "TERM");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string ran = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
+  EXPECT_NE(ran.find("exit: 0\n"), std::string::npos) << ran;
+  EXPECT_EQ(ran.find("until: timed out"), std::string::npos) << ran;
+  const testsupport::Ran next = Run(Script("next", ColumnTap(5) + "wait 300\npane\n"), "sdl.pdf");
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_NE(next.out.find("through sdl@"), std::string::npos) << next.out;
 }
 
 // A window manager may give the host window another size than the one it
