@@ -167,11 +167,13 @@ BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, 
 BOOL DeleteFileW(LPCWSTR fileName);
 
 // The user's temporary directory, with a trailing separator. It is private to
-// the user: made on first use with access for the user alone, under $TMPDIR
-// (or /tmp), and refused (0, ERROR_ACCESS_DENIED) when what is there is not a
-// directory of the user's that others cannot reach. Answers the length without
-// the terminator, or, when the buffer is too small, the units needed with the
-// terminator (and writes nothing); 0 on failure.
+// the user: "lumeno-<uid>" made on first use with access for the user alone,
+// under $TMPDIR, else the desktop's runtime folder ($XDG_RUNTIME_DIR), else
+// /tmp. When something else stands at that name (another user's folder, one
+// open to others, a link), a new private folder beside it serves the process
+// instead. Answers the length without the terminator, or, when the buffer is
+// too small, the units needed with the terminator (and writes nothing); 0
+// (ERROR_ACCESS_DENIED) when no private folder can be made.
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);
 
 // The working directory, without a trailing separator (but "/" for the

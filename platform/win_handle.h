@@ -1,11 +1,12 @@
-// Kernel objects behind HANDLE values (open files, file mappings). A handle is
-// the address of a live object; the layer keeps the live ones on a list so that
-// a stale or foreign handle is refused with ERROR_INVALID_HANDLE instead of used.
+// Kernel objects behind HANDLE values (open files, file mappings, mutexes). A
+// handle is the address of a live object; the layer keeps the live ones on a
+// list so that a stale or foreign handle is refused with ERROR_INVALID_HANDLE
+// instead of used.
 #pragma once
 
 #include "platform/win_types.h"
 
-enum class WinObjectKind { File = 1, FileMapping = 2 };
+enum class WinObjectKind { File = 1, FileMapping = 2, Mutex = 3 };
 
 class WinKernelObject {
  public:

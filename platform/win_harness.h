@@ -56,9 +56,9 @@ std::unique_ptr<InputFeed> FeedFor(SdlBackend& backend);
 std::unique_ptr<SdlBackend> StartSdl(const ScreenConfig& config, const SdlOptions& options,
                                      const char* program);
 
-// The host window as the user sees it, scaled down to the virtual screen
-// (`scale` host pixels a screen pixel), written as PNG.
-bool SaveSdlScreen(SdlBackend& backend, int scale, const std::string& path);
+// The host window's picture of the screen as the user sees it, scaled down
+// to the virtual screen, written as PNG.
+bool SaveSdlScreen(SdlBackend& backend, const std::string& path);
 
 // A title strip: the background, then texts at its left, in its middle and
 // at its right, in Tahoma at `pixels`, cut with "..." where they meet.

@@ -185,10 +185,13 @@ std::u16string MainWindowTitle();
 // running copies of the same user whose channel is on; every peer's user is
 // checked on each connection. The window found is a stand-in handle that
 // answers only three calls: SetForegroundWindow (the other copy activates its
-// window and raises its host window), PostMessageW of messages from WM_USER
-// up (delivered with their two numbers into the other copy's queue, to its
-// window of that class) and IsWindow. Off by default, so that tests running
-// side by side never see each other. Stop turns it off.
+// window and raises its host window), SendMessageW of WM_COPYDATA (the bytes
+// reach the other copy's window of that class, which answers while it
+// handles the message; TRUE when it took them) and IsWindow. Nothing can be
+// posted into another copy (PostMessageW answers ERROR_ACCESS_DENIED), and a
+// copy answers no other request, whoever makes it. Off by default, so that
+// tests running side by side never see each other. Stop turns it off.
+// The directory also holds the named mutexes (platform/win_sync.h).
 // `directory` empty: DefaultPeerDirectory(). False when the directory cannot
 // be made private or the socket cannot listen.
 bool EnablePeerChannel(const std::string& directory = std::string());
@@ -197,12 +200,30 @@ bool PeerChannelEnabled();
 // Connections of other copies kept while their requests are not yet whole.
 std::size_t PendingPeerRequests();
 // $LUMENO_PEER_DIR when set, else $XDG_RUNTIME_DIR/lumeno when that directory
-// is the user's, else /tmp/lumeno-<uid>.
+// is the user's and private, else lumeno-<uid> under $TMPDIR or /tmp. When
+// another user has taken that name, a folder per host in the user's cache
+// folder ($XDG_CACHE_HOME or ~/.cache, "lumeno-peers"), which nobody else can
+// take: every copy of the user's comes to the same one.
 std::string DefaultPeerDirectory();
 // Waits up to `timeoutMs` for a request of another copy and answers it; true
 // when one was answered. Message loops answer requests on their own; this
-// serves scripts of the headless back end that wait for another process.
+// serves scripts of the headless back end that wait for another process. A
+// termination signal (CloseOnSignals) ends the wait early.
 bool WaitForPeerRequest(int timeoutMs);
 
+// The close request, as the host's close button makes it: WM_CLOSE posted to
+// the program's main window (its oldest top-level window without an owner),
+// which its close box would lead to; with no main window, WM_QUIT.
+void RequestClose();
+// SIGTERM, SIGINT and SIGHUP (a logout, a closed terminal, kill) become a
+// close request, taken at the next look at the queue in whatever loop runs
+// (a dialog's, a message box's, a pump inside long work), so that the
+// program ends the ordinary way. A second such signal, once the first came,
+// ends the program at once as the signal would have. False when the signals
+// cannot be caught.
+bool CloseOnSignals();
+// Whether CloseOnSignals has been called (the back ends' waits then look at
+// the signals too).
+bool CloseSignalsCaught();
 
 }  // namespace winhost

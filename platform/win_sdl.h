@@ -1,5 +1,6 @@
 // The SDL2 back end of the window system: one host window showing the
-// virtual screen scaled (x2 by default), the mouse as the stylus, host keys
+// virtual screen scaled (x2 by default; fitted to the window when a window
+// manager gives it another size), the mouse as the stylus, host keys
 // as virtual keys with their text, the real clock, the host clipboard and
 // system cursors. SDL itself stays inside platform/.
 #pragma once
@@ -53,6 +54,10 @@ class SdlBackend : public Backend {
   void ScriptMessageBoxAnswer(int answer) { answers_.push_back(answer); }
   // What the host window shows now: width x height pixels 0x00RRGGBB.
   bool Screenshot(std::vector<std::uint32_t>* pixels, int* width, int* height);
+  // Where the screen's picture lies in the host window (and the screenshot):
+  // fitted to the window's size now, centred, with borders around it. Taps
+  // and the pushed input go through the same rectangle.
+  void Picture(int* x, int* y, int* width, int* height) const;
 
  private:
   struct Impl;

@@ -1,54 +1,66 @@
 // The per-user temporary directory behind GetTempPathW. Unlike the shared
 // /tmp, the directory answered is the user's alone, so that files placed there
 // can be neither read nor replaced by other users.
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
+#include "platform/system/private_folder.h"
 #include "platform/win_file.h"
 #include "platform/win_path.h"
 
 namespace {
 
-// A usable directory: really one (not a link to one), the user's, and closed
-// to group and others.
-bool IsPrivateDirectory(const char* path) {
-  struct stat st;
-  if (::lstat(path, &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+// A folder made because the usual name was taken, for this process: the
+// same one on every call, and removed at the end when nothing was left in it.
+struct FreshFolder {
+  std::string usual;  // the name that was taken
+  std::string made;
+};
+
+FreshFolder& Fresh() {
+  static auto* fresh = new FreshFolder;
+  return *fresh;
+}
+
+void RemoveFreshFolder() {
+  if (!Fresh().made.empty()) ::rmdir(Fresh().made.c_str());
+}
+
+// The user's folder under the first base that is set: $TMPDIR, the desktop's
+// runtime folder, or /tmp.
+std::string TemporaryFolder() {
+  std::string base = platform_system::AbsoluteFromEnvironment("TMPDIR");
+  if (base.empty()) base = platform_system::RuntimeFolder();
+  if (base.empty()) base = "/tmp";
+  if (base == "/") base.clear();
+  const std::string usual = base + "/lumeno-" + std::to_string(::geteuid());
+  if (platform_system::UsePrivateFolder(usual)) return usual;
+  FreshFolder& fresh = Fresh();
+  if (fresh.usual == usual && platform_system::UsePrivateFolder(fresh.made)) return fresh.made;
+  const std::string made = platform_system::PrivateFolderOrFresh(usual);
+  if (made.empty()) return made;
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(RemoveFreshFolder); });
+  if (!fresh.made.empty() && fresh.made != made) ::rmdir(fresh.made.c_str());
+  fresh.usual = usual;
+  fresh.made = made;
+  return made;
 }
 
 }  // namespace
 
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer) {
-  const char* base = std::getenv("TMPDIR");
-  if (base == nullptr || base[0] != '/') base = "/tmp";
-  std::size_t baseLength = std::strlen(base);
-  while (baseLength > 1 && base[baseLength - 1] == '/') --baseLength;
-
-  char path[4096];
-  const int n = std::snprintf(path, sizeof path, "%.*s/lumeno-%lu/", static_cast<int>(baseLength),
-                              base, static_cast<unsigned long>(::geteuid()));
-  if (n <= 0 || static_cast<std::size_t>(n) >= sizeof path) {
-    SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    return 0;
-  }
-  path[n - 1] = 0;  // without the separator for the checks
-  if (::mkdir(path, 0700) != 0 && errno != EEXIST) {
-    SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
-    return 0;
-  }
-  if (!IsPrivateDirectory(path)) {
+  const std::string folder = TemporaryFolder();
+  if (folder.empty()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  path[n - 1] = '/';
-
-  char16_t* wide = WinPathFromNative(path);
+  const std::string path = folder + "/";
+  char16_t* wide = WinPathFromNative(path.c_str());
   if (wide == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return 0;

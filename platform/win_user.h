@@ -122,6 +122,7 @@ constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
+constexpr UINT WM_COPYDATA = 0x004A;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
@@ -180,6 +181,15 @@ constexpr WPARAM SIZE_RESTORED = 0;
 
 // WM_SYSCOMMAND.
 constexpr WPARAM SC_CLOSE = 0xF060;
+
+// WM_COPYDATA's lparam: bytes handed to another program's window, which may
+// read them only while it handles the message.
+struct COPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  LPVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
 // Mouse key flags in wparam.
 constexpr WPARAM MK_LBUTTON = 0x0001;

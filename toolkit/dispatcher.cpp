@@ -74,10 +74,13 @@ int GMessageSet::Remove(UINT message) {
 }
 
 int GMessageBlocker::IsAlwaysDelivered(UINT message) {
-  // A second start's hand-over must not be lost while a modal window runs;
-  // its receiver keeps it until the modal work has ended.
+  // A second start's hand-over (its file comes as WM_COPYDATA) must not be
+  // lost while a modal window runs; its receiver keeps it until the modal
+  // work has ended. A close request (WM_CLOSE, as a signal makes it) ends the
+  // program from any loop.
   return message == WM_GETTEXT || message == WM_PAINT || message == WM_ERASEBKGND ||
-                 message == WM_TIMER || message == GM_HANDOVER
+                 message == WM_TIMER || message == GM_HANDOVER || message == WM_COPYDATA ||
+                 message == WM_CLOSE
              ? -1
              : 0;
 }

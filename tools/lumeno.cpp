@@ -16,6 +16,9 @@
 //                   meeting place (both as the platform layer reads them);
 //                   a scripted run without LUMENO_PEER_DIR meets no other
 //                   copy (a private place of its own)
+// SIGTERM, SIGINT and SIGHUP close the viewer as its close box does (the
+// bookmarks are saved, the exit status is the viewer's); a second one while
+// it closes ends it at once.
 // Exit status: the viewer's, 0 when another copy took the file over; 1 for a
 // wrong setting or script; 77 when there is no display.
 #include <cstdio>
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lumeno: LUMENO_SCALE is 1 to 8\n");
     return 1;
   }
+  if (!winhost::CloseOnSignals())
+    std::fprintf(stderr, "lumeno: termination signals will end the viewer at once\n");
   // A scripted run meets only the copies that name the same place: a viewer
   // the user has open neither takes its file nor hands it one.
   std::string peers;
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
     return 77;
   }
   if (scripted) {
-    lumenoscript::SdlSession session(sdl.get(), scale);
+    lumenoscript::SdlSession session(sdl.get());
     winhost::Start(&session, config);
     lumenoscript::Queue(session, commands);
     code = RunViewer(argument, peers);

@@ -89,16 +89,35 @@ LumenoWnd* MainFrame() {
 
 std::string FieldText(GCEdit* field) { return field != nullptr ? Utf8(field->GetText()) : ""; }
 
-// Answers other copies' requests until one has handed a file over (its
-// message waits in the queue) or the time is up.
-bool WaitForHandOver(int ms) {
+// Hand-overs taken so far: opened, waiting to be, or announced by a message
+// in the queue.
+int HandOversTaken() {
+  LumenoWnd* frame = MainFrame();
+  int taken = 0;
+  if (frame != nullptr)
+    taken = frame->HandOversOpened() + static_cast<int>(frame->HandOversWaiting());
+  MSG msg;
+  if (taken == 0 && PeekMessageW(&msg, nullptr, GM_HANDOVER, GM_HANDOVER, PM_NOREMOVE)) taken = 1;
+  return taken;
+}
+
+// Answers other copies' requests until one more file was handed over than
+// the peer steps before have counted (each counts one; one that came before
+// the step counts too), the program is asked to close (a signal), or the
+// time is up: "handover", "closing" or "none".
+const char* WaitForHandOver(int ms) {
+  static int counted = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     MSG msg;
-    if (PeekMessageW(&msg, nullptr, GM_HANDOVER, GM_HANDOVER, PM_NOREMOVE)) return true;
+    if (HandOversTaken() > counted) {
+      ++counted;
+      return "handover";
+    }
+    if (PeekMessageW(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE)) return "closing";
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
+    if (left.count() <= 0) return "none";
     winhost::WaitForPeerRequest(static_cast<int>(left.count() < 50 ? left.count() : 50));
   }
 }
@@ -331,9 +350,7 @@ void SdlSession::MessageBoxAnswered(const winhost::MessageBoxRecord& answered) {
   PrintBox(answered, answered.answer);
 }
 
-bool SdlSession::Shot(const std::string& path) {
-  return winhost::SaveSdlScreen(*sdl_, scale_, path);
-}
+bool SdlSession::Shot(const std::string& path) { return winhost::SaveSdlScreen(*sdl_, path); }
 
 std::string StateLine() {
   const std::u16string title = winhost::MainWindowTitle();
@@ -602,9 +619,7 @@ void Queue(ScriptHost& scriptHost, const std::vector<Command>& commands) {
       }
     } else if (c.verb == "peer") {
       const int ms = std::atoi(a[0].c_str());
-      auto step = [=] {
-        PrintLine(std::string("peer: ") + (WaitForHandOver(ms) ? "handover" : "none"));
-      };
+      auto step = [=] { PrintLine(std::string("peer: ") + WaitForHandOver(ms)); };
       if (c.polled)
         host->AddPolledStep(step);
       else

@@ -54,7 +54,11 @@
 //                           ("*" selected, indented by level, "@X,Y" a screen
 //                           point on the label)
 //   peer MS                 answers other copies for up to MS (real time),
-//                           until one has handed a file over
+//                           until one more file was handed over than the
+//                           peer steps before counted (each step counts
+//                           one, also one that came before it), or a signal
+//                           asks the program to close: "peer: handover",
+//                           "peer: closing" or "peer: none"
 //   resize W H              the main window's new size
 //   quit                    closes the main window
 //   poll state, poll peer MS, poll shot FILE.png, poll until MS TEXT, poll wheel X Y N
@@ -192,8 +196,7 @@ class SessionBackend : public winhost::HeadlessBackend, public ScriptHost {
 // virtual screen). Everything else is the SDL back end's.
 class SdlSession : public winhost::Backend, public ScriptHost {
  public:
-  SdlSession(winhost::SdlBackend* sdl, int scale)
-      : sdl_(sdl), scale_(scale), feed_(winhost::FeedFor(*sdl)) {}
+  explicit SdlSession(winhost::SdlBackend* sdl) : sdl_(sdl), feed_(winhost::FeedFor(*sdl)) {}
 
   DWORD Now() override { return sdl_->Now(); }
   bool Wait(bool hasTimer, DWORD nextTimerDue) override;
@@ -228,7 +231,6 @@ class SdlSession : public winhost::Backend, public ScriptHost {
 
  private:
   winhost::SdlBackend* sdl_;
-  int scale_;
   std::unique_ptr<winhost::InputFeed> feed_;
   struct Step {
     std::function<void()> run;

@@ -3,14 +3,15 @@
 #include <cstdlib>
 
 #include "controls/builtin_image.h"
+#include "controls/splash.h"
 #include "foundation/factory_registry.h"
 #include "foundation/file_path.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
 #include "platform/win_file.h"
 #include "platform/win_gdi.h"
+#include "platform/win_sync.h"
 #include "toolkit/gui_fonts.h"
-#include "controls/splash.h"
 #include "viewer/app_settings.h"
 #include "viewer/engine_start.h"
 #include "viewer/main_window.h"
@@ -22,6 +23,42 @@ namespace {
 
 constexpr DWORD kFirstPathBuffer = 260;
 constexpr DWORD kLongestPath = 32768;
+
+// The lock that lets one start at a time look for a running copy and, when
+// there is none, become it: two starts at once would each find no window.
+constexpr char16_t kRunningCopyLock[] = u"LumenoRunningCopy";
+// How long a start waits for another one to show its window. A start that
+// holds the lock only makes its window, so this is ample; past it the start
+// looks anyway.
+constexpr DWORD kRunningCopyWaitMs = 20000;
+
+// Held from the look for a running copy until this start's window stands
+// (its loop then answers the next start), or the start has handed its file
+// over.
+class RunningCopyLock {
+ public:
+  RunningCopyLock() : handle_(CreateMutexW(nullptr, FALSE, kRunningCopyLock)) {
+    held_ = handle_ != nullptr && WaitForSingleObject(handle_, kRunningCopyWaitMs) == WAIT_OBJECT_0;
+  }
+  ~RunningCopyLock() {
+    if (held_) ReleaseMutex(handle_);
+    if (handle_ != nullptr) CloseHandle(handle_);
+  }
+  RunningCopyLock(const RunningCopyLock&) = delete;
+  RunningCopyLock& operator=(const RunningCopyLock&) = delete;
+
+ private:
+  HANDLE handle_;
+  bool held_ = false;
+};
+
+// Sends the path to the running copy's window with the hand-over mark; the
+// registry value alone would be overwritten by a start that comes at once.
+void SendHandOver(HWND other, const String& path) {
+  COPYDATASTRUCT data = {GM_HANDOVER, static_cast<DWORD>(path.CharCount()) * 2,
+                         const_cast<char16_t*>(path.Text())};
+  SendMessageW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+}
 
 // The file system's separator; a backslash is a character of a name.
 bool IsSeparator(char16_t c) { return c == u'/'; }
@@ -105,6 +142,7 @@ int LumenoApp::Init(HINSTANCE instance) {
   if (frame == nullptr) return kStatusOutOfMemory;
 
   // One running copy: the other's main window is found by its class.
+  RunningCopyLock lock;
   String className;
   frame->GetClassName(className);
   HWND other = FindWindowW(className.Text(), nullptr);
@@ -112,8 +150,9 @@ int LumenoApp::Init(HINSTANCE instance) {
     SetForegroundWindow(other);
     SetActiveWindow(other);
     delete frame;
-    WriteRegistryString(kRegFileNameFromCmdLine, HandOverPath(GetCommandLineFile()));
-    PostMessage(other, GM_HANDOVER, 0, 0);
+    const String path = HandOverPath(GetCommandLineFile());
+    WriteRegistryString(kRegFileNameFromCmdLine, path);
+    SendHandOver(other, path);
     return kStatusInvalid;
   }
 

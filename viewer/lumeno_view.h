@@ -123,6 +123,10 @@ class LumenoView : public GView {
   // The controller's result when the document is not open afterwards, else
   // UpdateLayout's (1).
   int OpenDocument(const String& path);
+  // A file a second start handed over: as OpenDocument, except that a file
+  // that cannot be opened leaves the document shown as it is (its error is
+  // shown all the same). 0 then.
+  int OpenHandedOver(const String& path);
   int ShowOpenDialog();
   int OpenRecentFile(int target, int index);
 

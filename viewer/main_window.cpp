@@ -1,5 +1,8 @@
 #include "viewer/main_window.h"
 
+#include <cstring>
+#include <string>
+
 #include "toolkit/application.h"
 #include "viewer/app_settings.h"
 #include "viewer/document_controller.h"
@@ -13,12 +16,18 @@ constexpr int kViewX = 10;
 constexpr int kViewY = 10;
 constexpr int kViewWidth = 500;
 constexpr int kViewHeight = 200;
+
+// The longest path a second start may send, in bytes.
+constexpr DWORD kMaxHandOverBytes = 2 * 32768;
+// A handler's answer that the platform passes on as TRUE.
+constexpr int kAnswerTrue = 2;
 }  // namespace
 
 LUMENO_BEGIN_MESSAGE_MAP(LumenoWnd, GFrame)
 LUMENO_ON_MESSAGE(WM_SIZE, &LumenoWnd::OnSize)
 LUMENO_ON_MESSAGE(WM_SETFOCUS, &LumenoWnd::OnSetFocus)
 LUMENO_ON_MESSAGE(GM_HANDOVER, &LumenoWnd::OpenCommandLineFile)
+LUMENO_ON_MESSAGE(WM_COPYDATA, &LumenoWnd::OnCopyData)
 LUMENO_END_MESSAGE_MAP()
 LUMENO_DEFINE_WINDOW_CLASS_NAME(LumenoWnd, kLumenoWndClass)
 
@@ -86,13 +95,37 @@ int LumenoWnd::OpenCommandLineFile(WPARAM wparam, LPARAM lparam) {
     }
     return 1;
   }
-  GApplication* app = GetApplication();
-  if (app == nullptr) return 1;
   String path;
-  app->ReadRegistryString(kRegFileNameFromCmdLine, path);
+  if (!handOverPaths_.empty()) {
+    path = std::move(handOverPaths_.front());
+    handOverPaths_.pop_front();
+    // The next one comes in its turn, after this open.
+    if (!handOverPaths_.empty()) PostMessageW(Handle(), GM_HANDOVER, 0, 0);
+  } else {
+    GApplication* app = GetApplication();
+    if (app == nullptr) return 1;
+    app->ReadRegistryString(kRegFileNameFromCmdLine, path);
+  }
   if (path.IsEmpty()) return 1;
   ++handOversOpened_;
   handOverQueued_ = false;
-  view_->OpenDocument(path);
+  view_->OpenHandedOver(path);
   return 1;
+}
+
+int LumenoWnd::OnCopyData(WPARAM, LPARAM lparam) {
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+  if (data == nullptr || data->dwData != GM_HANDOVER || data->cbData % 2 != 0 ||
+      data->cbData > kMaxHandOverBytes || (data->cbData > 0 && data->lpData == nullptr))
+    return 0;
+  // The units (with no terminating zero) are copied out now: the bytes are
+  // the sender's only while this message is handled.
+  const auto units = static_cast<std::size_t>(data->cbData / 2);
+  std::u16string text(units, u'\0');
+  if (units > 0) std::memcpy(text.data(), data->lpData, data->cbData);
+  // A unit 0 would cut the path short: such a path is no file's.
+  if (text.find(u'\0') != std::u16string::npos) return 0;
+  handOverPaths_.push_back(String(text.c_str(), static_cast<int>(units), 0));
+  PostMessageW(Handle(), GM_HANDOVER, 0, 0);
+  return kAnswerTrue;
 }

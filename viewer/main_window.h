@@ -1,14 +1,20 @@
 // LumenoWnd: the viewer's top-level frame. It owns the document view and the
 // document controller, wires them together, installs the Ctrl shortcuts,
 // keeps the view filling its client area, and opens the file a second start
-// of the program hands over (message GM_HANDOVER, the path in the registry
-// value "FileNameFromCMDLine"). A hand-over that comes while the view is
+// of the program hands over. The second start sends its path along
+// (WM_COPYDATA marked GM_HANDOVER), so that two starts at once each deliver
+// their own; the window keeps the paths in order and opens each on a
+// GM_HANDOVER. A GM_HANDOVER with no path kept reads the registry value
+// "FileNameFromCMDLine" instead. A hand-over that comes while the view is
 // busy (a modal dialog, an open, a save, a print, a render) is kept and
-// opened once that has ended.
+// opened once that has ended; one that cannot be opened leaves the document
+// shown.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
+#include "foundation/string.h"
 #include "toolkit/frame.h"
 
 class DocumentController;
@@ -44,8 +50,12 @@ class LumenoWnd : public GFrame {
   // The keyboard given to the frame (by a splash going, a window closing)
   // is the view's; 1.
   virtual int OnSetFocus(WPARAM wparam, LPARAM lparam);
-  // Opens the file in "FileNameFromCMDLine" (nothing when it is empty); 1.
+  // Opens the next path a second start sent, or the file in
+  // "FileNameFromCMDLine" when none was sent (nothing when it is empty); 1.
   virtual int OpenCommandLineFile(WPARAM wparam, LPARAM lparam);
+  // A second start's path (dwData GM_HANDOVER, UTF-16 units): kept, and a
+  // GM_HANDOVER posted to open it. Answers TRUE to the sender when taken.
+  virtual int OnCopyData(WPARAM wparam, LPARAM lparam);
 
   LumenoView* View() const { return view_; }
   DocumentController* Controller() const { return controller_; }
@@ -53,10 +63,13 @@ class LumenoWnd : public GFrame {
   bool HandOverKept() const { return handOverQueued_; }
   // Hand-overs opened so far (for tests and the session log).
   int HandOversOpened() const { return handOversOpened_; }
+  // Paths sent by second starts and not yet opened.
+  std::size_t HandOversWaiting() const { return handOverPaths_.size(); }
 
  protected:
   DocumentController* controller_ = nullptr;  // owned
   LumenoView* view_ = nullptr;                // owned
   bool handOverQueued_ = false;
   int handOversOpened_ = 0;
+  std::deque<String> handOverPaths_;
 };

@@ -146,6 +146,21 @@ int LumenoView::OpenDocument(const String& path) {
   return UpdateLayout();
 }
 
+int LumenoView::OpenHandedOver(const String& path) {
+  if (controller_ == nullptr) return 0;
+  if (controller_->IsOpen() != 0) {
+    // The user did not ask to leave the document shown: a file that will
+    // not open is tried aside first, and only its error shows. A file that
+    // wants a password goes on to ask for it.
+    DocumentController trial;
+    if (trial.Open(path) != 1 && trial.GetOpenResult() != OpenResult::kNeedsPassword) {
+      MessageBox(kCannotOpenCaption, trial.GetErrorText(), this, MB_OK);
+      return 0;
+    }
+  }
+  return OpenDocument(path);
+}
+
 bool LumenoView::AskPassword() {
   if (passwordDialog_ == nullptr) return false;
   return passwordDialog_->AskPassword(this, [this](const String& password) {

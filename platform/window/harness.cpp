@@ -199,17 +199,22 @@ std::unique_ptr<SdlBackend> StartSdl(const ScreenConfig& config, const SdlOption
   return sdl;
 }
 
-bool SaveSdlScreen(SdlBackend& backend, int scale, const std::string& path) {
+bool SaveSdlScreen(SdlBackend& backend, const std::string& path) {
   std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
-  if (scale < 1 || !backend.Screenshot(&pixels, &w, &h)) return false;
-  // Every screen pixel is a block of scale x scale host pixels.
-  const int sw = w / scale, sh = h / scale;
+  if (!backend.Screenshot(&pixels, &w, &h)) return false;
+  // Each screen pixel is the block of host pixels around the middle of its
+  // place in the picture.
+  int px = 0, py = 0, pw = 0, ph = 0;
+  backend.Picture(&px, &py, &pw, &ph);
+  const int sw = Screen().width, sh = Screen().height;
+  if (pw <= 0 || ph <= 0 || px < 0 || py < 0 || px + pw > w || py + ph > h) return false;
   std::vector<std::uint32_t> screen(static_cast<std::size_t>(sw) * sh);
   for (int y = 0; y < sh; ++y)
     for (int x = 0; x < sw; ++x)
       screen[static_cast<std::size_t>(y) * sw + x] =
-          pixels[static_cast<std::size_t>(y * scale) * w + x * scale];
+          pixels[static_cast<std::size_t>(py + (2 * y + 1) * ph / (2 * sh)) * w + px +
+                 (2 * x + 1) * pw / (2 * sw)];
   return WritePng(path, screen.data(), sw, sh, sw);
 }
 

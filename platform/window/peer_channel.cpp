@@ -1,8 +1,10 @@
 // One running copy per user: each copy with the channel on listens on a Unix
 // socket named after its process in a private per-user directory. Another
 // copy asks there for a top-level window by class name, asks it to come to
-// the front, or posts it a message with two plain numbers. Every connection
-// checks the other side's user, and the directory admits only its owner.
+// the front, or hands it data (WM_COPYDATA: a second start's file). Nothing
+// else crosses: no message of any number can be posted into a copy from
+// outside. Every connection checks the other side's user, and the directory
+// admits only its owner.
 //
 // The serving side never waits: connections are taken as they come, their
 // bytes read as far as they have arrived, and a request answered once it is
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/private_folder.h"
 #include "platform/window/window_internal.h"
 
 namespace winsys {
@@ -35,10 +38,15 @@ namespace {
 
 constexpr std::uint32_t kMagic = 0x4C4D5043;  // "LMPC"
 constexpr std::uint32_t kOpFind = 1;
-constexpr std::uint32_t kOpPost = 2;
+// 2 once posted a message; it is refused.
 constexpr std::uint32_t kOpRaise = 3;
+// WM_COPYDATA: wParam carries dwData, lParam the count of bytes that follow
+// the names.
+constexpr std::uint32_t kOpCopyData = 4;
 constexpr std::uint32_t kMaxClassUnits = 256;
 constexpr std::uint32_t kMaxTitleUnits = 1024;
+// The longest path with room to spare.
+constexpr std::int64_t kMaxDataBytes = 1 << 17;
 // A peer answers when its loop next looks for messages; one busy rendering
 // pumps at least every half second.
 constexpr int kAnswerTimeoutMs = 3000;
@@ -140,17 +148,6 @@ bool SameUser(int fd) {
   return cred.uid == ::geteuid();
 }
 
-// The directory exists (made when missing), is a directory and no symbolic
-// link, belongs to this user, and only its owner may enter it.
-bool MakePrivateDirectory(const std::string& dir) {
-  if (dir.empty()) return false;
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st = {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (st.st_uid != ::geteuid()) return false;
-  return (st.st_mode & 077) == 0;
-}
-
 bool FillAddress(const std::string& path, sockaddr_un* addr) {
   std::memset(addr, 0, sizeof(*addr));
   addr->sun_family = AF_UNIX;
@@ -170,6 +167,9 @@ Window* LocalTopLevel(const std::u16string& className, const std::u16string* tit
   return nullptr;
 }
 
+// The bytes that follow the names.
+std::int64_t DataBytes(const Request& q) { return q.op == kOpCopyData ? q.lParam : 0; }
+
 // The request's size once its fixed part is in: 0 while it is not, -1 when
 // the fixed part is not a request of this channel.
 long RequestSize(const std::vector<char>& bytes) {
@@ -177,9 +177,9 @@ long RequestSize(const std::vector<char>& bytes) {
   Request q;
   std::memcpy(&q, bytes.data(), sizeof(q));
   if (q.magic != kMagic || q.classUnits == 0 || q.classUnits > kMaxClassUnits ||
-      q.titleUnits > kMaxTitleUnits)
+      q.titleUnits > kMaxTitleUnits || DataBytes(q) < 0 || DataBytes(q) > kMaxDataBytes)
     return -1;
-  return static_cast<long>(sizeof(Request) + (q.classUnits + q.titleUnits) * 2u);
+  return static_cast<long>(sizeof(Request) + (q.classUnits + q.titleUnits) * 2u + DataBytes(q));
 }
 
 // Answers a whole request on its connection (which does not wait for the
@@ -198,21 +198,17 @@ void Answer(int fd, const std::vector<char>& bytes) {
       case kOpFind:
         r.result = 1;
         break;
-      case kOpPost:
-        // Only the program's own messages cross: no system message can be
-        // forged, and the numbers arrive as plain numbers.
-        if (q.message >= WM_USER) {
-          MSG m = {};
-          m.hwnd = w->handle;
-          m.message = q.message;
-          m.wParam = static_cast<WPARAM>(q.wParam);
-          m.lParam = static_cast<LPARAM>(q.lParam);
-          m.time = Now();
-          m.pt = g->cursorPos;
-          g->posted.push_back(m);
-          r.result = 1;
-        }
+      case kOpCopyData: {
+        // The window reads the bytes while it handles the message; its
+        // answer goes back.
+        std::vector<char> data(bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                   sizeof(q) + (cls.size() + title.size()) * 2),
+                               bytes.end());
+        COPYDATASTRUCT cds = {static_cast<ULONG_PTR>(q.wParam), static_cast<DWORD>(data.size()),
+                              data.empty() ? nullptr : data.data()};
+        r.result = Send(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)) != 0 ? 1 : 0;
         break;
+      }
       case kOpRaise: {
         HWND h = w->handle;
         SetForegroundWindow(h);
@@ -307,12 +303,14 @@ int Serve() {
   return answered;
 }
 
-// Waits up to the time for a new connection or more bytes of a pending one.
+// Waits up to the time for a new connection or more bytes of a pending one;
+// a termination signal ends the wait too.
 bool WaitForTraffic(int timeoutMs) {
   Channel& c = TheChannel();
   if (c.fd < 0) return false;
   std::vector<pollfd> fds;
   fds.push_back({c.fd, POLLIN, 0});
+  if (CloseSignalDescriptor() >= 0) fds.push_back({CloseSignalDescriptor(), POLLIN, 0});
   for (const Pending& p : c.pending) fds.push_back({p.fd, POLLIN, 0});
   // A pending connection's deadline ends the wait too, so it is dropped in time.
   const Clock::time_point now = Clock::now();
@@ -352,7 +350,8 @@ int ConnectTo(const std::string& path) {
 }
 
 bool Ask(const std::string& path, std::uint32_t op, const std::u16string& cls,
-         const std::u16string* title, UINT message, WPARAM wParam, LPARAM lParam) {
+         const std::u16string* title, UINT message, WPARAM wParam, LPARAM lParam,
+         const void* data = nullptr) {
   if (cls.empty() || cls.size() > kMaxClassUnits || (title && title->size() > kMaxTitleUnits))
     return false;
   int fd = ConnectTo(path);
@@ -367,8 +366,10 @@ bool Ask(const std::string& path, std::uint32_t op, const std::u16string& cls,
   q.wParam = static_cast<std::uint64_t>(wParam);
   q.lParam = static_cast<std::int64_t>(lParam);
   Reply r = {};
+  const auto dataBytes = static_cast<std::size_t>(DataBytes(q));
   bool ok = WriteFull(fd, &q, sizeof(q)) && WriteFull(fd, cls.data(), cls.size() * 2) &&
             (!title || WriteFull(fd, title->data(), title->size() * 2)) &&
+            (dataBytes == 0 || WriteFull(fd, data, dataBytes)) &&
             ReadFull(fd, &r, sizeof(r), kAnswerTimeoutMs) && r.magic == kMagic && r.result == 1;
   ::close(fd);
   return ok;
@@ -426,20 +427,23 @@ HWND FindPeerWindow(LPCWSTR className, LPCWSTR windowName) {
   return nullptr;
 }
 
-BOOL PostToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendToPeer(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
   const PeerWindow* peer = PeerOf(hwnd);
   if (!peer) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    return 0;
   }
-  if (message < WM_USER) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
+  const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (message != WM_COPYDATA || cds == nullptr || cds->cbData > kMaxDataBytes ||
+      (cds->cbData > 0 && cds->lpData == nullptr)) {
+    SetLastError(message != WM_COPYDATA ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+    return 0;
   }
   PeerWindow copy = *peer;
-  if (!Ask(copy.socketPath, kOpPost, copy.className, nullptr, message, wParam, lParam)) {
+  if (!Ask(copy.socketPath, kOpCopyData, copy.className, nullptr, WM_COPYDATA,
+           static_cast<WPARAM>(cds->dwData), static_cast<LPARAM>(cds->cbData), cds->lpData)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    return 0;
   }
   return TRUE;
 }
@@ -458,18 +462,41 @@ BOOL RaisePeer(HWND hwnd) {
   return TRUE;
 }
 
+std::string PeerDirectory() {
+  return TheChannel().fd >= 0 ? TheChannel().directory : std::string();
+}
+
 }  // namespace winsys
 
 namespace winhost {
 
 std::string DefaultPeerDirectory() {
   if (const char* dir = std::getenv("LUMENO_PEER_DIR"); dir && dir[0]) return dir;
-  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && run[0] == '/') {
-    struct stat st = {};
-    if (::stat(run, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
-      return std::string(run) + "/lumeno";
+  // Every copy of the user's must come to the same name: the desktop's
+  // runtime folder, else the temporary one, else /tmp.
+  const std::string runtime = platform_system::RuntimeFolder();
+  if (!runtime.empty()) return runtime + "/lumeno";
+  const std::string uid = std::to_string(::geteuid());
+  std::string base = platform_system::AbsoluteFromEnvironment("TMPDIR");
+  if (base.empty() || base == "/") base = "/tmp";
+  const std::string usual = base + "/lumeno-" + uid;
+  if (platform_system::UsePrivateFolder(usual)) return usual;
+  // Another user took the name: the user's own cache folder, which nobody
+  // else can take, one per host (a home shared between hosts holds sockets
+  // only the host that made them can reach).
+  std::string home = platform_system::AbsoluteFromEnvironment("XDG_CACHE_HOME");
+  if (home.empty()) {
+    home = platform_system::AbsoluteFromEnvironment("HOME");
+    if (!home.empty()) home += "/.cache";
   }
-  return "/tmp/lumeno-" + std::to_string(::geteuid());
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0 || host[0] == 0) std::strcpy(host, "host");
+  if (!home.empty()) {
+    ::mkdir(home.c_str(), 0700);
+    const std::string folder = home + "/lumeno-peers";
+    if (platform_system::UsePrivateFolder(folder)) return folder + "/" + host;
+  }
+  return usual;
 }
 
 bool EnablePeerChannel(const std::string& directory) {
@@ -478,7 +505,7 @@ bool EnablePeerChannel(const std::string& directory) {
   winsys::Channel& c = winsys::TheChannel();
   std::string dir = directory.empty() ? DefaultPeerDirectory() : directory;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (!winsys::MakePrivateDirectory(dir)) return false;
+  if (!platform_system::UsePrivateFolder(dir)) return false;
   std::string path = dir + "/" + std::to_string(::getpid()) + ".sock";
   sockaddr_un addr;
   if (!winsys::FillAddress(path, &addr)) return false;
@@ -516,7 +543,7 @@ bool WaitForPeerRequest(int timeoutMs) {
     if (winsys::Serve() > 0) return true;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0 || !winsys::g) return false;
+    if (left <= 0 || !winsys::g || winsys::CloseSignalPending()) return false;
     winsys::WaitForTraffic(static_cast<int>(left));
   }
 }

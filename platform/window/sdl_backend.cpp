@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/win_path.h"
@@ -24,6 +25,8 @@ std::u16string FromUtf8(const char* s) {
   return out;
 }
 
+// How often a wait looks at what SDL does not watch: other copies' requests
+// (a socket) and termination signals.
 constexpr int kPeerPollMs = 100;
 
 struct KeyPair {
@@ -95,10 +98,53 @@ struct SdlBackend::Impl {
   SDL_Texture* texture = nullptr;
   SDL_Cursor* cursor = nullptr;
   bool buttonDown = false;
+  // Where the screen shows in the host window: the window's size may not be
+  // the one asked for (a window manager may impose its own), so the picture
+  // is fitted into it, centred between borders, and input goes back through
+  // the same rectangle.
+  SDL_Rect picture = {0, 0, 0, 0};
   // The virtual key each held host key went down as, so that its key up
   // matches (keys known only by their text included).
   std::unordered_map<int, int> held;
   SdlClipboard clipboard;
+
+  // The picture's rectangle for the window's size now: whole multiples of the
+  // screen while they fit (crisp pixels), else as large as fits. The size is
+  // the window's as its events tell it, in the coordinates of the pointer
+  // (the renderer's own may lag behind a resize).
+  void Fit() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) {
+      w = config.width * options.scale;
+      h = config.height * options.scale;
+    }
+    double k = std::min(double(w) / config.width, double(h) / config.height);
+    if (k >= 1.0) k = std::floor(k);
+    const int pw = std::max(1, static_cast<int>(config.width * k));
+    const int ph = std::max(1, static_cast<int>(config.height * k));
+    picture = {(w - pw) / 2, (h - ph) / 2, pw, ph};
+  }
+
+  // A host window point on the screen: false outside the picture unless
+  // `clamp` (a stylus held down that leaves it) brings it to the edge.
+  bool ToScreen(int wx, int wy, int* x, int* y, bool clamp) const {
+    if (picture.w <= 0 || picture.h <= 0) return false;
+    const auto along = [](int v, int origin, int size, int units) {
+      return static_cast<int>(std::floor(double(v - origin) * units / size));
+    };
+    int sx = along(wx, picture.x, picture.w, config.width);
+    int sy = along(wy, picture.y, picture.h, config.height);
+    const bool inside = sx >= 0 && sy >= 0 && sx < config.width && sy < config.height;
+    if (!inside && !clamp) return false;
+    *x = std::clamp(sx, 0, config.width - 1);
+    *y = std::clamp(sy, 0, config.height - 1);
+    return true;
+  }
+
+  // The middle of a screen pixel in the host window.
+  int ToWindowX(int x) const { return picture.x + (2 * x + 1) * picture.w / (2 * config.width); }
+  int ToWindowY(int y) const { return picture.y + (2 * y + 1) * picture.h / (2 * config.height); }
 };
 
 std::unique_ptr<SdlBackend> SdlBackend::Create(const ScreenConfig& config,
@@ -115,6 +161,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const ScreenConfig& config,
   // costs start-up time and, unloaded at the end, leaves blocks behind that
   // LeakSanitizer cannot name. The environment can still ask for it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Termination signals are the layer's (a close request, CloseOnSignals),
+  // not a quit event of SDL's.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   impl->window =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                        config.width * s, config.height * s, SDL_WINDOW_SHOWN);
@@ -128,6 +177,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const ScreenConfig& config,
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  impl->Fit();
   SDL_StartTextInput();
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
@@ -148,25 +198,31 @@ DWORD SdlBackend::Now() { return static_cast<DWORD>(SDL_GetTicks64()); }
 
 bool SdlBackend::Handle(const void* raw) {
   const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
-  int s = impl_->options.scale;
+  int x = 0, y = 0;
   switch (e.type) {
     case SDL_QUIT:
-      PostQuitMessage(0);
+      // The host window's close button: the program's own close.
+      RequestClose();
       return true;
     case SDL_MOUSEBUTTONDOWN:
-      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      // A tap on the border beside the picture touches nothing.
+      if (e.button.button != SDL_BUTTON_LEFT ||
+          !impl_->ToScreen(e.button.x, e.button.y, &x, &y, false))
+        return false;
       impl_->buttonDown = true;
-      InputMouseDown(e.button.x / s, e.button.y / s);
+      InputMouseDown(x, y);
       return true;
     case SDL_MOUSEBUTTONUP:
-      if (e.button.button != SDL_BUTTON_LEFT) return false;
+      if (e.button.button != SDL_BUTTON_LEFT || !impl_->buttonDown) return false;
       impl_->buttonDown = false;
-      InputMouseUp(e.button.x / s, e.button.y / s);
+      impl_->ToScreen(e.button.x, e.button.y, &x, &y, true);
+      InputMouseUp(x, y);
       return true;
     case SDL_MOUSEMOTION:
       // A stylus does not hover: only moves with the button down count.
       if (!impl_->buttonDown) return false;
-      InputMouseMove(e.motion.x / s, e.motion.y / s);
+      impl_->ToScreen(e.motion.x, e.motion.y, &x, &y, true);
+      InputMouseMove(x, y);
       return true;
     case SDL_KEYDOWN: {
       // The text a key types follows as the very next event; any other event
@@ -205,12 +261,19 @@ bool SdlBackend::Handle(const void* raw) {
     case SDL_MOUSEWHEEL: {
       int turn = e.wheel.y;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) turn = -turn;
-      if (turn == 0) return false;
-      InputWheel(e.wheel.mouseX / s, e.wheel.mouseY / s, turn);
+      if (turn == 0 || !impl_->ToScreen(e.wheel.mouseX, e.wheel.mouseY, &x, &y, false))
+        return false;
+      InputWheel(x, y, turn);
       return true;
     }
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) PresentScreen();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        impl_->Fit();
+        PresentScreen();
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        PresentScreen();
+      }
       return false;
     default:
       return false;
@@ -223,9 +286,10 @@ bool SdlBackend::Wait(bool hasTimer, DWORD nextTimerDue) {
     auto left = static_cast<std::int32_t>(nextTimerDue - Now());
     timeout = std::max<std::int32_t>(0, left);
   }
-  // Another copy's requests come through a socket SDL does not watch: look
-  // for them a few times a second.
-  if (PeerChannelEnabled() && (timeout < 0 || timeout > kPeerPollMs)) timeout = kPeerPollMs;
+  // Another copy's requests come through a socket SDL does not watch, and a
+  // signal does not wake SDL's wait: look for them a few times a second.
+  if ((PeerChannelEnabled() || CloseSignalsCaught()) && (timeout < 0 || timeout > kPeerPollMs))
+    timeout = kPeerPollMs;
   SDL_Event e;
   if (timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout)) {
     Handle(&e);
@@ -242,9 +306,17 @@ void SdlBackend::Poll() {
 void SdlBackend::Present(const std::uint32_t* pixels, int width, int height, int stride) {
   if (width != impl_->config.width || height != impl_->config.height) return;
   SDL_UpdateTexture(impl_->texture, nullptr, pixels, stride * 4);
+  SDL_SetRenderDrawColor(impl_->renderer, 0, 0, 0, 255);
   SDL_RenderClear(impl_->renderer);
-  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &impl_->picture);
   SDL_RenderPresent(impl_->renderer);
+}
+
+void SdlBackend::Picture(int* x, int* y, int* width, int* height) const {
+  *x = impl_->picture.x;
+  *y = impl_->picture.y;
+  *width = impl_->picture.w;
+  *height = impl_->picture.h;
 }
 
 bool SdlBackend::Screenshot(std::vector<std::uint32_t>* pixels, int* width, int* height) {
@@ -253,7 +325,7 @@ bool SdlBackend::Screenshot(std::vector<std::uint32_t>* pixels, int* width, int*
   // Draw the last frame again and read it back before it is shown.
   PresentScreen();
   SDL_RenderClear(impl_->renderer);
-  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, nullptr);
+  SDL_RenderCopy(impl_->renderer, impl_->texture, nullptr, &impl_->picture);
   pixels->assign(static_cast<std::size_t>(w) * h, 0);
   bool ok = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels->data(),
                                  w * 4) == 0;
@@ -287,8 +359,13 @@ int SdlBackend::MessageBox(const MessageBoxRecord& request) {
 HostClipboard* SdlBackend::Clipboard() { return &impl_->clipboard; }
 
 void SdlBackend::RaiseHostWindow() {
-  SDL_RestoreWindow(impl_->window);
+  // Restoring a window that is not minimised maps it again, and without a
+  // window manager the keyboard focus is then lost for good.
+  if (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(impl_->window);
   SDL_RaiseWindow(impl_->window);
+  // The user asked for this window (a second start): its keys come here,
+  // whoever had them, also where no window manager hands the focus over.
+  SDL_SetWindowInputFocus(impl_->window);
 }
 
 void SdlBackend::SetHostTitle(const std::u16string& title) {
@@ -302,14 +379,15 @@ std::string SdlBackend::HostTitle() const {
 }
 
 void SdlBackend::PushMouse(int kind, int x, int y) {
-  int s = impl_->options.scale;
   SDL_Event e = {};
+  x = impl_->ToWindowX(x);
+  y = impl_->ToWindowY(y);
   Uint32 id = SDL_GetWindowID(impl_->window);
   if (kind == 1) {
     e.type = SDL_MOUSEMOTION;
     e.motion.windowID = id;
-    e.motion.x = x * s;
-    e.motion.y = y * s;
+    e.motion.x = x;
+    e.motion.y = y;
     e.motion.state = SDL_BUTTON_LMASK;
   } else {
     e.type = kind == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -317,8 +395,8 @@ void SdlBackend::PushMouse(int kind, int x, int y) {
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = kind == 0 ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
-    e.button.x = x * s;
-    e.button.y = y * s;
+    e.button.x = x;
+    e.button.y = y;
   }
   SDL_PushEvent(&e);
 }
@@ -352,15 +430,14 @@ void SdlBackend::PushKey(int vk, const std::u16string& text) {
 }
 
 void SdlBackend::PushWheel(int x, int y, int notches) {
-  const int s = impl_->options.scale;
   SDL_Event e = {};
   e.type = SDL_MOUSEWHEEL;
   e.wheel.windowID = SDL_GetWindowID(impl_->window);
   e.wheel.y = notches;
   e.wheel.preciseY = static_cast<float>(notches);
   e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  e.wheel.mouseX = x * s;
-  e.wheel.mouseY = y * s;
+  e.wheel.mouseX = impl_->ToWindowX(x);
+  e.wheel.mouseY = impl_->ToWindowY(y);
   SDL_PushEvent(&e);
 }
 

@@ -232,10 +232,22 @@ void RestoreHandedOutPaints();
 void PollPeers();
 bool IsPeerHandle(HWND hwnd);
 HWND FindPeerWindow(LPCWSTR className, LPCWSTR windowName);
-BOOL PostToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Only WM_COPYDATA crosses to another copy.
+LRESULT SendToPeer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL RaisePeer(HWND hwnd);
 // Tells the back end the main window's title when it changed.
 void SyncHostTitle();
+// The peer channel's private directory, where the copies meet; empty while
+// the channel is off.
+std::string PeerDirectory();
+
+// The close request (close_request.cpp): a termination signal that no look
+// at the queue has taken yet; the descriptor that becomes readable when one
+// comes (-1 while signals are not caught), for waits to watch; and the step
+// of every look at the queue that turns a signal into the close request.
+bool CloseSignalPending();
+int CloseSignalDescriptor();
+void TakeCloseSignal();
 
 DWORD Now();
 inline bool TickReached(DWORD now, DWORD due) { return static_cast<std::int32_t>(now - due) >= 0; }

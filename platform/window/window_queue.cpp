@@ -263,6 +263,7 @@ bool TakeTimer(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
 }
 
 bool TakeMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
+  TakeCloseSignal();
   PollPeers();
   if (!g) return false;
   if (TakePosted(out, hwnd, lo, hi, remove)) return true;
@@ -399,7 +400,11 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_NOT_READY);
     return FALSE;
   }
-  if (IsPeerHandle(hwnd)) return PostToPeer(hwnd, message, wParam, lParam);
+  // Nothing is posted into another copy: it takes only what it asked for.
+  if (IsPeerHandle(hwnd)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   if (hwnd && !Get(hwnd)) return FALSE;
   MSG m = {};
   m.hwnd = hwnd;
@@ -419,6 +424,7 @@ void PostQuitMessage(int exitCode) {
 }
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g && IsPeerHandle(hwnd)) return SendToPeer(hwnd, message, wParam, lParam);
   Window* w = Get(hwnd);
   if (!w) return 0;
   return Send(w, message, wParam, lParam);

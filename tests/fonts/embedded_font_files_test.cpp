@@ -332,18 +332,23 @@ TEST_F(EmbeddedFontFilesTest, TheDirectorySettingDecidesWhereFilesGo) {
   EXPECT_EQ(table.Count(), 0);
 }
 
-// Without a private directory (here: a link where it belongs) nothing is written.
-TEST_F(EmbeddedFontFilesTest, NoFileWithoutAPrivateDirectory) {
+// A link where the private directory belongs: nothing is written through it;
+// the file goes to another private directory made beside it.
+TEST_F(EmbeddedFontFilesTest, NoFileThroughALinkWhereThePrivateDirectoryBelongs) {
   const std::string dir = PrivateDir();
+  const std::string usual = dir.substr(0, dir.size() - 1);
   fs::remove(dir);
   fs::create_directories(scratch_ + "/elsewhere");
-  fs::create_directory_symlink(scratch_ + "/elsewhere", dir.substr(0, dir.size() - 1));
+  fs::create_directory_symlink(scratch_ + "/elsewhere", usual);
   String out;
-  EXPECT_EQ(EmbeddedFontDirectory(out), 0);
+  ASSERT_EQ(EmbeddedFontDirectory(out), -1);
+  EXPECT_EQ(Native(out).rfind(usual + "-", 0), 0u) << Native(out);
   EmbeddedFontFileTable table;
   std::string path;
-  EXPECT_EQ(Open(table, u"Arial", &path), EmbeddedFontFileTable::kFailed);
+  EXPECT_EQ(Open(table, u"Arial", &path), EmbeddedFontFileTable::kCreated);
+  EXPECT_EQ(fs::path(path).parent_path().string() + "/", Native(out));
   EXPECT_TRUE(fs::is_empty(scratch_ + "/elsewhere"));
+  EXPECT_TRUE(fs::is_symlink(usual));
 }
 
 TEST_F(EmbeddedFontFilesTest, DestructionDeletesOnlyTheTablesOwnFiles) {

@@ -2,17 +2,22 @@
 // the peer channel in a private directory; the channel's directory rules in
 // this process.
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/win_sync.h"
 #include "tests/platform/window_test_harness.h"
 #include "tests/support/test_support.h"
 
@@ -42,7 +47,7 @@ std::size_t SocketCount(const std::string& dir) {
   return n;
 }
 
-TEST(PeerChannelTest, SecondCopyFindsRaisesAndPostsToTheFirst) {
+TEST(PeerChannelTest, SecondCopyFindsRaisesAndHandsDataToTheFirst) {
   const std::string scratch = testsupport::ScratchDir("peer_channel_two");
   const std::string dir = scratch + "/peers";
   const std::string serverOut = scratch + "/server.txt";
@@ -57,22 +62,178 @@ TEST(PeerChannelTest, SecondCopyFindsRaisesAndPostsToTheFirst) {
                           "echo \"FIND $found\"";
   std::string out;
   ASSERT_EQ(testsupport::RunCommand(cmd, &out), 0);
-  EXPECT_EQ(Lines(out), (std::vector<std::string>{
-                            "MISSING none", "FOUND 1", "SAME 1", "TITLED 1 0", "ISWINDOW 1",
-                            "RAISE 1", "POST 1", "POSTWIDE 1",
-                            "SYSTEM 0 5",  // ERROR_ACCESS_DENIED: below WM_USER
-                            "QUIT 1", "SERVER 0", "FIND 0"}));
+  EXPECT_EQ(Lines(out),
+            (std::vector<std::string>{
+                "MISSING none", "FOUND 1", "SAME 1", "TITLED 1 0", "ISWINDOW 1", "RAISE 1",
+                // ERROR_ACCESS_DENIED: no message is posted or sent
+                // into another copy, whatever its number
+                "POST 0 5", "POST 0 5", "SEND 0 5", "COPY 1", "COPYEMPTY 1", "COPYLARGE 1",
+                "REFUSED 0",  // the window did not take it
+                "QUIT 1", "SERVER 0", "FIND 0"}));
   std::string served;
   ASSERT_TRUE(testsupport::ReadFileBytes(serverOut, &served));
-  // The numbers arrive as they were sent, in order, and only to the window of
-  // that class; the raise activated it and reached the host window.
+  // The bytes arrive as they were sent, in order, and only to the window of
+  // that class; the raise activated it and reached the host window. Nothing
+  // else reached any window.
   EXPECT_EQ(Lines(served),
-            (std::vector<std::string>{"READY", "NOTE 12345 -7",
-                                      "NOTE 1099511627775 -9223372036854775808", "ACTIVE main",
-                                      "RAISES 1"}));
+            (std::vector<std::string>{"READY", "DATA 7 9 [two words]", "DATA 7 0 []",
+                                      "DATA 7 100000 [<...>]", "ACTIVE main", "RAISES 1"}));
   // Both copies took their sockets away; the directory is private.
   EXPECT_EQ(SocketCount(dir), 0u);
   EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// A helper run in the background: its process id (the program's own, so
+// that a signal reaches it), its output and, once it ended, its exit status
+// as the shell tells it (128 + the signal for one killed by a signal).
+struct Background {
+  std::string out;
+  int pid = 0;
+
+  Background(const std::string& scratch, const std::string& name, const std::string& args)
+      : out(scratch + "/" + name + ".out") {
+    const std::string pidFile = out + ".pid";
+    testsupport::RunCommand("( " + testsupport::ShellQuote(Peer()) + " " + args + " >" +
+                                testsupport::ShellQuote(out) + " 2>&1 & echo $! >" +
+                                testsupport::ShellQuote(pidFile) + "; wait $!; echo $? >" +
+                                testsupport::ShellQuote(out + ".status") + " ) >/dev/null 2>&1 &",
+                            nullptr);
+    std::string text;
+    for (int i = 0; i < 600 && pid <= 0; ++i) {
+      if (testsupport::ReadFileBytes(pidFile, &text) && !text.empty() && text.back() == '\n')
+        pid = std::atoi(text.c_str());
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  std::string Output() const {
+    std::string text;
+    testsupport::ReadFileBytes(out, &text);
+    return text;
+  }
+  // Waits (bounded) until the output holds the text.
+  bool WaitFor(const std::string& text) const {
+    for (int i = 0; i < 3000; ++i) {
+      if (Output().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The exit status once it ended; -1 when it did not within a minute.
+  int Status() const {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+      if (testsupport::ReadFileBytes(out + ".status", &text) && !text.empty() &&
+          text.back() == '\n')
+        return std::atoi(text.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  void Signal(const char* name) const {
+    testsupport::RunCommand("kill -" + std::string(name) + " " + std::to_string(pid), nullptr);
+  }
+};
+
+// A termination signal is a close request that the loop running takes, be
+// it the program's, a message box's or long work's pump: the window's close
+// runs and the program ends the ordinary way.
+TEST(PeerChannelTest, SignalsCloseTheProgramFromEveryLoop) {
+  const std::string scratch = testsupport::ScratchDir("peer_channel_signals");
+  struct Case {
+    const char* loop;
+    const char* signal;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"main", "TERM", {"READY", "CLOSE in main", "ENDED 1"}},
+      {"box", "INT", {"READY", "CLOSE in box", "BOX 1", "ENDED 1"}},
+      {"pump", "HUP", {"READY", "CLOSE in pump", "PUMPED 1", "ENDED 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    const Background run(scratch, c.loop,
+                         "close " + testsupport::ShellQuote(scratch + "/" + c.loop) + " " + c.loop);
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(run.WaitFor("READY\n")) << run.Output();
+    run.Signal(c.signal);
+    EXPECT_EQ(run.Status(), 0) << run.Output();
+    EXPECT_EQ(Lines(run.Output()), c.lines);
+  }
+}
+
+// The user asks again while the close runs (here it waits for an answer):
+// the program ends at once, as the signal ends a program that does not
+// catch it.
+TEST(PeerChannelTest, SecondSignalDuringTheCloseEndsAtOnce) {
+  const std::string scratch = testsupport::ScratchDir("peer_channel_second_signal");
+  const Background run(scratch, "slow",
+                       "close " + testsupport::ShellQuote(scratch + "/peers") + " slow");
+  ASSERT_GT(run.pid, 0);
+  ASSERT_TRUE(run.WaitFor("READY\n")) << run.Output();
+  run.Signal("TERM");
+  ASSERT_TRUE(run.WaitFor("CLOSE in slow\n")) << run.Output();
+  run.Signal("INT");
+  EXPECT_EQ(run.Status(), 128 + SIGINT) << run.Output();
+  EXPECT_EQ(Lines(run.Output()), (std::vector<std::string>{"READY", "CLOSE in slow"}));
+}
+
+// One copy at a time holds a named mutex: the holder's own waits count, the
+// others wait (answering the copies meanwhile) until it lets go or ends,
+// however it ends.
+TEST(PeerChannelTest, NamedMutexIsOneCopysAtATime) {
+  winhost::HeadlessBackend host;
+  ASSERT_TRUE(winhost::Start(&host));
+  // Without the channel: this process's alone.
+  HANDLE local = CreateMutexW(nullptr, FALSE, u"TestLock");
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(WaitForSingleObject(local, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(local, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(local));
+  EXPECT_TRUE(ReleaseMutex(local));
+  SetLastError(0);
+  EXPECT_FALSE(ReleaseMutex(local));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+  EXPECT_TRUE(CloseHandle(local));
+  for (const char16_t* bad : {u"", u"a/b", u"..", static_cast<const char16_t*>(nullptr)})
+    EXPECT_EQ(CreateMutexW(nullptr, FALSE, bad), nullptr);
+  EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+
+  const std::string scratch = testsupport::ScratchDir("peer_channel_mutex");
+  const std::string dir = scratch + "/peers";
+  ASSERT_TRUE(winhost::EnablePeerChannel(dir));
+  {
+    const Background holder(scratch, "hold",
+                            "hold " + testsupport::ShellQuote(dir) + " TestLock 1500");
+    ASSERT_TRUE(holder.WaitFor("HELD\n")) << holder.Output();
+    SetLastError(0);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"TestLock");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WaitForSingleObject(mutex, 50), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(mutex, 30000), WAIT_OBJECT_0);
+    EXPECT_NE(holder.Output().find("LET GO"), std::string::npos) << holder.Output();
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(holder.Status(), 0);
+  }
+  {
+    const Background holder(scratch, "killed",
+                            "hold " + testsupport::ShellQuote(dir) + " TestLock 60000");
+    ASSERT_TRUE(holder.WaitFor("HELD\n")) << holder.Output();
+    // Asked to be taken at once while held: answered, not owned.
+    SetLastError(0);
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, u"TestLock");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    holder.Signal("KILL");
+    EXPECT_EQ(WaitForSingleObject(mutex, 30000), WAIT_OBJECT_0);
+    EXPECT_EQ(holder.Output().find("LET GO"), std::string::npos);
+    EXPECT_TRUE(CloseHandle(mutex));
+    EXPECT_EQ(holder.Status(), 128 + SIGKILL);
+  }
+  winhost::Stop();
 }
 
 TEST(PeerChannelTest, SocketOfACopyThatDiedIsRemoved) {
@@ -173,12 +334,13 @@ struct WireRequest {
 };
 
 std::string RequestBytes(std::uint32_t op, const std::u16string& cls, UINT message = 0,
-                         WPARAM wParam = 0) {
+                         WPARAM wParam = 0, LPARAM lParam = 0) {
   WireRequest q;
   q.op = op;
   q.message = message;
   q.classUnits = static_cast<std::uint32_t>(cls.size());
   q.wParam = wParam;
+  q.lParam = lParam;
   std::string bytes(reinterpret_cast<const char*>(&q), sizeof(q));
   bytes.append(reinterpret_cast<const char*>(cls.data()), cls.size() * 2);
   return bytes;
@@ -250,8 +412,8 @@ TEST_F(PeerChannel, SlowPeersNeverHoldTheLoop) {
   EXPECT_EQ(result, 1u) << "the window was found";
   ::close(whole);
 
-  // A slow one that finishes its request later is answered then; a post
-  // reaches the window with its numbers.
+  // A slow one that finishes its request later is answered then; so is one
+  // that hands data over in pieces, and the window gets the bytes whole.
   ASSERT_TRUE(Send(slow[0], find.substr(1)));
   Pump();
   EXPECT_EQ(Peek(slow[0], &result), 2);
@@ -259,16 +421,27 @@ TEST_F(PeerChannel, SlowPeersNeverHoldTheLoop) {
   ASSERT_TRUE(Send(slow[1], std::string(sizeof(WireRequest), 'x')));
   Pump();
   EXPECT_EQ(Peek(slow[1]), 1) << "bytes that are no request end their connection";
-  const std::string post = RequestBytes(2, kPlainClass, WM_USER + 7, 4242);
-  const int poster = ConnectClient(socketPath);
-  ASSERT_TRUE(Send(poster, post.substr(0, 20)));
+  std::string got;
+  SetHandler(main, [&](HWND, UINT m, WPARAM, LPARAM l, bool* handled) -> LRESULT {
+    if (m != WM_COPYDATA) return 0;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(l);
+    got.assign(static_cast<const char*>(data->lpData), data->cbData);
+    *handled = true;
+    return TRUE;
+  });
+  const std::string copy = RequestBytes(4, kPlainClass, WM_COPYDATA, 7, 6) + "abcdef";
+  const int copier = ConnectClient(socketPath);
+  ASSERT_TRUE(Send(copier, copy.substr(0, 20)));
   Pump();
-  ASSERT_TRUE(Send(poster, post.substr(20)));
-  ClearLog();
+  ASSERT_TRUE(Send(copier, copy.substr(20, copy.size() - 23)));
   Pump();
-  EXPECT_EQ(Peek(poster, &result), 2);
-  EXPECT_EQ(Count(main, WM_USER + 7), 1);
-  ::close(poster);
+  EXPECT_EQ(Peek(copier), 0) << "kept until its bytes are all there";
+  ASSERT_TRUE(Send(copier, copy.substr(copy.size() - 3)));
+  Pump();
+  EXPECT_EQ(Peek(copier, &result), 2);
+  EXPECT_EQ(result, 1u);
+  EXPECT_EQ(got, "abcdef");
+  ::close(copier);
 
   // The rest never finish: dropped once their deadline has passed.
   int open = 0;
@@ -298,10 +471,161 @@ TEST_F(PeerChannel, SlowPeersNeverHoldTheLoop) {
   winhost::DisablePeerChannel();
 }
 
+// A copy answers only what a second start asks: whether it has a window, to
+// raise it, and a hand-over of data. Whatever else a local program writes
+// (a message to post, an accelerator, a close) is answered 0 and reaches no
+// window; a hand-over that claims too many bytes ends its connection.
+TEST_F(PeerChannel, OnlyFindRaiseAndHandOverAreAnswered) {
+  const std::string dir = testsupport::ScratchDir("peer_channel_requests") + "/peers";
+  ASSERT_TRUE(winhost::EnablePeerChannel(dir));
+  HWND main = Top(0, 26, 240, 294);
+  ASSERT_NE(main, nullptr);
+  int copies = 0;
+  SetHandler(main, [&](HWND, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+    if (m != WM_COPYDATA) return 0;
+    ++copies;
+    *handled = true;
+    return TRUE;
+  });
+  std::string socketPath;
+  for (const auto& e : fs::directory_iterator(dir)) socketPath = e.path().string();
+  constexpr UINT kAccelerator = 0x474;  // what a toolkit window runs a shortcut by
+  struct Case {
+    const char* label;
+    std::string request;
+    int state;             // Peek: 2 an answer, 1 the connection ended
+    std::uint32_t result;  // the answer's result
+    int copies;            // hand-overs the window took
+  };
+  const Case cases[] = {
+      {"find", RequestBytes(1, kPlainClass), 2, 1, 0},
+      {"raise", RequestBytes(3, kPlainClass), 2, 1, 0},
+      {"hand-over", RequestBytes(4, kPlainClass, WM_COPYDATA, 7, 2) + "ok", 2, 1, 1},
+      {"post of the program's own message", RequestBytes(2, kPlainClass, WM_USER + 7, 1, 2), 2, 0,
+       0},
+      {"Ctrl+O as an accelerator", RequestBytes(2, kPlainClass, kAccelerator, 0x11, 'O'), 2, 0, 0},
+      {"Ctrl+P as an accelerator", RequestBytes(2, kPlainClass, kAccelerator, 0x11, 'P'), 2, 0, 0},
+      {"a close", RequestBytes(2, kPlainClass, WM_CLOSE), 2, 0, 0},
+      {"an operation it does not know", RequestBytes(9, kPlainClass, WM_USER), 2, 0, 0},
+      {"a hand-over of a window of no such class",
+       RequestBytes(4, u"NoSuchClass", WM_COPYDATA, 7, 2) + "ok", 2, 0, 0},
+      {"a hand-over of too many bytes", RequestBytes(4, kPlainClass, WM_COPYDATA, 7, 1 << 30), 1, 0,
+       0},
+      {"a hand-over of fewer than none", RequestBytes(4, kPlainClass, WM_COPYDATA, 7, -1), 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    copies = 0;
+    ClearLog();
+    const int fd = ConnectClient(socketPath);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(Send(fd, c.request));
+    Pump();
+    std::uint32_t result = 99;
+    EXPECT_EQ(Peek(fd, &result), c.state);
+    if (c.state == 2) {
+      EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(copies, c.copies);
+    // Nothing was posted: the log holds no message of the program's own or
+    // any close.
+    for (const Recorded& r : Log()) {
+      EXPECT_TRUE(r.message < WM_USER && r.message != WM_CLOSE) << MessageName(r.message);
+    }
+    ::close(fd);
+  }
+  winhost::DisablePeerChannel();
+}
+
 TEST_F(PeerChannel, DefaultDirectoryIsPerUser) {
   const std::string dir = winhost::DefaultPeerDirectory();
   EXPECT_FALSE(dir.empty());
   EXPECT_EQ(dir.front(), '/');
+}
+
+// Where the copies meet without a named place: the desktop's runtime folder,
+// else the temporary one; when another user has taken the usual name there,
+// the user's cache folder (one place per host), which nobody else can take.
+// The channel listens wherever that is.
+TEST_F(PeerChannel, DefaultDirectoryFollowsTheEnvironmentAndSurvivesATakenName) {
+  // Short: a socket's path must be.
+  char name[] = "/tmp/lumeno-peer-env-XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string base = name;
+  struct Cleanup {
+    std::string path;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  } cleanup{base};
+  const std::string uid = std::to_string(geteuid());
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  for (const char* sub : {"/run", "/open", "/tmp", "/home", "/cache"}) {
+    fs::create_directory(base + sub);
+    chmod((base + sub).c_str(), std::string(sub) == "/open" ? 0755 : 0700);
+  }
+  const bool root = geteuid() == 0;
+  // The usual name under the temporary folder, taken.
+  const std::string usual = base + "/tmp/lumeno-" + uid;
+  auto openToOthers = [&] {
+    fs::create_directory(usual);
+    chmod(usual.c_str(), 0755);
+  };
+  auto anotherUsers = [&] {
+    fs::create_directory(usual);
+    chmod(usual.c_str(), 0700);
+    if (chown(usual.c_str(), 65534, 65534) != 0) fs::remove(usual);
+  };
+  auto aLink = [&] { fs::create_directory_symlink(base + "/run", usual); };
+  struct Case {
+    const char* label;
+    std::string runtime, cache;
+    std::function<void()> take;
+    std::string expected;
+  };
+  const std::string cacheFolder = "/lumeno-peers/" + std::string(host);
+  const std::vector<Case> cases = {
+      {"the runtime folder", base + "/run", "", nullptr, base + "/run/lumeno"},
+      {"a runtime folder open to others is none", base + "/open", "", nullptr, usual},
+      {"no runtime folder", "", "", nullptr, usual},
+      {"taken by a folder open to others", "", "", openToOthers,
+       base + "/home/.cache" + cacheFolder},
+      {"taken by a link", "", base + "/cache", aLink, base + "/cache" + cacheFolder},
+      {"taken by another user", "", "", anotherUsers, base + "/home/.cache" + cacheFolder},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testsupport::EnvScope named("LUMENO_PEER_DIR", "");
+    testsupport::EnvScope runtime("XDG_RUNTIME_DIR", c.runtime);
+    testsupport::EnvScope tmp("TMPDIR", base + "/tmp");
+    testsupport::EnvScope home("HOME", base + "/home");
+    testsupport::EnvScope cache("XDG_CACHE_HOME", c.cache);
+    std::error_code ec;
+    fs::remove(usual, ec);
+    if (c.take) {
+      c.take();
+      if (!fs::exists(fs::symlink_status(usual)) ||
+          (std::string(c.label) == "taken by another user" && !root))
+        continue;  // cannot be set up here
+    }
+    struct stat before = {};
+    lstat(usual.c_str(), &before);
+    EXPECT_EQ(winhost::DefaultPeerDirectory(), c.expected);
+    ASSERT_TRUE(winhost::EnablePeerChannel());
+    EXPECT_EQ(SocketCount(c.expected), 1u);
+    EXPECT_EQ(fs::status(c.expected).permissions() & fs::perms::all, fs::perms::owner_all);
+    winhost::DisablePeerChannel();
+    if (c.take) {
+      // What took the name is left as it was.
+      struct stat after = {};
+      ASSERT_EQ(lstat(usual.c_str(), &after), 0);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+    fs::remove(usual, ec);
+  }
 }
 
 }  // namespace

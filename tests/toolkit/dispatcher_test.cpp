@@ -259,7 +259,7 @@ TEST_F(DispatcherTest, MessageSetAndBlockerRules) {
   EXPECT_EQ(set.Remove(5), 1);
   EXPECT_EQ(set.Remove(7), 1);
   EXPECT_EQ(set.IsNonEmpty(), 0);
-  for (UINT m : {WM_GETTEXT, WM_PAINT, WM_ERASEBKGND, WM_TIMER})
+  for (UINT m : {WM_GETTEXT, WM_PAINT, WM_ERASEBKGND, WM_TIMER, GM_HANDOVER, WM_COPYDATA, WM_CLOSE})
     EXPECT_EQ(set.IsAlwaysDelivered(m), -1) << m;
   for (UINT m : {WM_LBUTTONDOWN, WM_KEYDOWN, WM_ACTIVATE, kPing})
     EXPECT_EQ(set.IsAlwaysDelivered(m), 0) << m;

@@ -5,13 +5,17 @@
 // same scripts through SDL under Xvfb giving the same pictures.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -114,6 +118,26 @@ class SessionTest : public sessiontest::SessionFixture {
     std::string pid;
     testsupport::RunCommand(command, &pid);
     return std::atoi(pid.c_str());
+  }
+
+  // Starts the program in the background as Spawn does, but answers the
+  // program's own process id, so that a signal reaches the program itself;
+  // `out`.status then holds the status as the shell tells it (128 + the
+  // signal for a run a signal ended).
+  int SpawnProgram(const std::string& script, const char* argument, const std::string& out,
+                   const std::string& extra = "") {
+    std::string command =
+        "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, extra) + ShellQuote(Program());
+    if (argument != nullptr) command += " " + ShellQuote(argument);
+    command += " >" + ShellQuote(out) + " 2>&1 & echo $! >" + ShellQuote(out + ".pid") +
+               "; wait $!; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
+    testsupport::RunCommand(command, nullptr);
+    if (!WaitFor(out + ".pid", "\n")) return 0;
+    return std::atoi(Read(out + ".pid").c_str());
+  }
+
+  static void Signal(int pid, const std::string& name) {
+    testsupport::RunCommand("kill -" + name + " " + std::to_string(pid), nullptr);
   }
 
   // Waits (real time, bounded) until the file holds the text.
@@ -799,7 +823,272 @@ TEST_F(SessionTest, WheelDuringARenderScrollsNothing) {
   }
 }
 
+// Two starts at the same moment, as a file manager opening two files makes
+// them: one becomes the running copy, the other hands its file over to it
+// and ends without a window. Round after round, never two running copies.
+TEST_F(SessionTest, TwoStartsAtOnceMakeOneRunningCopy) {
+  Document("a.pdf");
+  Document("b.pdf");
+  // The running copy waits for the other's file, then shows what it has;
+  // the copy that hands over runs no step.
+  const std::string script = Script("both", "peer 20000\nwait 300\nstate\n");
+  constexpr int kRounds = 20;
+  int aRan = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string a = dir_ + "/a.out", b = dir_ + "/b.out";
+    auto start = [&](const std::string& file, const std::string& out) {
+      return "(" + Env(script) + ShellQuote(Program()) + " " + file + " >" + ShellQuote(out) +
+             " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") & ";
+    };
+    testsupport::RunCommand("cd " + ShellQuote(dir_ + "/docs") + " && { " + start("a.pdf", a) +
+                                start("b.pdf", b) + "wait; }",
+                            nullptr);
+    const std::string outA = Read(a), outB = Read(b);
+    EXPECT_EQ(Read(a + ".status"), "0\n") << outA;
+    EXPECT_EQ(Read(b + ".status"), "0\n") << outB;
+    const bool aRuns = outA.find("state:") != std::string::npos;
+    const bool bRuns = outB.find("state:") != std::string::npos;
+    ASSERT_NE(aRuns, bRuns) << "exactly one runs\n" << outA << "\n" << outB;
+    aRan += aRuns ? 1 : 0;
+    const std::string& running = aRuns ? outA : outB;
+    const std::string& handing = aRuns ? outB : outA;
+    EXPECT_EQ(handing, "exit: 0\n");
+    EXPECT_NE(running.find("peer: handover"), std::string::npos) << running;
+    // The other's file reached it and is shown.
+    EXPECT_NE(
+        running.find(std::string("state: title=\"Lumeno2 - ") + (aRuns ? "b" : "a") + ".pdf\""),
+        std::string::npos)
+        << running;
+    EXPECT_NE(running.find("handovers=1"), std::string::npos) << running;
+  }
+  RecordProperty("RoundsTheFirstRan", aRan);
+}
+
+// What a local program writes into the running copy's socket is answered
+// only when it is a second start's request: an accelerator (Ctrl+O, Ctrl+P,
+// Ctrl+C) or a close posted from outside does nothing, and a real second
+// start still hands its file over.
+TEST_F(SessionTest, ChannelCarriesOnlyTheHandOver) {
+  Document("first.pdf");
+  Document("second.pdf");
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "state\npeer 30000\nwait 300\nstate\nview\n"), "first.pdf", out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  std::string socketPath;
+  for (const auto& e : fs::directory_iterator(peer_))
+    if (e.path().extension() == ".sock") socketPath = e.path().string();
+  ASSERT_FALSE(socketPath.empty());
+  // The channel's request: 40 bytes, then the class name's units.
+  struct Request {
+    std::uint32_t magic = 0x4C4D5043, op = 2, message = 0, classUnits = 0, titleUnits = 0,
+                  hasTitle = 0;
+    std::uint64_t wParam = 0;
+    std::int64_t lParam = 0;
+  };
+  static_assert(sizeof(Request) == 40);
+  const std::u16string cls = u"_classLumenoWnd";
+  struct Case {
+    const char* label;
+    std::uint32_t message;
+    std::uint64_t wParam;
+    std::int64_t lParam;
+  };
+  constexpr std::uint32_t kAccelerator = 0x474, kControl = 0x11, kClose = 0x10;
+  const Case cases[] = {{"Ctrl+O", kAccelerator, kControl, 'O'},
+                        {"Ctrl+P", kAccelerator, kControl, 'P'},
+                        {"Ctrl+C", kAccelerator, kControl, 'C'},
+                        {"a close", kClose, 0, 0},
+                        {"the hand-over's number without a file", 1201, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Request q;
+    q.message = c.message;
+    q.classUnits = static_cast<std::uint32_t>(cls.size());
+    q.wParam = c.wParam;
+    q.lParam = c.lParam;
+    std::string bytes(reinterpret_cast<const char*>(&q), sizeof(q));
+    bytes.append(reinterpret_cast<const char*>(cls.data()), cls.size() * 2);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    std::uint32_t reply[2] = {0, 99};
+    timeval limit = {10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    EXPECT_EQ(::recv(fd, reply, sizeof(reply), MSG_WAITALL), ssize_t(sizeof(reply)));
+    EXPECT_EQ(reply[1], 0u) << "refused";
+    ::close(fd);
+  }
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << first;
+  EXPECT_NE(first.find("peer: handover"), std::string::npos) << first;
+  const std::vector<std::string> states = Lines(first, "state:");
+  ASSERT_EQ(states.size(), 2u) << first;
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - second.pdf\""), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("handovers=1"), std::string::npos) << states[1];
+  // No Open dialog, print dialog or anything else came up, and the running
+  // copy was not closed.
+  EXPECT_EQ(sessiontest::Field(Lines(first, "view:").at(0), "dialog"), "") << first;
+  EXPECT_TRUE(Lines(first, "box:").empty()) << first;
+}
+
+// Two second starts at once, one with a file that is there and one with a
+// file that is not: each hands over its own path (not the one the other
+// wrote into the registry last). The missing one's error shows and leaves
+// the document shown; the other is opened.
+TEST_F(SessionTest, NearSimultaneousHandOversEachDeliverTheirOwnFile) {
+  Document("first.pdf");
+  Document("second.pdf", 5);
+  const std::string out = dir_ + "/first.out";
+  Spawn(Script("first", "answer OK\nstate\npeer 30000\npeer 30000\nwait 300\nstate\n"), "first.pdf",
+        out);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const std::string quiet = Script("quiet", "state\n");
+  const std::string two = dir_ + "/two.out", gone = dir_ + "/gone.out";
+  auto start = [&](const std::string& file, const std::string& where) {
+    return "(" + Env(quiet) + ShellQuote(Program()) + " " + file + " >" + ShellQuote(where) +
+           " 2>&1; echo $? >" + ShellQuote(where + ".status") + ") & ";
+  };
+  testsupport::RunCommand("cd " + ShellQuote(dir_ + "/docs") + " && { " + start("second.pdf", two) +
+                              start("gone.pdf", gone) + "wait; }",
+                          nullptr);
+  EXPECT_EQ(Read(two), "exit: 0\n");
+  EXPECT_EQ(Read(gone), "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string first = Read(out);
+  EXPECT_EQ(Lines(first, "peer:"), (std::vector<std::string>{"peer: handover", "peer: handover"}))
+      << first;
+  EXPECT_EQ(Lines(first, "box:"),
+            std::vector<std::string>{"box: Cannot open the file | No such file -> 1"});
+  const std::vector<std::string> states = Lines(first, "state:");
+  ASSERT_EQ(states.size(), 2u) << first;
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - second.pdf\" page=\"1 of 5\""), std::string::npos)
+      << states[1];
+  EXPECT_NE(states[1].find("handovers=2"), std::string::npos) << states[1];
+}
+
 // ---- the end of a run ----
+
+// A termination signal (kill, a closed terminal, a logout) ends the run as
+// its close box would, from whatever it was doing: the bookmarks added are
+// in the file, the settings are written, and the exit status is 0. The
+// scripts wait for other copies in real time ("peer"), where the signal
+// finds them.
+TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
+  // A page that renders long enough to pump.
+  std::string slow;
+  for (int i = 0; i < 60000; ++i) slow += "0 0 1 rg 10 10 20 20 re f ";
+  viewertest::TestDocument doc;
+  doc.pages.push_back({"[0 0 200 150]", kDrawing, kFontResources});
+  doc.pages.push_back({"[0 0 200 150]", slow, ""});
+  viewertest::WriteFile(dir_ + "/docs", "slow.pdf", viewertest::BuildPdf(doc));
+  const std::string marked = Document("marked.pdf", 4);
+  Document("dialog.pdf");
+  // The Tools menu's Add Bookmark, then its name.
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "key BACK\n";
+  name += "type kept by the close\nkey RETURN\nwait 300\n";
+  // The print dialog offers its file in the home folder.
+  const std::string home = dir_ + "/home";
+  fs::create_directory(home);
+  struct Case {
+    const char* label;
+    const char* signal;
+    const char* argument;
+    std::string script;  // up to the line the signal waits for
+    std::string ready;
+  };
+  const Case cases[] = {
+      {"a bookmark added, then SIGTERM", "TERM", "marked.pdf",
+       "wait 5200\nctrl NEXT\nwait 300\n" + ColumnTap(3) +
+           "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\nkey END\n" + name +
+           "state\npeer 60000\n",
+       "bookmarks=1"},
+      {"SIGINT in a dialog", "INT", "dialog.pdf",
+       "wait 5200\n" + FirstMenuEntry(2) + "view\npeer 60000\n", "dialog=\"General Options\""},
+      {"SIGHUP in a render's pump", "HUP", "slow.pdf",
+       "wait 5200\nctrl NEXT\npoll state\npoll peer 60000\n", "state:"},
+      {"SIGTERM in a message box", "TERM", "gone.pdf", "state\npeer 60000\n", "state:"},
+      // Every page printed into a file: the slow one's render pumps.
+      {"SIGTERM in a print's pump", "TERM", "slow.pdf",
+       "wait 5200\nctrl P\nwait 300\nkey LEFT\nkey RETURN\npoll state\npoll peer 60000\n",
+       "state:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(registry_);
+    const std::string out = dir_ + "/signal.out";
+    fs::remove(out);
+    fs::remove(out + ".status");
+    fs::remove(out + ".pid");
+    const int pid =
+        SpawnProgram(Script("signal", c.script), c.argument, out, "HOME=" + ShellQuote(home));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(out, c.ready)) << Read(out);
+    Signal(pid, c.signal);
+    ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+    const std::string ran = Read(out);
+    EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
+    EXPECT_NE(ran.find("peer: closing\n"), std::string::npos) << ran;
+    EXPECT_NE(ran.find("exit: 0\n"), std::string::npos) << ran;
+    // The settings written at the end are there.
+    EXPECT_NE(Read(registry_).find("\tQuality\t"), std::string::npos) << Read(registry_);
+    // A print stopped half-way leaves no file behind.
+    EXPECT_TRUE(fs::is_empty(home)) << fs::directory_iterator(home)->path();
+  }
+  // The bookmark is in the file: the next run lists it.
+  const testsupport::Ran next =
+      Run(Script("next", "wait 5200\n" + ColumnTap(5) + "wait 300\npane\n"), "marked.pdf");
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_NE(next.out.find("kept by the close@"), std::string::npos) << next.out;
+}
+
+// Asked again while the close runs (the bookmarks' save waits for an answer:
+// the file cannot be written), the program ends at once, as the signal ends
+// a program that does not catch it.
+TEST_F(SessionTest, SecondSignalDuringTheCloseEndsAtOnce) {
+  const std::string file = Document("locked.pdf", 3);
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "key BACK\n";
+  name += "type mark\nkey RETURN\nwait 300\n";
+  const std::string script = "wait 5200\nctrl NEXT\nwait 300\n" + ColumnTap(3) +
+                             "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\nkey END\n" +
+                             name + "state\npeer 60000\nstate\npeer 60000\n";
+  const std::string out = dir_ + "/locked.out";
+  const int pid = SpawnProgram(Script("locked", script), "locked.pdf", out);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(out, "bookmarks=1")) << Read(out);
+  // The file cannot be written now (root writes any file: a folder takes its
+  // place).
+  const bool root = RunsAsRoot();
+  if (root) {
+    fs::rename(file, file + ".away");
+    fs::create_directory(file);
+  } else {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  }
+  Signal(pid, "TERM");
+  // The close asks what to do about the save; the script goes on inside
+  // that question, where the second signal finds it.
+  ASSERT_TRUE(WaitFor(out, "peer: closing\nstate:")) << Read(out);
+  Signal(pid, "TERM");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string ran = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "143\n") << ran;
+  EXPECT_EQ(ran.find("exit:"), std::string::npos) << ran;
+  if (root) {
+    fs::remove(file);
+    fs::rename(file + ".away", file);
+  }
+}
 
 TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
   const std::string a = Document("a.pdf");
@@ -1751,6 +2040,173 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
     fs::copy_file(shotPath("sdl", step.name), testsupport::PicturePath("lumeno_x_" + step.name),
                   fs::copy_options::overwrite_existing);
   }
+}
+
+// The settings that keep the splash away (five seconds of the real clock
+// through SDL).
+std::string NoSplash() {
+  return "V\tHKEY_CURRENT_USER\\\\Software\\\\Kestu\\" + RegistryLine("Show Splash", "0");
+}
+
+// A second start brings the viewer to the front while another window has
+// the keyboard (here the X server's root, where no window manager hands it
+// back): the viewer takes the keyboard, and keys typed through X, with no
+// focus given by hand, reach it.
+TEST_F(XSessionTest, HandOverGivesTheViewerTheKeyboard) {
+  Document("first.pdf");
+  Document("second.pdf", 4);
+  testsupport::WriteFileBytes(registry_, NoSplash());
+  const std::string out = dir_ + "/focus.out";
+  const std::string shot = dir_ + "/focus_sdl.png";
+  testsupport::RunCommand(
+      "cd " + ShellQuote(dir_ + "/docs") + " && (" +
+          Env(Script("focus",
+                     "until 60000 handovers=1\nstate\nuntil 60000 current=4/4\nstate\n"
+                     "shot " +
+                         shot + "\n"),
+              Sdl()) +
+          ShellQuote(Program()) + " first.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
+          ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
+      nullptr);
+  const std::string window = XWindow(*display_);
+  ASSERT_FALSE(window.empty()) << Read(out);
+  std::string root;
+  testsupport::RunCommand("DISPLAY=" + display_->Name() +
+                              " xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'",
+                          &root);
+  while (!root.empty() && root.back() == '\n') root.pop_back();
+  ASSERT_FALSE(root.empty());
+  testsupport::RunCommand(
+      "DISPLAY=" + display_->Name() + " xdotool windowfocus --sync " + root + " >/dev/null 2>&1",
+      nullptr);
+  const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
+  EXPECT_EQ(second.out, "exit: 0\n");
+  ASSERT_TRUE(WaitFor(out, "handovers=1")) << Read(out);
+  std::string focus;
+  testsupport::RunCommand("DISPLAY=" + display_->Name() + " xdotool getwindowfocus", &focus);
+  EXPECT_EQ(std::atol(focus.c_str()), std::atol(window.c_str())) << focus;
+  // Typed as the user would, into whatever has the keyboard, the pointer
+  // away from the window (the root would pass keys to the window under it).
+  testsupport::RunCommand(
+      "DISPLAY=" + display_->Name() + " xdotool mousemove 636 796 key ctrl+End >/dev/null 2>&1",
+      nullptr);
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+  const std::string ran = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
+  EXPECT_EQ(ran.find("until: timed out"), std::string::npos) << ran;
+  const std::vector<std::string> states = Lines(ran, "state:");
+  ASSERT_EQ(states.size(), 2u) << ran;
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - second.pdf\" page=\"4 of 4\""), std::string::npos)
+      << states[1];
+  // What it shows is what the same steps show headless.
+  const std::string headless = dir_ + "/focus_headless.png";
+  testsupport::WriteFileBytes(registry_, NoSplash());
+  const testsupport::Ran same =
+      Run(Script("same", "ctrl END\nwait 300\nshot " + headless + "\n"), "second.pdf");
+  ASSERT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(CountDifferent(Load(headless), Load(shot)), 0);
+  fs::copy_file(shot, testsupport::PicturePath("lumeno_x_handover_keys"),
+                fs::copy_options::overwrite_existing);
+}
+
+// Through SDL too a termination signal ends the run the ordinary way: the
+// bookmark added is in the file, the exit status 0.
+TEST_F(XSessionTest, SignalEndsAnSdlRunTheOrdinaryWay) {
+  Document("sdl.pdf", 4);
+  testsupport::WriteFileBytes(registry_, NoSplash());
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "key BACK\n";
+  const std::string script = "ctrl NEXT\nwait 300\n" + ColumnTap(3) +
+                             "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\nkey END\n" +
+                             name + "type through sdl\nkey RETURN\nwait 300\nstate\n" +
+                             "until 60000 current=4/4\n";
+  const std::string out = dir_ + "/sdl.out";
+  const int pid = SpawnProgram(Script("sdl", script), "sdl.pdf", out, Sdl());
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(out, "bookmarks=1")) << Read(out);
+  Signal(pid, "TERM");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string ran = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
+  EXPECT_NE(ran.find("exit: 0\n"), std::string::npos) << ran;
+  EXPECT_EQ(ran.find("until: timed out"), std::string::npos) << ran;
+  const testsupport::Ran next = Run(Script("next", ColumnTap(5) + "wait 300\npane\n"), "sdl.pdf");
+  EXPECT_EQ(next.status, 0) << next.out << next.err;
+  EXPECT_NE(next.out.find("through sdl@"), std::string::npos) << next.out;
+}
+
+// A window manager may give the host window another size than the one it
+// asked for: the picture is fitted into it, centred between borders, and
+// taps go back through the same fit. A tap on Next turns the page, a tap on
+// the border beside the picture touches nothing, at a larger size and at a
+// smaller one.
+TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
+  Document("pages.pdf", 4);
+  testsupport::WriteFileBytes(registry_, NoSplash());
+  const std::string out = dir_ + "/resize.out";
+  const std::string wide = dir_ + "/resize_wide_sdl.png";
+  const std::string small = dir_ + "/resize_small_sdl.png";
+  testsupport::RunCommand(
+      "cd " + ShellQuote(dir_ + "/docs") + " && (" +
+          Env(Script("resize", "state\nuntil 60000 current=2/4\nstate\nshot " + wide +
+                                   "\nuntil 60000 current=3/4\nstate\n"
+                                   "until 60000 current=4/4\nstate\nshot " +
+                                   small + "\n"),
+              Sdl()) +
+          ShellQuote(Program()) + " pages.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
+          ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
+      nullptr);
+  const std::string window = XWindow(*display_);
+  ASSERT_FALSE(window.empty()) << Read(out);
+  // Taps while the first page renders are not for it: the viewer waits
+  // for input first.
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  const std::string x = "DISPLAY=" + display_->Name() + " xdotool ";
+  auto tap = [&](int wx, int wy) {
+    testsupport::RunCommand(x + "mousemove --window " + window + " " + std::to_string(wx) + " " +
+                                std::to_string(wy) + " click 1 >/dev/null 2>&1",
+                            nullptr);
+  };
+  // The Next button's middle on the screen, and where a screen point lies in
+  // a window of that size: the picture fitted (whole multiples while they
+  // fit), centred.
+  constexpr int kNextX = 5 * kUnit + kUnit / 2, kNextY = 320 - kUnit / 2;
+  auto at = [](int w, int h, int sx, int sy) {
+    double k = std::min(w / 240.0, h / 320.0);
+    if (k >= 1.0) k = std::floor(k);
+    const int pw = int(240 * k), ph = int(320 * k);
+    return std::make_pair((w - pw) / 2 + (2 * sx + 1) * pw / 480,
+                          (h - ph) / 2 + (2 * sy + 1) * ph / 640);
+  };
+  // Wider and taller than asked (480 x 640): a scale of 2 between borders.
+  testsupport::RunCommand(x + "windowsize --sync " + window + " 560 700 >/dev/null 2>&1", nullptr);
+  auto next = at(560, 700, kNextX, kNextY);
+  tap(next.first, next.second);
+  ASSERT_TRUE(WaitFor(out, "shot: " + wide)) << Read(out);
+  // The left border beside the First button: nothing.
+  tap(20, next.second);
+  tap(next.first, next.second);
+  ASSERT_TRUE(WaitFor(out, "current=3/4")) << Read(out);
+  // Smaller than the screen: the picture shrinks to fit.
+  testsupport::RunCommand(x + "windowsize --sync " + window + " 300 260 >/dev/null 2>&1", nullptr);
+  next = at(300, 260, kNextX, kNextY);
+  tap(next.first, next.second);
+  ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
+  const std::string ran = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
+  EXPECT_EQ(ran.find("until: timed out"), std::string::npos) << ran;
+  EXPECT_EQ(Lines(ran, "state:").size(), 4u) << ran;
+  // At a whole scale the picture is the headless screen, pixel for pixel.
+  const std::string headless = dir_ + "/resize_headless.png";
+  testsupport::WriteFileBytes(registry_, NoSplash());
+  const testsupport::Ran same =
+      Run(Script("same", "ctrl NEXT\nwait 300\nshot " + headless + "\n"), "pages.pdf");
+  ASSERT_EQ(same.status, 0) << same.out << same.err;
+  EXPECT_EQ(CountDifferent(Load(headless), Load(wide)), 0);
+  fs::copy_file(wide, testsupport::PicturePath("lumeno_x_resized_wide"),
+                fs::copy_options::overwrite_existing);
+  fs::copy_file(small, testsupport::PicturePath("lumeno_x_resized_small"),
+                fs::copy_options::overwrite_existing);
 }
 
 // A scripted run while the user's viewer is open (both without a named

@@ -1198,6 +1198,109 @@ TEST_F(ViewerAppTest, EmptyHandOverChangesNothing) {
   EXPECT_EQ(name, "stay.pdf");
 }
 
+// A second start sends its path along: two that come at once each open
+// their own file, in the order they came, and the registry value (which
+// the second of them would have overwritten) is not what is opened. What is
+// not a path marked as a hand-over is refused.
+TEST_F(ViewerAppTest, HandOversCarryTheirOwnPaths) {
+  const std::string first = Document("first.pdf");
+  const std::string second = Document("second.pdf");
+  const std::string third = Document("third.pdf", 3);
+  Start(Wide(first).Text());
+  App().WriteRegistryString(Wide("FileNameFromCMDLine"), Wide(Document("decoy.pdf")));
+  auto send = [&](ULONG_PTR mark, const std::u16string& units, DWORD bytes) {
+    COPYDATASTRUCT data = {mark, bytes, const_cast<char16_t*>(units.data())};
+    return SendMessageW(Frame()->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  };
+  auto path = [](const std::string& p) {
+    const String w = Wide(p);
+    return std::u16string(w.Text(), w.CharCount());
+  };
+  struct Refused {
+    const char* label;
+    ULONG_PTR mark;
+    std::u16string units;
+    DWORD bytes;
+  };
+  const Refused refused[] = {
+      {"another mark", GM_HANDOVER + 1, path(second), DWORD(path(second).size() * 2)},
+      {"half a unit", GM_HANDOVER, path(second), DWORD(path(second).size() * 2 - 1)},
+      {"a unit 0 inside", GM_HANDOVER, path(second) + u'\0' + u"x",
+       DWORD(path(second).size() * 2 + 4)},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(send(r.mark, r.units, r.bytes), 0);
+    EXPECT_EQ(Frame()->HandOversWaiting(), 0u);
+  }
+  EXPECT_EQ(send(GM_HANDOVER, path(second), DWORD(path(second).size() * 2)), TRUE);
+  EXPECT_EQ(send(GM_HANDOVER, path(third), DWORD(path(third).size() * 2)), TRUE);
+  EXPECT_EQ(Frame()->HandOversWaiting(), 2u);
+  // The start's own open comes first; each hand-over then waits for the open
+  // before it.
+  std::vector<std::string> opened;
+  auto seen = [&] { opened.push_back(Utf8Of(View()->DocumentName())); };
+  auto later = [&] { Host().Advance(LumenoWnd::kHandOverRetryMs); };
+  RunSteps({seen, later, seen, later, seen});
+  EXPECT_EQ(Frame()->HandOversOpened(), 2);
+  EXPECT_EQ(Frame()->HandOversWaiting(), 0u);
+  EXPECT_EQ(opened, (std::vector<std::string>{"first.pdf", "second.pdf", "third.pdf"}));
+}
+
+// A second start's file that cannot be opened: its error shows, and the
+// document shown stays, on its page (nothing of it is let go).
+TEST_F(ViewerAppTest, FailedHandOverKeepsTheDocument) {
+  const std::string first = Document("first.pdf", 3);
+  const std::string damaged = viewertest::WriteFile(dir_, "damaged.pdf", "%PDF-1.4\nnot a pdf\n");
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string text;
+    // What the view shows after the hand-over.
+    std::string page, name, title;
+    int pages = 0, open = 0;
+  };
+  std::vector<Case> cases = {
+      {"missing", dir_ + "/missing.pdf", "No such file"},
+      {"damaged", damaged, Utf8Of(kDamagedFileText)},
+  };
+  Start(Wide(first).Text());
+  std::vector<std::function<void()>> steps;
+  for (Case& c : cases) {
+    steps.push_back([&] { View()->NextPage(); });
+    steps.push_back([&] {
+      const String w = Wide(c.path);
+      COPYDATASTRUCT data = {GM_HANDOVER, DWORD(w.CharCount() * 2),
+                             const_cast<char16_t*>(w.Text())};
+      SendMessageW(Frame()->Handle(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    });
+    steps.push_back([&] {
+      c.page = Utf8Of(View()->PageField()->GetText());
+      c.name = Utf8Of(View()->DocumentName());
+      c.title = Title();
+      c.pages = Controller()->PageCount();
+      c.open = Controller()->IsOpen() != 0;
+      View()->FirstPage();
+    });
+    ExpectMessageBox(Wide(c.text).Text());
+  }
+  RunSteps(steps);
+  EXPECT_EQ(Frame()->HandOversOpened(), 2);
+  const auto& log = Host().MessageBoxLog();
+  ASSERT_EQ(log.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(testsupport::Utf8(log[i].caption), "Cannot open the file");
+    EXPECT_EQ(testsupport::Utf8(log[i].text), c.text);
+    EXPECT_EQ(c.open, 1);
+    EXPECT_EQ(c.name, "first.pdf");
+    EXPECT_EQ(c.pages, 3);
+    EXPECT_EQ(c.page, "2 of 3");
+    EXPECT_EQ(c.title, "Lumeno2 - first.pdf");
+  }
+}
+
 TEST_F(ViewerAppTest, ShortcutsReachTheViewFromAFocusedChild) {
   Start();
   ASSERT_EQ(Open(Document("keys.pdf", 4)), 1);
