@@ -41,29 +41,30 @@ class PdfTrailer : public PdfDict {
  public:
   LUMENO_PDF_OBJECT_OPERATORS(PdfTrailer, heap_)
 
-  PdfTrailer(const PdfDict& source, std::int32_t xrefOffset);
+  PdfTrailer(const PdfDict& source, std::int64_t xrefOffset);
 
   // The dictionary's text, " (", the /Size value (-1 when missing), ") trailer".
   String* ToText() const override;
 
-  std::int32_t XrefOffset() const { return xrefOffset_; }
+  std::int64_t XrefOffset() const { return xrefOffset_; }
 
  private:
   static HeapHandle heap_;
-  std::int32_t xrefOffset_;
+  std::int64_t xrefOffset_;
 };
 
 // One row of the cross-reference table.
 struct PdfXrefEntry {
-  // File offset of the object's header; or one of the marks below.
-  std::int32_t position;
+  // File offset of the object's header (files pass 2 GB); or one of the
+  // marks below.
+  std::int64_t position;
   // The loaded object (borrowed: the cache holds no reference), or null.
   PdfObject* cached;
   // A free entry's next free object number; any other entry's cache count.
   std::int32_t countOrNext;
 };
 
-enum : std::int32_t {
+enum : std::int64_t {
   kXrefNoEntry = -1,  // no section has listed the number
   kXrefFree = -2,     // free
   kXrefNew = -3,      // numbered in memory, not yet in the file
@@ -92,6 +93,15 @@ class PdfXrefTable {
   // Enters, counts and forgets cached objects (see the .cpp); with n == -1
   // gives a new object a number (from the free list, else a new last entry).
   bool SetCached(std::int32_t n, PdfObject* object);
+  // How new objects are numbered: never below `floor` (the largest /Size the
+  // file's trailers name: numbers the sections do not list may still be in
+  // use), and from the free list only when `reuseFree` (a file whose
+  // sections are all tables, where a free entry is free for every reader).
+  void SetNumbering(std::int64_t floor, bool reuseFree);
+  // The number the next new object gets when the free list is not used.
+  std::int64_t NextNewNumber() const { return numberFloor_ > count_ ? numberFloor_ : count_; }
+  // The most entries this table may have.
+  std::int32_t MaxEntries() const { return maxEntries_; }
 
   std::int32_t Count() const { return count_; }
   std::int32_t LowestFirst() const { return lowestFirst_; }
@@ -111,6 +121,8 @@ class PdfXrefTable {
   PdfXrefEntry* entries_;
   std::int32_t capacity_;
   std::int32_t maxEntries_;
+  std::int64_t numberFloor_ = 0;
+  bool reuseFree_ = true;
 };
 
 // Results of PdfFile::SaveIncremental and PdfFile::SaveAppData.
@@ -239,7 +251,13 @@ class PdfFile {
   PdfDocumentParser* Parser() const { return parser_; }
   std::uint32_t Permissions() const { return permissions_; }
   const std::uint8_t* FileKey() const { return fileKey_; }
-  std::int32_t XrefOffset() const { return xrefOffset_; }
+  std::int64_t XrefOffset() const { return xrefOffset_; }
+  // The largest /Size of the trailers along the /Prev chain and of the
+  // cross-reference streams they name (0 when none names one).
+  std::int64_t ChainSize() const { return chainSize_; }
+  // True when a trailer of the chain names a cross-reference stream
+  // (/XRefStm): a file whose objects are not all listed in its tables.
+  bool HasXrefStreams() const { return hasXrefStreams_; }
   // What the document's embedded programs may hold in memory; every stream
   // read from the file shares it. Null only when memory was short.
   PdfProgramBudget* ProgramBudget() const { return programBudget_; }
@@ -248,20 +266,24 @@ class PdfFile {
   friend class PdfReference;
   void LinkReference(PdfReference* reference);
   void UnlinkReference(PdfReference* reference);
-  bool Seek(std::uint32_t position);
+  bool Seek(std::int64_t position);
   // Reads the section at the offset and its trailer; the next offset of the
   // chain goes to xrefOffset_.
-  bool ReadSection(std::int32_t offset);
-  // True when a cross-reference stream object ("N G obj << /Type /XRef ...")
-  // stands at the offset.
-  bool IsXrefStreamAt(std::int32_t offset);
+  bool ReadSection(std::int64_t offset);
+  // Notes the /Size of a trailer and of the cross-reference stream its
+  // /XRefStm names.
+  void NoteTrailerSizes(PdfDict* trailer);
+  // The dictionary of the cross-reference stream object ("N G obj << /Type
+  // /XRef ...") at the offset, with one reference for the caller, or null.
+  PdfDict* XrefStreamDictAt(std::int64_t offset);
+  bool IsXrefStreamAt(std::int64_t offset);
   // Classifies the trailer's /Encrypt and notes its object number.
   PdfEncryption ReadEncryption();
   // Every reference of the file drops its target (loaded again on demand).
   void DropLoadedObjects();
   // Appends the update's bytes to the file at `base`, its length when
   // opened: locked, checked, whole or taken back (see pdf_writer.cpp).
-  std::int16_t AppendUpdate(const String& fileName, std::uint32_t base,
+  std::int16_t AppendUpdate(const String& fileName, std::uint64_t base,
                             const unsigned char* bytes, std::int32_t n);
 
   std::int16_t valid_;
@@ -270,12 +292,14 @@ class PdfFile {
   PdfTrailer* trailer_;
   PdfXrefTable* table_;
   PdfDocumentParser* parser_;
-  std::int32_t xrefOffset_;
+  std::int64_t xrefOffset_;
   std::uint32_t permissions_;
   std::uint8_t* fileKey_;
   PdfEncryption encryption_;
   std::int32_t encryptNumber_;
   PdfOpenStatus openStatus_;
+  std::int64_t chainSize_ = 0;
+  bool hasXrefStreams_ = false;
   // Offsets of the sections read: a /Prev chain that comes back ends.
   PdfOffsetSet sectionsRead_;
   // Object numbers being loaded, outermost first: a load that comes back to
