@@ -5,7 +5,7 @@
 
 #include "platform/win_types.h"
 
-enum class WinObjectKind { File = 1, FileMapping = 2 };
+enum class WinObjectKind { File = 1, FileMapping = 2, FindFiles = 3 };
 
 class WinKernelObject {
  public:

@@ -86,3 +86,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, con
                     DWORD dataSize);
 // Removes a value; ERROR_FILE_NOT_FOUND when there was none.
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
+
+// The folder of the hive file, without a trailing separator: where the
+// program keeps other files of the user's beside the settings. Answers the
+// length without the terminator, or, when the buffer is too small, the units
+// needed with the terminator (and writes nothing); 0 when the hive lives in
+// memory only.
+DWORD GetRegistryFolderW(DWORD bufferLength, LPWSTR buffer);

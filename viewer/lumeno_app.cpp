@@ -6,6 +6,7 @@
 #include "foundation/factory_registry.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
+#include "pdf/syntax/pdf_save_record.h"
 #include "platform/win_file.h"
 #include "platform/win_gdi.h"
 #include "toolkit/gui_fonts.h"
@@ -119,6 +120,9 @@ int LumenoApp::Init(HINSTANCE instance) {
     PostMessage(other, GM_HANDOVER, 0, 0);
     return kStatusInvalid;
   }
+  // Saves cut off when the program last ended (killed, or the power gone)
+  // are finished, or taken back, before any file is opened.
+  PdfSaveRecord::RecoverAll();
 
   Rect area;
   int r = GWindow::GetWorkArea(&area);

@@ -142,6 +142,13 @@ enum : std::int16_t {
   kPdfSaveNoMemory = -5,     // memory for the update was short; the file is as it was
 };
 
+// Points of a save at which a test may stop it (PdfFile::SetSaveHook).
+enum class PdfSaveStage : std::int16_t {
+  kRecorded,  // the write-ahead record is on the disk; nothing appended yet
+  kAppended,  // the update's write returned (whole or short); not flushed
+  kFlushed,   // the update is on the disk; the record not yet removed
+};
+
 // An object that a save writes from its own bytes in the file rather than
 // from what the parser made of them, with one entry (its value taken from
 // the object in memory) put in and any old entry under that key left out.
@@ -236,6 +243,8 @@ class PdfFile {
   // Tests only: the bytes the following saves may still write, after which
   // every write falls short as on a full disk; -1 lifts the limit.
   static void SetSaveWriteLimit(std::int64_t bytes);
+  // Tests only: called at each stage of the following saves (null: none).
+  static void SetSaveHook(void (*hook)(PdfSaveStage stage));
 
   bool IsValid() const { return valid_ != 0; }
   std::int16_t Valid() const { return valid_; }
@@ -283,8 +292,8 @@ class PdfFile {
   void DropLoadedObjects();
   // Appends the update's bytes to the file at `base`, its length when
   // opened: locked, checked, whole or taken back (see pdf_writer.cpp).
-  std::int16_t AppendUpdate(const String& fileName, std::uint64_t base,
-                            const unsigned char* bytes, std::int32_t n);
+  std::int16_t AppendUpdate(const String& fileName, std::uint64_t base, const unsigned char* bytes,
+                            std::int32_t n);
 
   std::int16_t valid_;
   SeekableInputStream* stream_;

@@ -17,6 +17,10 @@
 //   theirs stay;
 // - every failure after the first byte (a short write, a full disk, the file
 //   size limit, a failed flush) cuts the file back to what it was;
+// - before the first byte goes out, a write-ahead record of the update is
+//   put on the disk beside the settings (pdf_save_record.h): a save cut off
+//   in the middle (the program killed, the power gone) is completed, or
+//   taken back, at the next start or the next open of the file;
 // - success is only reported once the update is on the disk.
 #include <cstring>
 
@@ -27,11 +31,18 @@
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_parser.h"
 #include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_save_record.h"
 
 namespace {
 
-// Tests only: what the saves may still write (-1: no limit).
+// Tests only: what the saves may still write (-1: no limit), and who is told
+// of each stage of a save.
 std::int64_t gWriteLimit = -1;
+void (*gSaveHook)(PdfSaveStage stage) = nullptr;
+
+void Stage(PdfSaveStage stage) {
+  if (gSaveHook != nullptr) gSaveHook(stage);
+}
 
 // One row of the working table: where an object of the update starts.
 struct SavedEntry {
@@ -126,6 +137,8 @@ bool AppendPiece(String* update, const String& piece) {
 }  // namespace
 
 void PdfFile::SetSaveWriteLimit(std::int64_t bytes) { gWriteLimit = bytes < 0 ? -1 : bytes; }
+
+void PdfFile::SetSaveHook(void (*hook)(PdfSaveStage stage)) { gSaveHook = hook; }
 
 std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String& fileName) {
   return SaveIncremental(objects, fileName, nullptr);
@@ -383,6 +396,32 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   bool unchanged = out.GetStamp(&now) && now.size == base && (!hasOpenStamp_ || now == openStamp_);
   if (!unchanged) return kPdfSaveFileChanged;
 
+  // The record first, with the bytes before the old end as the file has
+  // them (the same file, unchanged since the stream read it).
+  unsigned char tail[PdfSaveRecord::kTailBytes];
+  const std::int32_t tailLength = base < PdfSaveRecord::kTailBytes ? static_cast<std::int32_t>(base)
+                                                                   : PdfSaveRecord::kTailBytes;
+  const std::uint32_t at = stream_->Tell();
+  const bool haveTail =
+      tailLength == 0 || (stream_->Seek(static_cast<std::uint32_t>(base - tailLength)) != 0 &&
+                          stream_->Read(tail, tailLength) == tailLength);
+  stream_->Seek(at);
+  if (!haveTail) return kPdfSaveCannotWrite;
+  PdfSaveRecord record;
+  switch (record.Begin(fileName, now, base, tail, tailLength, bytes, n)) {
+    case PdfSaveRecord::Begun::kWritten:
+      break;
+    case PdfSaveRecord::Begun::kNoFolder:
+      warnings::Report(WarningCode::kSaveUnrecorded,
+                       "saving without a write-ahead record: no folder beside the settings "
+                       "takes one");
+      break;
+    case PdfSaveRecord::Begun::kFailed:
+      // Most likely a full disk; nothing of the file was touched.
+      return kPdfSaveWriteFailed;
+  }
+  Stage(PdfSaveStage::kRecorded);
+
   std::int32_t allowed = n;
   if (gWriteLimit >= 0 && gWriteLimit < n) allowed = static_cast<std::int32_t>(gWriteLimit);
   const std::int32_t written = allowed > 0 ? out.Write(bytes, allowed) : 0;
@@ -395,6 +434,7 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   const bool located = told != kOsFileInvalid && end >= static_cast<std::uint64_t>(written);
   const std::uint64_t start = located ? end - static_cast<std::uint64_t>(written) : base;
   const bool moved = written > 0 && (!located || start != base);
+  Stage(PdfSaveStage::kAppended);
 
   std::int16_t result = kPdfSaveDone;
   if (moved) {
@@ -410,10 +450,15 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
     result = kPdfSaveFileChanged;
   }
   if (result == kPdfSaveDone) {
+    Stage(PdfSaveStage::kFlushed);
+    record.End();
     saveBlocked_ = true;
     return result;
   }
-  if (written == 0) return result;  // nothing went out: the file is as it was
+  if (written == 0) {
+    record.End();
+    return result;  // nothing went out: the file is as it was
+  }
 
   // Whatever went out is taken back, and only that: when our bytes are no
   // longer the end of the file, another program wrote after them, and
@@ -424,10 +469,14 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   }
   if (!cut || start != base) {
     // Not the file that was opened any more: no later save through this
-    // PdfFile goes through.
+    // PdfFile goes through. A first part of the update that could not be
+    // taken back keeps its record, from which a recovery completes it; bytes
+    // of another program's at the old end are theirs, and the record goes.
+    if (cut || start != base) record.End();
     saveBlocked_ = true;
     return result;  // never kPdfSaveDone here: that returned above
   }
+  record.End();
   // Cut back, the file holds the bytes it held when it was opened again;
   // only its write time moved. That is the file a later save may append to.
   if (hasOpenStamp_) {

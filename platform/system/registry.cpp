@@ -2,12 +2,14 @@
 // (it is small), so values written by another running copy are seen at once;
 // every change is written back before the call answers.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/system/registry_store.h"
 #include "platform/system/system_state.h"
+#include "platform/win_path.h"
 #include "platform/win_registry.h"
 
 namespace {
@@ -231,6 +233,31 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   if (k == hive.keys.end() || k->second.values.erase(Fold(Text(valueName))) == 0)
     return ERROR_FILE_NOT_FOUND;
   return LONG(SaveHive(state, file, hive));
+}
+
+DWORD GetRegistryFolderW(DWORD bufferLength, LPWSTR buffer) {
+  const std::string file = registry_store::FilePath();
+  const std::size_t slash = file.rfind('/');
+  if (file.empty() || slash == std::string::npos) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  const std::string folder = slash == 0 ? std::string("/") : file.substr(0, slash);
+  char16_t* wide = WinPathFromNative(folder.c_str());
+  if (wide == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  DWORD length = 0;
+  while (wide[length] != 0) ++length;
+  if (buffer == nullptr || bufferLength <= length) {
+    std::free(wide);
+    return length + 1;
+  }
+  std::memcpy(buffer, wide, (length + 1) * sizeof(char16_t));
+  std::free(wide);
+  SetLastError(ERROR_SUCCESS);
+  return length;
 }
 
 namespace platform_system {

@@ -908,9 +908,8 @@ TEST(PdfAppData, AFailedSaveLeavesTheStoredDataAsTheFileHasThem) {
       {"the file changed", -1, true, kPdfSaveFileChanged},
   };
   std::string dir = testsupport::ScratchDir("pdf_appdata_failed");
-  const std::string original =
-      WithCatalog("<< /Type /Catalog /Pages 2 0 R /LumenoData 5 0 R >>",
-                  {{5, "<< /Type /LumenoData /G << /a (0) >> >>"}});
+  const std::string original = WithCatalog("<< /Type /Catalog /Pages 2 0 R /LumenoData 5 0 R >>",
+                                           {{5, "<< /Type /LumenoData /G << /a (0) >> >>"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = WriteFixture(dir, "f.pdf", original);
@@ -982,8 +981,7 @@ std::string HybridPdf(bool listedFree) {
     out += "xref\n0 8\n0000000005 65535 f\r\n";
     for (int n = 1; n <= 4; ++n) out += Padded(at[n], 10) + " 00000 n\r\n";
     out += "0000000006 65535 f\r\n0000000007 65535 f\r\n0000000000 65535 f\r\n";
-    out += "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) +
-           "\n%%EOF\n";
+    out += "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     prev = " /Prev " + std::to_string(xref);
     xref = static_cast<long>(out.size());
     out += "xref\n0 0\n";
@@ -1145,8 +1143,8 @@ TEST(PdfWriter, FilesPastTwoGigabytes) {
     }
     std::string table = "xref\n0 4\n0000000000 65535 f\r\n";
     for (long offset : at) table += Padded(offset, 10) + " 00000 n\r\n";
-    table += "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(c.tableAt) +
-             "\n%%EOF\n";
+    table +=
+        "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(c.tableAt) + "\n%%EOF\n";
     const std::string path = dir + "/large.pdf";
     {
       std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -1190,9 +1188,9 @@ TEST(PdfWriter, FilesPastTwoGigabytes) {
     // by reading the hole.
     if (!HasFailure() && testsupport::HaveProgram("qpdf")) {
       std::string out;
-      EXPECT_EQ(testsupport::RunCommand("qpdf --check " + testsupport::ShellQuote(path) + " 2>&1",
-                                        &out),
-                0)
+      EXPECT_EQ(
+          testsupport::RunCommand("qpdf --check " + testsupport::ShellQuote(path) + " 2>&1", &out),
+          0)
           << out;
     }
     fs::remove(path);
