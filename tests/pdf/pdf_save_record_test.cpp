@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -219,6 +220,66 @@ TEST(PdfSaveRecord, ASaveKilledAnywhereIsWholeAfterRecovery) {
     EXPECT_EQ(Store(path, "2"), kPdfSaveDone);
     EXPECT_EQ(Stored(path), "2");
   }
+}
+
+int gReadyPipe = -1;
+
+void SayRecorded(PdfSaveStage stage) {
+  if (stage != PdfSaveStage::kRecorded) return;
+  const char ready = 'r';
+  if (write(gReadyPipe, &ready, 1) != 1) _exit(3);
+}
+
+// A real SIGKILL from outside, at moments spread over the append of a large
+// update (the child says when its record is on the disk; the parent waits
+// a while and kills it): whatever the moment, recovery leaves the old bytes
+// or the old bytes and the whole update.
+TEST(PdfSaveRecord, ASaveKilledFromOutsideIsWholeAfterRecovery) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_signal");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string value(2 << 20, 'k');
+  const std::string whole = [&] {
+    const std::string reference = dir + "/reference.pdf";
+    testsupport::WriteFileBytes(reference, original);
+    EXPECT_EQ(Store(reference, value), kPdfSaveDone);
+    return ReadAll(reference);
+  }();
+  const std::string path = dir + "/s.pdf";
+  int torn = 0;
+  for (int delayMicroseconds : {0, 50, 100, 200, 400, 800, 1600, 3200, 6400, 12800}) {
+    SCOPED_TRACE(delayMicroseconds);
+    testsupport::WriteFileBytes(path, original);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      gReadyPipe = ready[1];
+      PdfFile::SetSaveHook(SayRecorded);
+      Store(path, value);
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool recorded = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (recorded) usleep(static_cast<useconds_t>(delayMicroseconds));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string left = ReadAll(path);
+    if (left.size() > original.size() && left.size() < whole.size()) ++torn;
+    PdfSaveRecord::RecoverAll();
+    const std::string after = ReadAll(path);
+    EXPECT_TRUE(after == original || after == whole) << Compare(after, whole);
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_EQ(QpdfCheck(path), 0);
+  }
+  // How many kills landed inside the append (for the record of the run).
+  std::printf("[ kills inside the append: %d of 10 ]\n", torn);
 }
 
 // A file killed in the middle of a save, then changed by someone else,
