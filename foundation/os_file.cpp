@@ -236,12 +236,15 @@ bool OsFileRename(const char16_t* from, const char16_t* to) { return MoveFileW(f
 bool OsFolderMake(const char16_t* path) {
   if (path == nullptr || path[0] == 0) return false;
   if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
-    WIN32_FIND_DATAW data;
-    // Something of that name: a folder, or not.
-    HANDLE find = FindFirstFileW(path, &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
-    FindClose(find);
-    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // Something of that name: a folder only when it opens as one.
+    HANDLE folder = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool isFolder = GetFileInformationByHandle(folder, &info) &&
+                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(folder);
+    return isFolder;
   }
   if (GetLastError() != ERROR_PATH_NOT_FOUND) return false;
   // The folder above first, then this one.

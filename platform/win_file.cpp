@@ -385,6 +385,7 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
   }
   BY_HANDLE_FILE_INFORMATION& i = *information;
   i.dwFileAttributes = (st.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  if (S_ISDIR(st.st_mode)) i.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   i.ftCreationTime = FileTimeFrom(st.st_ctim);
   i.ftLastAccessTime = FileTimeFrom(st.st_atim);
   i.ftLastWriteTime = FileTimeFrom(st.st_mtim);

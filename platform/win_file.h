@@ -46,9 +46,9 @@ constexpr DWORD TRUNCATE_EXISTING = 5;
 
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
-// With OPEN_EXISTING and no access rights: opens a folder, whose handle
-// serves FlushFileBuffers (the folder's entries go to the disk) and
-// CloseHandle only.
+// With OPEN_EXISTING and no access rights: opens a folder too, whose handle
+// serves FlushFileBuffers (the folder's entries go to the disk),
+// GetFileInformationByHandle (FILE_ATTRIBUTE_DIRECTORY) and CloseHandle.
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 
 // Move methods of SetFilePointer.

@@ -511,13 +511,22 @@ TEST_F(WinFileTest, FoldersRenamesAndListings) {
   HANDLE folder = CreateFileW(Path("f").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(folder, &info));
+  EXPECT_EQ(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
   EXPECT_TRUE(FlushFileBuffers(folder));
   char byte;
   DWORD read = 0;
   EXPECT_FALSE(ReadFile(folder, &byte, 1, &read, nullptr));
   EXPECT_TRUE(CloseHandle(folder));
-  // Without the flag a folder is no file.
+  // Without the flag a folder is no file; with it a file stays a file.
   EXPECT_EQ(Open(Path("f"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  HANDLE file = CreateFileW(Path("f/b.rec").c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+  EXPECT_EQ(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_TRUE(CloseHandle(file));
 }
 
 TEST(WinPath, ConversionsRoundTrip) {
