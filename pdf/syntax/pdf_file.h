@@ -136,9 +136,12 @@ enum : std::int16_t {
                              // program wrote, cut or replaced it), or it was saved
                              // through this PdfFile already: a retry cannot help,
                              // and nothing was written
-  kPdfSaveWriteFailed = -2,  // a write fell short; the file was cut back to its old length
-  kPdfSaveRefused = -3,      // an object cannot be written back as the file has it (a
-                             // warning says which and why); nothing was written
+  kPdfSaveWriteFailed = -2,  // a write fell short (of the update: the file was cut back to
+                             // its old length; or of its write-ahead record: the file was
+                             // not touched)
+  kPdfSaveRefused = -3,      // an object cannot be written back as the file has it, or the
+                             // file would grow past the largest size handled (a warning
+                             // says which and why); nothing was written
   kPdfSaveNoMemory = -5,     // memory for the update was short; the file is as it was
 };
 
@@ -227,10 +230,12 @@ class PdfFile {
   // the objects the vector's entries resolve to (streams are skipped), a
   // cross-reference section for them and a trailer whose /Prev leads to the
   // newest section of the file as opened. The file must be the one opened and
-  // unchanged since; one successful save per opened file (reopen it to save
-  // again; a save that failed and was taken back may be tried again).
-  // Answers a kPdfSave... result; the file is either complete with the
-  // update, flushed to disk, or exactly as it was (see pdf_writer.cpp).
+  // unchanged since (a file only touched counts as changed); one successful
+  // save per opened file (reopen it to save again; a save that failed and was
+  // taken back may be tried again). Answers a kPdfSave... result; the file
+  // is either complete with the update, flushed to disk, or exactly as it
+  // was (see pdf_writer.cpp). A save cut off by the end of the program is
+  // finished from its write-ahead record (pdf_save_record.h).
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName);
   // The same, writing the object that `copy` names from its own bytes.
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName,
