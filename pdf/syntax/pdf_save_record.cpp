@@ -197,12 +197,16 @@ Outcome Finish(HANDLE file, const Parsed& r) {
   }
   const auto rest = static_cast<std::uint32_t>(r.updateLength - landed);
   const std::uint32_t written = OsFileWrite(file, r.update + landed, rest);
-  if (written == rest && OsFileTell(file) == r.base + r.updateLength && OsFileFlush(file) != 0) {
+  // Where the appended bytes ended: anywhere else, someone who does not lock
+  // wrote meanwhile, and nothing more is done to the file.
+  const bool ours = OsFileTell(file) == size + written;
+  if (written == rest && ours && OsFileFlush(file) != 0) {
     warnings::Reportf(WarningCode::kSaveRecovered,
                       "a save cut off after %llu of %u bytes was completed",
                       static_cast<unsigned long long>(landed), r.updateLength);
     return Outcome::kCompleted;
   }
+  if (!ours) return Outcome::kKept;
   // The rest does not fit (a full disk): the file goes back to its old bytes.
   if (OsFileTruncate(file, static_cast<std::uint32_t>(r.base)) != 0 && OsFileFlush(file) != 0) {
     warnings::Report(WarningCode::kSaveRecovered,

@@ -6,6 +6,7 @@
 // that runs through leaves no record and does the same work on the file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -357,6 +358,34 @@ TEST(PdfSaveRecord, RecoveryTouchesOnlyTheRecordsFile) {
       EXPECT_EQ(QpdfCheck(target), 0);
     }
   }
+}
+
+// A recovery that cannot write the rest (a file-size limit standing for a
+// full disk, in a child process) takes the first part back instead: the
+// file ends as it was before the save, and the record goes.
+TEST(PdfSaveRecord, WhenTheRestDoesNotFitTheFileGoesBackToItsOldBytes) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_no_room");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string path = dir + "/r.pdf";
+  testsupport::WriteFileBytes(path, original);
+  ASSERT_TRUE(SaveKilled(path, PdfSaveStage::kAppended, 2000));
+  const std::size_t left = ReadAll(path).size();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {left + 10, left + 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
+    _exit(r.cutBack == 1 && r.completed == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Compare(ReadAll(path), original), "same");
+  EXPECT_TRUE(records.Names().empty());
 }
 
 // Records cut off while they were written, or damaged on the disk: they go,
