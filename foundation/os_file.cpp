@@ -1,8 +1,13 @@
 #include "foundation/os_file.h"
 
+#include "foundation/heap_handle.h"
+
 #include "platform/win_file.h"
+#include "platform/win_registry.h"
 
 namespace {
+
+OsFileCounts gCounts;
 
 void AccessFromFlags(int flags, DWORD* access, DWORD* creation) {
   *access = 0;
@@ -82,6 +87,7 @@ std::uint32_t OsFileWrite(HANDLE file, const void* bytes, std::uint32_t count) {
     return 0;
   }
   DWORD written = 0;
+  ++gCounts.writes;
   WriteFile(file, bytes, count, &written, nullptr);
   return written;
 }
@@ -147,7 +153,10 @@ int OsFileAtOrPastEnd(HANDLE file, std::uint32_t position) {
   return position >= size ? 1 : 0;
 }
 
-std::int16_t OsFileFlush(HANDLE file) { return FlushFileBuffers(file) ? -1 : 0; }
+std::int16_t OsFileFlush(HANDLE file) {
+  ++gCounts.flushes;
+  return FlushFileBuffers(file) ? -1 : 0;
+}
 
 std::int16_t OsFileTruncate(HANDLE file, std::uint32_t length) {
   if (OsFileSeek(file, length, kOsSeekBegin) == kOsFileInvalid) return 0;
@@ -219,3 +228,83 @@ std::int64_t OsDiskFreeSpace(const char16_t* path) {
   if (!GetDiskFreeSpaceExW(path, &available, nullptr, nullptr)) return -1;
   return static_cast<std::int64_t>(available.QuadPart);
 }
+
+bool OsFileDelete(const char16_t* name) { return DeleteFileW(name) != FALSE; }
+
+bool OsFileRename(const char16_t* from, const char16_t* to) { return MoveFileW(from, to) != FALSE; }
+
+bool OsFolderMake(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return false;
+  if (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS) {
+    // Something of that name: a folder only when it opens as one.
+    HANDLE folder = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool isFolder = GetFileInformationByHandle(folder, &info) &&
+                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    CloseHandle(folder);
+    return isFolder;
+  }
+  if (GetLastError() != ERROR_PATH_NOT_FOUND) return false;
+  // The folder above first, then this one.
+  std::int32_t n = 0;
+  while (path[n] != 0) ++n;
+  std::int32_t cut = n - 1;
+  while (cut > 0 && path[cut] != u'/' && path[cut] != u'\\') --cut;
+  if (cut <= 0) return false;
+  auto* parent = static_cast<char16_t*>(DefaultAlloc(sizeof(char16_t) * (cut + 1)));
+  if (parent == nullptr) return false;
+  for (std::int32_t i = 0; i < cut; ++i) parent[i] = path[i];
+  parent[cut] = 0;
+  const bool made = OsFolderMake(parent);
+  DefaultFree(parent);
+  return made && (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+bool OsFolderSync(const char16_t* path) {
+  ++gCounts.folderSyncs;
+  HANDLE folder = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  const bool synced = FlushFileBuffers(folder) != FALSE;
+  CloseHandle(folder);
+  return synced;
+}
+
+bool OsFolderList(const char16_t* folder, const char16_t* suffix,
+                  bool (*visit)(const char16_t* name, void* context), void* context) {
+  if (folder == nullptr || visit == nullptr) return false;
+  std::int32_t n = 0;
+  while (folder[n] != 0) ++n;
+  std::int32_t s = 0;
+  while (suffix != nullptr && suffix[s] != 0) ++s;
+  auto* pattern = static_cast<char16_t*>(DefaultAlloc(sizeof(char16_t) * (n + s + 3)));
+  if (pattern == nullptr) return false;
+  for (std::int32_t i = 0; i < n; ++i) pattern[i] = folder[i];
+  pattern[n] = u'/';
+  pattern[n + 1] = u'*';
+  for (std::int32_t i = 0; i < s; ++i) pattern[n + 2 + i] = suffix[i];
+  pattern[n + 2 + s] = 0;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(pattern, &data);
+  DefaultFree(pattern);
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (!visit(data.cFileName, context)) break;
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return true;
+}
+
+std::int32_t OsSettingsFolder(char16_t* buffer, std::int32_t capacity) {
+  if (buffer == nullptr || capacity <= 0) return 0;
+  const DWORD n = GetRegistryFolderW(static_cast<DWORD>(capacity), buffer);
+  return n > 0 && n < static_cast<DWORD>(capacity) ? static_cast<std::int32_t>(n) : 0;
+}
+
+OsFileCounts OsFileCounted() { return gCounts; }

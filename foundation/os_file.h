@@ -111,3 +111,34 @@ int OsFileMapFlush(const void* view, std::uint32_t count);
 
 // Free bytes available to the caller on the disk holding the path, or -1.
 std::int64_t OsDiskFreeSpace(const char16_t* path);
+
+// Removes a file: true when it is gone.
+bool OsFileDelete(const char16_t* name);
+// Gives a file a new name in one step; false (and nothing changes) when the
+// new name is taken.
+bool OsFileRename(const char16_t* from, const char16_t* to);
+
+// Makes the folder and any missing folder above it, each reachable by the
+// user alone: true when the folder is there.
+bool OsFolderMake(const char16_t* path);
+// Puts the folder's entries (files made, renamed or removed in it) on the
+// disk: true when done.
+bool OsFolderSync(const char16_t* path);
+// Calls visit with the name (not the path) of each file in the folder whose
+// name ends with the suffix, until visit answers false. False when the
+// folder cannot be read (a missing folder holds nothing: true).
+bool OsFolderList(const char16_t* folder, const char16_t* suffix,
+                  bool (*visit)(const char16_t* name, void* context), void* context);
+// The folder where the program keeps the user's settings, without a trailing
+// separator, into the buffer: its length, or 0 when there is none or it does
+// not fit.
+std::int32_t OsSettingsFolder(char16_t* buffer, std::int32_t capacity);
+
+// Calls of the layer that write or sync, counted since the program started
+// (for tests and measurements).
+struct OsFileCounts {
+  std::uint64_t writes = 0;       // OsFileWrite
+  std::uint64_t flushes = 0;      // OsFileFlush
+  std::uint64_t folderSyncs = 0;  // OsFolderSync
+};
+OsFileCounts OsFileCounted();

@@ -44,6 +44,10 @@ const char* CodeName(WarningCode code) {
       return "save-refused";
     case WarningCode::kPageBoxDefaulted:
       return "page-box-defaulted";
+    case WarningCode::kSaveRecovered:
+      return "save-recovered";
+    case WarningCode::kSaveUnrecorded:
+      return "save-unrecorded";
     case WarningCode::kStreamDecodeError:
       return "stream-decode-error";
     case WarningCode::kStreamTooLarge:

@@ -17,6 +17,8 @@ enum class WarningCode : std::uint16_t {
   kDepthLimit,                   // nesting or a reference chain cut at its limit
   kSaveRefused,                  // a save refused: an object cannot be written back as read
   kPageBoxDefaulted,             // a page without a usable box; US Letter serves
+  kSaveRecovered,                // a save cut off before its end was completed or taken back
+  kSaveUnrecorded,               // a save went without its write-ahead record (no folder for it)
   // Streams
   kStreamDecodeError = 200,  // a filter stopped on bad data; the bytes before it are kept
   kStreamTooLarge,           // a filter refused a row or buffer larger than the data can fill

@@ -19,14 +19,19 @@ namespace {
 
 class FileObject : public WinKernelObject {
  public:
-  FileObject(int fd, bool canRead, bool canWrite)
-      : WinKernelObject(WinObjectKind::File), fd(fd), canRead(canRead), canWrite(canWrite) {}
+  FileObject(int fd, bool canRead, bool canWrite, bool isFolder = false)
+      : WinKernelObject(WinObjectKind::File),
+        fd(fd),
+        canRead(canRead),
+        canWrite(canWrite),
+        isFolder(isFolder) {}
   ~FileObject() override { ::close(fd); }
   int Descriptor() const override { return fd; }
 
   int fd;
   bool canRead;
   bool canWrite;
+  bool isFolder;  // opened only to flush the folder's entries
 };
 
 class MappingObject : public WinKernelObject {
@@ -188,8 +193,20 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
     return INVALID_HANDLE_VALUE;
   }
   // Only regular files are files here; the open was non-blocking so that a
-  // pipe name cannot hang the program.
+  // pipe name cannot hang the program. A folder opens only as a folder.
   struct stat st;
+  const bool folder = (flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 &&
+                      creationDisposition == OPEN_EXISTING && desiredAccess == 0;
+  if (folder && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    FileObject* object = new (std::nothrow) FileObject(fd, false, false, true);
+    if (object == nullptr) {
+      ::close(fd);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return WinKernelObject::Add(object);
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
@@ -368,6 +385,7 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
   }
   BY_HANDLE_FILE_INFORMATION& i = *information;
   i.dwFileAttributes = (st.st_mode & 0222) == 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
+  if (S_ISDIR(st.st_mode)) i.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   i.ftCreationTime = FileTimeFrom(st.st_ctim);
   i.ftLastAccessTime = FileTimeFrom(st.st_atim);
   i.ftLastWriteTime = FileTimeFrom(st.st_mtim);
@@ -387,7 +405,7 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 BOOL FlushFileBuffers(HANDLE file) {
   FileObject* f = FindFile(file);
   if (f == nullptr) return FALSE;
-  if (!f->canWrite) {
+  if (!f->canWrite && !f->isFolder) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

@@ -46,6 +46,11 @@ constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+// With OPEN_EXISTING and no access rights: opens a folder too, whose handle
+// serves FlushFileBuffers (the folder's entries go to the disk),
+// GetFileInformationByHandle (FILE_ATTRIBUTE_DIRECTORY) and CloseHandle.
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
 
 // Move methods of SetFilePointer.
 constexpr DWORD FILE_BEGIN = 0;
@@ -165,6 +170,32 @@ BOOL LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DW
 BOOL UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD bytesLow, DWORD bytesHigh);
 
 BOOL DeleteFileW(LPCWSTR fileName);
+
+// Makes a folder, which only the user can reach (the attributes are
+// ignored); FALSE with ERROR_ALREADY_EXISTS when something has the name, or
+// ERROR_PATH_NOT_FOUND when the folder above it is missing.
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+
+// Renames a file within its file system in one step; FALSE with
+// ERROR_ALREADY_EXISTS when the new name is taken (it is never replaced).
+BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName);
+
+// The files and folders of one folder whose names match the last part of
+// the pattern ("*" any run of characters, "?" one), "." and ".." left out.
+// FindFirstFileW answers INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND when
+// nothing matches; FindNextFileW answers FALSE with ERROR_NO_MORE_FILES at
+// the end.
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  WCHAR cFileName[MAX_PATH];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
+HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findFileData);
+BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findFileData);
+BOOL FindClose(HANDLE findFile);
 
 // The user's temporary directory, with a trailing separator. It is private to
 // the user: "lumeno-<uid>" made on first use with access for the user alone,

@@ -6,7 +6,7 @@
 
 #include "platform/win_types.h"
 
-enum class WinObjectKind { File = 1, FileMapping = 2, Mutex = 3 };
+enum class WinObjectKind { File = 1, FileMapping = 2, Mutex = 3, FindFiles = 4 };
 
 class WinKernelObject {
  public:

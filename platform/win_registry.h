@@ -93,3 +93,10 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
 // `units` is too small, copies nothing and answers the units needed with
 // the terminator. 0 when the hive lives in memory only.
 DWORD RegGetHiveFileW(DWORD units, LPWSTR buffer);
+
+// The folder of the hive file, without a trailing separator: where the
+// program keeps other files of the user's beside the settings. Answers the
+// length without the terminator, or, when the buffer is too small, the units
+// needed with the terminator (and writes nothing); 0 when the hive lives in
+// memory only.
+DWORD GetRegistryFolderW(DWORD bufferLength, LPWSTR buffer);

@@ -343,7 +343,7 @@ int Xref(Probe& probe, char**) {
         std::printf("%d new\n", n);
         break;
       default:
-        std::printf("%d offset %d\n", n, e->position);
+        std::printf("%d offset %lld\n", n, static_cast<long long>(e->position));
         break;
     }
   }
@@ -586,7 +586,10 @@ int AppDataSet(Probe& probe, char** args) {
       reason = ": nothing to save, or changes are not permitted";
       break;
     case kPdfSaveCannotWrite:
-      reason = ": the file cannot be written, is locked, or changed since it was opened";
+      reason = ": the file cannot be written now (read-only, missing, or locked by another program)";
+      break;
+    case kPdfSaveFileChanged:
+      reason = ": the file changed on disk since it was opened; nothing was written";
       break;
     case kPdfSaveWriteFailed:
       reason = ": a write fell short (a full disk?); the file was cut back";

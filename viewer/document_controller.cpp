@@ -9,6 +9,7 @@
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
+#include "pdf/syntax/pdf_save_record.h"
 #include "platform/win_file.h"
 #include "viewer/page_geometry.h"
 
@@ -100,6 +101,8 @@ int DocumentController::Open(const String& path) {
   CloseDocument();
   CompactAllocators(-1);
 
+  // A save of this file cut off before its end is finished first.
+  PdfSaveRecord::RecoverFile(path);
   stream_ = new FileInputStream(path, 4096);
   if (stream_ == nullptr || stream_->Ok() == 0) {
     const DWORD why = stream_ != nullptr ? stream_->OpenError() : ERROR_NOT_ENOUGH_MEMORY;

@@ -8,6 +8,7 @@
 #include "foundation/file_path.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
+#include "pdf/syntax/pdf_save_record.h"
 #include "platform/win_file.h"
 #include "platform/win_gdi.h"
 #include "platform/win_sync.h"
@@ -155,6 +156,9 @@ int LumenoApp::Init(HINSTANCE instance) {
     SendHandOver(other, path);
     return kStatusInvalid;
   }
+  // Saves cut off when the program last ended (killed, or the power gone)
+  // are finished, or taken back, before any file is opened.
+  PdfSaveRecord::RecoverAll();
 
   Rect area;
   int r = GWindow::GetWorkArea(&area);

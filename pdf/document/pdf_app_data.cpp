@@ -52,21 +52,53 @@ std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
         PdfObject::ResolveAsDict(stored) != existing) {
       return kPdfSaveNothing;
     }
+    // What the keys held before, put back when the save fails: the stored
+    // dictionary in memory must say what the file says.
+    Ref<PdfDict> before(new PdfDict());
+    if (!before) return kPdfSaveNoMemory;
     PdfDictCursor cursor(data->Entries());
     for (int more = cursor.First(); more != 0; more = cursor.Next()) {
-      PdfDocument::PutEntry(existing, cursor.Key(), cursor.Value());
+      PdfObject* old = existing->Get(cursor.Key());
+      if (old != nullptr && !before->Put(cursor.Key(), old)) return kPdfSaveNoMemory;
     }
-    held.reset();
-    // The copied values take the stored object's number for their strings'
-    // keys (an encrypted file enciphers them with it).
-    existing->SetId(existing->ObjectNumber(), existing->Generation(), true);
-    if (!objects.Push(stored)) return kPdfSaveNothing;
-    return SaveIncremental(objects, fileName);
+    std::int16_t result = kPdfSaveNoMemory;
+    bool copied = true;
+    for (int more = cursor.First(); more != 0 && copied; more = cursor.Next()) {
+      copied = PdfDocument::PutEntry(existing, cursor.Key(), cursor.Value());
+    }
+    if (copied && objects.Push(stored)) {
+      // The copied values take the stored object's number for their strings'
+      // keys (an encrypted file enciphers them with it).
+      existing->SetId(existing->ObjectNumber(), existing->Generation(), true);
+      result = SaveIncremental(objects, fileName);
+    }
+    if (result != kPdfSaveDone) {
+      for (int more = cursor.First(); more != 0; more = cursor.Next()) {
+        PdfObject* old = before->Get(cursor.Key());
+        if (old != nullptr) {
+          existing->Put(cursor.Key(), old);
+        } else {
+          existing->Remove(cursor.Key());
+        }
+      }
+    }
+    return result;
   }
 
   if (data->EntryCount() <= 1) return kPdfSaveNothing;
   Ref<PdfReference> reference(new PdfReference(this, -1, 0));
-  if (!reference || !reference->Bind(data)) return kPdfSaveNothing;
+  if (!reference) return kPdfSaveNoMemory;
+  if (!reference->Bind(data)) {
+    if (table_ != nullptr && table_->NextNewNumber() >= table_->MaxEntries()) {
+      // A trailer counts more objects than a file of this size can hold:
+      // no number past them is left for the data.
+      warnings::Reportf(WarningCode::kSaveRefused,
+                        "not saved: the file's trailer counts %lld objects, more than it can hold",
+                        static_cast<long long>(table_->NextNewNumber()));
+      return kPdfSaveRefused;
+    }
+    return kPdfSaveNothing;
+  }
   static_cast<void>(held.release());  // the reference holds the data now
   // Whatever the catalog held under the key (not a dictionary, or there
   // would be data) comes back when the save fails: the catalog in memory

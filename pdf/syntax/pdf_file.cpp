@@ -29,7 +29,7 @@ bool IsKeyword(const PdfObject* o, const PdfKeyword& keyword) {
 
 // ---- PdfTrailer ----
 
-PdfTrailer::PdfTrailer(const PdfDict& source, std::int32_t xrefOffset)
+PdfTrailer::PdfTrailer(const PdfDict& source, std::int64_t xrefOffset)
     : PdfDict(source), xrefOffset_(xrefOffset) {}
 
 String* PdfTrailer::ToText() const {
@@ -100,7 +100,7 @@ bool PdfXrefTable::ParseSubsection(PdfParser* parser) {
 
   for (std::int64_t n = first; n < first + count; ++n) {
     if (t->NextToken() != kPdfTokenNumber) return false;
-    std::int32_t offset = t->IntValue();
+    std::int64_t offset = t->WholeValue();
     if (t->NextToken() != kPdfTokenNumber) return false;
     if (t->NextToken() != kPdfTokenKeyword) return false;
     PdfXrefEntry& e = entries_[n];
@@ -108,7 +108,7 @@ bool PdfXrefTable::ParseSubsection(PdfParser* parser) {
     if (e.position != kXrefNoEntry) continue;
     if (t->Text().CharCount() > 0 && t->Text()[0] == u'f') {
       e.position = kXrefFree;
-      e.countOrNext = offset;
+      e.countOrNext = offset >= 0 && offset <= 0x7FFFFFFF ? static_cast<std::int32_t>(offset) : 0;
     } else if (offset >= 0) {
       e.position = offset;
     }
@@ -117,21 +117,28 @@ bool PdfXrefTable::ParseSubsection(PdfParser* parser) {
   return true;
 }
 
+void PdfXrefTable::SetNumbering(std::int64_t floor, bool reuseFree) {
+  numberFloor_ = floor > 0 ? floor : 0;
+  reuseFree_ = reuseFree;
+}
+
 bool PdfXrefTable::SetCached(std::int32_t n, PdfObject* object) {
   if (n == -1) {
     // A new object number: the head of the free list, else a new last entry.
     if (object == nullptr || count_ == 0) return false;
     std::int32_t f = entries_[0].countOrNext;
     std::int32_t number;
-    if (f > 0 && f < count_ && entries_[f].position == kXrefFree) {
+    if (reuseFree_ && f > 0 && f < count_ && entries_[f].position == kXrefFree) {
       entries_[0].countOrNext = entries_[f].countOrNext;
       entries_[0].position = kXrefNew;
       entries_[f].position = kXrefNew;
       entries_[f].countOrNext = 0;
       number = f;
     } else {
-      if (count_ >= 0x7FFFFFFF || !Grow(count_ + 1)) return false;
-      number = count_ - 1;
+      // Past every number a trailer counts, not only those the sections list.
+      const std::int64_t next = NextNewNumber();
+      if (next >= maxEntries_ || !Grow(static_cast<std::int32_t>(next) + 1)) return false;
+      number = static_cast<std::int32_t>(next);
       entries_[number] = {kXrefNew, nullptr, 0};
     }
     object->SetId(number, 0, true);
@@ -204,6 +211,7 @@ PdfFile::PdfFile(SeekableInputStream* stream, int tolerant)
     valid_ = 0;
     return;
   }
+  table_->SetNumbering(chainSize_, !hasXrefStreams_);
   encryption_ = ReadEncryption();
   if (encryption_ != PdfEncryption::kNone) {
     valid_ = 0;
@@ -258,7 +266,11 @@ void PdfFile::UnlinkReference(PdfReference* reference) {
   reference->nextOfFile_ = reference->prevOfFile_ = nullptr;
 }
 
-bool PdfFile::Seek(std::uint32_t position) { return stream_->Seek(position) != 0; }
+bool PdfFile::Seek(std::int64_t position) {
+  // The stream reaches 32-bit positions only; no file it opens is longer.
+  if (position < 0 || position > 0xFFFFFFFFll) return false;
+  return stream_->Seek(static_cast<std::uint32_t>(position)) != 0;
+}
 
 bool PdfFile::Open(int tolerant) {
   if (!ReadHeader(tolerant)) {
@@ -328,7 +340,7 @@ bool PdfFile::FindStartXref(int) {
   PdfObject* o = parser_->FirstObject();
   bool ok = false;
   if (o != nullptr && o->Type() == kPdfTypeNumber) {
-    xrefOffset_ = static_cast<PdfNumber*>(o)->IntValue();
+    xrefOffset_ = static_cast<PdfNumber*>(o)->Int64Value();
     ok = true;
   }
   parser_->DropObjects(parser_->ObjectCount());
@@ -341,7 +353,7 @@ bool PdfFile::ReadXrefStep(int tolerant) {
     xrefOffset_ = 0;
     return false;
   }
-  std::int32_t offset = xrefOffset_;
+  std::int64_t offset = xrefOffset_;
   xrefOffset_ = 0;
   // A /Prev chain that comes back to a section already read ends: nothing
   // is lost.
@@ -350,20 +362,20 @@ bool PdfFile::ReadXrefStep(int tolerant) {
   if (trailer_ != nullptr) {
     // An older section: the objects only it lists are not found.
     warnings::Reportf(WarningCode::kXrefSectionUnreadable,
-                      "cross-reference section at offset %d cannot be read; the objects it "
+                      "cross-reference section at offset %lld cannot be read; the objects it "
                       "alone lists load as null",
-                      offset);
+                      static_cast<long long>(offset));
   } else if (IsXrefStreamAt(offset)) {
     openStatus_ = PdfOpenStatus::kXrefStream;
   }
   return false;
 }
 
-bool PdfFile::ReadSection(std::int32_t offset) {
+bool PdfFile::ReadSection(std::int64_t offset) {
   // A section must lie inside the file, and a /Prev chain that comes back to
   // a section already read (or names -1, which would start the search for
   // "startxref" again) ends.
-  if (offset <= 0 || static_cast<std::uint32_t>(offset) >= stream_->Size()) return false;
+  if (offset <= 0 || offset >= static_cast<std::int64_t>(stream_->Size())) return false;
   if (!sectionsRead_.Insert(offset)) return false;
 
   if (table_ == nullptr) {
@@ -371,7 +383,7 @@ bool PdfFile::ReadSection(std::int32_t offset) {
     table_ = new PdfXrefTable(static_cast<std::int32_t>(limit));
     if (table_ == nullptr) return false;
   }
-  if (!Seek(static_cast<std::uint32_t>(offset))) return false;
+  if (!Seek(offset)) return false;
   parser_->DropObjects(parser_->ObjectCount());
   parser_->currentNumber_ = -1;
   parser_->currentGeneration_ = -1;
@@ -394,16 +406,40 @@ bool PdfFile::ReadSection(std::int32_t offset) {
     }
   }
   PdfNumber* prev = PdfObject::ResolveAsNumber(dict->Get(&kNamePrev));
-  xrefOffset_ = prev != nullptr ? prev->IntValue() : 0;
+  NoteTrailerSizes(dict);
+  xrefOffset_ = prev != nullptr ? prev->Int64Value() : 0;
   if (xrefOffset_ < 0) xrefOffset_ = 0;
   parser_->DropObjects(parser_->ObjectCount());
   return trailer_ != nullptr;
 }
 
-bool PdfFile::IsXrefStreamAt(std::int32_t offset) {
-  if (offset <= 0 || static_cast<std::uint32_t>(offset) >= stream_->Size()) return false;
-  if (!Seek(static_cast<std::uint32_t>(offset)) || !parser_->PushList()) return false;
-  bool found = false;
+void PdfFile::NoteTrailerSizes(PdfDict* trailer) {
+  if (PdfNumber* size = PdfObject::ResolveAsNumber(trailer->Get(&kNameSize))) {
+    if (size->Int64Value() > chainSize_) chainSize_ = size->Int64Value();
+  }
+  static PdfName xrefStm(PdfObject::kStatic, u"/XRefStm");
+  PdfObject* stm = trailer->Get(&xrefStm);
+  if (stm == nullptr) return;
+  // The tables of such a file leave out (or list as free) the objects that
+  // only the stream lists: their numbers are taken all the same.
+  hasXrefStreams_ = true;
+  PdfNumber* at = PdfObject::ResolveAsNumber(stm);
+  if (at == nullptr) return;
+  // Read in the middle of a section: the parser's list and position come back.
+  const std::uint32_t here = stream_->Tell();
+  if (PdfDict* dict = XrefStreamDictAt(at->Int64Value())) {
+    if (PdfNumber* size = PdfObject::ResolveAsNumber(dict->Get(&kNameSize))) {
+      if (size->Int64Value() > chainSize_) chainSize_ = size->Int64Value();
+    }
+    dict->Release();
+  }
+  stream_->Seek(here);
+}
+
+PdfDict* PdfFile::XrefStreamDictAt(std::int64_t offset) {
+  if (offset <= 0 || offset >= static_cast<std::int64_t>(stream_->Size())) return nullptr;
+  if (!Seek(offset) || !parser_->PushList()) return nullptr;
+  PdfDict* found = nullptr;
   PdfObject* number = parser_->ParseObject();
   PdfObject* generation = number != nullptr ? parser_->ParseObject() : nullptr;
   PdfObject* keyword = generation != nullptr ? parser_->ParseObject() : nullptr;
@@ -414,8 +450,11 @@ bool PdfFile::IsXrefStreamAt(std::int32_t offset) {
     if (dict != nullptr && dict->Type() == kPdfTypeDict) {
       PdfObject* type = static_cast<PdfDict*>(dict)->Get(&kNameType);
       static constinit const String kXRef(String::kBorrow, u"/XRef");
-      found = type != nullptr && type->Type() == kPdfTypeName &&
-              StringEquals(static_cast<PdfName*>(type)->Str(), kXRef);
+      if (type != nullptr && type->Type() == kPdfTypeName &&
+          StringEquals(static_cast<PdfName*>(type)->Str(), kXRef)) {
+        found = static_cast<PdfDict*>(dict);
+        dict = nullptr;
+      }
     }
     if (dict != nullptr) dict->Release();
   }
@@ -426,11 +465,18 @@ bool PdfFile::IsXrefStreamAt(std::int32_t offset) {
   return found;
 }
 
+bool PdfFile::IsXrefStreamAt(std::int64_t offset) {
+  PdfDict* dict = XrefStreamDictAt(offset);
+  if (dict == nullptr) return false;
+  dict->Release();
+  return true;
+}
+
 bool PdfFile::SeekObject(std::int32_t n) {
   if (table_ == nullptr) return false;
   const PdfXrefEntry* e = table_->Entry(n);
   if (e == nullptr || e->position < 0) return false;
-  return Seek(static_cast<std::uint32_t>(e->position));
+  return Seek(e->position);
 }
 
 PdfObject* PdfFile::LoadObject(std::int32_t n) {
@@ -479,8 +525,8 @@ PdfObject* PdfFile::LoadObject(std::int32_t n) {
   if (generation != nullptr) generation->Release();
   if (!header) {
     warnings::Reportf(WarningCode::kObjectNotFound,
-                      "object %d not found at offset %d; it loads as null", n,
-                      table_->Entry(n)->position);
+                      "object %d not found at offset %lld; it loads as null", n,
+                      static_cast<long long>(table_->Entry(n)->position));
   }
 
   parser_->PopList();

@@ -41,29 +41,30 @@ class PdfTrailer : public PdfDict {
  public:
   LUMENO_PDF_OBJECT_OPERATORS(PdfTrailer, heap_)
 
-  PdfTrailer(const PdfDict& source, std::int32_t xrefOffset);
+  PdfTrailer(const PdfDict& source, std::int64_t xrefOffset);
 
   // The dictionary's text, " (", the /Size value (-1 when missing), ") trailer".
   String* ToText() const override;
 
-  std::int32_t XrefOffset() const { return xrefOffset_; }
+  std::int64_t XrefOffset() const { return xrefOffset_; }
 
  private:
   static HeapHandle heap_;
-  std::int32_t xrefOffset_;
+  std::int64_t xrefOffset_;
 };
 
 // One row of the cross-reference table.
 struct PdfXrefEntry {
-  // File offset of the object's header; or one of the marks below.
-  std::int32_t position;
+  // File offset of the object's header (files pass 2 GB); or one of the
+  // marks below.
+  std::int64_t position;
   // The loaded object (borrowed: the cache holds no reference), or null.
   PdfObject* cached;
   // A free entry's next free object number; any other entry's cache count.
   std::int32_t countOrNext;
 };
 
-enum : std::int32_t {
+enum : std::int64_t {
   kXrefNoEntry = -1,  // no section has listed the number
   kXrefFree = -2,     // free
   kXrefNew = -3,      // numbered in memory, not yet in the file
@@ -92,6 +93,15 @@ class PdfXrefTable {
   // Enters, counts and forgets cached objects (see the .cpp); with n == -1
   // gives a new object a number (from the free list, else a new last entry).
   bool SetCached(std::int32_t n, PdfObject* object);
+  // How new objects are numbered: never below `floor` (the largest /Size the
+  // file's trailers name: numbers the sections do not list may still be in
+  // use), and from the free list only when `reuseFree` (a file whose
+  // sections are all tables, where a free entry is free for every reader).
+  void SetNumbering(std::int64_t floor, bool reuseFree);
+  // The number the next new object gets when the free list is not used.
+  std::int64_t NextNewNumber() const { return numberFloor_ > count_ ? numberFloor_ : count_; }
+  // The most entries this table may have.
+  std::int32_t MaxEntries() const { return maxEntries_; }
 
   std::int32_t Count() const { return count_; }
   std::int32_t LowestFirst() const { return lowestFirst_; }
@@ -111,6 +121,8 @@ class PdfXrefTable {
   PdfXrefEntry* entries_;
   std::int32_t capacity_;
   std::int32_t maxEntries_;
+  std::int64_t numberFloor_ = 0;
+  bool reuseFree_ = true;
 };
 
 // Results of PdfFile::SaveIncremental and PdfFile::SaveAppData.
@@ -124,10 +136,20 @@ enum : std::int16_t {
                              // program wrote, cut or replaced it), or it was saved
                              // through this PdfFile already: a retry cannot help,
                              // and nothing was written
-  kPdfSaveWriteFailed = -2,  // a write fell short; the file was cut back to its old length
-  kPdfSaveRefused = -3,      // an object cannot be written back as the file has it (a
-                             // warning says which and why); nothing was written
+  kPdfSaveWriteFailed = -2,  // a write fell short (of the update: the file was cut back to
+                             // its old length; or of its write-ahead record: the file was
+                             // not touched)
+  kPdfSaveRefused = -3,      // an object cannot be written back as the file has it, or the
+                             // file would grow past the largest size handled (a warning
+                             // says which and why); nothing was written
   kPdfSaveNoMemory = -5,     // memory for the update was short; the file is as it was
+};
+
+// Points of a save at which a test may stop it (PdfFile::SetSaveHook).
+enum class PdfSaveStage : std::int16_t {
+  kRecorded,  // the write-ahead record is on the disk; nothing appended yet
+  kAppended,  // the update's write returned (whole or short); not flushed
+  kFlushed,   // the update is on the disk; the record not yet removed
 };
 
 // An object that a save writes from its own bytes in the file rather than
@@ -208,10 +230,12 @@ class PdfFile {
   // the objects the vector's entries resolve to (streams are skipped), a
   // cross-reference section for them and a trailer whose /Prev leads to the
   // newest section of the file as opened. The file must be the one opened and
-  // unchanged since; one successful save per opened file (reopen it to save
-  // again; a save that failed and was taken back may be tried again).
-  // Answers a kPdfSave... result; the file is either complete with the
-  // update, flushed to disk, or exactly as it was (see pdf_writer.cpp).
+  // unchanged since (a file only touched counts as changed); one successful
+  // save per opened file (reopen it to save again; a save that failed and was
+  // taken back may be tried again). Answers a kPdfSave... result; the file
+  // is either complete with the update, flushed to disk, or exactly as it
+  // was (see pdf_writer.cpp). A save cut off by the end of the program is
+  // finished from its write-ahead record (pdf_save_record.h).
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName);
   // The same, writing the object that `copy` names from its own bytes.
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName,
@@ -224,6 +248,8 @@ class PdfFile {
   // Tests only: the bytes the following saves may still write, after which
   // every write falls short as on a full disk; -1 lifts the limit.
   static void SetSaveWriteLimit(std::int64_t bytes);
+  // Tests only: called at each stage of the following saves (null: none).
+  static void SetSaveHook(void (*hook)(PdfSaveStage stage));
 
   bool IsValid() const { return valid_ != 0; }
   std::int16_t Valid() const { return valid_; }
@@ -239,7 +265,13 @@ class PdfFile {
   PdfDocumentParser* Parser() const { return parser_; }
   std::uint32_t Permissions() const { return permissions_; }
   const std::uint8_t* FileKey() const { return fileKey_; }
-  std::int32_t XrefOffset() const { return xrefOffset_; }
+  std::int64_t XrefOffset() const { return xrefOffset_; }
+  // The largest /Size of the trailers along the /Prev chain and of the
+  // cross-reference streams they name (0 when none names one).
+  std::int64_t ChainSize() const { return chainSize_; }
+  // True when a trailer of the chain names a cross-reference stream
+  // (/XRefStm): a file whose objects are not all listed in its tables.
+  bool HasXrefStreams() const { return hasXrefStreams_; }
   // What the document's embedded programs may hold in memory; every stream
   // read from the file shares it. Null only when memory was short.
   PdfProgramBudget* ProgramBudget() const { return programBudget_; }
@@ -248,21 +280,25 @@ class PdfFile {
   friend class PdfReference;
   void LinkReference(PdfReference* reference);
   void UnlinkReference(PdfReference* reference);
-  bool Seek(std::uint32_t position);
+  bool Seek(std::int64_t position);
   // Reads the section at the offset and its trailer; the next offset of the
   // chain goes to xrefOffset_.
-  bool ReadSection(std::int32_t offset);
-  // True when a cross-reference stream object ("N G obj << /Type /XRef ...")
-  // stands at the offset.
-  bool IsXrefStreamAt(std::int32_t offset);
+  bool ReadSection(std::int64_t offset);
+  // Notes the /Size of a trailer and of the cross-reference stream its
+  // /XRefStm names.
+  void NoteTrailerSizes(PdfDict* trailer);
+  // The dictionary of the cross-reference stream object ("N G obj << /Type
+  // /XRef ...") at the offset, with one reference for the caller, or null.
+  PdfDict* XrefStreamDictAt(std::int64_t offset);
+  bool IsXrefStreamAt(std::int64_t offset);
   // Classifies the trailer's /Encrypt and notes its object number.
   PdfEncryption ReadEncryption();
   // Every reference of the file drops its target (loaded again on demand).
   void DropLoadedObjects();
   // Appends the update's bytes to the file at `base`, its length when
   // opened: locked, checked, whole or taken back (see pdf_writer.cpp).
-  std::int16_t AppendUpdate(const String& fileName, std::uint32_t base,
-                            const unsigned char* bytes, std::int32_t n);
+  std::int16_t AppendUpdate(const String& fileName, std::uint64_t base, const unsigned char* bytes,
+                            std::int32_t n);
 
   std::int16_t valid_;
   SeekableInputStream* stream_;
@@ -270,12 +306,14 @@ class PdfFile {
   PdfTrailer* trailer_;
   PdfXrefTable* table_;
   PdfDocumentParser* parser_;
-  std::int32_t xrefOffset_;
+  std::int64_t xrefOffset_;
   std::uint32_t permissions_;
   std::uint8_t* fileKey_;
   PdfEncryption encryption_;
   std::int32_t encryptNumber_;
   PdfOpenStatus openStatus_;
+  std::int64_t chainSize_ = 0;
+  bool hasXrefStreams_ = false;
   // Offsets of the sections read: a /Prev chain that comes back ends.
   PdfOffsetSet sectionsRead_;
   // Object numbers being loaded, outermost first: a load that comes back to

@@ -207,6 +207,14 @@ std::int32_t PdfNumber::Truncate(double value) {
   return static_cast<std::int32_t>(value);
 }
 
+std::int64_t PdfNumber::Int64Value() const {
+  if (isInteger_ != 0) return int_;
+  if (std::isnan(real_)) return 0;
+  if (real_ >= 9.2e18) return INT64_MAX;
+  if (real_ <= -9.2e18) return INT64_MIN;
+  return static_cast<std::int64_t>(real_);
+}
+
 PdfNumber::PdfNumber(std::int32_t value)
     : isInteger_(-1), int_(value), real_(static_cast<double>(value)) {
   valid_ = -1;

@@ -256,6 +256,9 @@ class PdfNumber : public PdfObject {
   bool IsInteger() const { return isInteger_ != 0; }
   std::int32_t IntValue() const { return int_; }
   double RealValue() const { return real_; }
+  // The value truncated toward zero as a 64-bit value (file offsets past
+  // 2 GB, which IntValue() clamps).
+  std::int64_t Int64Value() const;
   // Answer the previous integer or real value.
   std::int32_t SetInt(std::int32_t value);
   double SetReal(double value);

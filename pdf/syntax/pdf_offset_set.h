@@ -19,16 +19,16 @@ class PdfOffsetSet {
 
   // Enters a non-negative offset: true when it is new and was entered; false
   // when it was there already or memory is short.
-  bool Insert(std::int32_t offset) {
+  bool Insert(std::int64_t offset) {
     if (offset < 0) return false;
     if ((count_ + 1) * 2 > capacity_ && !Grow()) return false;
-    std::int32_t* slot = Find(offset);
+    std::int64_t* slot = Find(offset);
     if (*slot == offset) return false;
     *slot = offset;
     ++count_;
     return true;
   }
-  bool Contains(std::int32_t offset) const {
+  bool Contains(std::int64_t offset) const {
     return offset >= 0 && capacity_ > 0 && *Find(offset) == offset;
   }
   std::int32_t Count() const { return count_; }
@@ -36,11 +36,14 @@ class PdfOffsetSet {
   std::int64_t Probes() const { return probes_; }
 
  private:
-  static constexpr std::int32_t kEmpty = -1;
+  static constexpr std::int64_t kEmpty = -1;
 
-  std::int32_t* Find(std::int32_t offset) const {
+  std::int64_t* Find(std::int64_t offset) const {
     const std::uint32_t mask = static_cast<std::uint32_t>(capacity_ - 1);
-    std::uint32_t i = (static_cast<std::uint32_t>(offset) * 2654435761u) & mask;
+    const auto bits = static_cast<std::uint64_t>(offset);
+    std::uint32_t i =
+        ((static_cast<std::uint32_t>(bits) ^ static_cast<std::uint32_t>(bits >> 32)) * 2654435761u) &
+        mask;
     for (;;) {
       ++probes_;
       if (slots_[i] == kEmpty || slots_[i] == offset) return &slots_[i];
@@ -50,11 +53,11 @@ class PdfOffsetSet {
   bool Grow() {
     const std::int64_t capacity = capacity_ == 0 ? 16 : std::int64_t{capacity_} * 2;
     if (capacity > (std::int64_t{1} << 30)) return false;
-    auto* slots = static_cast<std::int32_t*>(
-        DefaultAlloc(sizeof(std::int32_t) * static_cast<std::size_t>(capacity)));
+    auto* slots = static_cast<std::int64_t*>(
+        DefaultAlloc(sizeof(std::int64_t) * static_cast<std::size_t>(capacity)));
     if (slots == nullptr) return false;
     for (std::int64_t i = 0; i < capacity; ++i) slots[i] = kEmpty;
-    std::int32_t* old = slots_;
+    std::int64_t* old = slots_;
     const std::int32_t oldCapacity = capacity_;
     slots_ = slots;
     capacity_ = static_cast<std::int32_t>(capacity);
@@ -65,7 +68,7 @@ class PdfOffsetSet {
     return true;
   }
 
-  std::int32_t* slots_ = nullptr;
+  std::int64_t* slots_ = nullptr;
   std::int32_t capacity_ = 0;
   std::int32_t count_ = 0;
   mutable std::int64_t probes_ = 0;

@@ -1,6 +1,8 @@
 #include "pdf/syntax/pdf_tokenizer.h"
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <charconv>
 #include <cstring>
 
@@ -373,6 +375,14 @@ void PdfTokenizer::ReadNumber() {
   } else {
     real_ = negative ? whole64 - fraction : whole64 + fraction;
   }
+}
+
+std::int64_t PdfTokenizer::WholeValue() const {
+  if (isReal_ == 0) return int_;
+  if (std::isnan(real_)) return 0;
+  if (real_ >= 9.2e18) return INT64_MAX;
+  if (real_ <= -9.2e18) return INT64_MIN;
+  return static_cast<std::int64_t>(real_);
 }
 
 void PdfTokenizer::KeepNumberText() {

@@ -58,6 +58,9 @@ class PdfTokenizer {
   int IsReal() const { return isReal_; }
   std::int32_t IntValue() const { return int_; }
   double RealValue() const { return real_; }
+  // The integer part of a number as a 64-bit value (file offsets past 2 GB
+  // come out of range of IntValue()).
+  std::int64_t WholeValue() const;
   // For a string: true when its data began with FE FF and it was read as UTF-16.
   bool IsUtf16() const { return utf16_; }
   // For a number whose integer part does not fit 32 bits: the value is never

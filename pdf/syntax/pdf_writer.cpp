@@ -17,6 +17,10 @@
 //   theirs stay;
 // - every failure after the first byte (a short write, a full disk, the file
 //   size limit, a failed flush) cuts the file back to what it was;
+// - before the first byte goes out, a write-ahead record of the update is
+//   put on the disk beside the settings (pdf_save_record.h): a save cut off
+//   in the middle (the program killed, the power gone) is completed, or
+//   taken back, at the next start or the next open of the file;
 // - success is only reported once the update is on the disk.
 #include <cstring>
 
@@ -27,15 +31,22 @@
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_parser.h"
 #include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_save_record.h"
 
 namespace {
 
-// Tests only: what the saves may still write (-1: no limit).
+// Tests only: what the saves may still write (-1: no limit), and who is told
+// of each stage of a save.
 std::int64_t gWriteLimit = -1;
+void (*gSaveHook)(PdfSaveStage stage) = nullptr;
+
+void Stage(PdfSaveStage stage) {
+  if (gSaveHook != nullptr) gSaveHook(stage);
+}
 
 // One row of the working table: where an object of the update starts.
 struct SavedEntry {
-  std::int32_t position;  // -1 until the object is written
+  std::int64_t position;  // -1 until the object is written
   std::int32_t generation;
 };
 
@@ -127,6 +138,8 @@ bool AppendPiece(String* update, const String& piece) {
 
 void PdfFile::SetSaveWriteLimit(std::int64_t bytes) { gWriteLimit = bytes < 0 ? -1 : bytes; }
 
+void PdfFile::SetSaveHook(void (*hook)(PdfSaveStage stage)) { gSaveHook = hook; }
+
 std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String& fileName) {
   return SaveIncremental(objects, fileName, nullptr);
 }
@@ -139,7 +152,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   }
   // Offsets count from the length the file had when it was opened and /Prev
   // names its newest section then: after one save neither holds any more.
-  if (saveBlocked_) return kPdfSaveCannotWrite;
+  if (saveBlocked_) return kPdfSaveFileChanged;
   PdfObject* root = trailer_->Get(&kNameRoot);
   if (root == nullptr || root->Kind() != kPdfKindReference) return kPdfSaveNothing;
 
@@ -149,14 +162,14 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   if (saved == nullptr) return kPdfSaveNoMemory;
   for (std::int32_t i = 0; i < count; ++i) saved[i] = {-1, 0};
 
-  const std::uint32_t base = stream_->Size();
+  const std::uint64_t base = stream_->Size();
 
   // A file whose last line has no end of line ("%%EOF" as the last bytes)
   // gets one first, so that the update does not run on in that line.
   bool needsEol = false;
   if (base > 0) {
     std::uint32_t at = stream_->Tell();
-    if (stream_->Seek(base - 1) != 0) {
+    if (stream_->Seek(static_cast<std::uint32_t>(base - 1)) != 0) {
       int last = stream_->GetChar();
       needsEol = last != '\r' && last != '\n';
     }
@@ -167,7 +180,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   const std::uint8_t* key = fileKey_;
   std::int16_t result = kPdfSaveDone;
   String update;
-  std::int64_t offset = base;
+  std::int64_t offset = static_cast<std::int64_t>(base);
   bool any = false;
   if (needsEol) {
     update.AppendChar(u'\r');
@@ -232,7 +245,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
     record.AppendWStr(u" obj\r");
     record.Append(syntax);
     record.AppendWStr(u"\rendobj\r");
-    saved[id.number] = {static_cast<std::int32_t>(offset), generation};
+    saved[id.number] = {offset, generation};
     if (!AppendPiece(&update, record)) result = kPdfSaveNoMemory;
     offset += record.CharCount();
     any = true;
@@ -274,7 +287,9 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   if (result == kPdfSaveDone) {
     String trailer;
     trailer.AppendWStr(u"trailer\r<<\r/Size ");
-    AppendInt(&trailer, count);
+    // Never below what an older trailer counts: the numbers a cross-reference
+    // stream holds are not in the table.
+    AppendInt(&trailer, ChainSize() > count ? ChainSize() : count);
     trailer.AppendChar(u'\r');
     if (PdfObject* info = trailer_->Get(&kNameInfo)) {
       if (info->Kind() == kPdfKindReference) {
@@ -349,6 +364,14 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   }
   DefaultFree(saved);
   if (result != kPdfSaveDone) return result;
+  // The layer writes no file past its largest size, and offsets past it
+  // would not read back: refused before a byte goes out.
+  if (base + static_cast<std::uint64_t>(update.CharCount()) > kOsFileMaxSize) {
+    warnings::Reportf(WarningCode::kSaveRefused,
+                      "not saved: the update would take the file past %u bytes",
+                      static_cast<unsigned>(kOsFileMaxSize));
+    return kPdfSaveRefused;
+  }
   unsigned char* bytes = Narrow(update);
   if (bytes == nullptr) return kPdfSaveNoMemory;
   result = AppendUpdate(fileName, base, bytes, update.CharCount());
@@ -356,19 +379,48 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   return result;
 }
 
-std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint32_t base,
+std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
                                    const unsigned char* bytes, std::int32_t n) {
   FileOutputStream out(fileName, kOsOpenWrite | kOsOpenAppend);
   if (out.Ok() == 0) return kPdfSaveCannotWrite;
   // Another program that locks the file while it changes it (another copy
   // of this viewer saving the same file) is waited for by nobody: the save
-  // is refused, as for a file that changed.
+  // is refused, and may be tried again once the lock is gone.
   if (!out.Lock()) return kPdfSaveCannotWrite;
   // Only the file as it was opened may be appended to: another file under the
   // name, or the same file written, cut or touched since, would be corrupted.
+  // A touched file is refused too: its bytes could only be proven the same
+  // by a checksum of the whole file taken at open, and opening reads no more
+  // than the sections.
   OsFileStamp now;
   bool unchanged = out.GetStamp(&now) && now.size == base && (!hasOpenStamp_ || now == openStamp_);
-  if (!unchanged) return kPdfSaveCannotWrite;
+  if (!unchanged) return kPdfSaveFileChanged;
+
+  // The record first, with the bytes before the old end as the file has
+  // them (the same file, unchanged since the stream read it).
+  unsigned char tail[PdfSaveRecord::kTailBytes];
+  const std::int32_t tailLength = base < PdfSaveRecord::kTailBytes ? static_cast<std::int32_t>(base)
+                                                                   : PdfSaveRecord::kTailBytes;
+  const std::uint32_t at = stream_->Tell();
+  const bool haveTail =
+      tailLength == 0 || (stream_->Seek(static_cast<std::uint32_t>(base - tailLength)) != 0 &&
+                          stream_->Read(tail, tailLength) == tailLength);
+  stream_->Seek(at);
+  if (!haveTail) return kPdfSaveCannotWrite;
+  PdfSaveRecord record;
+  switch (record.Begin(fileName, now, base, tail, tailLength, bytes, n)) {
+    case PdfSaveRecord::Begun::kWritten:
+      break;
+    case PdfSaveRecord::Begun::kNoFolder:
+      warnings::Report(WarningCode::kSaveUnrecorded,
+                       "saving without a write-ahead record: no folder beside the settings "
+                       "takes one");
+      break;
+    case PdfSaveRecord::Begun::kFailed:
+      // Most likely a full disk; nothing of the file was touched.
+      return kPdfSaveWriteFailed;
+  }
+  Stage(PdfSaveStage::kRecorded);
 
   std::int32_t allowed = n;
   if (gWriteLimit >= 0 && gWriteLimit < n) allowed = static_cast<std::int32_t>(gWriteLimit);
@@ -377,43 +429,54 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint32_t base,
   // Where the bytes went: an appending write lands at the end the file had
   // at that moment, which is the end checked unless another program
   // appended to the file or cut it in between.
-  const std::uint32_t end = out.Tell();
-  const bool located = end != kOsFileInvalid && end >= static_cast<std::uint32_t>(written);
-  const std::uint32_t start = located ? end - static_cast<std::uint32_t>(written) : base;
+  const std::uint32_t told = out.Tell();
+  const std::uint64_t end = told;
+  const bool located = told != kOsFileInvalid && end >= static_cast<std::uint64_t>(written);
+  const std::uint64_t start = located ? end - static_cast<std::uint64_t>(written) : base;
   const bool moved = written > 0 && (!located || start != base);
+  Stage(PdfSaveStage::kAppended);
 
   std::int16_t result = kPdfSaveDone;
   if (moved) {
     warnings::Report(WarningCode::kSaveRefused,
                      "not saved: another program changed the file while it was being saved");
-    result = kPdfSaveCannotWrite;
+    result = kPdfSaveFileChanged;
   } else if (written != n || out.Flush() == 0) {
     result = kPdfSaveWriteFailed;
   } else if (!out.GetStamp(&now) || now.size < end || now.volume != openStamp_.volume ||
              now.index != openStamp_.index) {
     // Cut or replaced under the save, after the write: what was written is
     // not in the file. A file that grew after the update keeps it whole.
-    result = kPdfSaveCannotWrite;
+    result = kPdfSaveFileChanged;
   }
   if (result == kPdfSaveDone) {
+    Stage(PdfSaveStage::kFlushed);
+    record.End();
     saveBlocked_ = true;
     return result;
   }
-  if (written == 0) return result;  // nothing went out: the file is as it was
+  if (written == 0) {
+    record.End();
+    return result;  // nothing went out: the file is as it was
+  }
 
   // Whatever went out is taken back, and only that: when our bytes are no
   // longer the end of the file, another program wrote after them, and
   // cutting would take its bytes too.
   bool cut = false;
   if (located && out.GetStamp(&now) && now.size == end) {
-    cut = end > start ? out.TruncateAt(start) != 0 : true;
+    cut = end > start ? out.TruncateAt(static_cast<std::uint32_t>(start)) != 0 : true;
   }
   if (!cut || start != base) {
     // Not the file that was opened any more: no later save through this
-    // PdfFile goes through.
+    // PdfFile goes through. A first part of the update that could not be
+    // taken back keeps its record, from which a recovery completes it; bytes
+    // of another program's at the old end are theirs, and the record goes.
+    if (cut || start != base) record.End();
     saveBlocked_ = true;
     return result;  // never kPdfSaveDone here: that returned above
   }
+  record.End();
   // Cut back, the file holds the bytes it held when it was opened again;
   // only its write time moved. That is the file a later save may append to.
   if (hasOpenStamp_) {

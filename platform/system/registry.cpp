@@ -2,6 +2,7 @@
 // (it is small), so values written by another running copy are seen at once;
 // every change is written back before the call answers.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -244,6 +245,31 @@ DWORD RegGetHiveFileW(DWORD units, LPWSTR buffer) {
   std::memcpy(buffer, path.data(), path.size() * sizeof(char16_t));
   buffer[path.size()] = 0;
   return static_cast<DWORD>(path.size());
+}
+
+DWORD GetRegistryFolderW(DWORD bufferLength, LPWSTR buffer) {
+  const std::string file = registry_store::FilePath();
+  const std::size_t slash = file.rfind('/');
+  if (file.empty() || slash == std::string::npos) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  const std::string folder = slash == 0 ? std::string("/") : file.substr(0, slash);
+  char16_t* wide = WinPathFromNative(folder.c_str());
+  if (wide == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  DWORD length = 0;
+  while (wide[length] != 0) ++length;
+  if (buffer == nullptr || bufferLength <= length) {
+    std::free(wide);
+    return length + 1;
+  }
+  std::memcpy(buffer, wide, (length + 1) * sizeof(char16_t));
+  std::free(wide);
+  SetLastError(ERROR_SUCCESS);
+  return length;
 }
 
 namespace platform_system {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/system/system_state.h"
 #include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -299,6 +302,62 @@ TEST_F(OsFileTest, MappedOpenAndClose) {
 TEST_F(OsFileTest, DiskFreeSpace) {
   EXPECT_GE(OsDiskFreeSpace(Wide(dir_).c_str()), 0);
   EXPECT_EQ(OsDiskFreeSpace(Path("missing/x").c_str()), -1);
+}
+
+// The folder operations the save's write-ahead records rely on: folders made
+// with their parents and private to the user, names listed by suffix, renames
+// that never replace, and the settings folder the records go beside.
+TEST_F(OsFileTest, FoldersAreMadeListedAndSynced) {
+  const std::u16string nested = Path("a/b/c");
+  EXPECT_TRUE(OsFolderMake(nested.c_str()));
+  EXPECT_TRUE(OsFolderMake(nested.c_str()));  // there already
+  EXPECT_EQ(fs::status(Native("a/b/c")).permissions() & fs::perms::all, fs::perms::owner_all);
+  Put("plain", "x");
+  EXPECT_FALSE(OsFolderMake(Path("plain").c_str()));
+  EXPECT_FALSE(OsFolderMake(Path("plain/sub").c_str()));
+  EXPECT_TRUE(OsFolderSync(nested.c_str()));
+  EXPECT_FALSE(OsFolderSync(Path("missing").c_str()));
+
+  Put("a/b/c/one.rec", "1");
+  Put("a/b/c/two.rec", "2");
+  Put("a/b/c/three.tmp", "3");
+  fs::create_directory(Native("a/b/c/folder.rec"));
+  std::vector<std::string> names;
+  auto collect = [](const char16_t* name, void* context) {
+    std::u16string wide(name);
+    static_cast<std::vector<std::string>*>(context)->push_back(
+        std::string(wide.begin(), wide.end()));
+    return true;
+  };
+  EXPECT_TRUE(OsFolderList(nested.c_str(), u".rec", collect, &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"one.rec", "two.rec"}));
+  int visited = 0;
+  auto first = [](const char16_t*, void* context) {
+    ++*static_cast<int*>(context);
+    return false;
+  };
+  EXPECT_TRUE(OsFolderList(nested.c_str(), u"", first, &visited));
+  EXPECT_EQ(visited, 1);
+  names.clear();
+  EXPECT_TRUE(OsFolderList(Path("missing").c_str(), u".rec", collect, &names));
+  EXPECT_TRUE(names.empty());
+
+  EXPECT_FALSE(OsFileRename(Path("a/b/c/one.rec").c_str(), Path("a/b/c/two.rec").c_str()));
+  EXPECT_EQ(Get("a/b/c/one.rec"), "1");
+  EXPECT_EQ(Get("a/b/c/two.rec"), "2");
+  EXPECT_TRUE(OsFileRename(Path("a/b/c/one.rec").c_str(), Path("a/b/c/moved.rec").c_str()));
+  EXPECT_EQ(Get("a/b/c/moved.rec"), "1");
+  EXPECT_FALSE(fs::exists(Native("a/b/c/one.rec")));
+  EXPECT_TRUE(OsFileDelete(Path("a/b/c/moved.rec").c_str()));
+  EXPECT_FALSE(OsFileDelete(Path("a/b/c/moved.rec").c_str()));
+
+  platform_system::SetRegistryFilePath(Native("settings/registry"));
+  char16_t folder[512];
+  const std::int32_t n = OsSettingsFolder(folder, 512);
+  EXPECT_EQ(std::u16string(folder, static_cast<std::size_t>(n)), Path("settings"));
+  EXPECT_EQ(OsSettingsFolder(folder, 4), 0);  // does not fit
+  platform_system::SetRegistryFilePath("");
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -564,9 +566,13 @@ void Touch(const std::string& path, int secondsLater) {
 }
 
 TEST(PdfWriter, FilesChangedOnDiskAreRefused) {
+  // A file that changed answers a result of its own, since trying again
+  // cannot help; a file that is gone cannot be opened, which a retry might
+  // mend (a card put back).
   struct Case {
     const char* what;
     void (*change)(const std::string& path);
+    std::int16_t result = kPdfSaveFileChanged;
   } cases[] = {
       {"bytes appended",
        [](const std::string& p) { testsupport::WriteFileBytes(p, ReadAll(p) + "\n%x\n"); }},
@@ -584,7 +590,7 @@ TEST(PdfWriter, FilesChangedOnDiskAreRefused) {
          testsupport::WriteFileBytes(p + ".new", b);
          fs::rename(p + ".new", p);
        }},
-      {"removed", [](const std::string& p) { fs::remove(p); }},
+      {"removed", [](const std::string& p) { fs::remove(p); }, kPdfSaveCannotWrite},
   };
   std::string dir = testsupport::ScratchDir("pdf_writer_changed");
   std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
@@ -596,7 +602,7 @@ TEST(PdfWriter, FilesChangedOnDiskAreRefused) {
     std::string changed;
     bool exists = testsupport::ReadFileBytes(path, &changed);
     auto stamp = exists ? fs::last_write_time(path) : fs::file_time_type();
-    EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveCannotWrite) << c.what;
+    EXPECT_EQ(d.Store("G", "a", "1"), c.result) << c.what;
     std::string after;
     EXPECT_EQ(testsupport::ReadFileBytes(path, &after), exists) << c.what;
     EXPECT_EQ(after, changed) << c.what;
@@ -614,12 +620,12 @@ TEST(PdfWriter, OneSavePerOpenedFile) {
   OnDisk d(path);
   ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
   std::string once = ReadAll(path);
-  EXPECT_EQ(d.Store("G", "a", "2"), kPdfSaveCannotWrite);
+  EXPECT_EQ(d.Store("G", "a", "2"), kPdfSaveFileChanged);
   PdfReference root(d.file.get(), 1, 0);
   root.MakeStatic();
   ObjectVector objects(1);
   objects.Push(&root);
-  EXPECT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveCannotWrite);
+  EXPECT_EQ(d.file->SaveIncremental(objects, d.name), kPdfSaveFileChanged);
   EXPECT_EQ(ReadAll(path), once);
   EXPECT_EQ(Stored(path, "G", "a"), "1");
 }
@@ -633,7 +639,7 @@ TEST(PdfWriter, SavesOnlyToTheFileItWasOpenedFrom) {
   PdfAppDataWriter writer(d.file.get(), Wide(other));
   Values record(Pairs{{"a", "1"}});
   ASSERT_EQ(writer.WriteGroup(Wide("G"), &record), -1);
-  EXPECT_EQ(writer.Commit(), kPdfSaveCannotWrite);
+  EXPECT_EQ(writer.Commit(), kPdfSaveFileChanged);
   EXPECT_EQ(ReadAll(other), original);
   EXPECT_EQ(ReadAll(path), original);
 }
@@ -885,6 +891,310 @@ TEST(PdfAppData, StoredDataKeepTheirNumbersOrRefuseTheSave) {
   EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveRefused);
   EXPECT_TRUE(collected.Has(WarningCode::kSaveRefused));
   EXPECT_EQ(ReadAll(oddPath), odd);
+}
+
+// A save that fails leaves the stored data in memory as the file holds them:
+// readers in the process see what the file says, and a later save starts
+// from there rather than from data that never reached the file.
+TEST(PdfAppData, AFailedSaveLeavesTheStoredDataAsTheFileHasThem) {
+  struct Case {
+    const char* what;
+    std::int64_t writeLimit;  // -1: none
+    bool appendElsewhere;     // another program appends first
+    std::int16_t result;
+  } cases[] = {
+      {"nothing could be written", 0, false, kPdfSaveWriteFailed},
+      {"a write fell short", 40, false, kPdfSaveWriteFailed},
+      {"the file changed", -1, true, kPdfSaveFileChanged},
+  };
+  std::string dir = testsupport::ScratchDir("pdf_appdata_failed");
+  const std::string original = WithCatalog("<< /Type /Catalog /Pages 2 0 R /LumenoData 5 0 R >>",
+                                           {{5, "<< /Type /LumenoData /G << /a (0) >> >>"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture(dir, "f.pdf", original);
+    OnDisk d(path);
+    ASSERT_NE(d.file->GetAppData(), nullptr);
+    if (c.appendElsewhere) testsupport::WriteFileBytes(path, original + "%x\n");
+    const std::string onDisk = ReadAll(path);
+    {
+      // G replaced, H new: both must be gone from memory again.
+      PdfAppDataWriter writer(d.file.get(), d.name);
+      Values g(Pairs{{"a", "1"}});
+      Values h(Pairs{{"b", "2"}});
+      ASSERT_EQ(writer.WriteGroup(Wide("G"), &g), -1);
+      ASSERT_EQ(writer.WriteGroup(Wide("H"), &h), -1);
+      PdfFile::SetSaveWriteLimit(c.writeLimit);
+      EXPECT_EQ(writer.Commit(), c.result);
+      PdfFile::SetSaveWriteLimit(-1);
+    }
+    EXPECT_EQ(ReadAll(path), onDisk);
+    PdfAppDataReader reader(d.file.get());
+    Values g(Pairs{{"a", ""}});
+    Values h(Pairs{{"b", ""}});
+    EXPECT_EQ(reader.ReadGroup(Wide("G"), &g), -1);
+    EXPECT_EQ(g.Got()[0].second, "0");
+    EXPECT_EQ(reader.ReadGroup(Wide("H"), &h), 0);
+    if (c.appendElsewhere) continue;
+    // Saved again with only H: G goes back as the file had it.
+    EXPECT_EQ(d.Store("H", "b", "3"), kPdfSaveDone);
+    EXPECT_EQ(Stored(path, "G", "a"), "0");
+    EXPECT_EQ(Stored(path, "H", "b"), "3");
+  }
+}
+
+// ---- files that list objects elsewhere, and large files ----
+
+// A file of six objects whose classic table leaves out the outline (5, 6)
+// and the cross-reference stream (7); or, the way qpdf writes such files, an
+// older table lists them as free and a newer, empty section's trailer names
+// the stream. The stream, named by /XRefStm, lists all.
+std::string HybridPdf(bool listedFree) {
+  const char* bodies[] = {
+      "<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R /PageMode /UseOutlines >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+      "<< /Length 27 >>\nstream\n0 0 1 rg 20 20 100 100 re f\nendstream",
+      "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+      "<< /Title (Chapter One) /Parent 5 0 R /Dest [3 0 R /Fit] >>",
+  };
+  std::string out = "%PDF-1.5\n";
+  std::vector<long> at(8, 0);
+  for (int n = 1; n <= 6; ++n) {
+    at[n] = static_cast<long>(out.size());
+    out += std::to_string(n) + " 0 obj\n" + bodies[n - 1] + "\nendobj\n";
+  }
+  at[7] = static_cast<long>(out.size());
+  // Rows of 1 + 4 + 2 bytes: type, offset (or next free), generation.
+  std::string rows;
+  for (int n = 0; n < 8; ++n) {
+    const unsigned long field = n == 0 ? 0 : static_cast<unsigned long>(at[n]);
+    rows += static_cast<char>(n == 0 ? 0 : 1);
+    for (int shift = 24; shift >= 0; shift -= 8) rows += static_cast<char>((field >> shift) & 0xFF);
+    rows += n == 0 ? std::string("\xFF\xFF") : std::string(2, '\0');
+  }
+  out += "7 0 obj\n<< /Type /XRef /Size 8 /W [1 4 2] /Length " + std::to_string(rows.size()) +
+         " >>\nstream\n" + rows + "\nendstream\nendobj\n";
+  long xref = static_cast<long>(out.size());
+  std::string prev;
+  if (listedFree) {
+    out += "xref\n0 8\n0000000005 65535 f\r\n";
+    for (int n = 1; n <= 4; ++n) out += Padded(at[n], 10) + " 00000 n\r\n";
+    out += "0000000006 65535 f\r\n0000000007 65535 f\r\n0000000000 65535 f\r\n";
+    out += "trailer\n<< /Size 8 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    prev = " /Prev " + std::to_string(xref);
+    xref = static_cast<long>(out.size());
+    out += "xref\n0 0\n";
+  } else {
+    out += "xref\n0 5\n0000000000 65535 f\r\n";
+    for (int n = 1; n <= 4; ++n) out += Padded(at[n], 10) + " 00000 n\r\n";
+  }
+  out += "trailer\n<< /Size 8 /Root 1 0 R" + prev + " /XRefStm " + std::to_string(at[7]) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
+// The outline as each general tool reads it: mutool's listing, poppler's
+// (pdftohtml -xml) and qpdf's (JSON); empty for a tool not installed.
+std::vector<std::string> OutlineReadings(const std::string& path) {
+  const std::string file = testsupport::ShellQuote(path);
+  std::vector<std::string> readings;
+  std::string out;
+  if (testsupport::HaveProgram("mutool")) {
+    testsupport::RunCommand("mutool show " + file + " outline 2>/dev/null", &out);
+    readings.push_back(out);
+  }
+  if (testsupport::HaveProgram("pdftohtml")) {
+    testsupport::RunCommand("pdftohtml -xml -stdout -i -q " + file + " 2>/dev/null", &out);
+    const std::size_t from = out.find("<outline>");
+    const std::size_t to = out.rfind("</outline>");
+    readings.push_back(from != std::string::npos && to != std::string::npos
+                           ? out.substr(from, to - from)
+                           : std::string());
+  }
+  if (testsupport::HaveProgram("qpdf")) {
+    testsupport::RunCommand("qpdf --json --json-key=outlines " + file + " 2>/dev/null", &out);
+    readings.push_back(out);
+  }
+  return readings;
+}
+
+// Objects that only a cross-reference stream lists keep their numbers: the
+// data get a number past every one a trailer counts, no free entry of the
+// table is reused, and every other reader keeps the outline it read before.
+TEST(PdfAppData, HybridFilesKeepTheObjectsOnlyTheirStreamLists) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int dataNumber;
+    const char* size;
+  } cases[] = {
+      {"the table leaves the stream's objects out", HybridPdf(false), 8, "|/Size 9|"},
+      {"an older table lists them as free", HybridPdf(true), 8, "|/Size 9|"},
+      {"qpdf's hybrid file", "", 110, "|/Size 111|"},
+  };
+  std::string corpus;
+  if (!testsupport::ReadFileBytes(testsupport::CorpusFile("qpdf__hybrid-xref.pdf"), &corpus)) {
+    GTEST_SKIP() << "corpus not found";
+  }
+  cases[2].bytes = corpus;
+  std::string dir = testsupport::ScratchDir("pdf_appdata_hybrid");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture(dir, "h.pdf", c.bytes);
+    const std::vector<std::string> outlineBefore = OutlineReadings(path);
+    for (const std::string& reading : outlineBefore) {
+      EXPECT_FALSE(reading.empty());
+    }
+    const OracleReading before = ReadWithOracles(path, dir);
+    {
+      OnDisk d(path);
+      ASSERT_TRUE(d.document->IsValid());
+      EXPECT_TRUE(d.file->HasXrefStreams());
+      ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+    }
+    const std::string update = Update(path, c.bytes.size());
+    EXPECT_NE(update.find("|" + std::to_string(c.dataNumber) + " 0 obj|"), std::string::npos)
+        << update;
+    EXPECT_NE(update.find("/LumenoData " + std::to_string(c.dataNumber) + " 0 R"),
+              std::string::npos);
+    EXPECT_NE(update.find(c.size), std::string::npos) << update;
+    // No free entry was taken, so entry 0 is not written.
+    EXPECT_EQ(update.find("65535 f"), std::string::npos) << update;
+    EXPECT_EQ(Stored(path, "G", "a"), "1");
+    EXPECT_EQ(OutlineReadings(path), outlineBefore);
+    const OracleReading now = ReadWithOracles(path, dir);
+    EXPECT_EQ(now.qpdf, before.qpdf);
+    EXPECT_EQ(now.popplerPicture, before.popplerPicture);
+    EXPECT_EQ(now.mupdfPicture, before.mupdfPicture);
+  }
+}
+
+// A file whose trailer counts more objects than the file can hold leaves no
+// number for new data: the save is refused with a warning, the file as it was.
+TEST(PdfAppData, ATrailerCountingTooManyObjectsRefusesTheSave) {
+  std::string dir = testsupport::ScratchDir("pdf_appdata_size");
+  const std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R /Size 2000000000");
+  const std::string path = WriteFixture(dir, "s.pdf", original);
+  OnDisk d(path);
+  ASSERT_TRUE(d.document->IsValid());
+  WarningCollector collected;
+  EXPECT_EQ(d.Store("G", "a", "1"), kPdfSaveRefused);
+  EXPECT_TRUE(collected.Has(WarningCode::kSaveRefused));
+  EXPECT_EQ(ReadAll(path), original);
+}
+
+// What a large sparse file looks like without reading its hole: size,
+// allocated blocks, write time and the bytes around the hole.
+struct SparseLook {
+  std::uint64_t size = 0;
+  std::uint64_t blocks = 0;
+  fs::file_time_type written;
+  std::string head;
+  std::string tail;
+  bool operator==(const SparseLook&) const = default;
+};
+
+SparseLook LookAt(const std::string& path, std::size_t headBytes, std::size_t tailBytes) {
+  SparseLook look;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return look;
+  look.size = static_cast<std::uint64_t>(st.st_size);
+  look.blocks = static_cast<std::uint64_t>(st.st_blocks);
+  look.written = fs::last_write_time(path);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return look;
+  look.head.resize(headBytes);
+  look.head.resize(std::fread(look.head.data(), 1, headBytes, f));
+  const std::uint64_t from = look.size > tailBytes ? look.size - tailBytes : 0;
+  fseeko(f, static_cast<off_t>(from), SEEK_SET);
+  look.tail.resize(tailBytes);
+  look.tail.resize(std::fread(look.tail.data(), 1, tailBytes, f));
+  std::fclose(f);
+  return look;
+}
+
+// Files past 2 GB, made sparse so that the hole costs no disk (and is never
+// read): a table that lies past 2^31 is read, and a save after it writes
+// 64-bit offsets, with /Prev naming that table; an update that would take
+// the file past the largest size the file layer handles is refused before a
+// byte is written.
+TEST(PdfWriter, FilesPastTwoGigabytes) {
+  struct Case {
+    const char* what;
+    std::uint64_t tableAt;
+    std::int16_t result;
+  } cases[] = {
+      {"a table past 2^31", (std::uint64_t{1} << 31) + 4096, kPdfSaveDone},
+      {"a table just below the largest size", kOsFileMaxSize - 400, kPdfSaveRefused},
+  };
+  const std::string dir = testsupport::ScratchDir("pdf_writer_large");
+  const std::vector<std::pair<int, std::string>> objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string head = "%PDF-1.4\n";
+    std::vector<long> at;
+    for (const auto& [n, body] : objects) {
+      at.push_back(static_cast<long>(head.size()));
+      head += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    std::string table = "xref\n0 4\n0000000000 65535 f\r\n";
+    for (long offset : at) table += Padded(offset, 10) + " 00000 n\r\n";
+    table +=
+        "trailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n" + std::to_string(c.tableAt) + "\n%%EOF\n";
+    const std::string path = dir + "/large.pdf";
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(head.data(), 1, head.size(), f);
+      ASSERT_EQ(fseeko(f, static_cast<off_t>(c.tableAt), SEEK_SET), 0);
+      std::fwrite(table.data(), 1, table.size(), f);
+      ASSERT_EQ(std::fclose(f), 0);
+    }
+    const std::uint64_t base = c.tableAt + table.size();
+    const SparseLook before = LookAt(path, head.size(), 8192);
+    ASSERT_EQ(before.size, base);
+    {
+      OnDisk d(path);
+      ASSERT_TRUE(d.document->IsValid());
+      EXPECT_EQ(d.file->Trailer()->XrefOffset(), static_cast<std::int64_t>(c.tableAt));
+      WarningCollector collected;
+      ASSERT_EQ(d.Store("G", "a", "1"), c.result);
+      EXPECT_EQ(collected.Has(WarningCode::kSaveRefused), c.result == kPdfSaveRefused);
+    }
+    if (c.result != kPdfSaveDone) {
+      EXPECT_TRUE(LookAt(path, head.size(), 8192) == before);
+      fs::remove(path);
+      continue;
+    }
+    const SparseLook after = LookAt(path, head.size(), 8192);
+    ASSERT_GT(after.size, base);
+    std::string update = after.tail.substr(after.tail.size() - (after.size - base));
+    for (char& ch : update) ch = ch == '\r' ? '|' : ch;
+    EXPECT_EQ(update.substr(0, 8), "1 0 obj|");
+    EXPECT_NE(update.find("xref|1 1|" + Padded(static_cast<long>(base), 10) + " 00000 n|\n"),
+              std::string::npos)
+        << update;
+    EXPECT_NE(update.find("|/Prev " + std::to_string(c.tableAt) + "|"), std::string::npos)
+        << update;
+    EXPECT_NE(update.find("|startxref|" + std::to_string(base + update.find("xref|"))),
+              std::string::npos)
+        << update;
+    EXPECT_EQ(Stored(path, "G", "a"), "1");
+    // Only when the update reads right: qpdf would rebuild a damaged file
+    // by reading the hole.
+    if (!HasFailure() && testsupport::HaveProgram("qpdf")) {
+      std::string out;
+      EXPECT_EQ(
+          testsupport::RunCommand("qpdf --check " + testsupport::ShellQuote(path) + " 2>&1", &out),
+          0)
+          << out;
+    }
+    fs::remove(path);
+  }
 }
 
 // ---- other programs ----

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/win_path.h"
@@ -490,6 +491,75 @@ TEST_F(WinFileTest, MappingRefusals) {
   EXPECT_EQ(MapViewOfFile(f, FILE_MAP_READ, 0, 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_TRUE(CloseHandle(f));
+}
+
+// Folders: made private, refused when taken; renames that never replace;
+// listings by pattern; a folder handle that only flushes.
+TEST_F(WinFileTest, FoldersRenamesAndListings) {
+  EXPECT_TRUE(CreateDirectoryW(Path("f").c_str(), nullptr));
+  EXPECT_EQ(fs::status(Native("f")).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_FALSE(CreateDirectoryW(Path("f").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(CreateDirectoryW(Path("missing/f").c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  Put("f/a.rec", "a");
+  Put("f/b.rec", "b");
+  Put("f/c.tmp", "c");
+  EXPECT_FALSE(MoveFileW(Path("f/a.rec").c_str(), Path("f/b.rec").c_str()));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Get("f/b.rec"), "b");
+  EXPECT_TRUE(MoveFileW(Path("f/a.rec").c_str(), Path("f/d.rec").c_str()));
+  EXPECT_EQ(Get("f/d.rec"), "a");
+
+  struct Case {
+    const char* pattern;
+    std::set<std::string> names;
+  } cases[] = {
+      {"f/*.rec", {"b.rec", "d.rec"}},
+      {"f/*", {"b.rec", "c.tmp", "d.rec"}},
+      {"f/?.tmp", {"c.tmp"}},
+      {"f/*.none", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::set<std::string> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Path(c.pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+      EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    } else {
+      do {
+        std::u16string name(data.cFileName);
+        names.insert(std::string(name.begin(), name.end()));
+        EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(data.nFileSizeLow, 1u);
+      } while (FindNextFileW(find, &data));
+      EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+      EXPECT_TRUE(FindClose(find));
+    }
+    EXPECT_EQ(names, c.names);
+  }
+
+  HANDLE folder = CreateFileW(Path("f").c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION info;
+  ASSERT_TRUE(GetFileInformationByHandle(folder, &info));
+  EXPECT_EQ(info.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_TRUE(FlushFileBuffers(folder));
+  char byte;
+  DWORD read = 0;
+  EXPECT_FALSE(ReadFile(folder, &byte, 1, &read, nullptr));
+  EXPECT_TRUE(CloseHandle(folder));
+  // Without the flag a folder is no file; with it a file stays a file.
+  EXPECT_EQ(Open(Path("f"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  HANDLE file = CreateFileW(Path("f/b.rec").c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+  EXPECT_EQ(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_TRUE(CloseHandle(file));
 }
 
 TEST(WinPath, ConversionsRoundTrip) {

@@ -84,7 +84,7 @@ TEST(PdfProbeSave, AProgramRacingTheSaveKeepsItsChange) {
       EXPECT_GT(after.size(), original.size());
       continue;
     }
-    EXPECT_NE(r.err.find("not saved (-1)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not saved (-4)"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("another program changed the file"), std::string::npos) << r.err;
     if (std::string(c.action) == "append") {
       EXPECT_EQ(after, original + appended);

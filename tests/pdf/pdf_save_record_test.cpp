@@ -1,0 +1,487 @@
+// The write-ahead record of a save: a save stopped at any point of its
+// update (a child process killed there) is brought by the next start of the
+// program, or the next open of the file, to the file's old bytes or its old
+// bytes and one whole update, which qpdf reads without complaint; a file
+// that changed otherwise, or is not the record's, is never touched; a save
+// that runs through leaves no record and does the same work on the file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/file_stream.h"
+#include "foundation/os_file.h"
+#include "foundation/warnings.h"
+#include "pdf/document/pdf_app_data.h"
+#include "pdf/document/pdf_document.h"
+#include "pdf/syntax/pdf_file.h"
+#include "pdf/syntax/pdf_save_record.h"
+#include "tests/pdf/pdf_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+String Wide(const std::string& utf8) {
+  std::u16string u(utf8.begin(), utf8.end());
+  return String(u.c_str(), -1, 0);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  testsupport::ReadFileBytes(path, &bytes);
+  return bytes;
+}
+
+// The records go to the test's own folder while it runs.
+class RecordFolder {
+ public:
+  explicit RecordFolder(const std::string& path) : path_(path) {
+    PdfSaveRecord::SetFolder(Wide(path));
+  }
+  ~RecordFolder() { PdfSaveRecord::SetFolder(String()); }
+  // The names of the records (and temporary records) in it.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(path_, ec)) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+class Values : public AppDataRecord {
+ public:
+  Values(std::string name, std::string value) : name_(std::move(name)), value_(std::move(value)) {}
+  std::int16_t Save(AppDataWriter* writer) override {
+    return writer->WriteString(Wide(name_), Wide(value_)) ? -1 : 0;
+  }
+  std::int16_t Load(AppDataReader* reader) override {
+    String text;
+    if (!reader->ReadString(Wide(name_), &text)) return 0;
+    value_ = pdftest::Show(text);
+    return -1;
+  }
+  const std::string& Value() const { return value_; }
+
+ private:
+  std::string name_;
+  std::string value_;
+};
+
+// One group with one value, as the viewer's bookmark save writes it.
+std::int16_t Store(const std::string& path, const std::string& value) {
+  const String name = Wide(path);
+  FileInputStream stream(name, 4096);
+  PdfFile file(&stream, 0);
+  PdfDocument document(&file);
+  PdfAppDataWriter writer(&file, name);
+  Values record("a", value);
+  if (!writer.WriteGroup(Wide("G"), &record)) return -100;
+  return writer.Commit();
+}
+
+std::string Stored(const std::string& path) {
+  const String name = Wide(path);
+  FileInputStream stream(name, 4096);
+  PdfFile file(&stream, 0);
+  PdfDocument document(&file);
+  PdfAppDataReader reader(&file);
+  Values record("a", "");
+  return reader.ReadGroup(Wide("G"), &record) ? record.Value() : "<none>";
+}
+
+// A document with some bulk, so that the update is several pages long.
+std::string Original() {
+  std::string catalog = "<< /Type /Catalog /Pages 2 0 R /Filler (";
+  catalog += std::string(3000, 'x') + ") >>";
+  return pdftest::BuildPdf({{1, catalog},
+                            {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                            {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}},
+                           "/Root 1 0 R");
+}
+
+// A value long enough to make the update span pages of the kernel's copy.
+std::string LongValue() { return std::string(9000, 'b'); }
+
+PdfSaveStage gStopAt;
+
+void KillHere(PdfSaveStage stage) {
+  if (stage == gStopAt) raise(SIGKILL);
+}
+
+// Saves in a child process that is killed at the stage, after `bytes` of the
+// update went out (-1: all of it); true when it died there.
+bool SaveKilled(const std::string& path, PdfSaveStage stage, std::int64_t bytes) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    gStopAt = stage;
+    PdfFile::SetSaveHook(KillHere);
+    PdfFile::SetSaveWriteLimit(bytes);
+    Store(path, LongValue());
+    _exit(0);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+int QpdfCheck(const std::string& path) {
+  if (!testsupport::HaveProgram("qpdf")) return 0;
+  std::string out;
+  return testsupport::RunCommand(
+      "qpdf --check " + testsupport::ShellQuote(path) + " >/dev/null 2>&1", &out);
+}
+
+// "same" or where two files part, short enough to read in a failure.
+std::string Compare(const std::string& got, const std::string& expected) {
+  if (got == expected) return "same";
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return "differs at " + std::to_string(at) + " (" + std::to_string(got.size()) + " bytes, " +
+         std::to_string(expected.size()) + " expected)";
+}
+
+// The file as it is after a save that ran through.
+std::string SavedWhole(const std::string& dir, const std::string& original) {
+  const std::string path = dir + "/reference.pdf";
+  testsupport::WriteFileBytes(path, original);
+  EXPECT_EQ(Store(path, LongValue()), kPdfSaveDone);
+  return ReadAll(path);
+}
+
+TEST(PdfSaveRecord, ASaveKilledAnywhereIsWholeAfterRecovery) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_killed");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string whole = SavedWhole(dir, original);
+  const auto n = static_cast<std::int64_t>(whole.size() - original.size());
+  ASSERT_GT(n, 12000);
+  struct Case {
+    const char* what;
+    PdfSaveStage stage;
+    std::int64_t bytes;
+    bool completed;  // else the old bytes
+  } cases[] = {
+      {"record written, nothing appended", PdfSaveStage::kRecorded, -1, false},
+      {"no byte of the update out", PdfSaveStage::kAppended, 0, false},
+      {"one byte out", PdfSaveStage::kAppended, 1, true},
+      {"in the first object", PdfSaveStage::kAppended, 100, true},
+      {"at a page of the kernel's copy", PdfSaveStage::kAppended, 4096, true},
+      {"in the middle", PdfSaveStage::kAppended, n / 2, true},
+      {"in the trailer", PdfSaveStage::kAppended, n - 30, true},
+      {"one byte short", PdfSaveStage::kAppended, n - 1, true},
+      {"all out, not flushed", PdfSaveStage::kAppended, -1, true},
+      {"flushed, record not removed", PdfSaveStage::kFlushed, -1, true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + "/killed.pdf";
+    testsupport::WriteFileBytes(path, original);
+    ASSERT_TRUE(SaveKilled(path, c.stage, c.bytes));
+    // What a kill leaves: the old bytes and a first part of the update.
+    const std::string left = ReadAll(path);
+    const std::size_t part = c.bytes < 0 ? static_cast<std::size_t>(n) : c.bytes;
+    ASSERT_EQ(Compare(left, whole.substr(0, original.size() +
+                                                (c.stage == PdfSaveStage::kRecorded ? 0 : part))),
+              "same");
+    ASSERT_EQ(records.Names().size(), 1u);
+    // Recovered at the next start, or at the next open of the file.
+    WarningCollector collected;
+    const PdfSaveRecord::Recovered r =
+        index++ % 2 == 0 ? PdfSaveRecord::RecoverAll() : PdfSaveRecord::RecoverFile(Wide(path));
+    const bool partial =
+        part > 0 && part < static_cast<std::size_t>(n) && c.stage != PdfSaveStage::kRecorded;
+    EXPECT_EQ(r.completed, partial ? 1 : 0);
+    EXPECT_EQ(r.whole, partial ? 0 : 1);
+    EXPECT_EQ(r.changed + r.kept + r.torn + r.cutBack, 0);
+    EXPECT_EQ(collected.Has(WarningCode::kSaveRecovered), partial);
+    EXPECT_EQ(Compare(ReadAll(path), c.completed ? whole : original), "same");
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_EQ(Stored(path), c.completed ? LongValue() : "<none>");
+    EXPECT_EQ(QpdfCheck(path), 0);
+    // And the file can be saved again.
+    EXPECT_EQ(Store(path, "2"), kPdfSaveDone);
+    EXPECT_EQ(Stored(path), "2");
+  }
+}
+
+int gReadyPipe = -1;
+
+void SayRecorded(PdfSaveStage stage) {
+  if (stage != PdfSaveStage::kRecorded) return;
+  const char ready = 'r';
+  if (write(gReadyPipe, &ready, 1) != 1) _exit(3);
+}
+
+// A real SIGKILL from outside, at moments spread over the append of a large
+// update (the child says when its record is on the disk; the parent waits
+// a while and kills it): whatever the moment, recovery leaves the old bytes
+// or the old bytes and the whole update.
+TEST(PdfSaveRecord, ASaveKilledFromOutsideIsWholeAfterRecovery) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_signal");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string value(2 << 20, 'k');
+  const std::string whole = [&] {
+    const std::string reference = dir + "/reference.pdf";
+    testsupport::WriteFileBytes(reference, original);
+    EXPECT_EQ(Store(reference, value), kPdfSaveDone);
+    return ReadAll(reference);
+  }();
+  const std::string path = dir + "/s.pdf";
+  int torn = 0;
+  for (int delayMicroseconds : {0, 50, 100, 200, 400, 800, 1600, 3200, 6400, 12800}) {
+    SCOPED_TRACE(delayMicroseconds);
+    testsupport::WriteFileBytes(path, original);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      gReadyPipe = ready[1];
+      PdfFile::SetSaveHook(SayRecorded);
+      Store(path, value);
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool recorded = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (recorded) usleep(static_cast<useconds_t>(delayMicroseconds));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string left = ReadAll(path);
+    if (left.size() > original.size() && left.size() < whole.size()) ++torn;
+    PdfSaveRecord::RecoverAll();
+    const std::string after = ReadAll(path);
+    EXPECT_TRUE(after == original || after == whole) << Compare(after, whole);
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_EQ(QpdfCheck(path), 0);
+  }
+  // How many kills landed inside the append (for the record of the run).
+  std::printf("[ kills inside the append: %d of 10 ]\n", torn);
+}
+
+// A file killed in the middle of a save, then changed by someone else,
+// moved, replaced or locked: recovery touches only the record's own file,
+// with its bytes as the record left them.
+TEST(PdfSaveRecord, RecoveryTouchesOnlyTheRecordsFile) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_others");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string whole = SavedWhole(dir, original);
+  const std::string path = dir + "/f.pdf";
+  const std::string moved = dir + "/moved.pdf";
+  HANDLE lock = INVALID_HANDLE_VALUE;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int changed, kept;  // of RecoverAll, which leaves the file as the change left it
+    std::function<PdfSaveRecord::Recovered()> then;  // run afterwards
+    int completedThen;
+  } cases[] = {
+      {"another program appended after the cut-off part",
+       [&] { testsupport::WriteFileBytes(path, ReadAll(path) + "%other\n"); }, 1, 0},
+      {"the bytes before the old end rewritten",
+       [&] {
+         std::string b = ReadAll(path);
+         b[original.size() - 8] = 'Z';
+         testsupport::WriteFileBytes(path, b);
+       },
+       1, 0},
+      {"cut below its old length",
+       [&] { testsupport::WriteFileBytes(path, original.substr(0, original.size() - 10)); }, 1, 0},
+      {"another file under the name",
+       [&] {
+         std::string b = ReadAll(path);
+         testsupport::WriteFileBytes(path + ".new", b);
+         fs::rename(path + ".new", path);
+       },
+       0, 1, [&] { return PdfSaveRecord::RecoverFile(Wide(path)); }, 0},
+      {"renamed: found again when opened under its new name", [&] { fs::rename(path, moved); }, 0,
+       1, [&] { return PdfSaveRecord::RecoverFile(Wide(moved)); }, 1},
+      {"locked by another program until it lets go",
+       [&] {
+         lock = OsFileOpen(Wide(path).Text(), kOsOpenWrite | kOsOpenAppend);
+         OsFileLock(lock);
+       },
+       0, 1,
+       [&] {
+         OsFileClose(lock);
+         lock = INVALID_HANDLE_VALUE;
+         return PdfSaveRecord::RecoverAll();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(moved);
+    fs::remove_all(records.Path());
+    testsupport::WriteFileBytes(path, original);
+    ASSERT_TRUE(SaveKilled(path, PdfSaveStage::kAppended, 5000));
+    c.change();
+    const std::string target = fs::exists(path) ? path : moved;
+    const std::string before = ReadAll(target);
+    const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
+    EXPECT_EQ(r.changed, c.changed);
+    EXPECT_EQ(r.kept, c.kept);
+    EXPECT_EQ(r.completed, 0);
+    EXPECT_EQ(Compare(ReadAll(target), before), "same");
+    EXPECT_EQ(records.Names().size(), static_cast<std::size_t>(c.kept));
+    if (!c.then) continue;
+    const PdfSaveRecord::Recovered later = c.then();
+    EXPECT_EQ(later.completed, c.completedThen);
+    EXPECT_EQ(Compare(ReadAll(target), c.completedThen != 0 ? whole : before), "same");
+    if (c.completedThen != 0) {
+      EXPECT_TRUE(records.Names().empty());
+      EXPECT_EQ(QpdfCheck(target), 0);
+    }
+  }
+}
+
+// A recovery that cannot write the rest (a file-size limit standing for a
+// full disk, in a child process) takes the first part back instead: the
+// file ends as it was before the save, and the record goes.
+TEST(PdfSaveRecord, WhenTheRestDoesNotFitTheFileGoesBackToItsOldBytes) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_no_room");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string path = dir + "/r.pdf";
+  testsupport::WriteFileBytes(path, original);
+  ASSERT_TRUE(SaveKilled(path, PdfSaveStage::kAppended, 2000));
+  const std::size_t left = ReadAll(path).size();
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit = {left + 10, left + 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
+    _exit(r.cutBack == 1 && r.completed == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Compare(ReadAll(path), original), "same");
+  EXPECT_TRUE(records.Names().empty());
+}
+
+// Records cut off while they were written, or damaged on the disk: they go,
+// and the file (which no append had reached) stays as it is.
+TEST(PdfSaveRecord, TornRecordsAreDropped) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_torn");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string path = dir + "/t.pdf";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& record)> damage;
+  } cases[] = {
+      {"cut short", [](const std::string& r) { fs::resize_file(r, fs::file_size(r) / 2); }},
+      {"a byte changed",
+       [](const std::string& r) {
+         std::string b = ReadAll(r);
+         b[b.size() / 2] ^= 0x20;
+         testsupport::WriteFileBytes(r, b);
+       }},
+      {"zeros where the data should be",
+       [](const std::string& r) {
+         testsupport::WriteFileBytes(r, std::string(fs::file_size(r), '\0'));
+       }},
+      {"left under its temporary name",
+       [](const std::string& r) { fs::rename(r, r.substr(0, r.size() - 4) + ".tmp"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::WriteFileBytes(path, original);
+    ASSERT_TRUE(SaveKilled(path, PdfSaveStage::kRecorded, -1));
+    ASSERT_EQ(records.Names().size(), 1u);
+    c.damage(records.Path() + "/" + records.Names()[0]);
+    const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
+    EXPECT_EQ(r.torn, 1);
+    EXPECT_EQ(r.completed + r.changed + r.kept + r.whole, 0);
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_EQ(Compare(ReadAll(path), original), "same");
+  }
+}
+
+// Two files whose saves were both cut off: one start finishes both.
+TEST(PdfSaveRecord, SeveralRecordsAreRecoveredTogether) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_two");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string whole = SavedWhole(dir, original);
+  const std::string one = dir + "/one.pdf";
+  const std::string two = dir + "/two.pdf";
+  testsupport::WriteFileBytes(one, original);
+  testsupport::WriteFileBytes(two, original);
+  ASSERT_TRUE(SaveKilled(one, PdfSaveStage::kAppended, 300));
+  ASSERT_TRUE(SaveKilled(two, PdfSaveStage::kAppended, 7000));
+  EXPECT_EQ(records.Names().size(), 2u);
+  const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
+  EXPECT_EQ(r.completed, 2);
+  EXPECT_EQ(Compare(ReadAll(one), whole), "same");
+  EXPECT_EQ(Compare(ReadAll(two), whole), "same");
+  EXPECT_TRUE(records.Names().empty());
+  // Nothing is left to do at the next start.
+  const PdfSaveRecord::Recovered again = PdfSaveRecord::RecoverAll();
+  EXPECT_EQ(again.completed + again.whole + again.changed + again.kept + again.torn, 0);
+}
+
+// A save that runs through writes the file as before (one write, one flush)
+// and its record once (one write, one flush, one sync of the folder), and
+// leaves no record. Where no folder takes records the save still goes
+// through, as before, and says so.
+TEST(PdfSaveRecord, AnUninterruptedSaveWritesTheFileOnce) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_cost");
+  testsupport::WriteFileBytes(dir + "/not-a-folder", "x");
+  struct Case {
+    const char* what;
+    std::string folder;
+    std::uint64_t writes, flushes, folderSyncs;
+    bool unrecorded;
+  } cases[] = {
+      {"with a record", dir + "/records", 2, 2, 1, false},
+      {"no folder for records", dir + "/not-a-folder/records", 1, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordFolder records(c.folder);
+    const std::string path = dir + "/c.pdf";
+    testsupport::WriteFileBytes(path, Original());
+    WarningCollector collected;
+    const OsFileCounts before = OsFileCounted();
+    ASSERT_EQ(Store(path, LongValue()), kPdfSaveDone);
+    const OsFileCounts after = OsFileCounted();
+    EXPECT_EQ(after.writes - before.writes, c.writes);
+    EXPECT_EQ(after.flushes - before.flushes, c.flushes);
+    EXPECT_EQ(after.folderSyncs - before.folderSyncs, c.folderSyncs);
+    EXPECT_EQ(collected.Has(WarningCode::kSaveUnrecorded), c.unrecorded);
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_EQ(Stored(path), LongValue());
+  }
+}
+
+}  // namespace
