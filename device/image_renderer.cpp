@@ -447,6 +447,65 @@ inline void Store(std::uint8_t* t, const std::int64_t* v) {
   }
 }
 
+// Area averaging of one row (W > T), K = W / T - 1 when known here, else -1.
+template <int NC, int K>
+void ReduceRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& g) {
+  const std::int64_t W = g.W, T = g.T, p0 = g.p0, p1 = g.p1;
+  // Area averaging: a target pixel spans W units, a source pixel T. A
+  // target pixel's samples, weighted by the units each has inside it, add
+  // up to W units, which are divided by W through its reciprocal. The sums
+  // are kept multiplied by it already: the pixels wholly inside a target
+  // pixel are summed as they are and scaled once; the one across its end
+  // leaves the units beyond it to the next target pixel.
+  //
+  // With W = qT + s, a target pixel holds q - 1 or q whole pixels: q when
+  // the s units it gains on the one before carry its start past a pixel's
+  // end. Counting them so keeps the loops free of branches on the data.
+  const std::int64_t recip = g.spanRecip, scale = T * recip;
+  const std::int64_t q = W / T, s = W % T;
+  constexpr std::int64_t half = std::int64_t{1} << (kSpanShift - 1);
+  std::int64_t carried[NC] = {};
+  // Units of the last pixel taken that lie inside its target pixel.
+  std::int64_t part = T;
+  const std::uint8_t* in = src;
+  const std::int64_t last = std::min(p1, T - 1);
+  for (std::int64_t j = 0; j < last; ++j) {
+    const std::int64_t gained = s + part;
+    const bool more = gained >= T;
+    part = more ? gained - T : gained;
+    const std::int64_t beyond = (T - part) * recip;
+    std::int64_t sum[NC] = {};
+    if constexpr (K >= 0) {
+      for (int n = 0; n < K; ++n, in += NC)
+        for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
+    } else {
+      for (const std::uint8_t* end = in + (q - 1) * NC; in < end; in += NC)
+        for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
+    }
+    for (int ch = 0; ch < NC; ++ch) sum[ch] += more ? in[ch] : 0;
+    if (more) in += NC;
+    // in: the pixel across the end of target j, part units of it inside.
+    std::int64_t v[NC];
+    for (int ch = 0; ch < NC; ++ch) {
+      const std::int64_t p = in[ch];
+      const std::int64_t next = p * beyond;
+      v[ch] = ((sum[ch] + p) * scale - next + carried[ch] + half) >> kSpanShift;
+      carried[ch] = next;
+    }
+    if (j >= p0) Store<NC>(out + (j - p0) * NC, v);
+    in += NC;
+  }
+  if (last == T - 1 && last >= p0) {
+    // The last target pixel takes the rest of the row.
+    std::int64_t sum[NC] = {};
+    for (const std::uint8_t* end = src + W * NC; in < end; in += NC)
+      for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
+    std::int64_t v[NC];
+    for (int ch = 0; ch < NC; ++ch) v[ch] = (sum[ch] * scale + carried[ch] + half) >> kSpanShift;
+    Store<NC>(out + (last - p0) * NC, v);
+  }
+}
+
 template <int NC>
 void ResampleRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& g) {
   const std::int64_t W = g.W, T = g.T, p0 = g.p0, p1 = g.p1;
@@ -465,40 +524,20 @@ void ResampleRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& 
   }
 
   if (W > T) {
-    // Area averaging: a target pixel spans W units, a source pixel T. The
-    // pixels wholly inside a target pixel are summed as they are (times T
-    // once), the one across its end is split by the units on either side,
-    // and the total, exactly W units of samples, is divided by W.
-    const std::int64_t recip = g.spanRecip;
-    constexpr std::int64_t half = std::int64_t{1} << (kSpanShift - 1);
-    std::int64_t d = W, whole[NC] = {}, carried[NC] = {}, j = 0;
-    const std::uint8_t* in = src;
-    for (std::int64_t i = 0; i < W && j < p1; ++i, in += NC) {
-      d -= T;
-      if (d >= 0) {
-        for (int ch = 0; ch < NC; ++ch) whole[ch] += in[ch];
-        continue;
-      }
-      const std::int64_t part = d + T;  // units of this pixel in target j
-      std::int64_t v[NC];
-      for (int ch = 0; ch < NC; ++ch) {
-        const std::int64_t p = in[ch];
-        const std::int64_t total = whole[ch] * T + carried[ch] + p * part;
-        v[ch] = (total * recip + half) >> kSpanShift;
-        whole[ch] = 0;
-        carried[ch] = p * (T - part);
-      }
-      if (j >= p0) Store<NC>(out + (j - p0) * NC, v);
-      ++j;
-      d += W;
+    // Few whole pixels to a target pixel (the reductions a screen meets
+    // most) are summed by loops of a fixed length.
+    switch (W / T - 1) {
+      case 0:
+        return ReduceRow<NC, 0>(src, out, g);
+      case 1:
+        return ReduceRow<NC, 1>(src, out, g);
+      case 2:
+        return ReduceRow<NC, 2>(src, out, g);
+      case 3:
+        return ReduceRow<NC, 3>(src, out, g);
+      default:
+        return ReduceRow<NC, -1>(src, out, g);
     }
-    if (j == T - 1 && j >= p0 && j < p1) {
-      std::int64_t v[NC];
-      for (int ch = 0; ch < NC; ++ch)
-        v[ch] = ((whole[ch] * T + carried[ch]) * recip + half) >> kSpanShift;
-      Store<NC>(out + (j - p0) * NC, v);
-    }
-    return;
   }
 
   // Past the row's end the last pixel repeats.
