@@ -447,20 +447,22 @@ inline void Store(std::uint8_t* t, const std::int64_t* v) {
   }
 }
 
-// Area averaging of one row (W > T), K = W / T - 1 when known here, else -1.
+// A row reduced (W > T) by area averaging; K is W / T - 1 where it is fixed
+// here, else -1.
+//
+// A target pixel spans W units, a source pixel T. A target pixel's samples,
+// weighted by the units each has inside it, add up to W units, which are
+// divided by W through its reciprocal. The sums are kept multiplied by it
+// already: the pixels wholly inside a target pixel are summed as they are and
+// scaled once; the one across its end leaves the units beyond it to the next
+// target pixel.
+//
+// With W = qT + s, a target pixel holds q - 1 or q whole pixels: q when the s
+// units it gains on the one before carry its start past a pixel's end.
+// Counting them so keeps the loops free of branches on the data.
 template <int NC, int K>
 void ReduceRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& g) {
   const std::int64_t W = g.W, T = g.T, p0 = g.p0, p1 = g.p1;
-  // Area averaging: a target pixel spans W units, a source pixel T. A
-  // target pixel's samples, weighted by the units each has inside it, add
-  // up to W units, which are divided by W through its reciprocal. The sums
-  // are kept multiplied by it already: the pixels wholly inside a target
-  // pixel are summed as they are and scaled once; the one across its end
-  // leaves the units beyond it to the next target pixel.
-  //
-  // With W = qT + s, a target pixel holds q - 1 or q whole pixels: q when
-  // the s units it gains on the one before carry its start past a pixel's
-  // end. Counting them so keeps the loops free of branches on the data.
   const std::int64_t recip = g.spanRecip, scale = T * recip;
   const std::int64_t q = W / T, s = W % T;
   constexpr std::int64_t half = std::int64_t{1} << (kSpanShift - 1);
