@@ -1,6 +1,6 @@
 // Pictures through the image renderer: resampling a large picture down and a
-// small one up (grey and RGB), a rotated draw by inverse mapping, and coverage
-// masks blended through the shared DIB.
+// small one up (grey and RGB), a scanned page at screen resolutions, a rotated
+// draw by inverse mapping, and coverage masks blended through the shared DIB.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,6 +51,32 @@ void BM_ResampleSameSize(benchmark::State& state) { Resample(state, 1500, 1000, 
 BENCHMARK(BM_ResampleDown)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleUp)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResampleSameSize)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// A scanned A4 page (300 dpi, grey or RGB) drawn at a screen's resolution;
+// the second argument turns it a quarter (a page shown in landscape).
+void BM_ScanPage(benchmark::State& state) {
+  const int dpi = static_cast<int>(state.range(0)), comps = static_cast<int>(state.range(1));
+  const bool turned = state.range(2) != 0;
+  const int w = 2480, h = 3508;
+  const auto data = Source(w, h, comps);
+  const double tw = 595.0 * dpi / 72, th = 842.0 * dpi / 72;
+  const Matrix m = turned ? Matrix(0, tw, th, 0, 0, 0) : Matrix(tw, 0, 0, -th, 0, th);
+  for (auto _ : state) {
+    ImageRenderer image;
+    if (image.Init(w, h, comps, 8, 0, &m) == 0) state.SkipWithError("Init refused");
+    for (int y = 0; y < h; ++y)
+      image.PutRow(y, &data[static_cast<size_t>(y) * w * comps], w * comps);
+    benchmark::DoNotOptimize(image.pixels);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(w) * h);
+}
+BENCHMARK(BM_ScanPage)
+    ->Args({20, 1, 0})
+    ->Args({72, 1, 0})
+    ->Args({150, 1, 0})
+    ->Args({72, 3, 0})
+    ->Args({72, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A 4-bit grey scan resampled down: the packed-sample path.
 void BM_ResamplePacked(benchmark::State& state) {

@@ -7,7 +7,12 @@ own size, a 4-bit grey one, a stencil mask in a fill colour and a mirrored
 RGB one. Samples are smooth gradients with some detail, made from a formula,
 so the file is the same on every run.
 
-  bench/make_image_page_pdf.py OUT.pdf
+With --uniform the page is instead one scanned sheet: a single image of one
+value covering the whole A4 page at 300 dpi (2480 x 3508 pixels), grey for
+one value, RGB for three (e.g. --uniform 255 or --uniform 200,30,90). Drawn
+at any resolution, every pixel of such a page should keep that value.
+
+  bench/make_image_page_pdf.py [--uniform V[,G,B]] OUT.pdf
 """
 
 import math
@@ -70,8 +75,23 @@ def stencil(w, h):
     return bytes(out)
 
 
+def uniform_images(text):
+    values = [int(v) for v in text.split(",")]
+    if len(values) not in (1, 3) or any(v < 0 or v > 255 for v in values):
+        sys.exit("--uniform takes one grey value or three RGB values, 0..255")
+    w, h = 2480, 3508
+    space = "/DeviceGray" if len(values) == 1 else "/DeviceRGB"
+    return [("Im1", "/ColorSpace %s /BitsPerComponent 8" % space, (w, h),
+             bytes(values) * (w * h), "595 0 0 842 0 0")]
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    uniform = None
+    if len(args) == 3 and args[0] == "--uniform":
+        uniform = args[1]
+        args = args[2:]
+    if len(args) != 1:
         sys.exit(__doc__)
     images = [
         # name, dictionary entries, samples, placement (a b c d e f)
@@ -89,7 +109,7 @@ def main():
         ("Im6", "/ImageMask true", (800, 800), stencil(800, 800), "160 0 0 160 260 150"),
         ("Im7", "/ColorSpace /DeviceRGB /BitsPerComponent 8", (256, 256), rgb(256, 256),
          "-120 0 0 120 560 200"),
-    ]
+    ] if uniform is None else uniform_images(uniform)
     content = ["0.8 0.1 0.1 rg"]
     for name, _, _, _, placement in images:
         content.append("q %s cm /%s Do Q" % (placement, name))
@@ -119,7 +139,7 @@ def main():
     for n in range(1, count):
         out += b"%010d 00000 n \n" % offsets[n]
     out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (count, xref)
-    with open(sys.argv[1], "wb") as f:
+    with open(args[0], "wb") as f:
         f.write(out)
 
 

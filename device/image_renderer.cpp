@@ -12,6 +12,16 @@
 
 namespace {
 
+constexpr std::int64_t kUnit = RasterImage::kUnit;
+constexpr int kUnitShift = RasterImage::kUnitShift;
+// A reduced row's sums are divided by the row's width through its reciprocal
+// in this many bits: exact for every width a row can have (below 2^32), with
+// the products in 64 bits.
+constexpr int kSpanShift = 40;
+// A gathered line's sums are divided by its weight (at most one line,
+// 1024) through a reciprocal in this many bits, in 32-bit products.
+constexpr int kWeightShift = 22;
+
 std::int64_t Abs(std::int64_t v) { return v < 0 ? -v : v; }
 int WalkSign(std::int64_t v) { return v < 0 ? -1 : 1; }
 std::uint8_t Saturate(std::int64_t v) {
@@ -103,6 +113,7 @@ ImageRenderer::ImageRenderer(const ImageRenderer& other) : RasterImage(other) {
 ImageRenderer::~ImageRenderer() { ImageRenderer::FreeBuffers(); }
 
 Drawable* ImageRenderer::Clone() {
+  FinishRows();
   ImageRenderer* copy = new ImageRenderer(*this);
   if (copy == nullptr) return nullptr;
   if (dib_ != nullptr && copy->dib_ == nullptr) {
@@ -168,6 +179,10 @@ void ImageRenderer::FreeBuffers() {
   unpacked_ = nullptr;
   DefaultFree(padded_);
   padded_ = nullptr;
+  DefaultFree(sums_);
+  sums_ = nullptr;
+  sumsLine_ = -1;
+  gathered_ = 0;
   origin_ = nullptr;
 }
 
@@ -337,12 +352,19 @@ int ImageRenderer::Init(int w, int h, int comps, int bits, int, const Matrix* m)
   }
 
   const std::int64_t lines = lineCount, samples = samplesPerLine;
+  if (lines != h) {
+    // Lines that gather several rows (or parts of two) are summed here first.
+    sums_ = static_cast<std::uint32_t*>(
+        DefaultAlloc(static_cast<std::size_t>(kept * bpp) * sizeof(std::uint32_t)));
+    if (sums_ == nullptr) return Refuse();
+  }
   verticalStep = lines * kUnit / h;
-  verticalPosition = lines < h ? kUnit : verticalStep;
+  verticalPosition = 0;
   verticalRemainder = lines * kUnit - static_cast<std::int64_t>(h) * verticalStep;
   verticalError = h;
   horizontalStep = samples * kUnit / w;
   reciprocal = static_cast<std::int32_t>(1048576 / samples);
+  spanReciprocal_ = ((std::int64_t{1} << kSpanShift) + w / 2) / w;
   currentLine = 0;
   matrix.e = matrix.f = 0;
   return -1;
@@ -406,15 +428,12 @@ const std::uint8_t* ImageRenderer::UnpackRow() {
 
 namespace {
 
-constexpr std::int64_t kUnit = RasterImage::kUnit;
-constexpr int kUnitShift = RasterImage::kUnitShift;
-
 // The horizontal resampling of one row of NC-channel pixels (red, green,
 // blue, or grey) into the target pixels [p0, p1) of a T-pixel line, stored
 // blue, green, red. The arithmetic is the same for every colour model; the
 // grey enlargement spreads the step's remainder instead of blending.
 struct RowGeometry {
-  std::int64_t W, T, p0, p1, step, recip;
+  std::int64_t W, T, p0, p1, step, spanRecip;
 };
 
 template <int NC>
@@ -425,6 +444,67 @@ inline void Store(std::uint8_t* t, const std::int64_t* v) {
     t[0] = Saturate(v[2]);
     t[1] = Saturate(v[1]);
     t[2] = Saturate(v[0]);
+  }
+}
+
+// A row reduced (W > T) by area averaging; K is W / T - 1 where it is fixed
+// here, else -1.
+//
+// A target pixel spans W units, a source pixel T. A target pixel's samples,
+// weighted by the units each has inside it, add up to W units, which are
+// divided by W through its reciprocal. The sums are kept multiplied by it
+// already: the pixels wholly inside a target pixel are summed as they are and
+// scaled once; the one across its end leaves the units beyond it to the next
+// target pixel.
+//
+// With W = qT + s, a target pixel holds q - 1 or q whole pixels: q when the s
+// units it gains on the one before carry its start past a pixel's end.
+// Counting them so keeps the loops free of branches on the data.
+template <int NC, int K>
+void ReduceRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& g) {
+  const std::int64_t W = g.W, T = g.T, p0 = g.p0, p1 = g.p1;
+  const std::int64_t recip = g.spanRecip, scale = T * recip;
+  const std::int64_t q = W / T, s = W % T;
+  constexpr std::int64_t half = std::int64_t{1} << (kSpanShift - 1);
+  std::int64_t carried[NC] = {};
+  // Units of the last pixel taken that lie inside its target pixel.
+  std::int64_t part = T;
+  const std::uint8_t* in = src;
+  const std::int64_t last = std::min(p1, T - 1);
+  for (std::int64_t j = 0; j < last; ++j) {
+    const std::int64_t gained = s + part;
+    const bool more = gained >= T;
+    part = more ? gained - T : gained;
+    const std::int64_t beyond = (T - part) * recip;
+    std::int64_t sum[NC] = {};
+    if constexpr (K >= 0) {
+      for (int n = 0; n < K; ++n, in += NC)
+        for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
+    } else {
+      for (const std::uint8_t* end = in + (q - 1) * NC; in < end; in += NC)
+        for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
+    }
+    for (int ch = 0; ch < NC; ++ch) sum[ch] += more ? in[ch] : 0;
+    if (more) in += NC;
+    // in: the pixel across the end of target j, part units of it inside.
+    std::int64_t v[NC];
+    for (int ch = 0; ch < NC; ++ch) {
+      const std::int64_t p = in[ch];
+      const std::int64_t next = p * beyond;
+      v[ch] = ((sum[ch] + p) * scale - next + carried[ch] + half) >> kSpanShift;
+      carried[ch] = next;
+    }
+    if (j >= p0) Store<NC>(out + (j - p0) * NC, v);
+    in += NC;
+  }
+  if (last == T - 1 && last >= p0) {
+    // The last target pixel takes the rest of the row.
+    std::int64_t sum[NC] = {};
+    for (const std::uint8_t* end = src + W * NC; in < end; in += NC)
+      for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
+    std::int64_t v[NC];
+    for (int ch = 0; ch < NC; ++ch) v[ch] = (sum[ch] * scale + carried[ch] + half) >> kSpanShift;
+    Store<NC>(out + (last - p0) * NC, v);
   }
 }
 
@@ -446,42 +526,28 @@ void ResampleRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& 
   }
 
   if (W > T) {
-    // Area averaging: a target pixel spans W units, a source pixel T.
-    const std::int64_t step = g.step, recip = g.recip;
-    std::int64_t d = W, sum[NC] = {}, j = 0;
-    const std::uint8_t* in = src;
-    for (std::int64_t i = 0; i < W && j < p1; ++i, in += NC) {
-      d -= T;
-      if (d >= 0) {
-        for (int ch = 0; ch < NC; ++ch) sum[ch] += in[ch];
-        continue;
-      }
-      const std::int64_t f = (d + T) * recip;
-      std::int64_t v[NC];
-      for (int ch = 0; ch < NC; ++ch) {
-        const std::int64_t p = in[ch];
-        const std::int64_t part = (p * f) >> 20;
-        v[ch] = std::min<std::int64_t>(255, ((sum[ch] + part) * step) >> kUnitShift);
-        sum[ch] = p - part;
-      }
-      if (j >= p0) Store<NC>(out + (j - p0) * NC, v);
-      ++j;
-      d += W;
+    // Few whole pixels to a target pixel (the reductions a screen meets
+    // most) are summed by loops of a fixed length.
+    switch (W / T - 1) {
+      case 0:
+        return ReduceRow<NC, 0>(src, out, g);
+      case 1:
+        return ReduceRow<NC, 1>(src, out, g);
+      case 2:
+        return ReduceRow<NC, 2>(src, out, g);
+      case 3:
+        return ReduceRow<NC, 3>(src, out, g);
+      default:
+        return ReduceRow<NC, -1>(src, out, g);
     }
-    if (j == T - 1 && j >= p0 && j < p1) {
-      std::int64_t v[NC];
-      for (int ch = 0; ch < NC; ++ch)
-        v[ch] = std::min<std::int64_t>(255, (sum[ch] * step) >> kUnitShift);
-      Store<NC>(out + (j - p0) * NC, v);
-    }
-    return;
   }
 
   // Past the row's end the last pixel repeats.
   const auto at = [&](std::int64_t i) { return src + std::min(i, W - 1) * NC; };
   if constexpr (NC == 3) {
     // Enlargement: a target pixel that the next source pixel starts inside
-    // is the blend of both. The walk starts at the first kept pixel.
+    // is the blend of both, rounded as the reductions are. The walk starts at
+    // the first kept pixel.
     std::int64_t d = T, s = 0;
     if (p0 > 0) {
       d = FloorMod(-p0 * W, T);
@@ -498,7 +564,7 @@ void ResampleRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& 
         ++s;
         const std::uint8_t* next = at(s);
         for (int ch = 0; ch < 3; ++ch) {
-          v[ch] = std::min<std::int64_t>(255, (v[ch] * t + next[ch] * (kUnit - t)) >> kUnitShift);
+          v[ch] = (v[ch] * t + next[ch] * (kUnit - t) + kUnit / 2) >> kUnitShift;
           p[ch] = next[ch];
         }
         d += T;
@@ -530,7 +596,7 @@ void ResampleRow(const std::uint8_t* src, std::uint8_t* out, const RowGeometry& 
       if (span < 0) {
         ++s;
         const std::int64_t next = *at(s);
-        v = std::min<std::int64_t>(255, (sample * (span + kUnit) + next * (-span)) >> kUnitShift);
+        v = (sample * (span + kUnit) + next * (-span) + kUnit / 2) >> kUnitShift;
         sample = next;
         span += q;
       }
@@ -545,8 +611,8 @@ void ImageRenderer::ConvertRow() {
   converted_ = true;
   const std::uint8_t* src = UnpackRow();
   if (src == nullptr) return;  // not converted: the row buffer stays as it is
-  const RowGeometry g = {width, samplesPerLine, pixelFirst_, pixelEnd_, horizontalStep,
-                         reciprocal};
+  const RowGeometry g = {width,     samplesPerLine, pixelFirst_,
+                         pixelEnd_, horizontalStep, spanReciprocal_};
   if (components == 1) {
     ResampleRow<1>(src, rowBuffer, g);
   } else {
@@ -617,10 +683,45 @@ void ImageRenderer::Copy(std::int64_t line) {
   CopyLine(LinePointer(line));
 }
 
-void ImageRenderer::Accumulate(std::int64_t line, std::int64_t weight) {
+void ImageRenderer::Gather(std::int64_t line, std::int64_t weight) {
   if (!LineKept(line) || weight <= 0) return;
   if (!converted_) ConvertRow();
-  AccumulateRow(LinePointer(line), weight);
+  const std::int64_t count = (pixelEnd_ - pixelFirst_) * bytesPerTargetPixel;
+  const std::uint8_t* from = rowBuffer;
+  const std::uint32_t w = static_cast<std::uint32_t>(weight);
+  std::uint32_t* sums = sums_;
+  if (line != sumsLine_) {
+    FinishRows();
+    sumsLine_ = line;
+    for (std::int64_t k = 0; k < count; ++k) sums[k] = from[k] * w;
+  } else {
+    for (std::int64_t k = 0; k < count; ++k) sums[k] += from[k] * w;
+  }
+  gathered_ += weight;
+}
+
+void ImageRenderer::FinishRows() {
+  if (sumsLine_ < 0) return;
+  // Divided by the weight the line gathered, rounded: a line whose rows
+  // stopped short of it still shows their tone.
+  const std::uint32_t g = static_cast<std::uint32_t>(gathered_);
+  const std::uint32_t recip = ((std::uint32_t{1} << kWeightShift) + g / 2) / g;
+  constexpr std::uint32_t half = std::uint32_t{1} << (kWeightShift - 1);
+  const std::int64_t n = pixelEnd_ - pixelFirst_;
+  const std::int64_t bpp = bytesPerTargetPixel;
+  const std::uint32_t* from = sums_;
+  std::uint8_t* line = LinePointer(sumsLine_);
+  sumsLine_ = -1;
+  gathered_ = 0;
+  if (pixelStep == bpp) {
+    const std::int64_t count = n * bpp;
+    for (std::int64_t k = 0; k < count; ++k)
+      line[k] = static_cast<std::uint8_t>((from[k] * recip + half) >> kWeightShift);
+    return;
+  }
+  for (std::int64_t k = 0; k < n; ++k, line += pixelStep)
+    for (std::int64_t b = 0; b < bpp; ++b)
+      line[b] = static_cast<std::uint8_t>((*from++ * recip + half) >> kWeightShift);
 }
 
 int ImageRenderer::PutRow(int, const std::uint8_t* bytes, int count) {
@@ -641,50 +742,37 @@ int ImageRenderer::PutRow(int, const std::uint8_t* bytes, int count) {
   }
   converted_ = false;
 
-  const std::int64_t H = height, L = lineCount, v = verticalStep;
-  std::int64_t& pos = verticalPosition;
-  std::int64_t& err = verticalError;
-  const std::int64_t rem = verticalRemainder;
+  // The row covers the vertical step in 1/1024 of a line, one unit more on
+  // as many rows as the step's remainder counts, spread evenly: the rows
+  // tile the lines exactly. It completes the line begun before it, copies
+  // the lines it covers whole and begins the next.
+  const std::int64_t H = height, L = lineCount;
+  std::int64_t span = verticalStep;
+  verticalError -= verticalRemainder;
+  if (verticalError <= 0) {
+    ++span;
+    verticalError += H;
+  }
+  std::int64_t& gathered = verticalPosition;
   std::int64_t cur = currentLine;
-  if (L == H) {
-    Copy(cur);
-    ++cur;
-  } else if (L > H) {
-    if (pos <= 0) {
-      Accumulate(cur, -pos);
-      pos += v;
-      err -= rem;
-      if (err <= 0) {
-        pos += 1;
-        err += H;
-      }
+  if (gathered > 0) {
+    const std::int64_t part = std::min(span, kUnit - gathered);
+    Gather(cur, part);
+    gathered += part;
+    span -= part;
+    if (gathered == kUnit) {
       ++cur;
+      gathered = 0;
     }
-    pos -= 1024;
-    while (pos > 0) {
-      Copy(cur);
-      ++cur;
-      pos -= 1024;
-    }
-    if (pos > -1024) Accumulate(cur, pos + 1024);
-  } else {
-    pos -= v;
-    err -= rem;
-    if (err <= 0) {
-      pos -= 1;
-      err += H;
-    }
-    if (pos >= 0) {
-      Accumulate(cur, v);
-    } else {
-      Accumulate(cur, v + pos);
-      ++cur;
-      Accumulate(cur, -pos);
-      pos += 1024;
-    }
+  }
+  for (; span >= kUnit; span -= kUnit) Copy(cur++);
+  if (span > 0) {
+    Gather(cur, span);
+    gathered = span;
   }
   currentLine = static_cast<std::int32_t>(std::min<std::int64_t>(cur, L));
   source_ = nullptr;
+  if (rowsPut_ == height) FinishRows();
   return -1;
 }
 
@@ -716,6 +804,7 @@ int ImageRenderer::Draw(const Point& point, GDC& device) {
 
 int ImageRenderer::DrawOnce(const Point& point, GDC& device) {
   if (dib_ == nullptr) return 0;
+  FinishRows();
   std::int64_t x = static_cast<std::int64_t>(offset.x) + point.x + windowX_;
   std::int64_t y = static_cast<std::int64_t>(offset.y) + point.y + windowY_;
   if (rotationState == kStateRotated) {

@@ -6,8 +6,12 @@
 // the rotated picture's bounding box back into the upright bitmap. Grey
 // pictures use an 8-bit DIB with a grey palette, RGB and CMYK a 24-bit one.
 //
-// Resampling is integer arithmetic in 1/1024 of a target pixel: area averaging
-// when reducing, linear blending of neighbours when enlarging.
+// Resampling is integer arithmetic: area averaging when reducing, linear
+// blending of neighbours when enlarging. Down the picture, source rows cover
+// lines in 1/1024 of a line and tile them exactly; a line that gathers several
+// rows is summed at full precision and divided by the weight it gathered, and
+// a reduced row is divided by its exact span, so a picture of one colour keeps
+// that colour at every scale.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +76,9 @@ class ImageRenderer : public RasterImage {
   // Converts and resamples the next source row; rows beyond the height are
   // ignored. -1, or 0 when memory for a short row's padded copy was short.
   int PutRow(int row, const std::uint8_t* bytes, int count) override;
+  // Writes the line still gathering rows into the DIB (the last row does it
+  // on its own; Draw and Clone do it for a picture whose rows stopped early).
+  void FinishRows();
   int AllocBuffers() override;
   void FreeBuffers() override;
   void AccumulateRow(std::uint8_t* line, std::int64_t weight) override;
@@ -111,15 +118,15 @@ class ImageRenderer : public RasterImage {
   ImageBitmapInfo bitmapInfo = {};
   std::int32_t rotationMode = kModeQuarterTurns;
   std::int32_t rotationState = kStateUpright;
-  std::int32_t samplesPerLine = 0;  // T: target pixels one source row fills
-  std::int32_t lineCount = 0;       // L
-  std::int64_t pixelStep = 0;       // bytes between pixels of a line
-  std::int64_t lineStep = 0;        // bytes between lines
-  std::int64_t verticalPosition = 0;
-  std::int64_t verticalError = 0;
-  std::int64_t verticalRemainder = 0;
-  std::int32_t reciprocal = 0;   // 1048576 / samples per line
-  std::int32_t currentLine = 0;  // index of the current line
+  std::int32_t samplesPerLine = 0;     // T: target pixels one source row fills
+  std::int32_t lineCount = 0;          // L
+  std::int64_t pixelStep = 0;          // bytes between pixels of a line
+  std::int64_t lineStep = 0;           // bytes between lines
+  std::int64_t verticalPosition = 0;   // 1/1024 of the current line gathered so far
+  std::int64_t verticalError = 0;      // spreads the remainder, one unit a row
+  std::int64_t verticalRemainder = 0;  // line count x 1024 - height x vertical step
+  std::int32_t reciprocal = 0;         // 1048576 / samples per line
+  std::int32_t currentLine = 0;        // index of the current line
   Point offset;
 
  private:
@@ -140,7 +147,9 @@ class ImageRenderer : public RasterImage {
   // depths that are not converted.
   const std::uint8_t* UnpackRow();
   void Copy(std::int64_t line);
-  void Accumulate(std::int64_t line, std::int64_t weight);
+  // Adds the row, weighted, to the sums of a line; a new line writes the one
+  // before it first.
+  void Gather(std::int64_t line, std::int64_t weight);
   // Whether a rotated placement can be mapped back within the step budget.
   bool RotationWalkFits() const;
   void MaskHiddenPixels(int x, int y, GDC& device);
@@ -161,4 +170,11 @@ class ImageRenderer : public RasterImage {
   // Unpacked source pixels, and a zero-padded copy of a short row.
   std::uint8_t* unpacked_ = nullptr;
   std::uint8_t* padded_ = nullptr;
+  // The line that gathers rows (-1: none), its weighted sums (one per byte of
+  // the row buffer, in its order) and the weight gathered.
+  std::int64_t sumsLine_ = -1;
+  std::uint32_t* sums_ = nullptr;
+  std::int64_t gathered_ = 0;
+  // round(2^40 / width): a reduced row's sums back to samples.
+  std::int64_t spanReciprocal_ = 0;
 };

@@ -72,6 +72,8 @@ void PaintCoverage(GDC& device, PixelMap& map, const Point& at) {
 // A stencil the renderer keeps upright (or quarter-turned): its resampled
 // coverage becomes a pixel map in the fill colour.
 void DrawUprightStencil(ImageRenderer& renderer, GDC& device) {
+  // Rows that stopped early leave a line still gathering.
+  renderer.FinishRows();
   const int w = renderer.DibWidth(), h = renderer.DibHeight();
   if (w <= 0 || h <= 0) return;
   PixelMap* map = device.NewPixelMap(w, h);

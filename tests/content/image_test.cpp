@@ -2,12 +2,16 @@
 // images in content, stencils, placeholders and image XObjects drawn by Do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "content/colour/color_space.h"
 #include "content/image/image_drawing.h"
 #include "content/image/pdf_image.h"
+#include "device/raster_image.h"
 #include "foundation/ref.h"
 #include "foundation/setting_names.h"
 #include "foundation/settings_store.h"
@@ -324,6 +328,134 @@ TEST(ImageMask, RotatedStencilKeepsThePageAround) {
   EXPECT_EQ(rig.canvas.At(30, 25), kRed);    // inside the diamond
   EXPECT_EQ(rig.canvas.At(12, 12), kGreen);  // a corner of the bounding box
   EXPECT_EQ(rig.canvas.At(48, 12), kGreen);
+}
+
+// ---- tones ----
+
+// Images of one colour, of 16 bits (read by their high bytes) and Indexed at
+// every depth, drawn reduced, at their size and enlarged, upright, mirrored
+// and turned: every pixel inside shows the colour, none is darkened by the
+// resampling.
+TEST(ImageTones, UniformImagesKeepTheirColourOnThePage) {
+  ShowMode show(2);
+  struct Tone {
+    const char* name;
+    int rgb[3];
+  };
+  const Tone tones[] = {{"white", {255, 255, 255}},
+                        {"black", {0, 0, 0}},
+                        {"grey 128", {128, 128, 128}},
+                        {"colour A", {200, 30, 90}},
+                        {"colour B", {17, 240, 128}}};
+  struct Kind {
+    const char* name;
+    int bits;
+    int components;  // 1 grey, 3 RGB, 4 CMYK, 0 Indexed over RGB
+  };
+  const Kind kinds[] = {{"16-bit grey", 16, 1},  {"16-bit RGB", 16, 3},   {"16-bit CMYK", 16, 4},
+                        {"1-bit Indexed", 1, 0}, {"2-bit Indexed", 2, 0}, {"4-bit Indexed", 4, 0},
+                        {"8-bit Indexed", 8, 0}};
+  struct Placement {
+    const char* name;
+    int w, h;
+    double a, b, c, d;  // the image's edges on the 60 x 60 canvas, y down
+  };
+  const Placement placements[] = {
+      {"reduced 3.3 times", 37, 23, 11.2, 0, 0, 7},  {"at its size", 20, 13, 20, 0, 0, -13},
+      {"enlarged 13 times", 3, 2, 40, 0, 0, 27},     {"mirrored, reduced", 50, 45, -17, 0, 0, -15},
+      {"turned, enlarged", 4, 7, 0, 30.5, -21.3, 0},
+  };
+  // The image's top-left corner on the canvas.
+  const double left = 7.4, top = 5.6;
+  int inside = 0;
+  for (const Kind& k : kinds) {
+    for (const Tone& t : tones) {
+      // The samples of one pixel, and the colour they must show.
+      std::string pixel;
+      std::string space;
+      COLORREF want;
+      if (k.components == 0) {
+        // The tone at index 1 of a palette whose other entries are far from
+        // it: any mixing with them shows.
+        const int entries = 1 << k.bits;
+        std::string lookup;
+        for (int i = 0; i < entries; ++i)
+          for (int ch = 0; ch < 3; ++ch)
+            lookup += Bytes({i == 1 ? t.rgb[ch] : 255 - t.rgb[ch] / 2});
+        std::string hex;
+        for (unsigned char ch : lookup) {
+          char two[3];
+          std::snprintf(two, sizeof two, "%02X", ch);
+          hex += two;
+        }
+        space = "[/I /RGB " + std::to_string(entries - 1) + " <" + hex + ">]";
+        pixel = "\x01";  // index 1 at every depth, packed below
+        want = RGB(t.rgb[0], t.rgb[1], t.rgb[2]);
+      } else if (k.components == 1) {
+        space = "/G";
+        pixel = Bytes({t.rgb[1], 0x5A});
+        want = RGB(t.rgb[1], t.rgb[1], t.rgb[1]);
+      } else if (k.components == 3) {
+        space = "/RGB";
+        pixel = Bytes({t.rgb[0], 0xC3, t.rgb[1], 0x17, t.rgb[2], 0xFF});
+        want = RGB(t.rgb[0], t.rgb[1], t.rgb[2]);
+      } else {
+        // Inks that make the tone by the plain conversion.
+        space = "/CMYK";
+        const int black = 255 - std::max({t.rgb[0], t.rgb[1], t.rgb[2]});
+        std::int32_t v[4];
+        for (int ch = 0; ch < 3; ++ch) v[ch] = 255 - black - t.rgb[ch];
+        v[3] = black;
+        pixel = Bytes({v[0], 0x80, v[1], 0x01, v[2], 0x7F, v[3], 0xEE});
+        CmykToRgbByMethod(v, 0);
+        want = RGB(v[0], v[1], v[2]);
+      }
+      for (const Placement& p : placements) {
+        SCOPED_TRACE(std::string(k.name) + ", " + t.name + ", " + p.name);
+        std::string data;
+        if (k.components == 0) {
+          // Index 1 in every sample of the row; rows start on whole bytes.
+          const int perByte = 8 / k.bits;
+          const int rowBytes = (p.w * k.bits + 7) / 8;
+          std::string row(static_cast<size_t>(rowBytes), '\0');
+          for (int x = 0; x < p.w; ++x)
+            row[static_cast<size_t>(x / perByte)] |=
+                static_cast<char>(1 << (8 - k.bits - (x % perByte) * k.bits));
+          for (int y = 0; y < p.h; ++y) data += row;
+        } else {
+          for (int i = 0; i < p.w * p.h; ++i) data += pixel;
+        }
+        const double e = left - std::min({0.0, p.a, p.c, p.a + p.c});
+        const double f = top - std::min({0.0, p.b, p.d, p.b + p.d});
+        char cm[160];
+        std::snprintf(cm, sizeof cm, "q %g %g %g %g %g %g cm ", p.a, p.b, p.c, p.d, e, f);
+        ContentRig rig(60, 60);
+        rig.Run("0.5 0 1 rg 0 0 60 60 re f " + std::string(cm) + "BI /W " + std::to_string(p.w) +
+                " /H " + std::to_string(p.h) + " /BPC " + std::to_string(k.bits) + " /CS " + space +
+                " ID " + data + "\nEI Q");
+        // Pixels whose centres lie a pixel or more inside the image's box.
+        const double right = left + std::fabs(p.a) + std::fabs(p.c);
+        const double bottom = top + std::fabs(p.b) + std::fabs(p.d);
+        int misses = 0;
+        std::string first;
+        for (int y = 0; y < 60; ++y)
+          for (int x = 0; x < 60; ++x) {
+            if (x + 0.5 < left + 1 || x + 0.5 > right - 1 || y + 0.5 < top + 1 ||
+                y + 0.5 > bottom - 1)
+              continue;
+            ++inside;
+            const COLORREF got = rig.canvas.At(x, y);
+            if (got != want && misses++ == 0)
+              first = std::to_string(x) + "," + std::to_string(y) + " is " +
+                      std::to_string(GetRValue(got)) + "," + std::to_string(GetGValue(got)) + "," +
+                      std::to_string(GetBValue(got));
+          }
+        ASSERT_EQ(misses, 0) << "expected " << int{GetRValue(want)} << "," << int{GetGValue(want)}
+                             << "," << int{GetBValue(want)} << "; " << first;
+      }
+    }
+  }
+  EXPECT_GT(inside, 0);
 }
 
 // ---- placeholders ----

@@ -109,7 +109,7 @@ TEST(ImageGallery, PlacementsAndRotations) {
   EXPECT_EQ(c.At(150 + 75 + 48 - 21, 75), RGB(0, 0, 0));
   const std::uint64_t sum = c.Checksum();
   std::printf("image gallery checksum 0x%016llx\n", static_cast<unsigned long long>(sum));
-  EXPECT_EQ(sum, 0xd812cbb510153af2ull);
+  EXPECT_EQ(sum, 0xfbab85ac0b7a447full);
 }
 
 }  // namespace

@@ -70,18 +70,14 @@ struct ResampleCase {
 // conversion (the colour loops are separate code).
 TEST(ImageRenderer, ResamplingExamples) {
   const ResampleCase cases[] = {
-      {"0,255 enlarged to 3", 2, 1, {3, 0, 0, -1, 0, 1}, {0, 255}, {{0, 127, 255}}},
-      {"0,255 enlarged to 5", 2, 1, {5, 0, 0, -1, 0, 1}, {0, 255}, {{0, 0, 127, 255, 255}}},
-      {"0,100,200 enlarged to 4", 3, 1, {4, 0, 0, -1, 0, 1}, {0, 100, 200}, {{0, 66, 133, 200}}},
+      {"0,255 enlarged to 3", 2, 1, {3, 0, 0, -1, 0, 1}, {0, 255}, {{0, 128, 255}}},
+      {"0,255 enlarged to 5", 2, 1, {5, 0, 0, -1, 0, 1}, {0, 255}, {{0, 0, 128, 255, 255}}},
+      {"0,100,200 enlarged to 4", 3, 1, {4, 0, 0, -1, 0, 1}, {0, 100, 200}, {{0, 67, 133, 200}}},
       {"0,0,255,255 reduced to 2", 4, 1, {2, 0, 0, -1, 0, 1}, {0, 0, 255, 255}, {{0, 255}}},
-      {"0,0,255,255 reduced to 1", 4, 1, {1, 0, 0, -1, 0, 1}, {0, 0, 255, 255}, {{127}}},
-      {"white x3 reduced to 1 loses one level",
-       3,
-       1,
-       {1, 0, 0, -1, 0, 1},
-       {255, 255, 255},
-       {{254}}},
-      {"10..50 reduced to 2", 5, 1, {2, 0, 0, -1, 0, 1}, {10, 20, 30, 40, 50}, {{17, 41}}},
+      {"0,0,255,255 reduced to 1", 4, 1, {1, 0, 0, -1, 0, 1}, {0, 0, 255, 255}, {{128}}},
+      {"white x3 reduced to 1 stays white", 3, 1, {1, 0, 0, -1, 0, 1}, {255, 255, 255}, {{255}}},
+      // 2.5 source pixels each: (10 + 20 + 15) / 2.5 and (15 + 40 + 50) / 2.5.
+      {"10..50 reduced to 2", 5, 1, {2, 0, 0, -1, 0, 1}, {10, 20, 30, 40, 50}, {{18, 42}}},
       {"same size copies", 3, 1, {3, 0, 0, -1, 0, 1}, {9, 99, 199}, {{9, 99, 199}}},
       {"1x1 fills a 3x3 block",
        1,
@@ -89,14 +85,21 @@ TEST(ImageRenderer, ResamplingExamples) {
        {3, 0, 0, -3, 0, 3},
        {77},
        {{77, 77, 77}, {77, 77, 77}, {77, 77, 77}}},
-      {"rows 0,255 enlarged to 3 lines", 1, 2, {1, 0, 0, -3, 0, 3}, {0, 255}, {{0}, {127}, {255}}},
+      {"rows 0,255 enlarged to 3 lines", 1, 2, {1, 0, 0, -3, 0, 3}, {0, 255}, {{0}, {128}, {255}}},
       {"rows 0,0,255,255 reduced to 2 lines",
        1,
        4,
        {1, 0, 0, -2, 0, 2},
        {0, 0, 255, 255},
-       {{0}, {254}}},
-      {"rows reduced to 1 line", 1, 3, {1, 0, 0, -1, 0, 1}, {255, 255, 255}, {{252}}},
+       {{0}, {255}}},
+      {"white rows reduced to 1 line stay white",
+       1,
+       3,
+       {1, 0, 0, -1, 0, 1},
+       {255, 255, 255},
+       {{255}}},
+      // Rows of 1/3, 1/3 and 1/3 of the line: (30 + 60 + 91) / 3.
+      {"rows 30,60,91 reduced to 1 line", 1, 3, {1, 0, 0, -1, 0, 1}, {30, 60, 91}, {{60}}},
       {"a sliver of 0.4 pixels is one pixel",
        2,
        2,
@@ -275,8 +278,8 @@ TEST(ImageRenderer, RotationModeDecidesHowQuarterTurnsAndRotationsAreDrawn) {
     EXPECT_EQ(image->DibHeight(), 4);
     EXPECT_EQ(GreyDib(*image)[0][0], 1);
     EXPECT_EQ(GreyDib(*image)[0][5], 2);
-    // The last line falls short by the truncated step: 5 x 1023 / 1024.
-    EXPECT_EQ(GreyDib(*image)[3][0], 4);
+    // Rows of 4/3 lines: the last line is the last row's alone.
+    EXPECT_EQ(GreyDib(*image)[3][0], 5);
   }
   struct Case {
     const char* name;
