@@ -238,10 +238,11 @@ void ReadOpenDefaults(GApplication& app, int pageCount, int* page, double* zoom)
   if (p > pageCount) p = pageCount;
   *page = p;
   *zoom = -1.0;
-  String text;
-  if (app.ReadRegistryString(kRegDefaultZoom, text) == 0 || text.IsEmpty()) return;
-  double z = text.ToDouble() * 0.01;
-  if (!std::isfinite(z) || z <= 0.0) return;
+  // Written as a whole percentage; any other text ("150abc") was never
+  // chosen here and gives no default zoom.
+  std::int32_t percent = 0;
+  if (!ReadRegistryNumber(app, kRegDefaultZoom, &percent) || percent <= 0) return;
+  double z = percent * 0.01;
   if (z < 0.25) z = 0.25;
   if (z > 4.0) z = 4.0;
   *zoom = z;

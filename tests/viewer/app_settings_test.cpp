@@ -337,9 +337,10 @@ TEST_F(AppSettingsTest, OpenDefaults) {
       {u"9999", u"10", 12, 12, 0.25}, {u"5", u"1000", 12, 5, 4.0},
       {u"3", u"150", 12, 3, 1.5},     {u"-3", u"-20", 12, 1, -1.0},
       {u"99999999999", u"nan", 12, 1, -1.0}, {u"2", u"1e999", 12, 2, -1.0},
+      {u"4", u"150abc", 12, 4, -1.0},  {u"4x", u"150.5", 12, 1, -1.0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.expectedPage));
+    SCOPED_TRACE(std::to_string(&c - cases));
     if (c.page != nullptr) Put(u"Default page", c.page);
     if (c.zoom != nullptr) Put(u"Default zoom", c.zoom);
     int page = 0;
