@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "foundation/registry_codec.h"
+#include "platform/win_host.h"
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
@@ -137,7 +138,11 @@ class SessionTest : public sessiontest::SessionFixture {
   }
 
   static void Signal(int pid, const std::string& name) {
-    testsupport::RunCommand("kill -" + name + " " + std::to_string(pid), nullptr);
+    Kill("kill -" + name + " " + std::to_string(pid));
+  }
+  // Runs the kill commands in one shell, one right after the other.
+  static void Kill(const std::string& commands) {
+    testsupport::RunCommand("timeout -k 5 20 sh -c " + ShellQuote(commands), nullptr);
   }
 
   // Waits (real time, bounded) until the file holds the text.
@@ -1051,9 +1056,96 @@ TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
   EXPECT_NE(next.out.find("kept by the close@"), std::string::npos) << next.out;
 }
 
-// Asked again while the close runs (the bookmarks' save waits for an answer:
-// the file cannot be written), the program ends at once, as the signal ends
-// a program that does not catch it.
+// A termination signal often comes twice within a moment: timeout sends it to
+// the program and then to its group, a closed terminal's hangup comes from
+// the kernel and again from the shell, kill may name the program twice. It
+// is one close request: each session keeps the bookmark it added and ends
+// with 0. The sessions of a case run at once, since the fault is a race.
+TEST_F(SessionTest, RepeatedSignalIsOneCloseRequest) {
+  constexpr int kRuns = 8;
+  const std::string marked = Document("marked.pdf", 4);
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "key BACK\n";
+  const std::string script =
+      Script("repeat", "wait 5200\nctrl NEXT\nwait 300\n" + ColumnTap(3) +
+                           "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\nkey END\n" +
+                           name + "type kept by the close\nkey RETURN\nwait 300\n" +
+                           "state\npeer 60000\n");
+  const std::string next = Script("next", "wait 5200\n" + ColumnTap(5) + "wait 300\npane\n");
+  struct Case {
+    const char* label;
+    bool toTimeout;  // the signals go to timeout, else to the program
+    std::vector<const char*> signals;
+  };
+  const Case cases[] = {
+      // The time limit runs out now: timeout's alarm, after which it sends
+      // SIGTERM to the program and then to its process group.
+      {"timeout -s TERM", true, {"ALRM"}},
+      {"two SIGHUPs", false, {"HUP", "HUP"}},
+      {"SIGTERM and SIGINT", false, {"TERM", "INT"}},
+  };
+  // Every session has its own file, settings and meeting place, so that the
+  // copies do not meet.
+  const auto env = [&](const std::string& run, const std::string& peer, const std::string& steps) {
+    return "env LUMENO_REGISTRY=" + ShellQuote(run + "/registry") +
+           " LUMENO_PEER_DIR=" + ShellQuote(peer) + " LUMENO_SCRIPT=" + ShellQuote(steps) + " ";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> runs;
+    std::string start;
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string run = dir_ + "/run" + std::to_string(i);
+      fs::remove_all(run);
+      fs::create_directory(run);
+      fs::copy_file(marked, run + "/marked.pdf");
+      const std::string peer = peer_ + "/" + std::to_string(i);
+      fs::remove_all(peer);
+      runs.push_back(run);
+      // The program under a time limit that sends SIGTERM; it tells its own
+      // pid before it becomes the program.
+      start += "cd " + ShellQuote(run) + " && (" + env(run, peer, script) +
+               "timeout --preserve-status -s TERM -k 30 120 sh -c 'echo $$ >pid; exec \"$0\" "
+               "marked.pdf' " +
+               ShellQuote(Program()) +
+               " >out 2>&1 & echo $! >limit; wait $!; echo $? >out.status) >/dev/null 2>&1 &\n";
+    }
+    testsupport::RunCommand(start, nullptr);
+    std::string kills;
+    for (const std::string& run : runs) {
+      ASSERT_TRUE(WaitFor(run + "/out", "bookmarks=1")) << Read(run + "/out");
+      ASSERT_TRUE(WaitFor(run + "/pid", "\n"));
+      ASSERT_TRUE(WaitFor(run + "/limit", "\n"));
+      const int target = std::atoi(Read(run + (c.toTimeout ? "/limit" : "/pid")).c_str());
+      for (const char* signal : c.signals)
+        kills += "kill -" + std::string(signal) + " " + std::to_string(target) + "\n";
+    }
+    Kill(kills);
+    for (const std::string& run : runs) {
+      ASSERT_TRUE(WaitFor(run + "/out.status", "\n")) << Read(run + "/out");
+      const std::string ran = Read(run + "/out");
+      EXPECT_EQ(Read(run + "/out.status"), "0\n") << ran;
+      EXPECT_NE(ran.find("peer: closing\n"), std::string::npos) << ran;
+      EXPECT_NE(ran.find("exit: 0\n"), std::string::npos) << ran;
+      EXPECT_NE(Read(run + "/registry").find("\tQuality\t"), std::string::npos) << run;
+    }
+    // The bookmark is in each file: the next runs list it.
+    std::string nexts;
+    for (int i = 0; i < kRuns; ++i)
+      nexts += "(cd " + ShellQuote(runs[i]) + " && " +
+               env(runs[i], peer_ + "/next" + std::to_string(i), next) + "timeout -s KILL 120 " +
+               ShellQuote(Program()) + " marked.pdf >next.out 2>&1) &\n";
+    testsupport::RunCommand(nexts + "wait\n", nullptr);
+    int kept = 0;
+    for (const std::string& run : runs)
+      if (Read(run + "/next.out").find("kept by the close@") != std::string::npos) ++kept;
+    EXPECT_EQ(kept, kRuns);
+  }
+}
+
+// Asked again clearly later while the close runs (the bookmarks' save waits
+// for an answer: the file cannot be written), the program ends at once, as
+// the signal ends a program that does not catch it.
 TEST_F(SessionTest, SecondSignalDuringTheCloseEndsAtOnce) {
   const std::string file = Document("locked.pdf", 3);
   std::string name;
@@ -1079,6 +1171,8 @@ TEST_F(SessionTest, SecondSignalDuringTheCloseEndsAtOnce) {
   // The close asks what to do about the save; the script goes on inside
   // that question, where the second signal finds it.
   ASSERT_TRUE(WaitFor(out, "peer: closing\nstate:")) << Read(out);
+  // Past the moment in which a repeated signal is the same request.
+  std::this_thread::sleep_for(std::chrono::milliseconds(winhost::kSameCloseRequestMs + 1000));
   Signal(pid, "TERM");
   ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
   const std::string ran = Read(out);
@@ -2109,8 +2203,9 @@ TEST_F(XSessionTest, HandOverGivesTheViewerTheKeyboard) {
                 fs::copy_options::overwrite_existing);
 }
 
-// Through SDL too a termination signal ends the run the ordinary way: the
-// bookmark added is in the file, the exit status 0.
+// Through SDL too a termination signal ends the run the ordinary way, sent
+// twice as kill of the program and of its group sends it: the bookmark added
+// is in the file, the exit status 0.
 TEST_F(XSessionTest, SignalEndsAnSdlRunTheOrdinaryWay) {
   Document("sdl.pdf", 4);
   testsupport::WriteFileBytes(registry_, NoSplash());
@@ -2124,7 +2219,7 @@ TEST_F(XSessionTest, SignalEndsAnSdlRunTheOrdinaryWay) {
   const int pid = SpawnProgram(Script("sdl", script), "sdl.pdf", out, Sdl());
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitFor(out, "bookmarks=1")) << Read(out);
-  Signal(pid, "TERM");
+  Kill("kill -TERM " + std::to_string(pid) + "; kill -TERM " + std::to_string(pid));
   ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
   const std::string ran = Read(out);
   EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
