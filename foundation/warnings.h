@@ -18,7 +18,9 @@ enum class WarningCode : std::uint16_t {
   kSaveRefused,                  // a save refused: an object cannot be written back as read
   kPageBoxDefaulted,             // a page without a usable box; US Letter serves
   kSaveRecovered,                // a save cut off before its end was completed or taken back
-  kSaveUnrecorded,               // a save went without its write-ahead record (no folder for it)
+  kSaveUnrecorded,               // a save went without its write-ahead record (no private folder)
+  kSaveRecordSkipped,            // a write-ahead record not run: not the user's alone, or not
+                                 // one the writer makes, or its file is no PDF
   // Streams
   kStreamDecodeError = 200,  // a filter stopped on bad data; the bytes before it are kept
   kStreamTooLarge,           // a filter refused a row or buffer larger than the data can fill

@@ -416,6 +416,11 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
                        "saving without a write-ahead record: no folder beside the settings "
                        "takes one");
       break;
+    case PdfSaveRecord::Begun::kNotPrivate:
+      warnings::Report(WarningCode::kSaveUnrecorded,
+                       "saving without a write-ahead record: the folder for records is a link, "
+                       "another user's, or open to others");
+      break;
     case PdfSaveRecord::Begun::kFailed:
       // Most likely a full disk; nothing of the file was touched.
       return kPdfSaveWriteFailed;
