@@ -5,6 +5,7 @@
 // that changed otherwise, or is not the record's, is never touched; a save
 // that runs through leaves no record and does the same work on the file.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -138,7 +139,7 @@ bool SaveKilled(const std::string& path, PdfSaveStage stage, std::int64_t bytes)
     _exit(0);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  if (!testsupport::WaitForChild(child, &status)) return false;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
@@ -264,13 +265,17 @@ TEST(PdfSaveRecord, ASaveKilledFromOutsideIsWholeAfterRecovery) {
       _exit(0);
     }
     close(ready[1]);
+    // The save's record, or the child's end; a child stuck before either is
+    // killed below all the same.
     char byte = 0;
-    const bool recorded = read(ready[0], &byte, 1) == 1;
+    pollfd said = {ready[0], POLLIN, 0};
+    const bool recorded = poll(&said, 1, testsupport::kCommandSeconds * 1000) == 1 &&
+                          read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     if (recorded) usleep(static_cast<useconds_t>(delayMicroseconds));
     kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(testsupport::WaitForChild(child, &status));
     const std::string left = ReadAll(path);
     if (left.size() > original.size() && left.size() < whole.size()) ++torn;
     PdfSaveRecord::RecoverAll();
@@ -381,7 +386,7 @@ TEST(PdfSaveRecord, WhenTheRestDoesNotFitTheFileGoesBackToItsOldBytes) {
     _exit(r.cutBack == 1 && r.completed == 0 ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Compare(ReadAll(path), original), "same");
