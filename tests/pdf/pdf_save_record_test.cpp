@@ -8,6 +8,7 @@
 // none is run that another user could have written, that checks other bytes
 // than the writer does, or whose file is not a PDF.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -143,7 +144,7 @@ bool SaveKilled(const std::string& path, PdfSaveStage stage, std::int64_t bytes)
     _exit(0);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  if (!testsupport::WaitForChild(child, &status)) return false;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
@@ -269,13 +270,17 @@ TEST(PdfSaveRecord, ASaveKilledFromOutsideIsWholeAfterRecovery) {
       _exit(0);
     }
     close(ready[1]);
+    // The save's record, or the child's end; a child stuck before either is
+    // killed below all the same.
     char byte = 0;
-    const bool recorded = read(ready[0], &byte, 1) == 1;
+    pollfd said = {ready[0], POLLIN, 0};
+    const bool recorded = poll(&said, 1, testsupport::kCommandSeconds * 1000) == 1 &&
+                          read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     if (recorded) usleep(static_cast<useconds_t>(delayMicroseconds));
     kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(testsupport::WaitForChild(child, &status));
     const std::string left = ReadAll(path);
     if (left.size() > original.size() && left.size() < whole.size()) ++torn;
     PdfSaveRecord::RecoverAll();
@@ -386,7 +391,7 @@ TEST(PdfSaveRecord, WhenTheRestDoesNotFitTheFileGoesBackToItsOldBytes) {
     _exit(r.cutBack == 1 && r.completed == 0 ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Compare(ReadAll(path), original), "same");

@@ -1238,7 +1238,7 @@ TEST(PdfWriter, AFileSizeLimitCutsTheSaveBack) {
     _exit(static_cast<int>(d.Store("G", "a", "1")) + 10);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kPdfSaveWriteFailed + 10);
   EXPECT_EQ(ReadAll(path), original);

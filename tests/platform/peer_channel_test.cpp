@@ -86,19 +86,20 @@ TEST(PeerChannelTest, SecondCopyFindsRaisesAndHandsDataToTheFirst) {
 
 // A helper run in the background: its process id (the program's own, so
 // that a signal reaches it), its output and, once it ended, its exit status
-// as the shell tells it (128 + the signal for one killed by a signal).
+// as the shell tells it (128 + the signal for one killed by a signal). It is
+// stopped when the object goes, however the test ends.
 struct Background {
   std::string out;
   int pid = 0;
+  testsupport::BackgroundCommand shell;
 
   Background(const std::string& scratch, const std::string& name, const std::string& args)
-      : out(scratch + "/" + name + ".out") {
+      : out(scratch + "/" + name + ".out"),
+        shell("( " + testsupport::ShellQuote(Peer()) + " " + args + " >" +
+              testsupport::ShellQuote(out) + " 2>&1 & echo $! >" +
+              testsupport::ShellQuote(out + ".pid") + "; wait $!; echo $? >" +
+              testsupport::ShellQuote(out + ".status") + " ) >/dev/null 2>&1") {
     const std::string pidFile = out + ".pid";
-    testsupport::RunCommand("( " + testsupport::ShellQuote(Peer()) + " " + args + " >" +
-                                testsupport::ShellQuote(out) + " 2>&1 & echo $! >" +
-                                testsupport::ShellQuote(pidFile) + "; wait $!; echo $? >" +
-                                testsupport::ShellQuote(out + ".status") + " ) >/dev/null 2>&1 &",
-                            nullptr);
     std::string text;
     for (int i = 0; i < 600 && pid <= 0; ++i) {
       if (testsupport::ReadFileBytes(pidFile, &text) && !text.empty() && text.back() == '\n')

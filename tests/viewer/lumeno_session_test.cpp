@@ -4,6 +4,7 @@
 // files across runs, two copies handing files over, a killed run, and the
 // same scripts through SDL under Xvfb giving the same pictures.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -108,17 +109,15 @@ class SessionTest : public sessiontest::SessionFixture {
     return testsupport::RunCaptured(command, dir_);
   }
 
-  // Starts the program in the background; its output goes to `out` and its
-  // exit status to `out`.status. Answers the program's process id.
-  int Spawn(const std::string& script, const char* argument, const std::string& out) {
+  // Starts the program in the background (stopped at the end of the test);
+  // its output goes to `out` and its exit status to `out`.status.
+  void Spawn(const std::string& script, const char* argument, const std::string& out) {
     std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script) +
                           ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     command += " >" + ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
-               ") >/dev/null 2>&1 & echo $!";
-    std::string pid;
-    testsupport::RunCommand(command, &pid);
-    return std::atoi(pid.c_str());
+               ") >/dev/null 2>&1";
+    Background(command);
   }
 
   // Starts the program in the background as Spawn does, but answers the
@@ -131,8 +130,8 @@ class SessionTest : public sessiontest::SessionFixture {
         "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, extra) + ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     command += " >" + ShellQuote(out) + " 2>&1 & echo $! >" + ShellQuote(out + ".pid") +
-               "; wait $!; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-    testsupport::RunCommand(command, nullptr);
+               "; wait $!; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+    Background(command);
     if (!WaitFor(out + ".pid", "\n")) return 0;
     return std::atoi(Read(out + ".pid").c_str());
   }
@@ -1193,12 +1192,11 @@ TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
   // A run killed in the middle.
   const std::string out = dir_ + "/killed.out";
   const std::string script = Script("two", "key HOME\nkey DOWN\nkey RETURN\nstate\npeer 60000\n");
-  std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && exec " + Env(script) +
-                        ShellQuote(Program()) + " >" + ShellQuote(out) + " 2>&1 & echo $!";
-  std::string pid;
-  testsupport::RunCommand(command, &pid);
+  testsupport::BackgroundCommand& run =
+      Background("cd " + ShellQuote(dir_ + "/docs") + " && exec " + Env(script) +
+                 ShellQuote(Program()) + " >" + ShellQuote(out) + " 2>&1");
   ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
-  testsupport::RunCommand("kill -9 " + pid, nullptr);
+  run.Signal(SIGKILL);
   // The next run loads the registry as the first run left it.
   const testsupport::Ran third = Run(Script("three", "key ESCAPE\nstate\n"), nullptr);
   EXPECT_EQ(third.status, 0);
@@ -1485,10 +1483,8 @@ for t in threads: t.join()
 print("connections", connections[0], flush=True)
 )");
   const std::string slowOut = dir_ + "/slow.out";
-  testsupport::RunCommand(testsupport::Python() + " " + ShellQuote(slow) + " " +
-                              ShellQuote(socket) + " 16 8 >" + ShellQuote(slowOut) +
-                              " 2>&1 &",
-                          nullptr);
+  Background(testsupport::Python() + " " + ShellQuote(slow) + " " + ShellQuote(socket) +
+             " 16 8 >" + ShellQuote(slowOut) + " 2>&1");
   ASSERT_TRUE(WaitFor(slowOut, "hanging on")) << Read(slowOut);
   const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
   EXPECT_EQ(second.status, 0);
@@ -1766,7 +1762,7 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
     if (!c.layout.empty()) {
       ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " " + c.layout +
                                             " >/dev/null 2>&1",
-                                        nullptr),
+                                        nullptr, testsupport::kToolSeconds),
                 0);
     }
     const std::string shown = "zoom=\"100%" + c.shown + "\"";
@@ -1788,8 +1784,8 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
       const std::string command =
           "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
           ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" + ShellQuote(out) +
-          " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-      testsupport::RunCommand(command, nullptr);
+          " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+      Background(command);
       ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
       const std::string window = XWindow(*display_);
       ASSERT_FALSE(window.empty());
@@ -1832,8 +1828,8 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
                             scroll + "\nwait 300\nshot " + dir_ + "/wheel_sdl.png\n");
   const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
                               ShellQuote(Program()) + " " + ShellQuote(tall) + " >" + ShellQuote(out) +
-                              " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-  testsupport::RunCommand(command, nullptr);
+                              " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+  Background(command);
   ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty());
@@ -1895,8 +1891,8 @@ TEST_F(XSessionTest, InfoDialogsInLandscapeCloseByTheirBoxThroughX) {
   const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" +
                               Env(script, Sdl() + " " + landscape) + ShellQuote(Program()) + " " +
                               ShellQuote(file) + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
-                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-  testsupport::RunCommand(command, nullptr);
+                              ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+  Background(command);
   for (const char* shot : {"font_info_sdl.png", "security_info_sdl.png"}) {
     SCOPED_TRACE(shot);
     ASSERT_TRUE(WaitFor(out, shot)) << Read(out);
@@ -1938,8 +1934,8 @@ TEST_F(XSessionTest, InfoDialogsInLandscapeCloseByTheirBoxThroughX) {
 TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf is missing";
   // xdotool types through the keyboard's layout: the same one everywhere.
-  ASSERT_EQ(testsupport::RunCommand(
-                "setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1", nullptr),
+  ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1",
+                                    nullptr, testsupport::kToolSeconds),
             0);
   const std::string password = "p@ss,word!;";
   const std::string plain =
@@ -2100,10 +2096,9 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
                  shotPath("sdl", steps[i].name) + "\n";
   testsupport::WriteFileBytes(registry_, settings);
   const std::string out = dir_ + "/commands_sdl.out";
-  testsupport::RunCommand(cd + "(" + Env(Script("commands_sdl", sdlScript), Sdl() + " " + runtime) +
-                              run + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
-                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
-                          nullptr);
+  Background(cd + "(" + Env(Script("commands_sdl", sdlScript), Sdl() + " " + runtime) + run +
+             " >" + ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
+             ") >/dev/null 2>&1");
   std::string window;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(steps[i].name);
@@ -2152,38 +2147,37 @@ TEST_F(XSessionTest, HandOverGivesTheViewerTheKeyboard) {
   testsupport::WriteFileBytes(registry_, NoSplash());
   const std::string out = dir_ + "/focus.out";
   const std::string shot = dir_ + "/focus_sdl.png";
-  testsupport::RunCommand(
-      "cd " + ShellQuote(dir_ + "/docs") + " && (" +
-          Env(Script("focus",
-                     "until 60000 handovers=1\nstate\nuntil 60000 current=4/4\nstate\n"
-                     "shot " +
-                         shot + "\n"),
-              Sdl()) +
-          ShellQuote(Program()) + " first.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
-          ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
-      nullptr);
+  Background("cd " + ShellQuote(dir_ + "/docs") + " && (" +
+             Env(Script("focus",
+                        "until 60000 handovers=1\nstate\nuntil 60000 current=4/4\nstate\n"
+                        "shot " +
+                            shot + "\n"),
+                 Sdl()) +
+             ShellQuote(Program()) + " first.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
+             ShellQuote(out + ".status") + ") >/dev/null 2>&1");
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty()) << Read(out);
   std::string root;
   testsupport::RunCommand("DISPLAY=" + display_->Name() +
                               " xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'",
-                          &root);
+                          &root, testsupport::kToolSeconds);
   while (!root.empty() && root.back() == '\n') root.pop_back();
   ASSERT_FALSE(root.empty());
   testsupport::RunCommand(
       "DISPLAY=" + display_->Name() + " xdotool windowfocus --sync " + root + " >/dev/null 2>&1",
-      nullptr);
+      nullptr, testsupport::kToolSeconds);
   const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
   EXPECT_EQ(second.out, "exit: 0\n");
   ASSERT_TRUE(WaitFor(out, "handovers=1")) << Read(out);
   std::string focus;
-  testsupport::RunCommand("DISPLAY=" + display_->Name() + " xdotool getwindowfocus", &focus);
+  testsupport::RunCommand("DISPLAY=" + display_->Name() + " xdotool getwindowfocus", &focus,
+                          testsupport::kToolSeconds);
   EXPECT_EQ(std::atol(focus.c_str()), std::atol(window.c_str())) << focus;
   // Typed as the user would, into whatever has the keyboard, the pointer
   // away from the window (the root would pass keys to the window under it).
   testsupport::RunCommand(
       "DISPLAY=" + display_->Name() + " xdotool mousemove 636 796 key ctrl+End >/dev/null 2>&1",
-      nullptr);
+      nullptr, testsupport::kToolSeconds);
   ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
   const std::string ran = Read(out);
   EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
@@ -2241,16 +2235,14 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
   const std::string out = dir_ + "/resize.out";
   const std::string wide = dir_ + "/resize_wide_sdl.png";
   const std::string small = dir_ + "/resize_small_sdl.png";
-  testsupport::RunCommand(
-      "cd " + ShellQuote(dir_ + "/docs") + " && (" +
-          Env(Script("resize", "state\nuntil 60000 current=2/4\nstate\nshot " + wide +
-                                   "\nuntil 60000 current=3/4\nstate\n"
-                                   "until 60000 current=4/4\nstate\nshot " +
-                                   small + "\n"),
-              Sdl()) +
-          ShellQuote(Program()) + " pages.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
-          ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
-      nullptr);
+  Background("cd " + ShellQuote(dir_ + "/docs") + " && (" +
+             Env(Script("resize", "state\nuntil 60000 current=2/4\nstate\nshot " + wide +
+                                      "\nuntil 60000 current=3/4\nstate\n"
+                                      "until 60000 current=4/4\nstate\nshot " +
+                                      small + "\n"),
+                 Sdl()) +
+             ShellQuote(Program()) + " pages.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
+             ShellQuote(out + ".status") + ") >/dev/null 2>&1");
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty()) << Read(out);
   // Taps while the first page renders are not for it: the viewer waits
@@ -2260,7 +2252,7 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
   auto tap = [&](int wx, int wy) {
     testsupport::RunCommand(x + "mousemove --window " + window + " " + std::to_string(wx) + " " +
                                 std::to_string(wy) + " click 1 >/dev/null 2>&1",
-                            nullptr);
+                            nullptr, testsupport::kToolSeconds);
   };
   // The Next button's middle on the screen, and where a screen point lies in
   // a window of that size: the picture fitted (whole multiples while they
@@ -2274,7 +2266,8 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
                           (h - ph) / 2 + (2 * sy + 1) * ph / 640);
   };
   // Wider and taller than asked (480 x 640): a scale of 2 between borders.
-  testsupport::RunCommand(x + "windowsize --sync " + window + " 560 700 >/dev/null 2>&1", nullptr);
+  testsupport::RunCommand(x + "windowsize --sync " + window + " 560 700 >/dev/null 2>&1", nullptr,
+                          testsupport::kToolSeconds);
   auto next = at(560, 700, kNextX, kNextY);
   tap(next.first, next.second);
   ASSERT_TRUE(WaitFor(out, "shot: " + wide)) << Read(out);
@@ -2283,7 +2276,8 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
   tap(next.first, next.second);
   ASSERT_TRUE(WaitFor(out, "current=3/4")) << Read(out);
   // Smaller than the screen: the picture shrinks to fit.
-  testsupport::RunCommand(x + "windowsize --sync " + window + " 300 260 >/dev/null 2>&1", nullptr);
+  testsupport::RunCommand(x + "windowsize --sync " + window + " 300 260 >/dev/null 2>&1", nullptr,
+                          testsupport::kToolSeconds);
   next = at(300, 260, kNextX, kNextY);
   tap(next.first, next.second);
   ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
@@ -2326,12 +2320,10 @@ TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
                              " LUMENO_REGISTRY=" + ShellQuote(registry_) + " ";
   // The user's viewer, on the screen until it is closed.
   const std::string viewerOut = dir_ + "/viewer.out";
-  std::string pid;
-  testsupport::RunCommand("(cd " + ShellQuote(dir_ + "/docs") + " && exec " + common + "DISPLAY=" +
-                              display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) +
-                              " " + ShellQuote(first) + " >" + ShellQuote(viewerOut) +
-                              " 2>&1) & echo $!",
-                          &pid);
+  testsupport::BackgroundCommand& viewer =
+      Background("cd " + ShellQuote(dir_ + "/docs") + " && exec " + common + "DISPLAY=" +
+                 display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) + " " +
+                 ShellQuote(first) + " >" + ShellQuote(viewerOut) + " 2>&1");
   ASSERT_FALSE(XWindow(*display_).empty()) << Read(viewerOut);
   // It listens at the default meeting place (soon after its window shows).
   auto listening = [&] {
@@ -2349,7 +2341,8 @@ TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
           ShellQuote(Program()) + " " + ShellQuote(second),
       dir_);
   // The viewer is still there: the scripted run handed nothing over to it.
-  EXPECT_EQ(testsupport::RunCommand("kill " + pid, nullptr), 0);
+  EXPECT_FALSE(viewer.Ended());
+  viewer.Stop();
   EXPECT_EQ(scripted.status, 0) << scripted.out << scripted.err;
   const std::vector<std::string> states = Lines(scripted.out, "state:");
   ASSERT_EQ(states.size(), 2u) << scripted.out;
