@@ -2,7 +2,10 @@
 // for tests that show a program's window through SDL and take a screenshot.
 #pragma once
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,25 +20,32 @@ class VirtualDisplay {
   explicit VirtualDisplay(const std::string& screen = "640x800x24") {
     namespace fs = std::filesystem;
     if (!HaveProgram("Xvfb")) return;
-    for (int n = 90; n < 200 && display_ < 0; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      server_ = std::make_unique<BackgroundCommand>(
-          "exec Xvfb :" + std::to_string(n) + " -screen 0 " + screen +
-          " -nolisten tcp >/dev/null 2>&1");
-      if (server_->Pid() <= 0) return;
-      // Give the server time to open its socket; another server may have
-      // taken the number meanwhile, then try the next one.
-      for (int i = 0; i < 100 && !server_->Ended(); ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          display_ = n;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (display_ < 0) server_.reset();
+    // The server picks a free display number itself and writes it to the
+    // descriptor: a number chosen here by looking for its lock could be
+    // taken by another test's server meanwhile, and both tests would then
+    // talk to that one.
+    static int started = 0;
+    const std::string told = ScratchDir("xvfb-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(++started)) +
+                             "/display";
+    server_ = std::make_unique<BackgroundCommand>("exec Xvfb -displayfd 3 -screen 0 " + screen +
+                                                  " -nolisten tcp 3>" + ShellQuote(told) +
+                                                  " >/dev/null 2>&1");
+    if (server_->Pid() <= 0) {
+      server_.reset();
+      return;
     }
+    // It writes the number once it takes connections.
+    for (int i = 0; i < 400 && !server_->Ended(); ++i) {
+      std::string text;
+      if (ReadFileBytes(told, &text) && !text.empty() && text.back() == '\n') {
+        const int n = std::atoi(text.c_str());
+        if (n >= 0 && fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) display_ = n;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (display_ < 0) server_.reset();
   }
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
