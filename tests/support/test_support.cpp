@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -255,6 +256,21 @@ EnvScope::~EnvScope() {
   } else {
     unsetenv(name_);
   }
+}
+
+StoppedProcess::StoppedProcess(int pid) : pid_(pid) {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+StoppedProcess::~StoppedProcess() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGCONT);
+  if (!continued_) ::kill(pid_, SIGKILL);
+}
+
+void StoppedProcess::Continue() {
+  continued_ = true;
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 }  // namespace testsupport
