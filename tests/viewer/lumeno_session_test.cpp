@@ -911,7 +911,8 @@ TEST_F(SessionTest, TwoStartsAtOnceMakeOneRunningCopy) {
 // copy: a second start does not run beside it. Stopped past the limit
 // (shortened here to 5 s, still past the 3 s after which a silent copy used
 // to be passed over), the start says that the running copy does not answer
-// and ends without a window; continued within the limit (after 4 s), it is
+// and ends without a window; a start that a signal ends while it waits ends
+// without a word; continued within the limit (after 4 s), the copy is
 // handed the file as usual. Each time exactly one copy runs: one socket in
 // the meeting place, one output with a state.
 TEST_F(SessionTest, StoppedCopyGetsNoSecondCopyBesideIt) {
@@ -933,6 +934,19 @@ TEST_F(SessionTest, StoppedCopyGetsNoSecondCopyBesideIt) {
               "box: Lumeno2 | Lumeno2 is already running but does not answer. Try again when it "
               "responds, or end it. -> 1\nexit: 0\n");
     EXPECT_EQ(PeerSockets(), std::vector<std::string>{std::to_string(first)});
+    stopped.Continue();
+  }
+  // A start that waits is ended by its own termination signal at once,
+  // without a box.
+  {
+    testsupport::StoppedProcess stopped(first);
+    const std::string ended = dir_ + "/ended.out";
+    const int start = SpawnLimited(Script("ended", "state\n"), "second.pdf", ended);
+    ASSERT_GT(start, 0);
+    Signal(start, "TERM");
+    ASSERT_TRUE(WaitFor(ended + ".status", "\n")) << Read(ended);
+    EXPECT_EQ(Read(ended), "exit: 0\n");
+    EXPECT_EQ(Read(ended + ".status"), "0\n");
     stopped.Continue();
   }
   const std::string third = dir_ + "/third.out";
