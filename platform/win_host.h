@@ -189,8 +189,15 @@ std::u16string MainWindowTitle();
 // reach the other copy's window of that class, which answers while it
 // handles the message; TRUE when it took them) and IsWindow. Nothing can be
 // posted into another copy (PostMessageW answers ERROR_ACCESS_DENIED), and a
-// copy answers no other request, whoever makes it. Off by default, so that
-// tests running side by side never see each other. Stop turns it off.
+// copy answers no other request, whoever makes it. Every other copy is asked
+// at once. A copy whose socket takes the connection is running: its answer
+// is waited for up to 25 seconds ($LUMENO_PEER_ANSWER_MS sets a shorter
+// limit), while this copy answers the others and watches its termination
+// signals. A copy that stays silent that long makes FindWindowW answer null,
+// SetForegroundWindow FALSE and SendMessageW 0 with ERROR_TIMEOUT; a
+// termination signal ends the wait with ERROR_CANCELLED. A socket nobody
+// listens on (a copy that died) is removed. Off by default, so that tests
+// running side by side never see each other. Stop turns it off.
 // The directory also holds the named mutexes (platform/win_sync.h).
 // `directory` empty: DefaultPeerDirectory(). False when the directory cannot
 // be made private or the socket cannot listen.

@@ -36,8 +36,7 @@ struct DOCINFOW {
 // cancelled the job.
 constexpr int SP_ERROR = -1;
 constexpr int SP_APPABORT = -2;
-// GetLastError after a job the abort procedure cancelled.
-constexpr DWORD ERROR_CANCELLED = 1223;
+// GetLastError after a job the abort procedure cancelled: ERROR_CANCELLED.
 
 // Called with the device context and 0; FALSE cancels the job.
 using ABORTPROC = BOOL (*)(HDC hdc, int error);

@@ -429,6 +429,8 @@ constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_NOT_READY = 21;
+// Another running copy took the request but gave no answer in time.
+constexpr DWORD ERROR_TIMEOUT = 1460;
 
 // ---------------------------------------------------------------------------
 // Classes and windows

@@ -16,11 +16,14 @@
 //                   meeting place (both as the platform layer reads them);
 //                   a scripted run without LUMENO_PEER_DIR meets no other
 //                   copy (a private place of its own)
+//   LUMENO_PEER_ANSWER_MS  a shorter wait than 25 s for a running copy that
+//                   does not answer (tests use it)
 // SIGTERM, SIGINT and SIGHUP close the viewer as its close box does (the
 // bookmarks are saved, the exit status is the viewer's); a second one while
 // it closes ends it at once.
-// Exit status: the viewer's, 0 when another copy took the file over; 1 for a
-// wrong setting or script; 77 when there is no display.
+// Exit status: the viewer's, 0 when another copy took the file over or a
+// running copy did not answer (a box said so); 1 for a wrong setting or
+// script; 77 when there is no display.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

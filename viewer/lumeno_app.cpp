@@ -30,8 +30,14 @@ constexpr DWORD kLongestPath = 32768;
 constexpr char16_t kRunningCopyLock[] = u"LumenoRunningCopy";
 // How long a start waits for another one to show its window. A start that
 // holds the lock only makes its window, so this is ample; past it the start
-// looks anyway.
+// looks anyway (a holder kept waiting by a silent copy: this start then
+// waits for that copy itself).
 constexpr DWORD kRunningCopyWaitMs = 20000;
+
+// A running copy took the connection but did not answer in time.
+constinit const String kNoAnswerText(
+    String::kBorrow,
+    u"Lumeno2 is already running but does not answer. Try again when it responds, or end it.");
 
 // Held from the look for a running copy until this start's window stands
 // (its loop then answers the next start), or the start has handed its file
@@ -41,9 +47,12 @@ class RunningCopyLock {
   RunningCopyLock() : handle_(CreateMutexW(nullptr, FALSE, kRunningCopyLock)) {
     held_ = handle_ != nullptr && WaitForSingleObject(handle_, kRunningCopyWaitMs) == WAIT_OBJECT_0;
   }
-  ~RunningCopyLock() {
+  ~RunningCopyLock() { Release(); }
+  void Release() {
     if (held_) ReleaseMutex(handle_);
     if (handle_ != nullptr) CloseHandle(handle_);
+    held_ = false;
+    handle_ = nullptr;
   }
   RunningCopyLock(const RunningCopyLock&) = delete;
   RunningCopyLock& operator=(const RunningCopyLock&) = delete;
@@ -55,10 +64,19 @@ class RunningCopyLock {
 
 // Sends the path to the running copy's window with the hand-over mark; the
 // registry value alone would be overwritten by a start that comes at once.
-void SendHandOver(HWND other, const String& path) {
+// True when the window took it.
+bool SendHandOver(HWND other, const String& path) {
   COPYDATASTRUCT data = {GM_HANDOVER, static_cast<DWORD>(path.CharCount()) * 2,
                          const_cast<char16_t*>(path.Text())};
-  SendMessageW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  return SendMessageW(other, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)) != 0;
+}
+
+// Whether the last call to another copy failed for want of its answer: the
+// copy took the connection but stayed silent (ERROR_TIMEOUT), or this start
+// was asked to end while it waited (ERROR_CANCELLED).
+bool Unanswered() {
+  const DWORD error = GetLastError();
+  return error == ERROR_TIMEOUT || error == ERROR_CANCELLED;
 }
 
 // The file system's separator; a backslash is a character of a name.
@@ -142,18 +160,32 @@ int LumenoApp::Init(HINSTANCE instance) {
   auto* frame = new LumenoWnd;
   if (frame == nullptr) return kStatusOutOfMemory;
 
-  // One running copy: the other's main window is found by its class.
+  // One running copy: the other's main window is found by its class. A copy
+  // that takes the connection but does not answer runs all the same: this
+  // start says so and ends rather than run beside it (and ends without a
+  // word when it is asked to end while it waits).
   RunningCopyLock lock;
   String className;
   frame->GetClassName(className);
+  SetLastError(ERROR_SUCCESS);
   HWND other = FindWindowW(className.Text(), nullptr);
+  bool answered = other != nullptr || !Unanswered();
   if (other != nullptr) {
-    SetForegroundWindow(other);
-    SetActiveWindow(other);
+    SetLastError(ERROR_SUCCESS);
+    answered = SetForegroundWindow(other) || !Unanswered();
+    if (answered) {
+      SetActiveWindow(other);
+      const String path = HandOverPath(GetCommandLineFile());
+      WriteRegistryString(kRegFileNameFromCmdLine, path);
+      SetLastError(ERROR_SUCCESS);
+      answered = SendHandOver(other, path) || !Unanswered();
+    }
+  }
+  if (other != nullptr || !answered) {
+    const bool silent = !answered && GetLastError() == ERROR_TIMEOUT;
     delete frame;
-    const String path = HandOverPath(GetCommandLineFile());
-    WriteRegistryString(kRegFileNameFromCmdLine, path);
-    SendHandOver(other, path);
+    lock.Release();
+    if (silent) MessageBoxW(nullptr, kNoAnswerText.Text(), kLumenoCaption.Text(), MB_OK);
     return kStatusInvalid;
   }
   // Saves cut off when the program last ended (killed, or the power gone)

@@ -31,8 +31,8 @@ class LumenoApp : public GApplication {
   ~LumenoApp() override;
 
   // 1 the main window stands; 0 the base's Init failed; -5 no main window
-  // object; -7 another copy runs (it was handed the command line); else the
-  // code of the step that failed.
+  // object; -7 another copy runs (it was handed the command line, or it did
+  // not answer and a box said so); else the code of the step that failed.
   int Init(HINSTANCE instance) override;
   // The main window's children go first (the bookmarks are saved, the
   // registry written), then the base's.

@@ -12,12 +12,19 @@
 // deadline, and each look at the queue spends at most a few milliseconds on
 // the other copies, so a slow or stuck peer can hold neither the screen nor
 // the hand-over of a second start.
+//
+// The asking side asks every other copy at once and waits for the answers
+// without blocking on any one of them. A copy whose socket takes the
+// connection is running, whether it answers soon or not (stopped in its
+// terminal, or busy past its looks at the queue), and its answer is waited
+// for up to a generous limit; only a socket nobody listens on any more is a
+// copy that died. While it waits, the asking side answers the other copies
+// itself and keeps watching its own termination signals.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -47,9 +54,16 @@ constexpr std::uint32_t kMaxClassUnits = 256;
 constexpr std::uint32_t kMaxTitleUnits = 1024;
 // The longest path with room to spare.
 constexpr std::int64_t kMaxDataBytes = 1 << 17;
-// A peer answers when its loop next looks for messages; one busy rendering
-// pumps at least every half second.
-constexpr int kAnswerTimeoutMs = 3000;
+// A copy that took the connection (or whose queue of connections is full) is
+// running, and answers when its loop next looks for messages: its answer is
+// waited for this long before it counts as not answering.
+constexpr int kAnswerLimitMs = 25000;
+// Sets a shorter limit in milliseconds (tests use it).
+constexpr char kAnswerLimitVariable[] = "LUMENO_PEER_ANSWER_MS";
+// A connection refused for a full queue is tried again this often.
+constexpr int kConnectRetryMs = 20;
+// The longest the asking side's wait goes without a look at its own socket.
+constexpr int kWaitSliceMs = 50;
 // A request arrives right after its connection: one still incomplete this
 // long after it was taken is dropped.
 constexpr int kRequestTimeoutMs = 1000;
@@ -97,47 +111,6 @@ struct Channel {
 Channel& TheChannel() {
   static auto* channel = new Channel;
   return *channel;
-}
-
-// Waits until the descriptor is readable or writable; false on timeout.
-bool WaitFd(int fd, short events, int timeoutMs) {
-  pollfd p = {fd, events, 0};
-  for (;;) {
-    int r = ::poll(&p, 1, timeoutMs);
-    if (r > 0) return true;
-    if (r == 0) return false;
-    if (errno != EINTR) return false;
-  }
-}
-
-// All of it within the time (the asking side, which waits for its answer).
-bool ReadFull(int fd, void* data, std::size_t size, int timeoutMs) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  auto* p = static_cast<char*>(data);
-  while (size > 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0 || !WaitFd(fd, POLLIN, static_cast<int>(left))) return false;
-    ssize_t n = ::recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool WriteFull(int fd, const void* data, std::size_t size) {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    if (!WaitFd(fd, POLLOUT, kRequestTimeoutMs)) return false;
-    ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool SameUser(int fd) {
@@ -326,36 +299,70 @@ bool WaitForTraffic(int timeoutMs) {
   }
 }
 
-// Connects to a peer's socket and checks its user; -1 when it cannot be
-// reached (a socket left by a copy that died is removed).
-int ConnectTo(const std::string& path) {
-  sockaddr_un addr;
-  if (!FillAddress(path, &addr)) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  // A peer that stopped taking connections has a full queue, and connecting
-  // would wait for it forever.
-  const timeval limit = {kAnswerTimeoutMs / 1000, (kAnswerTimeoutMs % 1000) * 1000};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    if (errno == ECONNREFUSED) ::unlink(path.c_str());
-    ::close(fd);
-    return -1;
+// A socket descriptor, closed with its holder.
+class SocketHolder {
+ public:
+  SocketHolder() = default;
+  explicit SocketHolder(int fd) : fd_(fd) {}
+  ~SocketHolder() { Reset(); }
+  SocketHolder(SocketHolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  SocketHolder& operator=(SocketHolder&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
   }
-  if (!SameUser(fd)) {
-    ::close(fd);
-    return -1;
+  SocketHolder(const SocketHolder&) = delete;
+  SocketHolder& operator=(const SocketHolder&) = delete;
+  int Get() const { return fd_; }
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
-  return fd;
+
+ private:
+  int fd_ = -1;
+};
+
+// How a question to other copies ended.
+enum class Outcome {
+  kYes,          // a copy answered yes
+  kNo,           // every copy asked answered no, or is gone
+  kSilent,       // a running copy gave no answer within the limit
+  kInterrupted,  // a termination signal came first
+};
+
+// One question to one copy, taken as far as it goes whenever its socket is
+// ready, so that many copies are asked at once and a silent one holds up
+// none of the others.
+struct Question {
+  std::string path;
+  std::vector<char> request;
+  SocketHolder socket;  // open once connected
+  std::size_t sent = 0;
+  Reply reply = {};
+  std::size_t received = 0;
+  bool done = false;
+  bool yes = false;
+};
+
+int AnswerLimitMs() {
+  const char* text = std::getenv(kAnswerLimitVariable);
+  if (text == nullptr || text[0] == 0) return kAnswerLimitMs;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != 0 || ms < 1 || ms > kAnswerLimitMs) return kAnswerLimitMs;
+  return static_cast<int>(ms);
 }
 
-bool Ask(const std::string& path, std::uint32_t op, const std::u16string& cls,
-         const std::u16string* title, UINT message, WPARAM wParam, LPARAM lParam,
-         const void* data = nullptr) {
+// The request's bytes; empty when the names do not fit the channel.
+std::vector<char> RequestBytes(std::uint32_t op, const std::u16string& cls,
+                               const std::u16string* title, UINT message, WPARAM wParam,
+                               LPARAM lParam, const void* data) {
   if (cls.empty() || cls.size() > kMaxClassUnits || (title && title->size() > kMaxTitleUnits))
-    return false;
-  int fd = ConnectTo(path);
-  if (fd < 0) return false;
+    return {};
   Request q = {};
   q.magic = kMagic;
   q.op = op;
@@ -365,14 +372,133 @@ bool Ask(const std::string& path, std::uint32_t op, const std::u16string& cls,
   q.hasTitle = title ? 1 : 0;
   q.wParam = static_cast<std::uint64_t>(wParam);
   q.lParam = static_cast<std::int64_t>(lParam);
-  Reply r = {};
-  const auto dataBytes = static_cast<std::size_t>(DataBytes(q));
-  bool ok = WriteFull(fd, &q, sizeof(q)) && WriteFull(fd, cls.data(), cls.size() * 2) &&
-            (!title || WriteFull(fd, title->data(), title->size() * 2)) &&
-            (dataBytes == 0 || WriteFull(fd, data, dataBytes)) &&
-            ReadFull(fd, &r, sizeof(r), kAnswerTimeoutMs) && r.magic == kMagic && r.result == 1;
-  ::close(fd);
-  return ok;
+  std::vector<char> bytes(sizeof(q));
+  std::memcpy(bytes.data(), &q, sizeof(q));
+  auto append = [&bytes](const void* from, std::size_t size) {
+    const auto* p = static_cast<const char*>(from);
+    bytes.insert(bytes.end(), p, p + size);
+  };
+  append(cls.data(), cls.size() * 2);
+  if (title) append(title->data(), title->size() * 2);
+  if (DataBytes(q) > 0) append(data, static_cast<std::size_t>(DataBytes(q)));
+  return bytes;
+}
+
+// Takes the question as far as it goes without waiting: connects (a socket
+// nobody listens on is left by a copy that died, and is removed), sends the
+// request and reads the answer.
+void Advance(Question& q) {
+  if (q.done) return;
+  if (q.socket.Get() < 0) {
+    sockaddr_un addr;
+    SocketHolder s(FillAddress(q.path, &addr)
+                       ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
+                       : -1);
+    if (s.Get() < 0) {
+      q.done = true;
+      return;
+    }
+    if (::connect(s.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+      // A full queue: the copy runs but takes no connections now.
+      if (errno == EAGAIN || errno == EINTR) return;
+      if (errno == ECONNREFUSED) ::unlink(q.path.c_str());
+      q.done = true;
+      return;
+    }
+    if (!SameUser(s.Get())) {
+      q.done = true;
+      return;
+    }
+    q.socket = std::move(s);
+  }
+  const int fd = q.socket.Get();
+  while (q.sent < q.request.size()) {
+    const ssize_t n =
+        ::send(fd, q.request.data() + q.sent, q.request.size() - q.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (n <= 0) {
+      q.done = true;
+      return;
+    }
+    q.sent += static_cast<std::size_t>(n);
+  }
+  while (q.received < sizeof(q.reply)) {
+    const ssize_t n = ::recv(fd, reinterpret_cast<char*>(&q.reply) + q.received,
+                             sizeof(q.reply) - q.received, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // Closed without an answer: the copy refused the request or ended.
+    if (n <= 0) {
+      q.done = true;
+      return;
+    }
+    q.received += static_cast<std::size_t>(n);
+  }
+  q.done = true;
+  q.yes = q.reply.magic == kMagic && q.reply.result == 1;
+  q.socket.Reset();
+}
+
+// Waits for the answers until one is yes, all are in, the limit has passed
+// or a termination signal came. Meanwhile this copy answers the others, so
+// that two starts asking each other wait for neither. `which` is the copy
+// that answered yes.
+Outcome Await(std::vector<Question>& questions, std::size_t* which) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AnswerLimitMs());
+  for (;;) {
+    bool open = false;
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+      Advance(questions[i]);
+      if (questions[i].yes) {
+        *which = i;
+        return Outcome::kYes;
+      }
+      open = open || !questions[i].done;
+    }
+    if (!open) return Outcome::kNo;
+    if (CloseSignalPending()) return Outcome::kInterrupted;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return Outcome::kSilent;
+    Serve();
+    if (!g) return Outcome::kNo;
+    int timeoutMs = static_cast<int>(std::min<long long>(left, kWaitSliceMs));
+    std::vector<pollfd> fds;
+    for (const Question& q : questions) {
+      if (q.done) continue;
+      if (q.socket.Get() < 0)
+        timeoutMs = std::min(timeoutMs, kConnectRetryMs);
+      else
+        fds.push_back({q.socket.Get(),
+                       static_cast<short>(q.sent < q.request.size() ? POLLOUT : POLLIN), 0});
+    }
+    if (CloseSignalDescriptor() >= 0) fds.push_back({CloseSignalDescriptor(), POLLIN, 0});
+    const Channel& c = TheChannel();
+    if (c.fd >= 0) fds.push_back({c.fd, POLLIN, 0});
+    for (const Pending& p : c.pending) fds.push_back({p.fd, POLLIN, 0});
+    ::poll(fds.data(), fds.size(), timeoutMs);
+  }
+}
+
+// What a failed question leaves for GetLastError: ERROR_TIMEOUT for a copy
+// that did not answer, ERROR_CANCELLED for a wait a termination signal ended.
+void SetAskError(Outcome outcome, DWORD otherwise) {
+  SetLastError(outcome == Outcome::kSilent        ? ERROR_TIMEOUT
+               : outcome == Outcome::kInterrupted ? ERROR_CANCELLED
+                                                  : otherwise);
+}
+
+// Asks one copy; kYes when it answered 1.
+Outcome Ask(const std::string& path, std::uint32_t op, const std::u16string& cls,
+            const std::u16string* title, UINT message, WPARAM wParam, LPARAM lParam,
+            const void* data = nullptr) {
+  std::vector<Question> questions(1);
+  questions[0].path = path;
+  questions[0].request = RequestBytes(op, cls, title, message, wParam, lParam, data);
+  if (questions[0].request.empty()) return Outcome::kNo;
+  std::size_t which = 0;
+  return Await(questions, &which);
 }
 
 // The sockets of the other copies, in a fixed order.
@@ -415,16 +541,29 @@ HWND FindPeerWindow(LPCWSTR className, LPCWSTR windowName) {
   if (!g || TheChannel().fd < 0) return nullptr;
   const std::u16string cls = CopyText(className);
   const std::u16string title = CopyText(windowName);
+  const std::vector<char> request =
+      RequestBytes(kOpFind, cls, windowName ? &title : nullptr, 0, 0, 0, nullptr);
+  if (request.empty()) return nullptr;
+  std::vector<Question> questions;
   for (const std::string& path : PeerSockets()) {
-    if (!Ask(path, kOpFind, cls, windowName ? &title : nullptr, 0, 0, 0)) continue;
-    if (!g) return nullptr;
-    for (const auto& [h, peer] : g->peers)
-      if (peer.socketPath == path && peer.className == cls) return reinterpret_cast<HWND>(h);
-    HWND h = NewHandle();
-    g->peers[reinterpret_cast<std::uintptr_t>(h)] = PeerWindow{path, cls};
-    return h;
+    questions.emplace_back();
+    questions.back().path = path;
+    questions.back().request = request;
   }
-  return nullptr;
+  if (questions.empty()) return nullptr;
+  std::size_t which = 0;
+  const Outcome outcome = Await(questions, &which);
+  if (!g) return nullptr;
+  if (outcome != Outcome::kYes) {
+    if (outcome != Outcome::kNo) SetAskError(outcome, ERROR_SUCCESS);
+    return nullptr;
+  }
+  const std::string& path = questions[which].path;
+  for (const auto& [h, peer] : g->peers)
+    if (peer.socketPath == path && peer.className == cls) return reinterpret_cast<HWND>(h);
+  HWND h = NewHandle();
+  g->peers[reinterpret_cast<std::uintptr_t>(h)] = PeerWindow{path, cls};
+  return h;
 }
 
 LRESULT SendToPeer(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
@@ -440,9 +579,11 @@ LRESULT SendToPeer(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
     return 0;
   }
   PeerWindow copy = *peer;
-  if (!Ask(copy.socketPath, kOpCopyData, copy.className, nullptr, WM_COPYDATA,
-           static_cast<WPARAM>(cds->dwData), static_cast<LPARAM>(cds->cbData), cds->lpData)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  const Outcome outcome =
+      Ask(copy.socketPath, kOpCopyData, copy.className, nullptr, WM_COPYDATA,
+          static_cast<WPARAM>(cds->dwData), static_cast<LPARAM>(cds->cbData), cds->lpData);
+  if (outcome != Outcome::kYes) {
+    SetAskError(outcome, ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   return TRUE;
@@ -455,8 +596,9 @@ BOOL RaisePeer(HWND hwnd) {
     return FALSE;
   }
   PeerWindow copy = *peer;
-  if (!Ask(copy.socketPath, kOpRaise, copy.className, nullptr, 0, 0, 0)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  const Outcome outcome = Ask(copy.socketPath, kOpRaise, copy.className, nullptr, 0, 0, 0);
+  if (outcome != Outcome::kYes) {
+    SetAskError(outcome, ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   return TRUE;

@@ -1,12 +1,15 @@
 // One running copy per user: two processes of a helper program meet through
 // the peer channel in a private directory; the channel's directory rules in
 // this process.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -270,38 +273,265 @@ TEST(PeerChannelTest, SocketOfACopyThatDiedIsRemoved) {
   EXPECT_FALSE(winhost::PeerChannelEnabled());
 }
 
-// A copy that stopped taking connections: its queue is full, so a connection
-// to it cannot complete. Asking it gives up instead of waiting for ever.
-TEST(PeerChannelTest, CopyThatTakesNoConnectionsIsPassedOver) {
-  const std::string dir = testsupport::ScratchDir("peer_channel_stuck") + "/peers";
+// A copy of the test's own: a listener at DIR/1.sock that takes no
+// connection until its thread does, its queue full or not. The thread, when
+// there is one, waits, takes the connections that filled the queue, then
+// answers the next one's request with yes.
+class FakeCopy {
+ public:
+  FakeCopy(const std::string& dir, bool fullQueue) : path_(dir + "/1.sock") {
+    fs::create_directory(dir);
+    fs::permissions(dir, fs::perms::owner_all);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        ::listen(listener_, 0) != 0)
+      return;
+    ready_ = true;
+    for (int i = 0; fullQueue && i < 64; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        full_ = true;
+        break;
+      }
+      fillers_.push_back(fd);
+    }
+  }
+  ~FakeCopy() {
+    if (answering_.joinable()) answering_.join();
+    for (int fd : fillers_) ::close(fd);
+    ::close(listener_);
+  }
+  FakeCopy(const FakeCopy&) = delete;
+  FakeCopy& operator=(const FakeCopy&) = delete;
+
+  bool Ready(bool fullQueue) const { return ready_ && full_ == fullQueue; }
+  const std::string& Path() const { return path_; }
+  void AnswerAfter(int ms) {
+    answering_ = std::thread([this, ms] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      for (std::size_t i = 0; i <= fillers_.size(); ++i) {
+        pollfd p = {listener_, POLLIN, 0};
+        if (::poll(&p, 1, 30000) <= 0) return;
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        if (i < fillers_.size() || !AnswerYes(fd)) ::close(fd);
+      }
+    });
+  }
+
+ private:
+  // Reads a whole request and answers 1.
+  static bool AnswerYes(int fd) {
+    timeval limit = {30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    std::uint32_t head[10] = {};
+    if (::recv(fd, head, sizeof(head), MSG_WAITALL) != ssize_t(sizeof(head))) return false;
+    std::vector<char> names(head[3] * 2u);
+    if (::recv(fd, names.data(), names.size(), MSG_WAITALL) != ssize_t(names.size())) return false;
+    const std::uint32_t reply[2] = {0x4C4D5043, 1};
+    ::send(fd, reply, sizeof(reply), MSG_NOSIGNAL);
+    ::close(fd);
+    return true;
+  }
+
+  std::string path_;
+  int listener_ = -1;
+  bool ready_ = false;
+  bool full_ = false;
+  std::vector<int> fillers_;
+  std::thread answering_;
+};
+
+// A copy whose socket takes the connection, or whose queue of connections is
+// full, is running: it is waited for past the moment a busy copy used to be
+// passed over (3 s), and found when it answers then. One that stays silent
+// until the limit (shortened here) is told apart from one that is not there:
+// null with ERROR_TIMEOUT, and its socket stays.
+TEST(PeerChannelTest, LiveCopyThatDoesNotAnswerIsWaitedFor) {
+  struct Case {
+    const char* label;
+    bool fullQueue;
+    int answerAfterMs;  // -1 never
+    const char* limitMs;
+    bool found;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {"its queue full, never taken", true, -1, "1500", false, ERROR_TIMEOUT},
+      {"taken, never answered", false, -1, "1500", false, ERROR_TIMEOUT},
+      {"taken, answered after 3.5 s", false, 3500, "", true, ERROR_SUCCESS},
+      {"its queue full for 3.5 s, then answered", true, 3500, "", true, ERROR_SUCCESS},
+  };
+  const std::string scratch = testsupport::ScratchDir("peer_channel_silent");
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string dir = scratch + "/" + std::to_string(++round);
+    FakeCopy copy(dir, c.fullQueue);
+    ASSERT_TRUE(copy.Ready(c.fullQueue));
+    testsupport::EnvScope limit("LUMENO_PEER_ANSWER_MS", c.limitMs);
+    winhost::HeadlessBackend host;
+    ASSERT_TRUE(winhost::Start(&host));
+    ASSERT_TRUE(winhost::EnablePeerChannel(dir));
+    if (c.answerAfterMs >= 0) copy.AnswerAfter(c.answerAfterMs);
+    SetLastError(ERROR_SUCCESS);
+    const HWND h = FindWindowW(u"LumenoPeerMain", nullptr);
+    EXPECT_EQ(h != nullptr, c.found);
+    EXPECT_EQ(GetLastError(), c.error);
+    if (h != nullptr) {
+      EXPECT_TRUE(IsWindow(h));
+    }
+    EXPECT_TRUE(fs::exists(copy.Path())) << "a live copy keeps its socket";
+    winhost::Stop();
+  }
+}
+
+// A program run in the background under a time limit: its output, its
+// process id (read from the name of the socket it makes in DIR, so that a
+// signal reaches it and not the time limit), and its exit status once it
+// ended. Killed when it is still there at the end.
+struct Limited {
+  std::string out;
+  int pid = 0;
+
+  Limited(const std::string& scratch, const std::string& name, const std::string& dir,
+          const std::string& args)
+      : out(scratch + "/" + name + ".out") {
+    const std::vector<std::string> before = Sockets(dir);
+    testsupport::RunCommand("( timeout 120 " + testsupport::ShellQuote(Peer()) + " " + args +
+                                " >" + testsupport::ShellQuote(out) + " 2>&1; echo $? >" +
+                                testsupport::ShellQuote(out + ".status") +
+                                " ) >/dev/null 2>&1 &",
+                            nullptr);
+    for (int i = 0; i < 1000 && pid == 0; ++i) {
+      for (const std::string& stem : Sockets(dir))
+        if (std::find(before.begin(), before.end(), stem) == before.end())
+          pid = std::atoi(stem.c_str());
+      if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~Limited() {
+    std::string text;
+    if (pid > 0 && !testsupport::ReadFileBytes(out + ".status", &text)) ::kill(pid, SIGKILL);
+  }
+  Limited(const Limited&) = delete;
+  Limited& operator=(const Limited&) = delete;
+
+  std::string Output() const {
+    std::string text;
+    testsupport::ReadFileBytes(out, &text);
+    return text;
+  }
+  bool WaitFor(const std::string& text) const {
+    for (int i = 0; i < 3000; ++i) {
+      if (Output().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // The exit status once it ended (124 for the time limit); -1 when it did
+  // not within two minutes.
+  int Status() const {
+    std::string text;
+    for (int i = 0; i < 6000; ++i) {
+      if (testsupport::ReadFileBytes(out + ".status", &text) && !text.empty() &&
+          text.back() == '\n')
+        return std::atoi(text.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  // The names of the sockets in DIR without their extension.
+  static std::vector<std::string> Sockets(const std::string& dir) {
+    std::vector<std::string> stems;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+      if (e.path().extension() == ".sock") stems.push_back(e.path().stem().string());
+    return stems;
+  }
+};
+
+// A real copy stopped in its terminal: a look for its window waits for it,
+// says ERROR_TIMEOUT once the limit (shortened) has passed, and finds it
+// when the copy is continued within the limit, past the old 3 s; the data
+// then reach it as usual.
+TEST(PeerChannelTest, StoppedCopyIsWaitedForAndFoundOnceContinued) {
+  const std::string scratch = testsupport::ScratchDir("peer_channel_stopped");
+  const std::string dir = scratch + "/peers";
   fs::create_directory(dir);
   fs::permissions(dir, fs::perms::owner_all);
-  sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  const std::string path = dir + "/1.sock";
-  ASSERT_LT(path.size(), sizeof(addr.sun_path));
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
-  ASSERT_EQ(::listen(listener, 0), 0);
-  std::vector<int> waiting;
-  for (int i = 0; i < 64; ++i) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ASSERT_GE(fd, 0);
-    waiting.push_back(fd);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) break;
-  }
-  ASSERT_LT(waiting.size(), 64u) << "the queue never filled";
-
+  const Limited server(scratch, "server", dir,
+                       "serve " + testsupport::ShellQuote(dir) + " LumenoPeerMain");
+  ASSERT_GT(server.pid, 0);
+  ASSERT_TRUE(server.WaitFor("READY\n")) << server.Output();
   winhost::HeadlessBackend host;
   ASSERT_TRUE(winhost::Start(&host));
   ASSERT_TRUE(winhost::EnablePeerChannel(dir));
-  EXPECT_EQ(FindWindowW(u"LumenoPeerMain", nullptr), nullptr);
-  EXPECT_TRUE(fs::exists(path)) << "a live copy keeps its socket";
+  {
+    testsupport::StoppedProcess stopped(server.pid);
+    testsupport::EnvScope limit("LUMENO_PEER_ANSWER_MS", "1500");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(FindWindowW(u"LumenoPeerMain", nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(SocketCount(dir), 2u) << "the stopped copy keeps its socket";
+    stopped.Continue();
+  }
+  HWND h = nullptr;
+  {
+    testsupport::StoppedProcess stopped(server.pid);
+    std::thread later([&stopped] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+      stopped.Continue();
+    });
+    h = FindWindowW(u"LumenoPeerMain", nullptr);
+    later.join();
+  }
+  ASSERT_NE(h, nullptr);
+  COPYDATASTRUCT data = {9, 0, nullptr};  // the server's mark for the end
+  EXPECT_EQ(SendMessageW(h, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), TRUE);
   winhost::Stop();
-  for (int fd : waiting) ::close(fd);
-  ::close(listener);
+  EXPECT_EQ(server.Status(), 0) << server.Output();
+  EXPECT_EQ(Lines(server.Output()),
+            (std::vector<std::string>{"READY", "ACTIVE other", "RAISES 0"}));
+}
+
+// Looking for a window waits for silent copies but not for its own end: a
+// termination signal ends the wait (ERROR_CANCELLED, well before the 25 s
+// limit would give ERROR_TIMEOUT). Two copies that look at once, neither
+// with the window, answer each other while they wait, so neither waits for
+// the other.
+TEST(PeerChannelTest, WaitEndsOnASignalAndAnswersTheOtherCopies) {
+  const std::string scratch = testsupport::ScratchDir("peer_channel_wait");
+  {
+    const std::string dir = scratch + "/silent";
+    FakeCopy copy(dir, false);
+    ASSERT_TRUE(copy.Ready(false));
+    const Limited asking(scratch, "signalled", dir,
+                         "ask " + testsupport::ShellQuote(dir) + " LumenoPeerMain 2");
+    ASSERT_GT(asking.pid, 0);
+    ASSERT_TRUE(asking.WaitFor("ASKING\n")) << asking.Output();
+    ::kill(asking.pid, SIGTERM);
+    EXPECT_EQ(asking.Status(), 0) << asking.Output();
+    EXPECT_EQ(asking.Output(), "ASKING\nASKED 0 1223\n");
+  }
+  {
+    const std::string dir = scratch + "/both";
+    fs::create_directory(dir);
+    fs::permissions(dir, fs::perms::owner_all);
+    const std::string args = "ask " + testsupport::ShellQuote(dir) + " LumenoPeerMain 2";
+    const Limited first(scratch, "first", dir, args);
+    const Limited second(scratch, "second", dir, args);
+    for (const Limited* run : {&first, &second}) {
+      EXPECT_EQ(run->Status(), 0) << run->Output();
+      EXPECT_EQ(run->Output(), "ASKING\nASKED 0 0\n");
+    }
+  }
 }
 
 using PeerChannel = WindowTest;

@@ -402,4 +402,19 @@ EnvScope::~EnvScope() {
   }
 }
 
+StoppedProcess::StoppedProcess(int pid) : pid_(pid) {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+StoppedProcess::~StoppedProcess() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGCONT);
+  if (!continued_) ::kill(pid_, SIGKILL);
+}
+
+void StoppedProcess::Continue() {
+  continued_ = true;
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
 }  // namespace testsupport

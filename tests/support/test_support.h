@@ -167,6 +167,22 @@ class EnvScope {
   std::string old_;
 };
 
+// A process stopped (as Ctrl+Z in its terminal stops it) while this lives:
+// continued at the end, and killed as well unless Continue said it may go
+// on, so that a failing test leaves nothing stopped behind.
+class StoppedProcess {
+ public:
+  explicit StoppedProcess(int pid);
+  ~StoppedProcess();
+  StoppedProcess(const StoppedProcess&) = delete;
+  StoppedProcess& operator=(const StoppedProcess&) = delete;
+  void Continue();
+
+ private:
+  int pid_;
+  bool continued_ = false;
+};
+
 }  // namespace testsupport
 
 // Skips the current test when the corpus is not present.

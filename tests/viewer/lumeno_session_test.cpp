@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -134,6 +135,47 @@ class SessionTest : public sessiontest::SessionFixture {
     Background(command);
     if (!WaitFor(out + ".pid", "\n")) return 0;
     return std::atoi(Read(out + ".pid").c_str());
+  }
+
+  // Runs the program to its end under a time limit.
+  testsupport::Ran RunLimited(const std::string& script, const char* argument,
+                              const std::string& extra = "") {
+    std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && " + Env(script, extra) +
+                          "timeout 120 " + ShellQuote(Program());
+    if (argument != nullptr) command += " " + ShellQuote(argument);
+    return testsupport::RunCaptured(command, dir_);
+  }
+
+  // The sockets of the copies in the meeting place, by their names (each
+  // copy's process id).
+  std::vector<std::string> PeerSockets() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(peer_, ec))
+      if (e.path().extension() == ".sock") names.push_back(e.path().stem().string());
+    return names;
+  }
+
+  // Starts the program in the background under a time limit; its output
+  // goes to `out` and its exit status to `out`.status. Answers the
+  // program's own process id (not the time limit's), read from the socket
+  // it makes in the meeting place; 0 when none came.
+  int SpawnLimited(const std::string& script, const char* argument, const std::string& out,
+                   const std::string& extra = "") {
+    const std::vector<std::string> before = PeerSockets();
+    std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, extra) +
+                          "timeout 120 " + ShellQuote(Program());
+    if (argument != nullptr) command += " " + ShellQuote(argument);
+    command += " >" + ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
+               ") >/dev/null 2>&1";
+    Background(command);
+    for (int i = 0; i < 1200; ++i) {
+      for (const std::string& name : PeerSockets())
+        if (std::find(before.begin(), before.end(), name) == before.end())
+          return std::atoi(name.c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
   }
 
   static void Signal(int pid, const std::string& name) {
@@ -867,6 +909,140 @@ TEST_F(SessionTest, TwoStartsAtOnceMakeOneRunningCopy) {
     EXPECT_NE(running.find("handovers=1"), std::string::npos) << running;
   }
   RecordProperty("RoundsTheFirstRan", aRan);
+}
+
+// A running copy stopped in its terminal (Ctrl+Z) is still the running
+// copy: a second start does not run beside it. Stopped past the limit
+// (shortened here to 5 s, still past the 3 s after which a silent copy used
+// to be passed over), the start says that the running copy does not answer
+// and ends without a window; a start that a signal ends while it waits ends
+// without a word; continued within the limit (after 4 s), the copy is
+// handed the file as usual. Each time exactly one copy runs: one socket in
+// the meeting place, one output with a state.
+TEST_F(SessionTest, StoppedCopyGetsNoSecondCopyBesideIt) {
+  Document("first.pdf");
+  Document("second.pdf");
+  Document("third.pdf");
+  const std::string out = dir_ + "/first.out";
+  const int first =
+      SpawnLimited(Script("first", "state\npeer 60000\nwait 300\nstate\n"), "first.pdf", out);
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
+  {
+    testsupport::StoppedProcess stopped(first);
+    // Enter answers the box; a copy of its own would show its state.
+    const testsupport::Ran second = RunLimited(Script("second", "key RETURN\nstate\n"),
+                                               "second.pdf", "LUMENO_PEER_ANSWER_MS=5000");
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out,
+              "box: Lumeno2 | Lumeno2 is already running but does not answer. Try again when it "
+              "responds, or end it. -> 1\nexit: 0\n");
+    EXPECT_EQ(PeerSockets(), std::vector<std::string>{std::to_string(first)});
+    stopped.Continue();
+  }
+  // A start that waits is ended by its own termination signal at once,
+  // without a box.
+  {
+    testsupport::StoppedProcess stopped(first);
+    const std::string ended = dir_ + "/ended.out";
+    const int start = SpawnLimited(Script("ended", "state\n"), "second.pdf", ended);
+    ASSERT_GT(start, 0);
+    Signal(start, "TERM");
+    ASSERT_TRUE(WaitFor(ended + ".status", "\n")) << Read(ended);
+    EXPECT_EQ(Read(ended), "exit: 0\n");
+    EXPECT_EQ(Read(ended + ".status"), "0\n");
+    stopped.Continue();
+  }
+  const std::string third = dir_ + "/third.out";
+  {
+    testsupport::StoppedProcess stopped(first);
+    ASSERT_GT(SpawnLimited(Script("third", "state\n"), "third.pdf", third), 0);
+    // Past the old 3 s: it neither runs nor gives up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    EXPECT_EQ(Read(third).find("state:"), std::string::npos) << Read(third);
+    EXPECT_FALSE(fs::exists(third + ".status")) << Read(third);
+    stopped.Continue();
+    ASSERT_TRUE(WaitFor(third + ".status", "\n")) << Read(third);
+  }
+  EXPECT_EQ(Read(third), "exit: 0\n");
+  EXPECT_EQ(Read(third + ".status"), "0\n");
+  ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
+  const std::string ran = Read(out);
+  EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
+  EXPECT_EQ(Lines(ran, "peer:"), std::vector<std::string>{"peer: handover"}) << ran;
+  const std::vector<std::string> states = Lines(ran, "state:");
+  ASSERT_EQ(states.size(), 2u) << ran;
+  EXPECT_NE(states[1].find("title=\"Lumeno2 - third.pdf\""), std::string::npos) << states[1];
+  EXPECT_NE(states[1].find("handovers=1"), std::string::npos) << states[1];
+  EXPECT_TRUE(Lines(ran, "box:").empty()) << ran;
+  EXPECT_TRUE(PeerSockets().empty());
+}
+
+// Busy loops, each under a time limit of its own, that load the machine
+// while this lives.
+class CpuHog {
+ public:
+  explicit CpuHog(int loops) {
+    for (int i = 0; i < loops; ++i) {
+      std::string pid;
+      testsupport::RunCommand(
+          "timeout 600 sh -c 'while :; do :; done' >/dev/null 2>&1 & echo $!", &pid);
+      if (std::atoi(pid.c_str()) > 0) pids_.push_back(std::atoi(pid.c_str()));
+    }
+  }
+  // The time limit hands the signal on to its loop.
+  ~CpuHog() {
+    for (int pid : pids_) ::kill(pid, SIGTERM);
+  }
+  CpuHog(const CpuHog&) = delete;
+  CpuHog& operator=(const CpuHog&) = delete;
+
+ private:
+  std::vector<int> pids_;
+};
+
+// Three starts at once while busy loops load the machine, round after
+// round: one becomes the running copy and is handed both other files; the
+// others end without a window, and none says that a copy does not answer.
+// Copies are counted by their output (a state line) and by the sockets left
+// in the meeting place once every start has ended.
+TEST_F(SessionTest, StartsAtOnceUnderLoadMakeOneRunningCopy) {
+  const std::vector<std::string> files = {"a", "b", "c"};
+  for (const std::string& f : files) Document(f + ".pdf");
+  const std::string script = Script("all", "peer 30000\npeer 30000\nwait 300\nstate\n");
+  const CpuHog hog(4);
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string starts;
+    for (const std::string& f : files) {
+      const std::string out = dir_ + "/" + f + ".out";
+      starts += "(" + Env(script) + "timeout 120 " + ShellQuote(Program()) + " " + f + ".pdf >" +
+                ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") & ";
+    }
+    testsupport::RunCommand("cd " + ShellQuote(dir_ + "/docs") + " && { " + starts + "wait; }",
+                            nullptr);
+    int copies = 0;
+    std::string running, all;
+    for (const std::string& f : files) {
+      const std::string out = Read(dir_ + "/" + f + ".out");
+      all += f + ": " + out + "\n";
+      EXPECT_EQ(Read(dir_ + "/" + f + ".out.status"), "0\n") << out;
+      EXPECT_TRUE(Lines(out, "box:").empty()) << out;
+      if (out.find("state:") != std::string::npos) {
+        ++copies;
+        running = out;
+      } else {
+        EXPECT_EQ(out, "exit: 0\n");
+      }
+    }
+    ASSERT_EQ(copies, 1) << all;
+    EXPECT_EQ(Lines(running, "peer:"),
+              (std::vector<std::string>{"peer: handover", "peer: handover"}))
+        << running;
+    EXPECT_NE(running.find("handovers=2"), std::string::npos) << running;
+    EXPECT_TRUE(PeerSockets().empty()) << all;
+  }
 }
 
 // What a local program writes into the running copy's socket is answered

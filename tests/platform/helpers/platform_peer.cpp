@@ -9,6 +9,11 @@
 //   platform_peer stale DIR         opens the channel and dies without closing it
 //   platform_peer hold DIR NAME MS  takes the named mutex and holds it MS;
 //                                   prints when it has it and when it let go
+//   platform_peer ask DIR CLASS N   once DIR holds N sockets (its own among
+//                                   them), looks for a window of CLASS in
+//                                   the other copies, with termination
+//                                   signals caught; prints ASKING, then
+//                                   ASKED, 1 when found, and GetLastError
 //   platform_peer close DIR LOOP    termination signals are a close request;
 //                                   a main window prints its close, while the
 //                                   program waits (real time) in LOOP: main
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -167,6 +173,31 @@ int Hold(const std::string& dir, const char* name, int ms) {
   return 0;
 }
 
+int Ask(const std::string& dir, const char* cls, int sockets) {
+  if (!winhost::CloseOnSignals()) return 5;
+  winhost::HeadlessBackend host;
+  winhost::Start(&host);
+  if (!winhost::EnablePeerChannel(dir)) return 2;
+  auto count = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+      n += e.path().extension() == ".sock" ? 1 : 0;
+    return n;
+  };
+  for (int i = 0; i < kFindTries && count() < sockets; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(kFindPauseMs));
+  std::printf("ASKING\n");
+  std::fflush(stdout);
+  std::u16string name = Wide(cls);
+  SetLastError(0);
+  const HWND h = FindWindowW(name.c_str(), nullptr);
+  std::printf("ASKED %d %u\n", h ? 1 : 0, GetLastError());
+  std::fflush(stdout);
+  winhost::Stop();
+  return 0;
+}
+
 std::string g_loop;
 
 LRESULT CloseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -250,8 +281,10 @@ int main(int argc, char** argv) {
   if (argc == 5 && std::strcmp(argv[1], "hold") == 0)
     return Hold(argv[2], argv[3], std::atoi(argv[4]));
   if (argc == 4 && std::strcmp(argv[1], "close") == 0) return Close(argv[2], argv[3]);
+  if (argc == 5 && std::strcmp(argv[1], "ask") == 0)
+    return Ask(argv[2], argv[3], std::atoi(argv[4]));
   std::fprintf(stderr,
                "usage: platform_peer serve|find DIR CLASS | stale DIR | hold DIR NAME MS | "
-               "close DIR LOOP\n");
+               "close DIR LOOP | ask DIR CLASS N\n");
   return 1;
 }
