@@ -19,6 +19,8 @@ enum class WarningCode : std::uint16_t {
   kPageBoxDefaulted,             // a page without a usable box; US Letter serves
   kSaveRecovered,                // a save cut off before its end was completed or taken back
   kSaveUnrecorded,               // a save went without its write-ahead record (no folder for it)
+  kSaveFailed,                   // a save's write fell short: of its record (the file untouched)
+                                 // or of the update (what went out made inert)
   // Streams
   kStreamDecodeError = 200,  // a filter stopped on bad data; the bytes before it are kept
   kStreamTooLarge,           // a filter refused a row or buffer larger than the data can fill

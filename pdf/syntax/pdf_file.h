@@ -326,7 +326,11 @@ class PdfFile {
   // stream knows it; a save checks that it is still so.
   OsFileStamp openStamp_;
   bool hasOpenStamp_;
-  // Set once a save has written to the file: no further save goes through.
+  // Set once a save has written to the file, but for a save whose bytes were
+  // made inert right at the old end: no further save goes through.
   bool saveBlocked_;
+  // The file's length after such a filler, which the next save appends to
+  // (0: the length the stream found).
+  std::uint64_t saveBase_ = 0;
   PdfProgramBudget* programBudget_ = nullptr;
 };
