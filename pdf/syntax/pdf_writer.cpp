@@ -5,22 +5,30 @@
 // low bytes of its units, with a carriage return as the end of line (CR LF
 // inside the 20-byte cross-reference entries).
 //
-// A save is whole or not at all, and never costs another program's bytes:
+// A save is whole or counts for nothing, and never costs another program's
+// bytes:
 // - the update is built whole in memory first, and objects that would not
 //   read back as the file has them refuse the save before anything is
 //   written;
 // - the file is locked for the save, and the save only starts on the very
 //   file that was opened, unchanged since (same file, size and write time);
-// - the update goes out in one appending write, which lands at the end the
-//   file has then: where that is not the end that was checked (another
-//   program appended or cut meanwhile), our bytes are taken off again and
-//   theirs stay;
-// - every failure after the first byte (a short write, a full disk, the file
-//   size limit, a failed flush) cuts the file back to what it was;
 // - before the first byte goes out, a write-ahead record of the update is
 //   put on the disk beside the settings (pdf_save_record.h): a save cut off
 //   in the middle (the program killed, the power gone) is completed, or
 //   taken back, at the next start or the next open of the file;
+// - the record takes milliseconds, in which a program that appends without
+//   a lock may write: the file is checked again right before the write, and
+//   any change refuses the save with nothing written;
+// - the update goes out in one appending write, which lands whole at the end
+//   the file has then, so that where it landed is known: where that is not
+//   the old end (another program appended or cut in the moment between),
+//   the update's offsets are wrong there;
+// - bytes of ours that must not count (landed in the wrong place, a short
+//   write, a failed flush) are never cut off, since another program may
+//   have appended after them: they are overwritten in place, and only they,
+//   with an inert filler (pdf_save_filler.h), and the file reads as before;
+//   a filler right at the old end with nothing after it becomes the end a
+//   later save through the same PdfFile appends to;
 // - success is only reported once the update is on the disk.
 #include <cstring>
 
@@ -33,6 +41,7 @@
 #include "pdf/syntax/pdf_reference.h"
 #include "pdf/syntax/pdf_save_filler.h"
 #include "pdf/syntax/pdf_save_record.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 
 namespace {
 
@@ -135,7 +144,71 @@ bool AppendPiece(String* update, const String& piece) {
   return update->CharCount() == before + piece.CharCount();
 }
 
+// True when the text is a number as PDF writes one: a sign, digits and at
+// most one point.
+bool IsPdfNumber(const char* text, int n) {
+  int at = 0;
+  if (at < n && (text[at] == '+' || text[at] == '-')) ++at;
+  int digits = 0;
+  bool point = false;
+  for (; at < n; ++at) {
+    if (text[at] >= '0' && text[at] <= '9') {
+      ++digits;
+    } else if (text[at] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 }  // namespace
+
+bool PdfFile::TrailerSizeUnreadable() {
+  // The newest trailer's dictionary as bytes: the value after its "/Size"
+  // as written (the parser may have read "1e9" as 1 and a keyword, which
+  // may also have cost an entry after it). A trailer is short.
+  static constexpr std::uint32_t kMostBytes = 64 * 1024;
+  if (trailerAt_ == 0 || stream_ == nullptr) return false;
+  const std::uint32_t at = stream_->Tell();
+  if (stream_->Seek(trailerAt_) == 0) return false;
+  static constexpr char kSize[] = "/Size";
+  int matched = 0;
+  char value[32];
+  int length = 0;
+  bool inValue = false;
+  for (std::uint32_t read = 0; read < kMostBytes; ++read) {
+    const int c = stream_->GetChar();
+    if (c < 0) break;
+    if (inValue) {
+      if (PdfTokenizer::IsWhiteSpace(c) && length == 0) continue;
+      if (PdfTokenizer::IsDelimiter(c) || c == '/' || c == '(' || c == ')' || length == 31) break;
+      value[length++] = static_cast<char>(c);
+      continue;
+    }
+    if (c == kSize[matched]) {
+      if (kSize[++matched] != 0) continue;
+      // "/Size" and not a longer name.
+      const int next = stream_->GetChar();
+      if (next < 0) break;
+      if (!PdfTokenizer::IsDelimiter(next) && next != '/' && next != '(') {
+        matched = 0;
+        continue;
+      }
+      inValue = true;
+      if (!PdfTokenizer::IsWhiteSpace(next)) break;
+      continue;
+    }
+    matched = c == kSize[0] ? 1 : 0;
+  }
+  stream_->Seek(at);
+  if (!inValue || length == 0 || IsPdfNumber(value, length)) return false;
+  value[length] = 0;
+  warnings::Reportf(WarningCode::kSaveRefused,
+                    "not saved: the trailer's /Size %s is not a count of objects", value);
+  return true;
+}
 
 void PdfFile::SetSaveWriteLimit(std::int64_t bytes) { gWriteLimit = bytes < 0 ? -1 : bytes; }
 
@@ -154,6 +227,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   // Offsets count from the length the file had when it was opened and /Prev
   // names its newest section then: after one save neither holds any more.
   if (saveBlocked_) return kPdfSaveFileChanged;
+  if (TrailerSizeUnreadable()) return kPdfSaveRefused;
   PdfObject* root = trailer_->Get(&kNameRoot);
   if (root == nullptr || root->Kind() != kPdfKindReference) return kPdfSaveNothing;
 
@@ -450,6 +524,7 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
                      "nothing was written");
     return kPdfSaveFileChanged;
   }
+  Stage(PdfSaveStage::kChecked);
 
   std::int32_t allowed = n;
   if (gWriteLimit >= 0 && gWriteLimit < n) allowed = static_cast<std::int32_t>(gWriteLimit);
