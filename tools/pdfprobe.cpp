@@ -569,8 +569,8 @@ class SaveWarnings : public WarningListener {
   void OnWarning(WarningCode code, const char* text) override {
     if (code == WarningCode::kSaveRefused || code == WarningCode::kSaveFailed) {
       static constexpr char kPrefix[] = "not saved: ";
-      last_ = std::strncmp(text, kPrefix, sizeof kPrefix - 1) == 0 ? text + sizeof kPrefix - 1
-                                                                   : text;
+      last_ =
+          std::strncmp(text, kPrefix, sizeof kPrefix - 1) == 0 ? text + sizeof kPrefix - 1 : text;
     }
     if (previous_ != nullptr) previous_->OnWarning(code, text);
   }

@@ -173,8 +173,8 @@ std::int64_t PrevOf(const Parsed& r) {
   for (std::uint32_t i = r.updateLength >= kLength ? r.updateLength - kLength + 1 : 0; i-- > 0;) {
     if (std::memcmp(r.update + i, kPrev, kLength) != 0) continue;
     std::uint32_t at = i + kLength;
-    while (at < r.updateLength && (r.update[at] == ' ' || r.update[at] == '\r' ||
-                                   r.update[at] == '\n')) {
+    while (at < r.updateLength &&
+           (r.update[at] == ' ' || r.update[at] == '\r' || r.update[at] == '\n')) {
       ++at;
     }
     std::int64_t value = 0;
@@ -223,8 +223,8 @@ Outcome FinishElsewhere(HANDLE file, HANDLE inPlace, const Parsed& r, std::uint6
   const std::uint32_t needle = r.updateLength < 64 ? r.updateLength : 64;
   if (size < needle || size - needle <= r.base) return Outcome::kChanged;
   const std::uint64_t last = size - needle;  // the last place where a match may begin
-  const std::uint64_t bound = r.base + kPdfFillerSearchBytes < last ? r.base + kPdfFillerSearchBytes
-                                                                    : last;
+  const std::uint64_t bound =
+      r.base + kPdfFillerSearchBytes < last ? r.base + kPdfFillerSearchBytes : last;
   constexpr std::uint32_t kChunk = 64 * 1024;
   auto* window = static_cast<unsigned char*>(DefaultAlloc(kChunk + 64));
   if (window == nullptr) return Outcome::kKept;
@@ -365,9 +365,8 @@ Outcome RunRecord(const String& recordPath, const String* target) {
     OsFileHolder inPlace(file.Ok() ? OsFileOpen(path.Text(), kOsOpenRead | kOsOpenWrite)
                                    : INVALID_HANDLE_VALUE);
     OsFileStamp one, other;
-    if (inPlace.Ok() && OsFileGetStamp(file.Get(), &one) &&
-        OsFileGetStamp(inPlace.Get(), &other) && one.volume == other.volume &&
-        one.index == other.index && OsFileLock(file.Get())) {
+    if (inPlace.Ok() && OsFileGetStamp(file.Get(), &one) && OsFileGetStamp(inPlace.Get(), &other) &&
+        one.volume == other.volume && one.index == other.index && OsFileLock(file.Get())) {
       outcome = Finish(file.Get(), inPlace.Get(), r);
     }
   }

@@ -471,8 +471,8 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   // by a checksum of the whole file taken at open, and opening reads no more
   // than the sections.
   OsFileStamp checked;
-  bool unchanged = out.GetStamp(&checked) && checked.size == base &&
-                   (!hasOpenStamp_ || checked == openStamp_);
+  bool unchanged =
+      out.GetStamp(&checked) && checked.size == base && (!hasOpenStamp_ || checked == openStamp_);
   if (!unchanged) return kPdfSaveFileChanged;
   // The same file once more, for reading its bytes and for writing over our
   // own in place, which an appending handle cannot do.
@@ -490,11 +490,10 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   const std::int32_t tailLength = base < PdfSaveRecord::kTailBytes ? static_cast<std::int32_t>(base)
                                                                    : PdfSaveRecord::kTailBytes;
   const bool haveTail =
-      tailLength == 0 ||
-      (OsFileSeek(inPlace.Get(), static_cast<std::int64_t>(base - tailLength), kOsSeekBegin) !=
-           kOsFileInvalid &&
-       OsFileRead(inPlace.Get(), tail, static_cast<std::uint32_t>(tailLength)) ==
-           static_cast<std::uint32_t>(tailLength));
+      tailLength == 0 || (OsFileSeek(inPlace.Get(), static_cast<std::int64_t>(base - tailLength),
+                                     kOsSeekBegin) != kOsFileInvalid &&
+                          OsFileRead(inPlace.Get(), tail, static_cast<std::uint32_t>(tailLength)) ==
+                              static_cast<std::uint32_t>(tailLength));
   if (!haveTail) return kPdfSaveCannotWrite;
   PdfSaveRecord record;
   switch (record.Begin(fileName, checked, base, tail, tailLength, bytes, n)) {
@@ -568,38 +567,37 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
     }
     return result;  // nothing went out: the file is as it was
   }
-  if (result == kPdfSaveFileChanged) {
-    warnings::Report(WarningCode::kSaveRefused,
-                     "not saved: another program changed the file while it was being saved; "
-                     "what was written of the update was made inert");
-  }
 
   // Our bytes must not count, and bytes after them may be another
   // program's: ours are overwritten in place, never cut off.
   OsFileStamp size;
   const bool sized = OsFileGetStamp(inPlace.Get(), &size);
   const std::uint64_t there = sized && size.size < end ? size.size : end;
-  const bool inert = located && sized &&
-                     PdfOverwriteWithFiller(inPlace.Get(), base, start,
-                                            there > start ? there - start : 0,
-                                            trailer_->XrefOffset());
+  const bool inert =
+      located && sized &&
+      PdfOverwriteWithFiller(inPlace.Get(), base, start, there > start ? there - start : 0,
+                             trailer_->XrefOffset());
+  const WarningCode code =
+      failure != nullptr ? WarningCode::kSaveFailed : WarningCode::kSaveRefused;
+  const char* why =
+      failure != nullptr ? failure : "another program changed the file while it was being saved";
   if (!inert) {
-    // The record stays: the next start, or the next open of the file, looks
-    // for our bytes and makes them inert.
-    if (failure != nullptr) {
-      warnings::Reportf(WarningCode::kSaveFailed,
-                        "not saved: %s, and what was written could not be made inert yet", failure);
-    }
+    // The record stays: the next start, or the next open of the file, runs
+    // it (pdf_save_record.h).
+    warnings::Reportf(code,
+                      "not saved: %s, and what was written could not be made inert; the save's "
+                      "record is left for the next start",
+                      why);
     saveBlocked_ = true;
     return result;
   }
   record.End();
-  if (failure != nullptr) {
-    warnings::Reportf(WarningCode::kSaveFailed,
-                      "not saved: %s; what was written was made inert and the file reads as "
-                      "before",
-                      failure);
-  }
+  warnings::Reportf(code,
+                    failure != nullptr ? "not saved: %s; what was written was made inert and the "
+                                         "file reads as before"
+                                       : "not saved: %s; what was written of the update was made "
+                                         "inert",
+                    why);
   // Where our bytes landed at the old end and nobody wrote after them, the
   // file is the opened one with an inert filler after its old bytes: a later
   // save through this PdfFile appends after the filler, its offsets counted

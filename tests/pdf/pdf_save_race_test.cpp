@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/file_stream.h"
+#include "foundation/warnings.h"
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
@@ -150,6 +151,18 @@ class Appender {
   int count_ = -1;
 };
 
+// Widens the moments between the save's last check and its write, and
+// between the write and what follows it, now and then, so that the
+// appender's lines also land there: timing only, to provoke the race.
+unsigned gPause = 0;
+
+void Pause(PdfSaveStage stage) {
+  if (stage != PdfSaveStage::kChecked && stage != PdfSaveStage::kAppended) return;
+  gPause = gPause * 1103515245u + 12345u;
+  const unsigned r = (gPause >> 16) % 4;
+  if (r != 0) usleep(r * 700);
+}
+
 // The numbers of the appender's lines in the order the file holds them.
 std::vector<long> AppenderLines(const std::string& bytes) {
   static const std::string kMark = "% appender line ";
@@ -168,9 +181,8 @@ std::vector<long> AppenderLines(const std::string& bytes) {
 
 // qpdf --check's exit status and what it said, under a time limit.
 int QpdfCheck(const std::string& path, std::string* said) {
-  return testsupport::RunCommand("timeout 30 qpdf --check " + testsupport::ShellQuote(path) +
-                                     " 2>&1",
-                                 said);
+  return testsupport::RunCommand(
+      "timeout 30 qpdf --check " + testsupport::ShellQuote(path) + " 2>&1", said);
 }
 
 std::string Original() {
@@ -189,11 +201,22 @@ TEST(PdfSaveRace, AnUnlockedAppenderRacingManySaves) {
   testsupport::WriteFileBytes(path, original);
 
   std::vector<std::int16_t> results;
+  int inert = 0;  // saves whose bytes went out and were made inert
   long lines = -1;
   {
-    Appender appender(path, static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()));
+    const auto seed = static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed());
+    Appender appender(path, seed);
     ASSERT_TRUE(appender.Started());
-    for (int i = 0; i < kSaves; ++i) results.push_back(SaveNumbered(path, i));
+    gPause = seed;
+    PdfFile::SetSaveHook(Pause);
+    for (int i = 0; i < kSaves; ++i) {
+      WarningCollector collected;
+      results.push_back(SaveNumbered(path, i));
+      for (const Warning& w : collected.Warnings()) {
+        if (w.text.find("made inert") != std::string::npos) ++inert;
+      }
+    }
+    PdfFile::SetSaveHook(nullptr);
     lines = appender.Stop();
   }
   PdfSaveRecord::SetFolder(String());
@@ -225,7 +248,8 @@ TEST(PdfSaveRace, AnUnlockedAppenderRacingManySaves) {
       if (r == kPdfSaveDone) ++done;
     }
   }
-  std::printf("[ %d of %d saves went through, %ld lines appended ]\n", done, kSaves, lines);
+  std::printf("[ %d of %d saves went through, %d made inert; %ld lines appended ]\n", done, kSaves,
+              inert, lines);
 
   // qpdf reads it as it reads the untouched file followed by the same
   // trailing lines (those after the last end of file marker).
@@ -237,7 +261,8 @@ TEST(PdfSaveRace, AnUnlockedAppenderRacingManySaves) {
     std::string said, expected;
     const int referenceStatus = QpdfCheck(reference, &expected);
     EXPECT_EQ(QpdfCheck(path, &said), referenceStatus)
-        << "qpdf reads the file otherwise: " << said << "\nreference:\n" << expected;
+        << "qpdf reads the file otherwise: " << said << "\nreference:\n"
+        << expected;
   }
 }
 

@@ -566,9 +566,9 @@ TEST(PdfWriter, ShortWritesAreMadeInertAndARetrySaves) {
     PdfFile::SetSaveWriteLimit(-1);
     EXPECT_EQ(result, kPdfSaveWriteFailed);
     ASSERT_TRUE(collected.Has(WarningCode::kSaveFailed));
-    EXPECT_NE(collected.Warnings().back().text.find(limit == 0 ? "nothing was written"
-                                                               : "made inert"),
-              std::string::npos)
+    EXPECT_NE(
+        collected.Warnings().back().text.find(limit == 0 ? "nothing was written" : "made inert"),
+        std::string::npos)
         << collected.Warnings().back().text;
     const std::string inert = ReadAll(path);
     EXPECT_EQ(inert, original + inerttest::Filler(static_cast<std::size_t>(limit), prev));
@@ -1290,9 +1290,9 @@ TEST(PdfWriter, AnotherProgramsBytesAroundTheWrite) {
   const std::string line = "% another program was here\n";
   // Another program's own update: an empty section whose trailer leads back
   // to the original one.
-  const std::string section = "xref\r0 1\r0000000000 65535 f\r\ntrailer\r<< /Size 12 /Root 1 0 R /Prev " +
-                              std::to_string(prev) + " >>\rstartxref\r" +
-                              std::to_string(original.size()) + "\r%%EOF\r";
+  const std::string section =
+      "xref\r0 1\r0000000000 65535 f\r\ntrailer\r<< /Size 12 /Root 1 0 R /Prev " +
+      std::to_string(prev) + " >>\rstartxref\r" + std::to_string(original.size()) + "\r%%EOF\r";
   std::size_t full;
   {
     const std::string probe = WriteFixture(dir, "probe.pdf", original);

@@ -91,8 +91,9 @@ TEST(PdfProbeSave, AProgramRacingTheSaveKeepsItsChange) {
     EXPECT_NE(r.err.find("not saved (-4): another program changed the file"), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("made inert"), std::string::npos) << r.err;
-    const std::string kept =
-        std::string(c.action) == "append" ? original + appended : original.substr(0, original.size() / 2);
+    const std::string kept = std::string(c.action) == "append"
+                                 ? original + appended
+                                 : original.substr(0, original.size() / 2);
     ASSERT_GT(after.size(), kept.size());
     EXPECT_EQ(after, kept + inerttest::Filler(after.size() - kept.size(),
                                               inerttest::LastStartXref(original)));
@@ -162,10 +163,9 @@ TEST(PdfProbeSave, FailuresBeforeTheFileIsTouchedSaySo) {
     testsupport::WriteFileBytes(path, c.bytes);
     std::string command = c.command;
     command.replace(command.find("FILE"), 4, Quote(path));
-    Ran r = testsupport::RunCaptured(
-        "LUMENO_REGISTRY=" + Quote(scratch + "/settings/registry") + " timeout 60 sh -c " +
-            Quote("trap '' XFSZ; " + command),
-        scratch);
+    Ran r = testsupport::RunCaptured("LUMENO_REGISTRY=" + Quote(scratch + "/settings/registry") +
+                                         " timeout 60 sh -c " + Quote("trap '' XFSZ; " + command),
+                                     scratch);
     EXPECT_EQ(r.status, 5) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_EQ(ReadAll(path), c.bytes);
