@@ -24,6 +24,13 @@ void AccessFromFlags(int flags, DWORD* access, DWORD* creation) {
   }
 }
 
+DWORD AttributesFromFlags(int flags) {
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (flags & kOsOpenPrivate) attributes |= FILE_FLAG_OWNER_ONLY;
+  if (flags & kOsOpenNoLink) attributes |= FILE_FLAG_OPEN_REPARSE_POINT;
+  return attributes;
+}
+
 // Closes a freshly opened file that the layer cannot handle.
 bool RefuseLargeFile(HANDLE file) {
   DWORD high = 0;
@@ -59,7 +66,7 @@ HANDLE OsFileOpen(const char16_t* name, int flags) {
   DWORD access, creation;
   AccessFromFlags(flags, &access, &creation);
   HANDLE file = CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+                            AttributesFromFlags(flags), nullptr);
   if (file == INVALID_HANDLE_VALUE) return file;
   if (RefuseLargeFile(file)) return INVALID_HANDLE_VALUE;
   if (flags & kOsOpenAppend) {
@@ -195,6 +202,8 @@ bool OsFileGetStamp(HANDLE file, OsFileStamp* stamp) {
   return true;
 }
 
+bool OsFileIsPrivate(HANDLE file) { return IsFileOwnerOnly(file) != FALSE; }
+
 BOOL OsFileClose(HANDLE file) { return CloseHandle(file); }
 
 const void* OsFileMapOpen(const char16_t* name, int flags, HANDLE* file, HANDLE* mapping) {
@@ -203,7 +212,7 @@ const void* OsFileMapOpen(const char16_t* name, int flags, HANDLE* file, HANDLE*
   DWORD access, creation;
   AccessFromFlags(flags, &access, &creation);
   *file = CreateFileForMappingW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, creation,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+                                AttributesFromFlags(flags), nullptr);
   if (*file == INVALID_HANDLE_VALUE) return nullptr;
   if (RefuseLargeFile(*file)) {
     *file = INVALID_HANDLE_VALUE;
@@ -277,6 +286,13 @@ bool OsFolderMake(const char16_t* path) {
   const bool made = OsFolderMake(parent);
   DefaultFree(parent);
   return made && (CreateDirectoryW(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+}
+
+OsFolderPrivacy OsFolderCheckPrivate(const char16_t* path) {
+  if (path == nullptr || path[0] == 0) return OsFolderPrivacy::kMissing;
+  if (IsPrivateFolderW(path)) return OsFolderPrivacy::kPrivate;
+  return GetLastError() == ERROR_PATH_NOT_FOUND ? OsFolderPrivacy::kMissing
+                                                : OsFolderPrivacy::kNotPrivate;
 }
 
 bool OsFolderSync(const char16_t* path) {

@@ -16,6 +16,11 @@ constexpr int kOsOpenAppend = 8;
 // With write + create: the file must be new; fails when anything has the name
 // (a symbolic link included, which is never followed).
 constexpr int kOsOpenExclusive = 16;
+// With create: a file the open makes is the user's alone (group and others
+// get no access to it).
+constexpr int kOsOpenPrivate = 32;
+// A symbolic link at the name is never followed: the open fails.
+constexpr int kOsOpenNoLink = 64;
 
 // Seek origins.
 constexpr int kOsSeekCurrent = 1;
@@ -103,6 +108,10 @@ struct OsFileStamp {
 // True and the stamp of the open file, or false when it cannot be had.
 bool OsFileGetStamp(HANDLE file, OsFileStamp* stamp);
 
+// True when the open file is the user's and group and others have no access
+// to it (told from the handle, so a name swapped after the open is no matter).
+bool OsFileIsPrivate(HANDLE file);
+
 // The platform's result of closing the handle.
 BOOL OsFileClose(HANDLE file);
 
@@ -152,6 +161,14 @@ bool OsFileRename(const char16_t* from, const char16_t* to);
 // Makes the folder and any missing folder above it, each reachable by the
 // user alone: true when the folder is there.
 bool OsFolderMake(const char16_t* path);
+// How a folder stands as a place for files no other user may read or write.
+enum class OsFolderPrivacy : std::int16_t {
+  kMissing,     // nothing has the name
+  kPrivate,     // a folder, not a link to one, of the user's, closed to group and others
+  kNotPrivate,  // anything else: a link, another user's folder, one open to others, a file
+};
+// Tells it without following a link at the name; nothing is made.
+OsFolderPrivacy OsFolderCheckPrivate(const char16_t* path);
 // Puts the folder's entries (files made, renamed or removed in it) on the
 // disk: true when done.
 bool OsFolderSync(const char16_t* path);

@@ -48,6 +48,8 @@ const char* CodeName(WarningCode code) {
       return "save-recovered";
     case WarningCode::kSaveUnrecorded:
       return "save-unrecorded";
+    case WarningCode::kSaveRecordSkipped:
+      return "save-record-skipped";
     case WarningCode::kSaveFailed:
       return "save-failed";
     case WarningCode::kStreamDecodeError:

@@ -18,7 +18,9 @@ enum class WarningCode : std::uint16_t {
   kSaveRefused,                  // a save refused: an object cannot be written back as read
   kPageBoxDefaulted,             // a page without a usable box; US Letter serves
   kSaveRecovered,                // a save cut off before its end was completed or taken back
-  kSaveUnrecorded,               // a save went without its write-ahead record (no folder for it)
+  kSaveUnrecorded,               // a save went without its write-ahead record (no private folder)
+  kSaveRecordSkipped,            // a write-ahead record not run: not the user's alone, or not
+                                 // one the writer makes, or its file is no PDF
   kSaveFailed,                   // a save's write fell short: of its record (the file untouched)
                                  // or of the update (what went out made inert)
   // Streams

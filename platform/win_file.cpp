@@ -121,10 +121,10 @@ FileObject* FindFile(HANDLE handle) {
   return static_cast<FileObject*>(WinKernelObject::Find(handle, WinObjectKind::File));
 }
 
-int OpenNative(const char* path, int flags) {
+int OpenNative(const char* path, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -159,6 +159,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
   bool canWrite = (desiredAccess & GENERIC_WRITE) != 0 || appendOnly;
   int access = canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (appendOnly) access |= O_APPEND;
+  if ((flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0) access |= O_NOFOLLOW;
+  const mode_t mode = (flagsAndAttributes & FILE_FLAG_OWNER_ONLY) != 0 ? 0600 : 0666;
   if (creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING ||
       (creationDisposition == TRUNCATE_EXISTING && !canWrite)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -171,22 +173,22 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
   int fd = -1;
   switch (creationDisposition) {
     case CREATE_NEW:
-      fd = OpenNative(path, access | O_CREAT | O_EXCL | O_NOFOLLOW);
+      fd = OpenNative(path, access | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
       break;
     case CREATE_ALWAYS:
     case OPEN_ALWAYS:
       // Try to create first so that we know whether the file was there.
-      fd = OpenNative(path, access | O_CREAT | O_EXCL);
+      fd = OpenNative(path, access | O_CREAT | O_EXCL, mode);
       if (fd < 0 && errno == EEXIST) {
         existed = true;
-        fd = OpenNative(path, access | (creationDisposition == CREATE_ALWAYS ? O_TRUNC : 0));
+        fd = OpenNative(path, access | (creationDisposition == CREATE_ALWAYS ? O_TRUNC : 0), mode);
       }
       break;
     case OPEN_EXISTING:
-      fd = OpenNative(path, access);
+      fd = OpenNative(path, access, mode);
       break;
     case TRUNCATE_EXISTING:
-      fd = OpenNative(path, access | O_TRUNC);
+      fd = OpenNative(path, access | O_TRUNC, mode);
       break;
   }
   std::free(path);
@@ -426,6 +428,17 @@ BOOL FlushFileBuffers(HANDLE file) {
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL IsFileOwnerOnly(HANDLE file) {
+  FileObject* f = FindFile(file);
+  if (f == nullptr) return FALSE;
+  struct stat st;
+  if (::fstat(f->fd, &st) != 0) {
+    SetErrnoError();
+    return FALSE;
+  }
+  return st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 ? TRUE : FALSE;
 }
 
 BOOL SetEndOfFile(HANDLE file) {

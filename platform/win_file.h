@@ -60,6 +60,12 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 // serves FlushFileBuffers (the folder's entries go to the disk),
 // GetFileInformationByHandle (FILE_ATTRIBUTE_DIRECTORY) and CloseHandle.
 constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+// A symbolic link at the name is not followed: the open fails (where the
+// handheld system would open the link itself).
+constexpr DWORD FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
+// Not of the handheld system: a file the call creates can be read and
+// written by the user alone, whatever the process's file mode mask.
+constexpr DWORD FILE_FLAG_OWNER_ONLY = 0x00400000u;
 
 // Move methods of SetFilePointer.
 constexpr DWORD FILE_BEGIN = 0;
@@ -171,6 +177,10 @@ using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
 // which the file system does not keep apart. Times keep 100-ns steps.
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 
+// Not of the handheld system: TRUE when the open file belongs to the
+// program's user and group and others have no access to it.
+BOOL IsFileOwnerOnly(HANDLE file);
+
 // Makes the file end at the file pointer (cutting or extending it).
 BOOL SetEndOfFile(HANDLE file);
 
@@ -190,6 +200,12 @@ BOOL DeleteFileW(LPCWSTR fileName);
 // ignored); FALSE with ERROR_ALREADY_EXISTS when something has the name, or
 // ERROR_PATH_NOT_FOUND when the folder above it is missing.
 BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
+
+// Not of the handheld system: TRUE when the path names a folder itself (not
+// a symbolic link to one) that belongs to the program's user and that group
+// and others cannot enter. FALSE with ERROR_PATH_NOT_FOUND when nothing has
+// the name, else with ERROR_ACCESS_DENIED.
+BOOL IsPrivateFolderW(LPCWSTR pathName);
 
 // Renames a file within its file system in one step; FALSE with
 // ERROR_ALREADY_EXISTS when the new name is taken (it is never replaced).

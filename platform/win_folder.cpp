@@ -1,5 +1,6 @@
-// Folders in the shape of the handheld system's API: making one, renaming a
-// file without replacing another, and listing a folder's names.
+// Folders in the shape of the handheld system's API: making one, telling a
+// private one, renaming a file without replacing another, and listing a
+// folder's names.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/system/private_folder.h"
 #include "platform/win_file.h"
 #include "platform/win_path.h"
 
@@ -121,6 +123,21 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL IsPrivateFolderW(LPCWSTR pathName) {
+  char* path = WinPathToNative(pathName);
+  if (path == nullptr) return FALSE;
+  const bool isPrivate = platform_system::IsPrivateFolder(path);
+  DWORD error = ERROR_SUCCESS;
+  if (!isPrivate) {
+    struct stat st;
+    const bool missing = ::lstat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    error = missing ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+  }
+  std::free(path);
+  SetLastError(error);
+  return isPrivate ? TRUE : FALSE;
 }
 
 BOOL MoveFileW(LPCWSTR existingFileName, LPCWSTR newFileName) {

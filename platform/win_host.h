@@ -218,9 +218,13 @@ void RequestClose();
 // SIGTERM, SIGINT and SIGHUP (a logout, a closed terminal, kill) become a
 // close request, taken at the next look at the queue in whatever loop runs
 // (a dialog's, a message box's, a pump inside long work), so that the
-// program ends the ordinary way. A second such signal, once the first came,
-// ends the program at once as the signal would have. False when the signals
-// cannot be caught.
+// program ends the ordinary way. A signal often comes twice within a moment
+// (timeout sends it to the program and then to its group, a closed terminal's
+// hangup comes from the kernel and from the shell): every one that comes
+// within kSameCloseRequestMs of the first is the same request. One that comes
+// later, while the close still runs, ends the program at once as the signal
+// would have. False when the signals cannot be caught.
+constexpr int kSameCloseRequestMs = 2000;
 bool CloseOnSignals();
 // Whether CloseOnSignals has been called (the back ends' waits then look at
 // the signals too).

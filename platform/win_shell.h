@@ -66,7 +66,12 @@ std::string ShellFilePath(LPCWSTR file, LPCWSTR directory);
 
 // Starts the host's opener on an absolute path (xdg-open through
 // posix_spawnp, no shell) without waiting for it; false when it could not be
-// started. Openers that ended earlier are reaped on the next call.
+// started.
 bool SpawnHostOpener(const std::string& path);
+
+// Reaps the openers that have ended, without waiting for the others; the
+// message loops call it whenever they look at the queue, so that an opener
+// does not stay behind as a zombie while the program runs.
+void ReapHostOpeners();
 
 }  // namespace winhost

@@ -22,6 +22,8 @@ constexpr std::int64_t kMaxRecordBytes = 64 << 20;
 constexpr std::int32_t kMaxPathUnits = 32768;
 // Records of one file at once (left by saves cut off and not recovered).
 constexpr int kMaxSequence = 64;
+// Where a file must show "%PDF-" to count as one, as readers accept it.
+constexpr std::uint32_t kPdfHeaderWindow = 1024;
 
 String& FolderOverride() {
   static String folder;
@@ -109,6 +111,11 @@ struct Parsed {
   std::uint32_t updateLength = 0;
 };
 
+// The bytes before the old end that the writer checks.
+std::uint64_t WriterTailLength(std::uint64_t base) {
+  return base < PdfSaveRecord::kTailBytes ? base : PdfSaveRecord::kTailBytes;
+}
+
 bool Parse(const unsigned char* bytes, std::int64_t size, Parsed* r) {
   if (size < kHeaderBytes + 4 + 8 || std::memcmp(bytes, kMagic, 8) != 0) return false;
   const std::int64_t body = size - 8;
@@ -140,7 +147,7 @@ bool Parse(const unsigned char* bytes, std::int64_t size, Parsed* r) {
   return true;
 }
 
-enum class Outcome { kCompleted, kTakenBack, kWhole, kChanged, kTorn, kKept };
+enum class Outcome { kCompleted, kTakenBack, kWhole, kChanged, kTorn, kKept, kRefused };
 
 void Count(Outcome outcome, PdfSaveRecord::Recovered* into) {
   switch (outcome) {
@@ -161,6 +168,9 @@ void Count(Outcome outcome, PdfSaveRecord::Recovered* into) {
       break;
     case Outcome::kKept:
       ++into->kept;
+      break;
+    case Outcome::kRefused:
+      ++into->refused;
       break;
   }
 }
@@ -259,6 +269,26 @@ Outcome FinishElsewhere(HANDLE file, HANDLE inPlace, const Parsed& r, std::uint6
   return outcome;
 }
 
+// Nothing is appended to a file that is not a PDF, whatever a record says:
+// true when "%PDF-" stands within its first bytes.
+bool StartsLikePdf(HANDLE file) {
+  static constexpr unsigned char kMagic[] = {'%', 'P', 'D', 'F', '-'};
+  unsigned char head[kPdfHeaderWindow];
+  const std::uint32_t size = OsFileSize(file);
+  const std::uint32_t n = size < kPdfHeaderWindow ? size : kPdfHeaderWindow;
+  bool found = false;
+  if (size != kOsFileInvalid && n >= sizeof kMagic && ReadAt(file, 0, head, n)) {
+    for (std::uint32_t at = 0; at + sizeof kMagic <= n && !found; ++at) {
+      found = std::memcmp(head + at, kMagic, sizeof kMagic) == 0;
+    }
+  }
+  if (!found) {
+    warnings::Report(WarningCode::kSaveRecordSkipped,
+                     "a save record was not run: its file does not begin as a PDF");
+  }
+  return found;
+}
+
 // Brings the file to its old bytes or its old bytes and the whole update,
 // when it is the record's file and holds its old bytes followed by a first
 // part of the update; bytes of the update that cannot count (the rest did
@@ -266,6 +296,7 @@ Outcome FinishElsewhere(HANDLE file, HANDLE inPlace, const Parsed& r, std::uint6
 // place, never cut off. `file` is open for reading and appending and
 // locked; `inPlace` is the same file open for reading and writing.
 Outcome Finish(HANDLE file, HANDLE inPlace, const Parsed& r) {
+  if (!StartsLikePdf(file)) return Outcome::kKept;
   OsFileStamp stamp;
   if (!OsFileGetStamp(file, &stamp)) return Outcome::kKept;
   if (stamp.volume != r.volume || stamp.index != r.index) return Outcome::kKept;
@@ -325,10 +356,26 @@ Outcome Finish(HANDLE file, HANDLE inPlace, const Parsed& r) {
   return Outcome::kChanged;
 }
 
+// Opens a record, never through a link, when it is the user's alone (told
+// from the open file, whatever was at the name before): one that another
+// user could have written or read is not run, and stays where it is.
+HANDLE OpenRecord(const String& recordPath, bool* refused) {
+  *refused = false;
+  HANDLE record = OsFileOpen(recordPath.Text(), kOsOpenRead | kOsOpenWrite | kOsOpenNoLink);
+  if (record == INVALID_HANDLE_VALUE || OsFileIsPrivate(record)) return record;
+  OsFileClose(record);
+  *refused = true;
+  warnings::Report(WarningCode::kSaveRecordSkipped,
+                   "a save record was not run: it is another user's, or open to others");
+  return INVALID_HANDLE_VALUE;
+}
+
 // Runs one record: `target` is the file to finish, or null for the path the
 // record names; either way only the record's own file is touched.
 Outcome RunRecord(const String& recordPath, const String* target) {
-  HANDLE record = OsFileOpen(recordPath.Text(), kOsOpenRead | kOsOpenWrite);
+  bool refused = false;
+  HANDLE record = OpenRecord(recordPath, &refused);
+  if (refused) return Outcome::kRefused;
   if (record == INVALID_HANDLE_VALUE) return Outcome::kKept;
   // A save that is still running holds its record locked.
   if (!OsFileLock(record)) {
@@ -354,6 +401,17 @@ Outcome RunRecord(const String& recordPath, const String* target) {
       return Outcome::kKept;
     }
     // Torn: the append it was written for never began.
+    OsFileDelete(recordPath.Text());
+    OsFileClose(record);
+    return Outcome::kTorn;
+  }
+  if (r.tailLength != WriterTailLength(r.base)) {
+    // Not a record the writer makes (one with no tail would match any
+    // file): not run, and it goes from the user's own folder as a torn one.
+    warnings::Reportf(WarningCode::kSaveRecordSkipped,
+                      "a save record was dropped: it checks %u bytes before the old end, not %u",
+                      r.tailLength, static_cast<unsigned>(WriterTailLength(r.base)));
+    DefaultFree(bytes);
     OsFileDelete(recordPath.Text());
     OsFileClose(record);
     return Outcome::kTorn;
@@ -402,7 +460,9 @@ bool Visit(const char16_t* name, void* context) {
   if (listing->tmp) {
     // A record cut off while it was written: no append had begun. One that
     // is locked belongs to a save still writing it.
-    HANDLE record = OsFileOpen(path.Text(), kOsOpenRead | kOsOpenWrite);
+    bool refused = false;
+    HANDLE record = OpenRecord(path, &refused);
+    if (refused) ++listing->recovered.refused;
     if (record == INVALID_HANDLE_VALUE) return true;
     if (OsFileLock(record)) {
       OsFileDelete(path.Text());
@@ -418,6 +478,18 @@ bool Visit(const char16_t* name, void* context) {
 PdfSaveRecord::Recovered Recover(const String& prefix, const String* target) {
   Listing listing;
   if (!RecordFolder(&listing.folder)) return listing.recovered;
+  // Records in a folder someone else can reach could be anybody's.
+  switch (OsFolderCheckPrivate(listing.folder.Text())) {
+    case OsFolderPrivacy::kPrivate:
+      break;
+    case OsFolderPrivacy::kMissing:
+      return listing.recovered;
+    case OsFolderPrivacy::kNotPrivate:
+      warnings::Report(WarningCode::kSaveRecordSkipped,
+                       "save records were not run: their folder is a link, another user's, or "
+                       "open to others");
+      return listing.recovered;
+  }
   listing.prefix = prefix;
   listing.target = target;
   OsFolderList(listing.folder.Text(), u".rec", Visit, &listing);
@@ -438,6 +510,9 @@ PdfSaveRecord::Begun PdfSaveRecord::Begin(const String& fileName, const OsFileSt
                                           std::int32_t n) {
   String folder;
   if (!RecordFolder(&folder) || !OsFolderMake(folder.Text())) return Begun::kNoFolder;
+  // Looked at itself after it was made, so that a link or a folder someone
+  // else made first takes no record.
+  if (OsFolderCheckPrivate(folder.Text()) != OsFolderPrivacy::kPrivate) return Begun::kNotPrivate;
   const std::int32_t units = fileName.CharCount();
   if (n <= 0 || units <= 0 || units > kMaxPathUnits || tailLength < 0 || tailLength > kTailBytes) {
     return Begun::kFailed;
@@ -477,7 +552,8 @@ PdfSaveRecord::Begun PdfSaveRecord::Begin(const String& fileName, const OsFileSt
       begun = Begun::kFailed;
       break;
     }
-    HANDLE record = OsFileOpen(temporary.Text(), kOsOpenWrite | kOsOpenCreate | kOsOpenExclusive);
+    HANDLE record = OsFileOpen(temporary.Text(),
+                               kOsOpenWrite | kOsOpenCreate | kOsOpenExclusive | kOsOpenPrivate);
     if (record == INVALID_HANDLE_VALUE) continue;  // taken: the next number
     const bool written =
         OsFileLock(record) && OsFileWrite(record, bytes, static_cast<std::uint32_t>(size)) ==

@@ -24,6 +24,14 @@
 // A record is locked by the save that writes it for as long as the save
 // runs, so that a recovery running meanwhile (another program, another
 // copy) leaves it alone.
+//
+// Records hold the user's data and steer writes to the user's files, so
+// they are the user's alone: the folder is used only when it is a folder
+// (not a link) of the user's that group and others cannot enter, records
+// are made readable and writable by the user alone, and a recovery runs
+// only records that are so (told from the open record, never through a
+// link), that check the bytes the writer checks, and whose file begins as
+// a PDF.
 #pragma once
 
 #include <cstdint>
@@ -41,9 +49,10 @@ class PdfSaveRecord {
   static constexpr std::int32_t kTailBytes = 4096;
 
   enum class Begun : std::int16_t {
-    kWritten,   // the record is on the disk
-    kNoFolder,  // no folder for records (no settings folder, or it cannot be made)
-    kFailed,    // the record could not be written whole; nothing is left of it
+    kWritten,     // the record is on the disk
+    kNoFolder,    // no folder for records (no settings folder, or it cannot be made)
+    kNotPrivate,  // the folder is a link, another user's or open to others: not used
+    kFailed,      // the record could not be written whole; nothing is left of it
   };
 
   // What a recovery found, counted over the records it looked at.
@@ -53,8 +62,11 @@ class PdfSaveRecord {
     int whole = 0;      // the file was as it was, or held the whole update already
     int changed = 0;    // the file changed otherwise: left alone, or bytes of ours that
                         // landed after another program's made inert; the record dropped
-    int torn = 0;       // records whose own bytes do not check: dropped
-    int kept = 0;       // the file cannot be reached or locked now: the record stays
+    int torn = 0;       // records whose own bytes do not check, or that check other bytes
+                        // before the old end than the writer does: dropped
+    int kept = 0;       // the file cannot be reached or locked now, or does not begin as a
+                        // PDF: the record stays
+    int refused = 0;    // records another user could have written or read: not run, left
   };
 
   PdfSaveRecord() = default;
@@ -75,7 +87,8 @@ class PdfSaveRecord {
   // The folder of the records: the one set, or "save-records" in the
   // settings folder; "" goes back to that. For tests and tools.
   static void SetFolder(const String& folder);
-  // Runs every record there is (at the program's start).
+  // Runs every record there is (at the program's start). Nothing is run
+  // from a folder that is not the user's alone.
   static Recovered RecoverAll();
   // Runs the records of the file at the path, found by its identity (so
   // that a file renamed since is found too), before the file is opened.

@@ -504,6 +504,11 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
                        "saving without a write-ahead record: no folder beside the settings "
                        "takes one");
       break;
+    case PdfSaveRecord::Begun::kNotPrivate:
+      warnings::Report(WarningCode::kSaveUnrecorded,
+                       "saving without a write-ahead record: the folder for records is a link, "
+                       "another user's, or open to others");
+      break;
     case PdfSaveRecord::Begun::kFailed:
       warnings::Report(WarningCode::kSaveFailed,
                        "not saved: the write-ahead record could not be written (a full disk?); "

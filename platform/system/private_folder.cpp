@@ -17,11 +17,15 @@ bool IsPrivate(const struct stat& st) {
 
 }  // namespace
 
+bool IsPrivateFolder(const std::string& path) {
+  struct stat st = {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0 && IsPrivate(st);
+}
+
 bool UsePrivateFolder(const std::string& path) {
   if (path.empty()) return false;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st = {};
-  return ::lstat(path.c_str(), &st) == 0 && IsPrivate(st);
+  return IsPrivateFolder(path);
 }
 
 std::string PrivateFolderOrFresh(const std::string& path) {

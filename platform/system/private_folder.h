@@ -9,6 +9,10 @@
 namespace platform_system {
 
 // True when `path` is a directory (not a link to one) of this user's that
+// group and others cannot enter; nothing is made.
+bool IsPrivateFolder(const std::string& path);
+
+// True when `path` is a directory (not a link to one) of this user's that
 // group and others cannot enter; made so (mode 0700) when it is missing and
 // its parent exists.
 bool UsePrivateFolder(const std::string& path);

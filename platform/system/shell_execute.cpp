@@ -140,6 +140,8 @@ bool SpawnHostOpener(const std::string& path) {
   return true;
 }
 
+void ReapHostOpeners() { ReapOpeners(); }
+
 bool Backend::ShellOpen(const ShellOpenRecord& record) { return SpawnHostOpener(record.path); }
 
 }  // namespace winhost

@@ -1,14 +1,17 @@
 // The close request: what the host's close button does, and what the
 // termination signals become. A signal handler may do almost nothing, so it
-// only counts the signal and writes a byte into a pipe that wakes waits; the
-// next look at the queue, in whatever loop runs (the main loop, a dialog's,
-// a message box's, a pump inside long work), turns it into the close
-// request, and the program ends the ordinary way.
+// only notes when the first signal came and writes a byte into a pipe that
+// wakes waits; the next look at the queue, in whatever loop runs (the main
+// loop, a dialog's, a message box's, a pump inside long work), turns it into
+// the close request, and the program ends the ordinary way.
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/window/window_internal.h"
 
@@ -18,25 +21,44 @@ namespace {
 
 constexpr int kCloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-// Signals caught so far; written by the handler only.
-volatile sig_atomic_t g_signals = 0;
+constexpr std::int64_t kNanosecondsPerMs = 1000000;
+constexpr std::int64_t kNanosecondsPerSecond = 1000 * kNanosecondsPerMs;
+constexpr std::int64_t kSameRequestNs = winhost::kSameCloseRequestMs * kNanosecondsPerMs;
+
+// When the first signal came, on the monotonic clock in nanoseconds; 0 until
+// then. Written by the handler only, which may run in any thread that has
+// the signals open, so it is an atomic the handler may use.
+std::atomic<std::int64_t> g_first{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 // The pipe the handler writes into: [0] read by waits, [1] written.
 int g_wake[2] = {-1, -1};
 // The first signal has become a close request.
 bool g_taken = false;
 
+// The monotonic clock in nanoseconds, never 0 (that means "none yet").
+std::int64_t MonotonicNs() {
+  timespec now = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::int64_t ns =
+      static_cast<std::int64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
+  return ns > 0 ? ns : 1;
+}
+
 void OnCloseSignal(int signal) {
-  if (g_signals > 0) {
-    // The close is under way and the user asks again: end now, as the
-    // signal would have without us.
+  const int saved = errno;
+  const std::int64_t now = MonotonicNs();
+  std::int64_t first = 0;
+  if (g_first.compare_exchange_strong(first, now)) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
+  } else if (now - first >= kSameRequestNs) {
+    // Asked again well after the first, while the close is still under
+    // way: end now, as the signal would have without us. Sooner it is the
+    // same request come twice (a process and its group, a hangup from the
+    // kernel and from the shell), which the close already takes.
     ::signal(signal, SIG_DFL);
     ::raise(signal);
-    return;
   }
-  g_signals = 1;
-  const int saved = errno;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
   errno = saved;
 }
 
@@ -56,12 +78,12 @@ Window* MainWindow() {
 
 }  // namespace
 
-bool CloseSignalPending() { return g_signals > 0 && !g_taken; }
+bool CloseSignalPending() { return g_first.load() != 0 && !g_taken; }
 
 int CloseSignalDescriptor() { return g_wake[0]; }
 
 void TakeCloseSignal() {
-  if (g_signals == 0 || g_taken || !g) return;
+  if (g_first.load() == 0 || g_taken || !g) return;
   g_taken = true;
   Drain();
   winhost::RequestClose();
@@ -92,7 +114,8 @@ bool CloseOnSignals() {
   }
   struct sigaction action = {};
   action.sa_handler = OnCloseSignal;
-  // One handler at a time: a second signal finds the first one counted.
+  // One handler at a time in a thread: a second signal finds the first one
+  // noted.
   sigemptyset(&action.sa_mask);
   for (int s : kCloseSignals) sigaddset(&action.sa_mask, s);
   // Interrupted system calls go on; the waits that matter watch the pipe.

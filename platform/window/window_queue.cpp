@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/win_shell.h"
 #include "platform/window/window_internal.h"
 
 namespace winsys {
@@ -265,6 +266,7 @@ bool TakeTimer(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
 bool TakeMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
   TakeCloseSignal();
   PollPeers();
+  winhost::ReapHostOpeners();
   if (!g) return false;
   if (TakePosted(out, hwnd, lo, hi, remove)) return true;
   if (g->quit) {

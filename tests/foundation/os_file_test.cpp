@@ -1,9 +1,12 @@
 #include "foundation/os_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -390,6 +393,92 @@ TEST_F(OsFileTest, FoldersAreMadeListedAndSynced) {
   EXPECT_EQ(std::u16string(folder, static_cast<std::size_t>(n)), Path("settings"));
   EXPECT_EQ(OsSettingsFolder(folder, 4), 0);  // does not fit
   platform_system::SetRegistryFilePath("");
+}
+
+// What keeps the user's private files private: a folder is told private
+// only when it is the user's own, not a link, and closed to group and
+// others; a file made private is the user's alone whatever the mask; a link
+// is not followed when asked; and an open file is told private from its
+// handle.
+TEST_F(OsFileTest, PrivateFoldersAndFiles) {
+  struct FolderCase {
+    const char* what;
+    std::function<bool(const std::string& path)> make;  // false: cannot be set up here
+    OsFolderPrivacy privacy;
+  };
+  const std::string elsewhere = Native("elsewhere");
+  ASSERT_TRUE(fs::create_directory(elsewhere));
+  ASSERT_EQ(chmod(elsewhere.c_str(), 0700), 0);
+  const FolderCase folders[] = {
+      {"missing", [](const std::string&) { return true; }, OsFolderPrivacy::kMissing},
+      {"under a missing folder", [](const std::string&) { return true; },
+       OsFolderPrivacy::kMissing},
+      {"the user's, closed", [](const std::string& p) { return OsFolderMake(Wide(p).c_str()); },
+       OsFolderPrivacy::kPrivate},
+      {"readable by others",
+       [](const std::string& p) { return fs::create_directory(p) && chmod(p.c_str(), 0705) == 0; },
+       OsFolderPrivacy::kNotPrivate},
+      {"writable by the group",
+       [](const std::string& p) { return fs::create_directory(p) && chmod(p.c_str(), 0770) == 0; },
+       OsFolderPrivacy::kNotPrivate},
+      {"a link to a folder of the user's",
+       [&](const std::string& p) {
+         fs::create_directory_symlink(elsewhere, p);
+         return true;
+       },
+       OsFolderPrivacy::kNotPrivate},
+      {"another user's",
+       [](const std::string& p) {
+         return geteuid() == 0 && fs::create_directory(p) && chmod(p.c_str(), 0700) == 0 &&
+                chown(p.c_str(), 65534, 65534) == 0;
+       },
+       OsFolderPrivacy::kNotPrivate},
+      {"a file", [](const std::string& p) { return testsupport::WriteFileBytes(p, "x"); },
+       OsFolderPrivacy::kNotPrivate},
+  };
+  int i = 0;
+  for (const FolderCase& c : folders) {
+    SCOPED_TRACE(c.what);
+    const std::string path =
+        Native(std::string(i == 1 ? "missing/" : "") + "folder" + std::to_string(i));
+    ++i;
+    if (!c.make(path)) continue;
+    EXPECT_EQ(OsFolderCheckPrivate(Wide(path).c_str()), c.privacy);
+  }
+  EXPECT_EQ(OsFolderCheckPrivate(Wide(elsewhere).c_str()), OsFolderPrivacy::kPrivate);
+
+  // Made private under a mask that would leave it open to all.
+  const mode_t mask = umask(0);
+  HANDLE made = OsFileOpen(Path("private").c_str(),
+                           kOsOpenWrite | kOsOpenCreate | kOsOpenExclusive | kOsOpenPrivate);
+  HANDLE plain = OsFileOpen(Path("plain").c_str(), kOsOpenWrite | kOsOpenCreate);
+  umask(mask);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fs::status(Native("private")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(OsFileIsPrivate(made));
+  EXPECT_FALSE(OsFileIsPrivate(plain));
+  // Told from the handle, whatever the name shows later.
+  ASSERT_EQ(chmod(Native("private").c_str(), 0604), 0);
+  EXPECT_FALSE(OsFileIsPrivate(made));
+  ASSERT_EQ(chmod(Native("plain").c_str(), 0600), 0);
+  EXPECT_TRUE(OsFileIsPrivate(plain));
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(Native("plain").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(OsFileIsPrivate(plain));
+  }
+  OsFileClose(made);
+  OsFileClose(plain);
+
+  // A link is not followed when asked, a file is opened as ever.
+  fs::create_symlink(Native("private"), Native("link"));
+  HANDLE linked = OsFileOpen(Path("link").c_str(), kOsOpenRead | kOsOpenNoLink);
+  EXPECT_EQ(linked, INVALID_HANDLE_VALUE);
+  if (linked != INVALID_HANDLE_VALUE) OsFileClose(linked);
+  HANDLE direct = OsFileOpen(Path("private").c_str(), kOsOpenRead | kOsOpenWrite | kOsOpenNoLink);
+  EXPECT_NE(direct, INVALID_HANDLE_VALUE);
+  if (direct != INVALID_HANDLE_VALUE) OsFileClose(direct);
 }
 
 }  // namespace

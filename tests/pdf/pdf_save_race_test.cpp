@@ -182,7 +182,7 @@ std::vector<long> AppenderLines(const std::string& bytes) {
 // qpdf --check's exit status and what it said, under a time limit.
 int QpdfCheck(const std::string& path, std::string* said) {
   return testsupport::RunCommand(
-      "timeout 30 qpdf --check " + testsupport::ShellQuote(path) + " 2>&1", said);
+      "qpdf --check " + testsupport::ShellQuote(path) + " 2>&1", said);
 }
 
 std::string Original() {

@@ -6,13 +6,19 @@
 // after another program's bytes is made inert and theirs kept; a file that
 // changed otherwise, or is not the record's, is never touched; a save that
 // runs through leaves no record and does the same work on the file.
+// Records are the user's alone: none goes into a folder that is not, and
+// none is run that another user could have written, that checks other bytes
+// than the writer does, or whose file is not a PDF.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -143,7 +149,7 @@ bool SaveKilled(const std::string& path, PdfSaveStage stage, std::int64_t bytes)
     _exit(0);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
+  if (!testsupport::WaitForChild(child, &status)) return false;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
@@ -151,7 +157,7 @@ int QpdfCheck(const std::string& path) {
   if (!testsupport::HaveProgram("qpdf")) return 0;
   std::string out;
   return testsupport::RunCommand(
-      "timeout 30 qpdf --check " + testsupport::ShellQuote(path) + " >/dev/null 2>&1", &out);
+      "qpdf --check " + testsupport::ShellQuote(path) + " >/dev/null 2>&1", &out);
 }
 
 // "same" or where two files part, short enough to read in a failure.
@@ -269,13 +275,17 @@ TEST(PdfSaveRecord, ASaveKilledFromOutsideIsWholeAfterRecovery) {
       _exit(0);
     }
     close(ready[1]);
+    // The save's record, or the child's end; a child stuck before either is
+    // killed below all the same.
     char byte = 0;
-    const bool recorded = read(ready[0], &byte, 1) == 1;
+    pollfd said = {ready[0], POLLIN, 0};
+    const bool recorded = poll(&said, 1, testsupport::kCommandSeconds * 1000) == 1 &&
+                          read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     if (recorded) usleep(static_cast<useconds_t>(delayMicroseconds));
     kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(testsupport::WaitForChild(child, &status));
     const std::string left = ReadAll(path);
     if (left.size() > original.size() && left.size() < whole.size()) ++torn;
     PdfSaveRecord::RecoverAll();
@@ -390,7 +400,7 @@ TEST(PdfSaveRecord, WhenTheRestDoesNotFitWhatIsThereIsMadeInert) {
     _exit(r.takenBack == 1 && r.completed == 0 ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(Compare(ReadAll(path),
@@ -559,6 +569,343 @@ TEST(PdfSaveRecord, AnUninterruptedSaveWritesTheFileOnce) {
     EXPECT_EQ(collected.Has(WarningCode::kSaveUnrecorded), c.unrecorded);
     EXPECT_TRUE(records.Names().empty());
     EXPECT_EQ(Stored(path), LongValue());
+  }
+}
+
+// The file's state on disk, as a save sees it.
+OsFileStamp StampOf(const std::string& path) {
+  OsFileStamp stamp;
+  HANDLE file = OsFileOpen(Wide(path).Text(), kOsOpenRead);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
+  if (file == INVALID_HANDLE_VALUE) return stamp;
+  EXPECT_TRUE(OsFileGetStamp(file, &stamp));
+  OsFileClose(file);
+  return stamp;
+}
+
+// Leaves a record in the folder set, as a save cut off would: of an update
+// to the file at path, whose first `base` bytes are the old ones, checking
+// the tailLength bytes before them.
+PdfSaveRecord::Begun LeaveRecord(const std::string& path, std::size_t base, std::int32_t tailLength,
+                                 const std::string& update) {
+  const std::string bytes = ReadAll(path);
+  if (bytes.size() < base || base < static_cast<std::size_t>(tailLength)) {
+    ADD_FAILURE() << "no such tail in " << path;
+    return PdfSaveRecord::Begun::kFailed;
+  }
+  PdfSaveRecord record;
+  return record.Begin(Wide(path), StampOf(path), base,
+                      reinterpret_cast<const unsigned char*>(bytes.data() + base - tailLength),
+                      tailLength, reinterpret_cast<const unsigned char*>(update.data()),
+                      static_cast<std::int32_t>(update.size()));
+}
+
+struct StatOf {
+  bool there = false;
+  uid_t owner = 0;
+  mode_t mode = 0;  // permission bits only
+};
+
+StatOf LstatOf(const std::string& path) {
+  struct stat st;
+  StatOf s;
+  if (lstat(path.c_str(), &st) != 0) return s;
+  s.there = true;
+  s.owner = st.st_uid;
+  s.mode = st.st_mode & 07777;
+  return s;
+}
+
+// Gives a folder or file to the ordinary user where the tests may (as root);
+// elsewhere opens it to others' writes instead. False when neither worked.
+bool GiveAway(const std::string& path, mode_t fallbackMode) {
+  if (geteuid() == 0) return chown(path.c_str(), 65534, 65534) == 0;
+  return chmod(path.c_str(), fallbackMode) == 0;
+}
+
+bool HasWarning(const WarningCollector& collected, WarningCode code, const std::string& part) {
+  for (const Warning& w : collected.Warnings()) {
+    if (w.code == code && w.text.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::vector<StatOf> gSeenAtRecord;
+std::string gRecordsSeen;  // the folder the hook looks into
+
+// At the moment the record is on the disk: every file in the folder.
+void StatRecords(PdfSaveStage stage) {
+  if (stage != PdfSaveStage::kRecorded) return;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(gRecordsSeen, ec)) {
+    gSeenAtRecord.push_back(LstatOf(entry.path().string()));
+  }
+}
+
+// The mask of new files for one scope.
+class MaskScope {
+ public:
+  explicit MaskScope(mode_t mask) : old_(umask(mask)) {}
+  ~MaskScope() { umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+// A record is made for the user alone, whatever mask the program runs
+// under, in a folder made for the user alone.
+TEST(PdfSaveRecord, ANewRecordIsTheUsersAlone) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_mode");
+  for (mode_t mask : {mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    const std::string folder = dir + "/records-" + std::to_string(mask);
+    RecordFolder records(folder);
+    const std::string path = dir + "/m.pdf";
+    testsupport::WriteFileBytes(path, Original());
+    gSeenAtRecord.clear();
+    gRecordsSeen = folder;
+    {
+      MaskScope scope(mask);
+      PdfFile::SetSaveHook(StatRecords);
+      EXPECT_EQ(Store(path, "value"), kPdfSaveDone);
+      PdfFile::SetSaveHook(nullptr);
+    }
+    ASSERT_EQ(gSeenAtRecord.size(), 1u);
+    EXPECT_EQ(gSeenAtRecord[0].owner, geteuid());
+    EXPECT_EQ(gSeenAtRecord[0].mode, 0600u);
+    EXPECT_EQ(LstatOf(folder).mode, 0700u);
+    EXPECT_TRUE(records.Names().empty());
+  }
+}
+
+// A records folder that is a link, another user's or open to others takes
+// no record: the save goes on without one and says why, and nothing is
+// written into the folder (or through the link); what stands there is left
+// as it was.
+TEST(PdfSaveRecord, AFolderNotTheUsersAloneTakesNoRecord) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_folder");
+  const std::string folder = dir + "/records";
+  const std::string elsewhere = dir + "/elsewhere";
+  struct Case {
+    const char* what;
+    std::function<bool()> make;  // false: cannot be set up here
+    bool recorded;
+  } cases[] = {
+      {"the user's own",
+       [&] { return fs::create_directory(folder) && chmod(folder.c_str(), 0700) == 0; }, true},
+      {"a link to a folder of the user's",
+       [&] {
+         fs::create_directory(elsewhere);
+         chmod(elsewhere.c_str(), 0700);
+         fs::create_directory_symlink(elsewhere, folder);
+         return true;
+       },
+       false},
+      {"another user's (or, not as root, open to others' writes)",
+       [&] {
+         fs::create_directory(folder);
+         chmod(folder.c_str(), 0700);
+         return GiveAway(folder, 0777);
+       },
+       false},
+      {"readable by others",
+       [&] { return fs::create_directory(folder) && chmod(folder.c_str(), 0755) == 0; }, false},
+      {"writable by the group",
+       [&] { return fs::create_directory(folder) && chmod(folder.c_str(), 0770) == 0; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::remove_all(elsewhere);
+    ASSERT_TRUE(c.make());
+    const StatOf before = LstatOf(folder);
+    RecordFolder records(folder);
+    const std::string path = dir + "/f.pdf";
+    testsupport::WriteFileBytes(path, Original());
+    gSeenAtRecord.clear();
+    gRecordsSeen = folder;
+    WarningCollector collected;
+    PdfFile::SetSaveHook(StatRecords);
+    EXPECT_EQ(Store(path, LongValue()), kPdfSaveDone);
+    PdfFile::SetSaveHook(nullptr);
+    EXPECT_EQ(gSeenAtRecord.size(), c.recorded ? 1u : 0u);
+    EXPECT_EQ(collected.Has(WarningCode::kSaveUnrecorded), !c.recorded);
+    if (!c.recorded) {
+      EXPECT_TRUE(HasWarning(collected, WarningCode::kSaveUnrecorded,
+                             "the folder for records is a link, another user's, or open to "
+                             "others"));
+    }
+    EXPECT_EQ(Stored(path), LongValue());
+    const StatOf after = LstatOf(folder);
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.mode, before.mode);
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_TRUE(!fs::exists(elsewhere) || fs::is_empty(elsewhere));
+  }
+  fs::remove_all(folder);
+}
+
+// A save cut off leaves its record; then the folder or the record is made
+// one that another user could have written (or read): recovery, at the
+// start and at an open, runs nothing from it and leaves the record where it
+// is, and the file keeps its bytes.
+TEST(PdfSaveRecord, RecordsNotTheUsersAloneAreNotRun) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_owner");
+  const std::string folder = dir + "/records";
+  const std::string moved = dir + "/moved";
+  RecordFolder records(folder);
+  const std::string original = Original();
+  const std::string whole = SavedWhole(dir, original);
+  const std::string path = dir + "/o.pdf";
+  struct Case {
+    const char* what;
+    // Changes the folder or its one record; false: cannot be set up here.
+    std::function<bool(const std::string& record)> change;
+    bool folderRefused;  // else the record
+  } cases[] = {
+      {"the user's own", [](const std::string&) { return true; }, false},
+      {"the folder another user's (or, not as root, open to others' writes)",
+       [&](const std::string&) { return GiveAway(folder, 0777); }, true},
+      {"the folder readable by others",
+       [&](const std::string&) { return chmod(folder.c_str(), 0755) == 0; }, true},
+      {"the folder a link to the user's own",
+       [&](const std::string&) {
+         fs::rename(folder, moved);
+         fs::create_directory_symlink(moved, folder);
+         return true;
+       },
+       true},
+      {"the record another user's (or, not as root, open to others' writes)",
+       [](const std::string& r) { return GiveAway(r, 0666); }, false},
+      {"the record writable by the group",
+       [](const std::string& r) { return chmod(r.c_str(), 0620) == 0; }, false},
+      {"the record made 0644 by hand",
+       [](const std::string& r) {
+         const std::string bytes = ReadAll(r);
+         MaskScope mask(022);
+         return fs::remove(r) && testsupport::WriteFileBytes(r, bytes) && LstatOf(r).mode == 0644;
+       },
+       false},
+      {"the record a link to a record of the user's",
+       [&](const std::string& r) {
+         fs::create_directory(moved);
+         fs::rename(r, moved + "/r.rec");
+         fs::create_symlink(moved + "/r.rec", r);
+         return true;
+       },
+       false},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::remove_all(moved);
+    testsupport::WriteFileBytes(path, original);
+    ASSERT_TRUE(SaveKilled(path, PdfSaveStage::kAppended, 5000));
+    ASSERT_EQ(records.Names().size(), 1u);
+    const std::string record = folder + "/" + records.Names()[0];
+    ASSERT_TRUE(c.change(record));
+    const bool own = index++ == 0;
+    const std::string before = ReadAll(path);
+    const std::vector<std::string> names = records.Names();
+    WarningCollector collected;
+    const PdfSaveRecord::Recovered atOpen = PdfSaveRecord::RecoverFile(Wide(path));
+    const PdfSaveRecord::Recovered atStart = PdfSaveRecord::RecoverAll();
+    EXPECT_EQ(atOpen.completed + atStart.completed, own ? 1 : 0);
+    if (own) {
+      EXPECT_EQ(Compare(ReadAll(path), whole), "same");
+      EXPECT_TRUE(records.Names().empty());
+      EXPECT_FALSE(collected.Has(WarningCode::kSaveRecordSkipped));
+      continue;
+    }
+    EXPECT_EQ(Compare(ReadAll(path), before), "same");
+    EXPECT_EQ(records.Names(), names);
+    EXPECT_EQ(atOpen.changed + atOpen.torn + atOpen.whole + atOpen.takenBack, 0);
+    EXPECT_EQ(atStart.changed + atStart.torn + atStart.whole + atStart.takenBack, 0);
+    const bool linked = fs::is_symlink(record);  // not opened at all, so not looked at
+    EXPECT_EQ(atOpen.refused, c.folderRefused || linked ? 0 : 1);
+    EXPECT_EQ(atStart.refused, c.folderRefused || linked ? 0 : 1);
+    EXPECT_EQ(collected.Has(WarningCode::kSaveRecordSkipped), !linked);
+    if (c.folderRefused) {
+      EXPECT_TRUE(HasWarning(collected, WarningCode::kSaveRecordSkipped,
+                             "their folder is a link, another user's, or open to others"));
+    }
+  }
+  fs::remove_all(folder);
+  fs::remove_all(moved);
+}
+
+// Records of the user's own that no save of this program writes: one that
+// checks no bytes, or fewer than the writer, before the old end of its file
+// (which would match any file) is not run and goes; one whose file does not
+// begin as a PDF ("%PDF-" within its first 1024 bytes) is not run, and
+// nothing is appended to that file.
+TEST(PdfSaveRecord, RecordsThatCheckOtherBytesOrNoPdfAreNotRun) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_tail");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const std::string whole = SavedWhole(dir, original);
+  const std::string update = whole.substr(original.size());
+  const std::string profile = "export PATH=/usr/bin:/bin\n";
+  const std::string taken = "echo taken\n";
+  enum class Kind { kPdf, kText };
+  constexpr std::int32_t kWriters = -1;  // min(4096, old length), as the writer checks
+  struct Case {
+    const char* what;
+    Kind kind;
+    std::size_t junk;  // PDF: bytes before its header; text: its old bytes
+    std::int32_t tailLength;
+    bool completed;
+    int torn, kept;
+  } cases[] = {
+      {"the writer's tail before a PDF's old end", Kind::kPdf, 0, kWriters, true, 0, 0},
+      {"no tail before a PDF's old end", Kind::kPdf, 0, 0, false, 1, 0},
+      {"a shorter tail before a PDF's old end", Kind::kPdf, 0, 100, false, 1, 0},
+      {"\"%PDF-\" ending at the 1024th byte", Kind::kPdf, 1019, kWriters, true, 0, 0},
+      {"\"%PDF-\" past the first 1024 bytes", Kind::kPdf, 1020, kWriters, false, 0, 1},
+      {"no tail, a text file the update's first part", Kind::kText, 0, 0, false, 0, 1},
+      {"no tail before a text file's old end", Kind::kText, 10, 0, false, 1, 0},
+      {"the writer's tail before a text file's old end", Kind::kText, 10, kWriters, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir + (c.kind == Kind::kPdf ? "/t.pdf" : "/profile");
+    std::string before, done;
+    std::size_t base = 0;
+    std::string rest;
+    if (c.kind == Kind::kPdf) {
+      const std::string junk(c.junk, '\n');
+      base = junk.size() + original.size();
+      before = junk + original + update.substr(0, 700);
+      done = junk + whole;
+      rest = update;
+    } else {
+      base = c.junk;
+      before = profile;
+      done = profile + taken;
+      rest = profile.substr(base) + taken;
+    }
+    testsupport::WriteFileBytes(path, before);
+    const std::int32_t tailLength =
+        c.tailLength != kWriters
+            ? c.tailLength
+            : static_cast<std::int32_t>(std::min<std::size_t>(base, PdfSaveRecord::kTailBytes));
+    ASSERT_EQ(LeaveRecord(path, base, tailLength, rest), PdfSaveRecord::Begun::kWritten);
+    WarningCollector collected;
+    const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
+    EXPECT_EQ(r.completed, c.completed ? 1 : 0);
+    EXPECT_EQ(r.torn, c.torn);
+    EXPECT_EQ(r.kept, c.kept);
+    EXPECT_EQ(r.changed + r.whole + r.takenBack + r.refused, 0);
+    EXPECT_EQ(Compare(ReadAll(path), c.completed ? done : before), "same");
+    EXPECT_EQ(collected.Has(WarningCode::kSaveRecordSkipped), !c.completed);
+    EXPECT_EQ(records.Names().size(), static_cast<std::size_t>(c.kept));
+    // A record kept is not run at an open either.
+    if (c.kept != 0) {
+      EXPECT_EQ(PdfSaveRecord::RecoverFile(Wide(path)).kept, 1);
+      EXPECT_EQ(Compare(ReadAll(path), before), "same");
+    }
+    fs::remove_all(records.Path());
   }
 }
 

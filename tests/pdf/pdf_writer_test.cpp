@@ -532,7 +532,7 @@ int QpdfCheck(const std::string& path) {
   if (!testsupport::HaveProgram("qpdf")) return 0;
   std::string out;
   return testsupport::RunCommand(
-      "timeout 30 qpdf --check " + testsupport::ShellQuote(path) + " >/dev/null 2>&1", &out);
+      "qpdf --check " + testsupport::ShellQuote(path) + " >/dev/null 2>&1", &out);
 }
 
 // A write that falls short leaves what went out made inert in place: the
@@ -1422,7 +1422,7 @@ TEST(PdfWriter, AFileSizeLimitLeavesAnInertFiller) {
     _exit(static_cast<int>(d.Store("G", "a", "1")) + 10);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kPdfSaveWriteFailed + 10);
   EXPECT_EQ(ReadAll(path), original + inerttest::Filler(40, inerttest::LastStartXref(original)));

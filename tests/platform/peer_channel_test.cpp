@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win_host.h"
 #include "platform/win_sync.h"
 #include "tests/platform/window_test_harness.h"
 #include "tests/support/test_support.h"
@@ -85,19 +86,20 @@ TEST(PeerChannelTest, SecondCopyFindsRaisesAndHandsDataToTheFirst) {
 
 // A helper run in the background: its process id (the program's own, so
 // that a signal reaches it), its output and, once it ended, its exit status
-// as the shell tells it (128 + the signal for one killed by a signal).
+// as the shell tells it (128 + the signal for one killed by a signal). It is
+// stopped when the object goes, however the test ends.
 struct Background {
   std::string out;
   int pid = 0;
+  testsupport::BackgroundCommand shell;
 
   Background(const std::string& scratch, const std::string& name, const std::string& args)
-      : out(scratch + "/" + name + ".out") {
+      : out(scratch + "/" + name + ".out"),
+        shell("( " + testsupport::ShellQuote(Peer()) + " " + args + " >" +
+              testsupport::ShellQuote(out) + " 2>&1 & echo $! >" +
+              testsupport::ShellQuote(out + ".pid") + "; wait $!; echo $? >" +
+              testsupport::ShellQuote(out + ".status") + " ) >/dev/null 2>&1") {
     const std::string pidFile = out + ".pid";
-    testsupport::RunCommand("( " + testsupport::ShellQuote(Peer()) + " " + args + " >" +
-                                testsupport::ShellQuote(out) + " 2>&1 & echo $! >" +
-                                testsupport::ShellQuote(pidFile) + "; wait $!; echo $? >" +
-                                testsupport::ShellQuote(out + ".status") + " ) >/dev/null 2>&1 &",
-                            nullptr);
     std::string text;
     for (int i = 0; i < 600 && pid <= 0; ++i) {
       if (testsupport::ReadFileBytes(pidFile, &text) && !text.empty() && text.back() == '\n')
@@ -130,50 +132,64 @@ struct Background {
     }
     return -1;
   }
-  void Signal(const char* name) const {
-    testsupport::RunCommand("kill -" + std::string(name) + " " + std::to_string(pid), nullptr);
+  // Sends the signals from one shell, one right after the other.
+  void Signal(const std::vector<const char*>& names) const {
+    std::string kills;
+    for (const char* name : names)
+      kills += "kill -" + std::string(name) + " " + std::to_string(pid) + "; ";
+    testsupport::RunCommand("timeout -k 5 20 sh -c " + testsupport::ShellQuote(kills), nullptr);
   }
 };
 
 // A termination signal is a close request that the loop running takes, be
 // it the program's, a message box's or long work's pump: the window's close
-// runs and the program ends the ordinary way.
+// runs and the program ends the ordinary way. Signals that come together
+// (kill of a process and of its group, a hangup from the kernel and from the
+// shell) are one close request.
 TEST(PeerChannelTest, SignalsCloseTheProgramFromEveryLoop) {
   const std::string scratch = testsupport::ScratchDir("peer_channel_signals");
   struct Case {
+    const char* name;  // of the run's files
     const char* loop;
-    const char* signal;
+    std::vector<const char*> signals;
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"main", "TERM", {"READY", "CLOSE in main", "ENDED 1"}},
-      {"box", "INT", {"READY", "CLOSE in box", "BOX 1", "ENDED 1"}},
-      {"pump", "HUP", {"READY", "CLOSE in pump", "PUMPED 1", "ENDED 1"}},
+      {"main", "main", {"TERM"}, {"READY", "CLOSE in main", "ENDED 1"}},
+      {"box", "box", {"INT"}, {"READY", "CLOSE in box", "BOX 1", "ENDED 1"}},
+      {"pump", "pump", {"HUP"}, {"READY", "CLOSE in pump", "PUMPED 1", "ENDED 1"}},
+      {"hup2", "main", {"HUP", "HUP"}, {"READY", "CLOSE in main", "ENDED 1"}},
+      {"termint", "main", {"TERM", "INT"}, {"READY", "CLOSE in main", "ENDED 1"}},
+      {"term2box", "box", {"TERM", "TERM"}, {"READY", "CLOSE in box", "BOX 1", "ENDED 1"}},
+      {"all", "pump", {"TERM", "INT", "HUP"}, {"READY", "CLOSE in pump", "PUMPED 1", "ENDED 1"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.loop);
-    const Background run(scratch, c.loop,
-                         "close " + testsupport::ShellQuote(scratch + "/" + c.loop) + " " + c.loop);
+    SCOPED_TRACE(c.name);
+    const Background run(scratch, c.name,
+                         "close " + testsupport::ShellQuote(scratch + "/" + c.name) + " " + c.loop);
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(run.WaitFor("READY\n")) << run.Output();
-    run.Signal(c.signal);
+    run.Signal(c.signals);
     EXPECT_EQ(run.Status(), 0) << run.Output();
     EXPECT_EQ(Lines(run.Output()), c.lines);
   }
 }
 
-// The user asks again while the close runs (here it waits for an answer):
-// the program ends at once, as the signal ends a program that does not
-// catch it.
+// The user asks again clearly later while the close runs (here it waits for
+// an answer): the program ends at once, as the signal ends a program that
+// does not catch it. The first request came twice, as timeout sends it: that
+// alone neither closed twice nor ended the program.
 TEST(PeerChannelTest, SecondSignalDuringTheCloseEndsAtOnce) {
   const std::string scratch = testsupport::ScratchDir("peer_channel_second_signal");
   const Background run(scratch, "slow",
                        "close " + testsupport::ShellQuote(scratch + "/peers") + " slow");
   ASSERT_GT(run.pid, 0);
   ASSERT_TRUE(run.WaitFor("READY\n")) << run.Output();
-  run.Signal("TERM");
+  run.Signal({"TERM", "TERM"});
   ASSERT_TRUE(run.WaitFor("CLOSE in slow\n")) << run.Output();
-  run.Signal("INT");
+  // Past the moment in which a repeated signal is the same request.
+  std::this_thread::sleep_for(std::chrono::milliseconds(winhost::kSameCloseRequestMs + 1000));
+  run.Signal({"INT"});
   EXPECT_EQ(run.Status(), 128 + SIGINT) << run.Output();
   EXPECT_EQ(Lines(run.Output()), (std::vector<std::string>{"READY", "CLOSE in slow"}));
 }
@@ -227,7 +243,7 @@ TEST(PeerChannelTest, NamedMutexIsOneCopysAtATime) {
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_FALSE(ReleaseMutex(mutex));
-    holder.Signal("KILL");
+    holder.Signal({"KILL"});
     EXPECT_EQ(WaitForSingleObject(mutex, 30000), WAIT_OBJECT_0);
     EXPECT_EQ(holder.Output().find("LET GO"), std::string::npos);
     EXPECT_TRUE(CloseHandle(mutex));

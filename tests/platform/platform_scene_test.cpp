@@ -2,62 +2,21 @@
 // dialog) on a real display: an X server of its own (Xvfb), input pushed
 // through SDL's event queue, and the host window's screenshots compared with
 // the headless pictures of the same scene, in both screen orientations.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/test_support.h"
+#include "tests/tools/virtual_display.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kNoDisplay = 77;
-
-// An X server started for one test and stopped by its process id.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    if (!testsupport::HaveProgram("Xvfb")) return;
-    for (int n = 90; n < 200 && display_ < 0; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      std::string out;
-      testsupport::RunCommand("Xvfb :" + std::to_string(n) +
-                                  " -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 & echo $!",
-                              &out);
-      pid_ = std::atoi(out.c_str());
-      if (pid_ <= 0) return;
-      // Counted waits for the server's socket; another server may have taken
-      // the number meanwhile, then the next one is tried.
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          display_ = n;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (display_ < 0) Kill();
-    }
-  }
-  ~VirtualDisplay() { Kill(); }
-  bool Ready() const { return display_ >= 0; }
-  std::string Name() const { return ":" + std::to_string(display_); }
-
- private:
-  void Kill() {
-    if (pid_ > 0) testsupport::RunCommand("kill " + std::to_string(pid_) + " 2>/dev/null", nullptr);
-    pid_ = -1;
-  }
-  int pid_ = -1;
-  int display_ = -1;
-};
 
 std::string Folder(const std::string& scratch) {
   const std::string dir = scratch + "/files";
@@ -110,7 +69,7 @@ TEST_P(PlatformScene, SdlScreenshotsMatchTheHeadlessPictures) {
             0);
   EXPECT_EQ(out, "TITLE Scene - main\n");
 
-  VirtualDisplay display;
+  testsupport::VirtualDisplay display("800x800x24");
   if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start here";
   const std::string shot = scratch + "/sdl";
   // Leaks are checked here too (SDL's own are suppressed by name).

@@ -570,7 +570,7 @@ bool KilledInAJob(const std::string& target, bool named) {
     _exit(3);
   }
   int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return false;
+  if (child < 0 || !testsupport::WaitForChild(child, &status)) return false;
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 

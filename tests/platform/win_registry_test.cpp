@@ -337,7 +337,7 @@ TEST_F(RegistryTest, CopiesWritingAtOnceLoseNothing) {
   }
   for (pid_t pid : children) {
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(testsupport::WaitForChild(pid, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   HKEY key = Open();
@@ -609,7 +609,7 @@ int AsOrdinaryUser(const std::function<int()>& body) {
     ::_exit(body());
   }
   int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return 97;
+  if (pid < 0 || !testsupport::WaitForChild(pid, &status)) return 97;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 96;
 }
 

@@ -1,7 +1,8 @@
 // ShellExecuteExW: the handheld's help names stand for the help page beside
 // the program, other files are made absolute, only existing documents and
-// the verb "open" are taken, the headless back end records the call, and
-// the host's opener gets the path as one argument, never through a shell.
+// the verb "open" are taken, the headless back end records the call, the
+// host's opener gets the path as one argument, never through a shell, and
+// is reaped once it has ended when the loop next looks at the queue.
 #include "platform/win_shell.h"
 
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -144,6 +146,52 @@ TEST(HostOpenerTest, PathIsOneArgumentWithoutAShell) {
   EXPECT_EQ(text, "1|" + odd + "|");
   EXPECT_FALSE(fs::exists(dir + "/pwned"));
   EXPECT_FALSE(fs::exists("pwned"));
+}
+
+// The state letter and the parent of a process as /proc shows them; false
+// once it is gone.
+bool ProcessState(int pid, char* state, int* parent) {
+  std::string stat;
+  if (!testsupport::ReadFileBytes("/proc/" + std::to_string(pid) + "/stat", &stat)) return false;
+  const std::size_t name = stat.rfind(')');
+  if (name == std::string::npos) return false;
+  std::istringstream rest(stat.substr(name + 1));
+  rest >> *state >> *parent;
+  return static_cast<bool>(rest);
+}
+
+// An opener that has ended is reaped when the loop next looks at the queue:
+// it does not stay behind as a zombie child while the program runs. The
+// stand-in says its process id and ends at once.
+TEST_F(ShellExecuteTest, AnOpenerThatEndedIsReapedWhenTheLoopLooks) {
+  const std::string bin = dir_ + "/bin";
+  fs::create_directories(bin);
+  const std::string said = dir_ + "/pid";
+  testsupport::WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\necho $$ > '" + said + ".part'\nmv '" +
+                                                      said + ".part' '" + said + "'\n");
+  fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+  const char* oldPath = std::getenv("PATH");
+  const testsupport::EnvScope path("PATH", bin + ":" + (oldPath != nullptr ? oldPath : ""));
+  const std::string document = dir_ + "/doc.pdf";
+  testsupport::WriteFileBytes(document, "%PDF-1.4\n");
+  ASSERT_TRUE(winhost::SpawnHostOpener(document));
+  std::string text;
+  for (int i = 0; i < 400 && !testsupport::ReadFileBytes(said, &text); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const int pid = std::atoi(text.c_str());
+  ASSERT_GT(pid, 0) << text;
+  // Ended and not yet reaped: a zombie, ours.
+  char state = 0;
+  int parent = 0;
+  for (int i = 0; i < 400 && ProcessState(pid, &state, &parent) && state != 'Z'; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(ProcessState(pid, &state, &parent));
+  ASSERT_EQ(state, 'Z');
+  ASSERT_EQ(parent, static_cast<int>(::getpid()));
+  MSG msg;
+  for (int look = 0; look < 3; ++look) PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_FALSE(ProcessState(pid, &state, &parent) && parent == static_cast<int>(::getpid()))
+      << "still a child of ours, state " << state;
 }
 
 }  // namespace

@@ -1,14 +1,25 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <zlib.h>
@@ -16,9 +27,82 @@
 #include "platform/png_writer.h"
 #include "platform/win_path.h"
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 
 namespace testsupport {
+
+namespace {
+
+long long MonotonicMs() {
+  timespec t = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Looks (without waiting) whether the child has ended; `reap` takes its
+// status, else it stays a zombie. An error (no such child) counts as ended.
+bool ChildEnded(pid_t pid, bool reap, int* status) {
+  for (;;) {
+    if (reap) {
+      const pid_t done = ::waitpid(pid, status, WNOHANG);
+      if (done == pid) return true;
+      if (done == 0) return false;
+    } else {
+      siginfo_t info = {};
+      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0)
+        return info.si_pid == pid;
+    }
+    if (errno != EINTR) {
+      *status = -1;
+      return true;
+    }
+  }
+}
+
+// Looks at the child until it has ended or the deadline has passed, napping
+// a little longer each time (most commands are done at the first looks).
+bool AwaitChild(pid_t pid, long long deadline, bool reap, int* status) {
+  int nap = 1;
+  for (;;) {
+    if (ChildEnded(pid, reap, status)) return true;
+    if (MonotonicMs() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(nap));
+    nap = std::min(nap * 2, 20);
+  }
+}
+
+void Reap(pid_t pid, int* status) {
+  while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Starts /bin/sh -c `command` as the leader of a new process group, its
+// standard input /dev/null and its standard output `out` (-1: this
+// program's); the shell's id, 0 when it could not start.
+pid_t SpawnShell(const std::string& command, int out) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return 0;
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return 0;
+  }
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  std::string shell = "sh", option = "-c", text = command;
+  char* argv[] = {shell.data(), option.data(), text.data(), nullptr};
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return started == 0 ? pid : 0;
+}
+
+}  // namespace
 
 std::string PdfFromObjects(const std::vector<std::string>& objects) {
   std::string out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
@@ -123,27 +207,88 @@ bool WriteFileBytes(const std::string& path, const std::string& data) {
   return static_cast<bool>(out);
 }
 
-int RunCommand(const std::string& command, std::string* output) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
+int RunCommand(const std::string& command, std::string* output, int seconds) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = SpawnShell(command, pipeFds[1]);
+  ::close(pipeFds[1]);
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    return -1;
+  }
+  const long long deadline = MonotonicMs() + 1000LL * seconds;
   std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) text.append(buf, n);
-  int status = pclose(pipe);
+  bool timedOut = false;
+  // The output ends when every process holding the pipe has closed it.
+  for (;;) {
+    const long long left = deadline - MonotonicMs();
+    if (left <= 0) {
+      timedOut = true;
+      break;
+    }
+    pollfd readable = {pipeFds[0], POLLIN, 0};
+    const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    if (n > 0) {
+      text.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (!timedOut && !AwaitChild(pid, deadline, true, &status)) timedOut = true;
   if (output) *output = text;
-  if (status == -1) return -1;
-  // Wait status: low 7 bits are the terminating signal, the next byte the exit code.
-  if ((status & 0x7f) != 0) return -1;
-  return (status >> 8) & 0xff;
+  if (timedOut) {
+    // The shell is still unreaped, so the group's id is still its own.
+    ::kill(-pid, SIGKILL);
+    Reap(pid, &status);
+    std::fprintf(stderr, "command timed out after %d s: %s\n", seconds, command.c_str());
+    return kCommandTimedOut;
+  }
+  if (status == -1 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
-Ran RunCaptured(const std::string& command, const std::string& scratch) {
+Ran RunCaptured(const std::string& command, const std::string& scratch, int seconds) {
   Ran r;
   std::string errFile = scratch + "/stderr.txt";
-  r.status = RunCommand(command + " 2>" + ShellQuote(errFile), &r.out);
+  r.status = RunCommand(command + " 2>" + ShellQuote(errFile), &r.out, seconds);
   ReadFileBytes(errFile, &r.err);
   return r;
+}
+
+BackgroundCommand::BackgroundCommand(const std::string& command)
+    : pid_(SpawnShell(command, -1)) {}
+
+bool BackgroundCommand::Signal(int signal) const {
+  return pid_ > 0 && ::kill(pid_, signal) == 0;
+}
+
+bool BackgroundCommand::Ended() const {
+  int status = 0;
+  return pid_ <= 0 || ChildEnded(pid_, false, &status);
+}
+
+void BackgroundCommand::Stop(int graceSeconds) {
+  if (pid_ <= 0) return;
+  int status = 0;
+  ::kill(-pid_, SIGTERM);
+  AwaitChild(pid_, MonotonicMs() + 1000LL * graceSeconds, false, &status);
+  ::kill(-pid_, SIGKILL);
+  Reap(pid_, &status);
+  pid_ = 0;
+}
+
+bool WaitForChild(int pid, int* status, int seconds) {
+  if (AwaitChild(pid, MonotonicMs() + 1000LL * seconds, true, status)) return *status != -1;
+  ::kill(pid, SIGKILL);
+  Reap(pid, status);
+  std::fprintf(stderr, "child %d killed after %d s\n", pid, seconds);
+  return false;
 }
 
 std::string Python() {

@@ -55,9 +55,26 @@ std::string BuildDir();
 bool ReadFileBytes(const std::string& path, std::string* out);
 bool WriteFileBytes(const std::string& path, const std::string& data);
 
-// Runs a shell command, collecting its standard output; answers the exit status
-// (-1 when it could not run).
-int RunCommand(const std::string& command, std::string* output);
+// Every program a test starts runs under a time limit, so that a stuck tool
+// fails its test instead of stalling the run: kCommandSeconds for any
+// command (below ctest's limit for a whole test program), kToolSeconds for
+// the X tools that answer in moments or never (import, xdotool, xwininfo,
+// setxkbmap).
+constexpr int kCommandSeconds = 300;
+constexpr int kToolSeconds = 30;
+// The status of a command that ran out of time.
+constexpr int kCommandTimedOut = -2;
+
+// Runs a shell command (/bin/sh -c, standard input /dev/null) in a process
+// group of its own, collecting its standard output until every process
+// holding it has closed it; answers the exit status (-1 when it could not
+// run or a signal ended it). A process it started in the background with its
+// output elsewhere outlives it. When the output has not ended and the shell
+// has not exited after `seconds`, the whole group is killed (SIGKILL), a
+// line "command timed out after N s: COMMAND" goes to standard error and
+// the answer is kCommandTimedOut, with the output read until then.
+int RunCommand(const std::string& command, std::string* output,
+               int seconds = kCommandSeconds);
 
 // The Python interpreter that has the system's packages (fontTools, Pillow):
 // the distribution's own, which a user-installed python3 on PATH may hide.
@@ -70,9 +87,46 @@ struct Ran {
   std::string err;
 };
 
-// Runs a shell command, collecting both outputs; standard error passes through
-// a file in `scratch`.
-Ran RunCaptured(const std::string& command, const std::string& scratch);
+// Runs a shell command as RunCommand does, collecting both outputs; standard
+// error passes through a file in `scratch`.
+Ran RunCaptured(const std::string& command, const std::string& scratch,
+                int seconds = kCommandSeconds);
+
+// A shell command run in the background in a process group of its own, for
+// the programs a test starts and talks to while it runs (an X server, a
+// viewer session): whatever the command started is stopped when the holder
+// goes, however the test ends. Standard input is /dev/null; the outputs are
+// the test program's unless the command sends them elsewhere.
+class BackgroundCommand {
+ public:
+  explicit BackgroundCommand(const std::string& command);
+  ~BackgroundCommand() { Stop(); }
+  BackgroundCommand(const BackgroundCommand&) = delete;
+  BackgroundCommand& operator=(const BackgroundCommand&) = delete;
+
+  // The shell's process id, which is also its group's (the program's own
+  // when the command is "exec PROGRAM ..."); 0 when it could not start.
+  int Pid() const { return pid_; }
+  // Sends the signal to the shell alone (the program, for "exec PROGRAM");
+  // false when it could not be sent or nothing started.
+  bool Signal(int signal) const;
+  // True once the shell has ended. It stays unreaped until Stop, so that
+  // its id (a zombie meanwhile) is never another process's.
+  bool Ended() const;
+  // Asks the whole group to end (SIGTERM), gives the shell `graceSeconds`
+  // to do so, then kills whatever is left of the group (SIGKILL) and reaps
+  // the shell. Once stopped, stays stopped.
+  void Stop(int graceSeconds = 5);
+
+ private:
+  int pid_ = 0;
+};
+
+// Waits for a child process this program forked, at most `seconds`; a child
+// still there then is killed (SIGKILL) and reaped, with a line saying so on
+// standard error. True when it ended by itself; `status` gets its wait
+// status either way.
+bool WaitForChild(int pid, int* status, int seconds = kCommandSeconds);
 
 // True when the program is found on PATH.
 bool HaveProgram(const std::string& name);

@@ -164,7 +164,7 @@ TEST(PdfProbeSave, FailuresBeforeTheFileIsTouchedSaySo) {
     std::string command = c.command;
     command.replace(command.find("FILE"), 4, Quote(path));
     Ran r = testsupport::RunCaptured("LUMENO_REGISTRY=" + Quote(scratch + "/settings/registry") +
-                                         " timeout 60 sh -c " + Quote("trap '' XFSZ; " + command),
+                                         " sh -c " + Quote("trap '' XFSZ; " + command),
                                      scratch);
     EXPECT_EQ(r.status, 5) << r.err;
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;

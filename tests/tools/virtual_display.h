@@ -1,10 +1,13 @@
-// An X server (Xvfb) started for one test and stopped by its process id, for
-// tests that show a program's window through SDL and take a screenshot.
+// An X server (Xvfb) started for one test and stopped when the test ends,
+// for tests that show a program's window through SDL and take a screenshot.
 #pragma once
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -14,32 +17,36 @@ namespace testsupport {
 
 class VirtualDisplay {
  public:
-  VirtualDisplay() {
+  explicit VirtualDisplay(const std::string& screen = "640x800x24") {
     namespace fs = std::filesystem;
     if (!HaveProgram("Xvfb")) return;
-    for (int n = 90; n < 200 && display_ < 0; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      std::string out;
-      RunCommand("Xvfb :" + std::to_string(n) +
-                     " -screen 0 640x800x24 -nolisten tcp >/dev/null 2>&1 & echo $!",
-                 &out);
-      pid_ = std::atoi(out.c_str());
-      if (pid_ <= 0) return;
-      // Give the server time to open its socket; another server may have
-      // taken the number meanwhile, then try the next one.
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          display_ = n;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (display_ < 0) Kill();
+    // The server picks a free display number itself and writes it to the
+    // descriptor: a number chosen here by looking for its lock could be
+    // taken by another test's server meanwhile, and both tests would then
+    // talk to that one.
+    static int started = 0;
+    const std::string told = ScratchDir("xvfb-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(++started)) +
+                             "/display";
+    server_ = std::make_unique<BackgroundCommand>("exec Xvfb -displayfd 3 -screen 0 " + screen +
+                                                  " -nolisten tcp 3>" + ShellQuote(told) +
+                                                  " >/dev/null 2>&1");
+    if (server_->Pid() <= 0) {
+      server_.reset();
+      return;
     }
+    // It writes the number once it takes connections.
+    for (int i = 0; i < 400 && !server_->Ended(); ++i) {
+      std::string text;
+      if (ReadFileBytes(told, &text) && !text.empty() && text.back() == '\n') {
+        const int n = std::atoi(text.c_str());
+        if (n >= 0 && fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) display_ = n;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (display_ < 0) server_.reset();
   }
-  ~VirtualDisplay() { Kill(); }
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
@@ -47,12 +54,20 @@ class VirtualDisplay {
   std::string Name() const { return ":" + std::to_string(display_); }
 
  private:
-  void Kill() {
-    if (pid_ > 0) RunCommand("kill " + std::to_string(pid_) + " 2>/dev/null", nullptr);
-    pid_ = -1;
-  }
-  int pid_ = -1;
+  // Stopped with the display: SIGTERM first, so that the server takes its
+  // lock file and socket away.
+  std::unique_ptr<BackgroundCommand> server_;
   int display_ = -1;
 };
+
+// The X server's picture of a window (an id as xdotool gives it) on
+// `display` as a PNG file, taken by ImageMagick's import under a short
+// limit; RunCommand's answer (kCommandTimedOut for an import that hung).
+inline int ShootWindow(const std::string& display, const std::string& window,
+                       const std::string& png, int seconds = kToolSeconds) {
+  return RunCommand("DISPLAY=" + ShellQuote(display) + " import -window " + ShellQuote(window) +
+                        " PNG24:" + ShellQuote(png) + " >/dev/null 2>&1",
+                    nullptr, seconds);
+}
 
 }  // namespace testsupport

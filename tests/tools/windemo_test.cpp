@@ -3,59 +3,15 @@
 // screenshot compared with the headless picture of the same scene.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/tools/virtual_display.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kNoDisplay = 77;
-
-// An X server started for one test and stopped by its process id.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    if (!testsupport::HaveProgram("Xvfb")) return;
-    for (int n = 90; n < 200 && display_ < 0; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") ||
-          fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      std::string out;
-      testsupport::RunCommand("Xvfb :" + std::to_string(n) +
-                                  " -screen 0 640x800x24 -nolisten tcp >/dev/null 2>&1 & echo $!",
-                              &out);
-      pid_ = std::atoi(out.c_str());
-      if (pid_ <= 0) return;
-      // Give the server time to open its socket; another server may have
-      // taken the number meanwhile, then try the next one.
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-          display_ = n;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-      if (display_ < 0) Kill();
-    }
-  }
-  ~VirtualDisplay() { Kill(); }
-  bool Ready() const { return display_ >= 0; }
-  std::string Name() const { return ":" + std::to_string(display_); }
-
- private:
-  void Kill() {
-    if (pid_ > 0) testsupport::RunCommand("kill " + std::to_string(pid_) + " 2>/dev/null", nullptr);
-    pid_ = -1;
-  }
-  int pid_ = -1;
-  int display_ = -1;
-};
 
 TEST(WinDemo, SdlScreenshotMatchesTheHeadlessPicture) {
   std::string dir = testsupport::ScratchDir("windemo");
@@ -64,7 +20,7 @@ TEST(WinDemo, SdlScreenshotMatchesTheHeadlessPicture) {
   std::string demo = WINDEMO_PATH;
   ASSERT_EQ(testsupport::RunCommand(demo + " --headless " + headless, nullptr), 0);
 
-  VirtualDisplay display;
+  testsupport::VirtualDisplay display;
   if (!display.Ready()) GTEST_SKIP() << "Xvfb cannot start here";
   // Leaks are checked here too (SDL's own are suppressed by name).
   int rc = testsupport::RunCommand("DISPLAY=" + display.Name() +

@@ -4,6 +4,7 @@
 // the viewer had it open is said once, never in a loop, and is left as that
 // program made it.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,14 +152,13 @@ class BookmarkSaveSessionTest : public sessiontest::SessionFixture {
                         const std::string& file, const std::function<void()>& between,
                         const std::string& handed) {
     const std::string out = dir_ + "/" + name + ".out";
-    std::string pid;
-    testsupport::RunCommand("cd " + ShellQuote(dir_) + " && exec " + Env(Script(name, script)) +
-                                ShellQuote(Program()) + " " + ShellQuote(file) + " >" +
-                                ShellQuote(out) + " 2>&1 & echo $!",
-                            &pid);
+    const testsupport::BackgroundCommand& run =
+        Background("cd " + ShellQuote(dir_) + " && exec " + Env(Script(name, script)) +
+                   ShellQuote(Program()) + " " + ShellQuote(file) + " >" + ShellQuote(out) +
+                   " 2>&1");
     if (!WaitFor(out, "changed=1")) {
       ADD_FAILURE() << "no change made: " << Read(out);
-      testsupport::RunCommand("kill -9 " + pid, nullptr);
+      run.Signal(SIGKILL);
       return Read(out);
     }
     between();
@@ -166,7 +166,7 @@ class BookmarkSaveSessionTest : public sessiontest::SessionFixture {
     EXPECT_EQ(second.status, 0) << second.out << second.err;
     if (!WaitFor(out, "exit: ")) {
       ADD_FAILURE() << "the run did not end: " << Read(out);
-      testsupport::RunCommand("kill -9 " + pid, nullptr);
+      run.Signal(SIGKILL);
     }
     return Read(out);
   }

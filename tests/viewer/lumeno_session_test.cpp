@@ -4,6 +4,7 @@
 // files across runs, two copies handing files over, a killed run, and the
 // same scripts through SDL under Xvfb giving the same pictures.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "foundation/registry_codec.h"
+#include "platform/win_host.h"
 #include "tests/support/page_render.h"
 #include "tests/support/test_support.h"
 #include "tests/tools/virtual_display.h"
@@ -107,17 +109,15 @@ class SessionTest : public sessiontest::SessionFixture {
     return testsupport::RunCaptured(command, dir_);
   }
 
-  // Starts the program in the background; its output goes to `out` and its
-  // exit status to `out`.status. Answers the program's process id.
-  int Spawn(const std::string& script, const char* argument, const std::string& out) {
+  // Starts the program in the background (stopped at the end of the test);
+  // its output goes to `out` and its exit status to `out`.status.
+  void Spawn(const std::string& script, const char* argument, const std::string& out) {
     std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script) +
                           ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     command += " >" + ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
-               ") >/dev/null 2>&1 & echo $!";
-    std::string pid;
-    testsupport::RunCommand(command, &pid);
-    return std::atoi(pid.c_str());
+               ") >/dev/null 2>&1";
+    Background(command);
   }
 
   // Starts the program in the background as Spawn does, but answers the
@@ -130,14 +130,18 @@ class SessionTest : public sessiontest::SessionFixture {
         "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, extra) + ShellQuote(Program());
     if (argument != nullptr) command += " " + ShellQuote(argument);
     command += " >" + ShellQuote(out) + " 2>&1 & echo $! >" + ShellQuote(out + ".pid") +
-               "; wait $!; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-    testsupport::RunCommand(command, nullptr);
+               "; wait $!; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+    Background(command);
     if (!WaitFor(out + ".pid", "\n")) return 0;
     return std::atoi(Read(out + ".pid").c_str());
   }
 
   static void Signal(int pid, const std::string& name) {
-    testsupport::RunCommand("kill -" + name + " " + std::to_string(pid), nullptr);
+    Kill("kill -" + name + " " + std::to_string(pid));
+  }
+  // Runs the kill commands in one shell, one right after the other.
+  static void Kill(const std::string& commands) {
+    testsupport::RunCommand("timeout -k 5 20 sh -c " + ShellQuote(commands), nullptr);
   }
 
   // Waits (real time, bounded) until the file holds the text.
@@ -1051,9 +1055,96 @@ TEST_F(SessionTest, SignalsEndTheRunTheOrdinaryWay) {
   EXPECT_NE(next.out.find("kept by the close@"), std::string::npos) << next.out;
 }
 
-// Asked again while the close runs (the bookmarks' save waits for an answer:
-// the file cannot be written), the program ends at once, as the signal ends
-// a program that does not catch it.
+// A termination signal often comes twice within a moment: timeout sends it to
+// the program and then to its group, a closed terminal's hangup comes from
+// the kernel and again from the shell, kill may name the program twice. It
+// is one close request: each session keeps the bookmark it added and ends
+// with 0. The sessions of a case run at once, since the fault is a race.
+TEST_F(SessionTest, RepeatedSignalIsOneCloseRequest) {
+  constexpr int kRuns = 8;
+  const std::string marked = Document("marked.pdf", 4);
+  std::string name;
+  for (int i = 0; i < 30; ++i) name += "key BACK\n";
+  const std::string script =
+      Script("repeat", "wait 5200\nctrl NEXT\nwait 300\n" + ColumnTap(3) +
+                           "key DOWN\nkey DOWN\nkey DOWN\nkey RETURN\nwait 300\nkey END\n" +
+                           name + "type kept by the close\nkey RETURN\nwait 300\n" +
+                           "state\npeer 60000\n");
+  const std::string next = Script("next", "wait 5200\n" + ColumnTap(5) + "wait 300\npane\n");
+  struct Case {
+    const char* label;
+    bool toTimeout;  // the signals go to timeout, else to the program
+    std::vector<const char*> signals;
+  };
+  const Case cases[] = {
+      // The time limit runs out now: timeout's alarm, after which it sends
+      // SIGTERM to the program and then to its process group.
+      {"timeout -s TERM", true, {"ALRM"}},
+      {"two SIGHUPs", false, {"HUP", "HUP"}},
+      {"SIGTERM and SIGINT", false, {"TERM", "INT"}},
+  };
+  // Every session has its own file, settings and meeting place, so that the
+  // copies do not meet.
+  const auto env = [&](const std::string& run, const std::string& peer, const std::string& steps) {
+    return "env LUMENO_REGISTRY=" + ShellQuote(run + "/registry") +
+           " LUMENO_PEER_DIR=" + ShellQuote(peer) + " LUMENO_SCRIPT=" + ShellQuote(steps) + " ";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> runs;
+    std::string start;
+    for (int i = 0; i < kRuns; ++i) {
+      const std::string run = dir_ + "/run" + std::to_string(i);
+      fs::remove_all(run);
+      fs::create_directory(run);
+      fs::copy_file(marked, run + "/marked.pdf");
+      const std::string peer = peer_ + "/" + std::to_string(i);
+      fs::remove_all(peer);
+      runs.push_back(run);
+      // The program under a time limit that sends SIGTERM; it tells its own
+      // pid before it becomes the program.
+      start += "cd " + ShellQuote(run) + " && (" + env(run, peer, script) +
+               "timeout --preserve-status -s TERM -k 30 120 sh -c 'echo $$ >pid; exec \"$0\" "
+               "marked.pdf' " +
+               ShellQuote(Program()) +
+               " >out 2>&1 & echo $! >limit; wait $!; echo $? >out.status) >/dev/null 2>&1 &\n";
+    }
+    testsupport::RunCommand(start, nullptr);
+    std::string kills;
+    for (const std::string& run : runs) {
+      ASSERT_TRUE(WaitFor(run + "/out", "bookmarks=1")) << Read(run + "/out");
+      ASSERT_TRUE(WaitFor(run + "/pid", "\n"));
+      ASSERT_TRUE(WaitFor(run + "/limit", "\n"));
+      const int target = std::atoi(Read(run + (c.toTimeout ? "/limit" : "/pid")).c_str());
+      for (const char* signal : c.signals)
+        kills += "kill -" + std::string(signal) + " " + std::to_string(target) + "\n";
+    }
+    Kill(kills);
+    for (const std::string& run : runs) {
+      ASSERT_TRUE(WaitFor(run + "/out.status", "\n")) << Read(run + "/out");
+      const std::string ran = Read(run + "/out");
+      EXPECT_EQ(Read(run + "/out.status"), "0\n") << ran;
+      EXPECT_NE(ran.find("peer: closing\n"), std::string::npos) << ran;
+      EXPECT_NE(ran.find("exit: 0\n"), std::string::npos) << ran;
+      EXPECT_NE(Read(run + "/registry").find("\tQuality\t"), std::string::npos) << run;
+    }
+    // The bookmark is in each file: the next runs list it.
+    std::string nexts;
+    for (int i = 0; i < kRuns; ++i)
+      nexts += "(cd " + ShellQuote(runs[i]) + " && " +
+               env(runs[i], peer_ + "/next" + std::to_string(i), next) + "timeout -s KILL 120 " +
+               ShellQuote(Program()) + " marked.pdf >next.out 2>&1) &\n";
+    testsupport::RunCommand(nexts + "wait\n", nullptr);
+    int kept = 0;
+    for (const std::string& run : runs)
+      if (Read(run + "/next.out").find("kept by the close@") != std::string::npos) ++kept;
+    EXPECT_EQ(kept, kRuns);
+  }
+}
+
+// Asked again clearly later while the close runs (the bookmarks' save waits
+// for an answer: the file cannot be written), the program ends at once, as
+// the signal ends a program that does not catch it.
 TEST_F(SessionTest, SecondSignalDuringTheCloseEndsAtOnce) {
   const std::string file = Document("locked.pdf", 3);
   std::string name;
@@ -1079,6 +1170,8 @@ TEST_F(SessionTest, SecondSignalDuringTheCloseEndsAtOnce) {
   // The close asks what to do about the save; the script goes on inside
   // that question, where the second signal finds it.
   ASSERT_TRUE(WaitFor(out, "peer: closing\nstate:")) << Read(out);
+  // Past the moment in which a repeated signal is the same request.
+  std::this_thread::sleep_for(std::chrono::milliseconds(winhost::kSameCloseRequestMs + 1000));
   Signal(pid, "TERM");
   ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
   const std::string ran = Read(out);
@@ -1099,12 +1192,11 @@ TEST_F(SessionTest, KilledRunLeavesARegistryThatLoads) {
   // A run killed in the middle.
   const std::string out = dir_ + "/killed.out";
   const std::string script = Script("two", "key HOME\nkey DOWN\nkey RETURN\nstate\npeer 60000\n");
-  std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && exec " + Env(script) +
-                        ShellQuote(Program()) + " >" + ShellQuote(out) + " 2>&1 & echo $!";
-  std::string pid;
-  testsupport::RunCommand(command, &pid);
+  testsupport::BackgroundCommand& run =
+      Background("cd " + ShellQuote(dir_ + "/docs") + " && exec " + Env(script) +
+                 ShellQuote(Program()) + " >" + ShellQuote(out) + " 2>&1");
   ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
-  testsupport::RunCommand("kill -9 " + pid, nullptr);
+  run.Signal(SIGKILL);
   // The next run loads the registry as the first run left it.
   const testsupport::Ran third = Run(Script("three", "key ESCAPE\nstate\n"), nullptr);
   EXPECT_EQ(third.status, 0);
@@ -1391,10 +1483,8 @@ for t in threads: t.join()
 print("connections", connections[0], flush=True)
 )");
   const std::string slowOut = dir_ + "/slow.out";
-  testsupport::RunCommand(testsupport::Python() + " " + ShellQuote(slow) + " " +
-                              ShellQuote(socket) + " 16 8 >" + ShellQuote(slowOut) +
-                              " 2>&1 &",
-                          nullptr);
+  Background(testsupport::Python() + " " + ShellQuote(slow) + " " + ShellQuote(socket) +
+             " 16 8 >" + ShellQuote(slowOut) + " 2>&1");
   ASSERT_TRUE(WaitFor(slowOut, "hanging on")) << Read(slowOut);
   const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
   EXPECT_EQ(second.status, 0);
@@ -1672,7 +1762,7 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
     if (!c.layout.empty()) {
       ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " " + c.layout +
                                             " >/dev/null 2>&1",
-                                        nullptr),
+                                        nullptr, testsupport::kToolSeconds),
                 0);
     }
     const std::string shown = "zoom=\"100%" + c.shown + "\"";
@@ -1694,8 +1784,8 @@ TEST_F(XSessionTest, KeysTypedThroughXReachAnEditField) {
       const std::string command =
           "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
           ShellQuote(Program()) + " " + ShellQuote(fixture) + " >" + ShellQuote(out) +
-          " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-      testsupport::RunCommand(command, nullptr);
+          " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+      Background(command);
       ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
       const std::string window = XWindow(*display_);
       ASSERT_FALSE(window.empty());
@@ -1738,8 +1828,8 @@ TEST_F(XSessionTest, WheelThroughXScrollsThePage) {
                             scroll + "\nwait 300\nshot " + dir_ + "/wheel_sdl.png\n");
   const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" + Env(script, Sdl()) +
                               ShellQuote(Program()) + " " + ShellQuote(tall) + " >" + ShellQuote(out) +
-                              " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-  testsupport::RunCommand(command, nullptr);
+                              " 2>&1; echo $? >" + ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+  Background(command);
   ASSERT_TRUE(WaitFor(out, "state:")) << Read(out);
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty());
@@ -1801,8 +1891,8 @@ TEST_F(XSessionTest, InfoDialogsInLandscapeCloseByTheirBoxThroughX) {
   const std::string command = "cd " + ShellQuote(dir_ + "/docs") + " && (" +
                               Env(script, Sdl() + " " + landscape) + ShellQuote(Program()) + " " +
                               ShellQuote(file) + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
-                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &";
-  testsupport::RunCommand(command, nullptr);
+                              ShellQuote(out + ".status") + ") >/dev/null 2>&1";
+  Background(command);
   for (const char* shot : {"font_info_sdl.png", "security_info_sdl.png"}) {
     SCOPED_TRACE(shot);
     ASSERT_TRUE(WaitFor(out, shot)) << Read(out);
@@ -1844,8 +1934,8 @@ TEST_F(XSessionTest, InfoDialogsInLandscapeCloseByTheirBoxThroughX) {
 TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
   if (!testsupport::HaveProgram("qpdf")) GTEST_SKIP() << "qpdf is missing";
   // xdotool types through the keyboard's layout: the same one everywhere.
-  ASSERT_EQ(testsupport::RunCommand(
-                "setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1", nullptr),
+  ASSERT_EQ(testsupport::RunCommand("setxkbmap -display " + display_->Name() + " us >/dev/null 2>&1",
+                                    nullptr, testsupport::kToolSeconds),
             0);
   const std::string password = "p@ss,word!;";
   const std::string plain =
@@ -2006,10 +2096,9 @@ TEST_F(XSessionTest, CommandsByRealXInputEqualTheHeadlessRun) {
                  shotPath("sdl", steps[i].name) + "\n";
   testsupport::WriteFileBytes(registry_, settings);
   const std::string out = dir_ + "/commands_sdl.out";
-  testsupport::RunCommand(cd + "(" + Env(Script("commands_sdl", sdlScript), Sdl() + " " + runtime) +
-                              run + " >" + ShellQuote(out) + " 2>&1; echo $? >" +
-                              ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
-                          nullptr);
+  Background(cd + "(" + Env(Script("commands_sdl", sdlScript), Sdl() + " " + runtime) + run +
+             " >" + ShellQuote(out) + " 2>&1; echo $? >" + ShellQuote(out + ".status") +
+             ") >/dev/null 2>&1");
   std::string window;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(steps[i].name);
@@ -2058,38 +2147,37 @@ TEST_F(XSessionTest, HandOverGivesTheViewerTheKeyboard) {
   testsupport::WriteFileBytes(registry_, NoSplash());
   const std::string out = dir_ + "/focus.out";
   const std::string shot = dir_ + "/focus_sdl.png";
-  testsupport::RunCommand(
-      "cd " + ShellQuote(dir_ + "/docs") + " && (" +
-          Env(Script("focus",
-                     "until 60000 handovers=1\nstate\nuntil 60000 current=4/4\nstate\n"
-                     "shot " +
-                         shot + "\n"),
-              Sdl()) +
-          ShellQuote(Program()) + " first.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
-          ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
-      nullptr);
+  Background("cd " + ShellQuote(dir_ + "/docs") + " && (" +
+             Env(Script("focus",
+                        "until 60000 handovers=1\nstate\nuntil 60000 current=4/4\nstate\n"
+                        "shot " +
+                            shot + "\n"),
+                 Sdl()) +
+             ShellQuote(Program()) + " first.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
+             ShellQuote(out + ".status") + ") >/dev/null 2>&1");
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty()) << Read(out);
   std::string root;
   testsupport::RunCommand("DISPLAY=" + display_->Name() +
                               " xwininfo -root | sed -n 's/.*Window id: \\(0x[0-9a-f]*\\).*/\\1/p'",
-                          &root);
+                          &root, testsupport::kToolSeconds);
   while (!root.empty() && root.back() == '\n') root.pop_back();
   ASSERT_FALSE(root.empty());
   testsupport::RunCommand(
       "DISPLAY=" + display_->Name() + " xdotool windowfocus --sync " + root + " >/dev/null 2>&1",
-      nullptr);
+      nullptr, testsupport::kToolSeconds);
   const testsupport::Ran second = Run(Script("second", "state\n"), "second.pdf");
   EXPECT_EQ(second.out, "exit: 0\n");
   ASSERT_TRUE(WaitFor(out, "handovers=1")) << Read(out);
   std::string focus;
-  testsupport::RunCommand("DISPLAY=" + display_->Name() + " xdotool getwindowfocus", &focus);
+  testsupport::RunCommand("DISPLAY=" + display_->Name() + " xdotool getwindowfocus", &focus,
+                          testsupport::kToolSeconds);
   EXPECT_EQ(std::atol(focus.c_str()), std::atol(window.c_str())) << focus;
   // Typed as the user would, into whatever has the keyboard, the pointer
   // away from the window (the root would pass keys to the window under it).
   testsupport::RunCommand(
       "DISPLAY=" + display_->Name() + " xdotool mousemove 636 796 key ctrl+End >/dev/null 2>&1",
-      nullptr);
+      nullptr, testsupport::kToolSeconds);
   ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
   const std::string ran = Read(out);
   EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
@@ -2109,8 +2197,9 @@ TEST_F(XSessionTest, HandOverGivesTheViewerTheKeyboard) {
                 fs::copy_options::overwrite_existing);
 }
 
-// Through SDL too a termination signal ends the run the ordinary way: the
-// bookmark added is in the file, the exit status 0.
+// Through SDL too a termination signal ends the run the ordinary way, sent
+// twice as kill of the program and of its group sends it: the bookmark added
+// is in the file, the exit status 0.
 TEST_F(XSessionTest, SignalEndsAnSdlRunTheOrdinaryWay) {
   Document("sdl.pdf", 4);
   testsupport::WriteFileBytes(registry_, NoSplash());
@@ -2124,7 +2213,7 @@ TEST_F(XSessionTest, SignalEndsAnSdlRunTheOrdinaryWay) {
   const int pid = SpawnProgram(Script("sdl", script), "sdl.pdf", out, Sdl());
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitFor(out, "bookmarks=1")) << Read(out);
-  Signal(pid, "TERM");
+  Kill("kill -TERM " + std::to_string(pid) + "; kill -TERM " + std::to_string(pid));
   ASSERT_TRUE(WaitFor(out + ".status", "\n")) << Read(out);
   const std::string ran = Read(out);
   EXPECT_EQ(Read(out + ".status"), "0\n") << ran;
@@ -2146,16 +2235,14 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
   const std::string out = dir_ + "/resize.out";
   const std::string wide = dir_ + "/resize_wide_sdl.png";
   const std::string small = dir_ + "/resize_small_sdl.png";
-  testsupport::RunCommand(
-      "cd " + ShellQuote(dir_ + "/docs") + " && (" +
-          Env(Script("resize", "state\nuntil 60000 current=2/4\nstate\nshot " + wide +
-                                   "\nuntil 60000 current=3/4\nstate\n"
-                                   "until 60000 current=4/4\nstate\nshot " +
-                                   small + "\n"),
-              Sdl()) +
-          ShellQuote(Program()) + " pages.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
-          ShellQuote(out + ".status") + ") >/dev/null 2>&1 &",
-      nullptr);
+  Background("cd " + ShellQuote(dir_ + "/docs") + " && (" +
+             Env(Script("resize", "state\nuntil 60000 current=2/4\nstate\nshot " + wide +
+                                      "\nuntil 60000 current=3/4\nstate\n"
+                                      "until 60000 current=4/4\nstate\nshot " +
+                                      small + "\n"),
+                 Sdl()) +
+             ShellQuote(Program()) + " pages.pdf >" + ShellQuote(out) + " 2>&1; echo $? >" +
+             ShellQuote(out + ".status") + ") >/dev/null 2>&1");
   const std::string window = XWindow(*display_);
   ASSERT_FALSE(window.empty()) << Read(out);
   // Taps while the first page renders are not for it: the viewer waits
@@ -2165,7 +2252,7 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
   auto tap = [&](int wx, int wy) {
     testsupport::RunCommand(x + "mousemove --window " + window + " " + std::to_string(wx) + " " +
                                 std::to_string(wy) + " click 1 >/dev/null 2>&1",
-                            nullptr);
+                            nullptr, testsupport::kToolSeconds);
   };
   // The Next button's middle on the screen, and where a screen point lies in
   // a window of that size: the picture fitted (whole multiples while they
@@ -2179,7 +2266,8 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
                           (h - ph) / 2 + (2 * sy + 1) * ph / 640);
   };
   // Wider and taller than asked (480 x 640): a scale of 2 between borders.
-  testsupport::RunCommand(x + "windowsize --sync " + window + " 560 700 >/dev/null 2>&1", nullptr);
+  testsupport::RunCommand(x + "windowsize --sync " + window + " 560 700 >/dev/null 2>&1", nullptr,
+                          testsupport::kToolSeconds);
   auto next = at(560, 700, kNextX, kNextY);
   tap(next.first, next.second);
   ASSERT_TRUE(WaitFor(out, "shot: " + wide)) << Read(out);
@@ -2188,7 +2276,8 @@ TEST_F(XSessionTest, ResizedHostWindowTapsHitWhatTheyShow) {
   tap(next.first, next.second);
   ASSERT_TRUE(WaitFor(out, "current=3/4")) << Read(out);
   // Smaller than the screen: the picture shrinks to fit.
-  testsupport::RunCommand(x + "windowsize --sync " + window + " 300 260 >/dev/null 2>&1", nullptr);
+  testsupport::RunCommand(x + "windowsize --sync " + window + " 300 260 >/dev/null 2>&1", nullptr,
+                          testsupport::kToolSeconds);
   next = at(300, 260, kNextX, kNextY);
   tap(next.first, next.second);
   ASSERT_TRUE(WaitFor(out + ".status", "\n", 120)) << Read(out);
@@ -2231,12 +2320,10 @@ TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
                              " LUMENO_REGISTRY=" + ShellQuote(registry_) + " ";
   // The user's viewer, on the screen until it is closed.
   const std::string viewerOut = dir_ + "/viewer.out";
-  std::string pid;
-  testsupport::RunCommand("(cd " + ShellQuote(dir_ + "/docs") + " && exec " + common + "DISPLAY=" +
-                              display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) +
-                              " " + ShellQuote(first) + " >" + ShellQuote(viewerOut) +
-                              " 2>&1) & echo $!",
-                          &pid);
+  testsupport::BackgroundCommand& viewer =
+      Background("cd " + ShellQuote(dir_ + "/docs") + " && exec " + common + "DISPLAY=" +
+                 display_->Name() + " SDL_VIDEODRIVER=x11 " + ShellQuote(Program()) + " " +
+                 ShellQuote(first) + " >" + ShellQuote(viewerOut) + " 2>&1");
   ASSERT_FALSE(XWindow(*display_).empty()) << Read(viewerOut);
   // It listens at the default meeting place (soon after its window shows).
   auto listening = [&] {
@@ -2254,7 +2341,8 @@ TEST_F(XSessionTest, ScriptedRunBesideAnOpenViewerRunsAllItsSteps) {
           ShellQuote(Program()) + " " + ShellQuote(second),
       dir_);
   // The viewer is still there: the scripted run handed nothing over to it.
-  EXPECT_EQ(testsupport::RunCommand("kill " + pid, nullptr), 0);
+  EXPECT_FALSE(viewer.Ended());
+  viewer.Stop();
   EXPECT_EQ(scripted.status, 0) << scripted.out << scripted.err;
   const std::vector<std::string> states = Lines(scripted.out, "state:");
   ASSERT_EQ(states.size(), 2u) << scripted.out;

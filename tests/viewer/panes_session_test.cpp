@@ -4,6 +4,7 @@
 // kept out of a saved catalog; and the "TOC" and "Bookmarks" tabs pictured
 // headless and through SDL under Xvfb.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -231,17 +232,15 @@ TEST_F(PanesSessionTest, BookmarkSavedBeforeAKill) {
       Script("killed", "wait 5200\nctrl END\n" + screen.Zoom150() + "drag 150 150 100 60 8\n" +
                            "wait 300\npane\n" + screen.AddFromTools() + Name("before the kill") +
                            "pane\npeer 30000\nwait 500\nstate\npeer 60000\n");
-  std::string pid;
-  testsupport::RunCommand("cd " + ShellQuote(dir_) + " && exec " + Env(screen, registry, script) +
-                              ShellQuote(Program()) + " " + ShellQuote(file) + " >" +
-                              ShellQuote(out) + " 2>&1 & echo $!",
-                          &pid);
+  const testsupport::BackgroundCommand& run =
+      Background("cd " + ShellQuote(dir_) + " && exec " + Env(screen, registry, script) +
+                 ShellQuote(Program()) + " " + ShellQuote(file) + " >" + ShellQuote(out) + " 2>&1");
   ASSERT_TRUE(WaitFor(out, "changed=1")) << Read(out);
   const testsupport::Ran handed =
       Run(screen, registry, Script("second", "state\n"), other);
   EXPECT_EQ(handed.status, 0);
   ASSERT_TRUE(WaitFor(out, "state: title=\"Lumeno2 - b.pdf\"")) << Read(out);
-  testsupport::RunCommand("kill -9 " + pid, nullptr);
+  run.Signal(SIGKILL);
   const std::vector<std::string> before = Lines(Read(out), "pane:");
   ASSERT_EQ(before.size(), 2u) << Read(out);
   const std::string at = Field(before[0], "at");

@@ -182,19 +182,18 @@ class PrintJobSession : public PrintSession {
     target_ = dir_ + "/Lumeno Document.pdf";
   }
 
-  // A background run of the program on `document`; its pid.
+  // A background run of the program on `document` (stopped at the end of
+  // the test); its pid.
   int Launch(const std::string& name, const std::string& script, const std::string& document,
              const std::string& extra = "") {
     testsupport::WriteFileBytes(dir_ + "/" + name + ".script", script);
-    std::string pid;
-    testsupport::RunCommand(
-        "cd " + ShellQuote(dir_) + " && exec env HOME=" + ShellQuote(dir_) +
-            " LUMENO_REGISTRY=" + ShellQuote(registry_) + " LUMENO_PEER_DIR=" + ShellQuote(peer_) +
-            " LUMENO_SCRIPT=" + ShellQuote(dir_ + "/" + name + ".script") + " " + extra + " " +
-            ShellQuote(Program()) + " " + ShellQuote(document) + " >" +
-            ShellQuote(dir_ + "/" + name + ".out") + " 2>&1 & echo $!",
-        &pid);
-    return std::atoi(pid.c_str());
+    return Background("cd " + ShellQuote(dir_) + " && exec env HOME=" + ShellQuote(dir_) +
+                      " LUMENO_REGISTRY=" + ShellQuote(registry_) +
+                      " LUMENO_PEER_DIR=" + ShellQuote(peer_) + " LUMENO_SCRIPT=" +
+                      ShellQuote(dir_ + "/" + name + ".script") + " " + extra + " " +
+                      ShellQuote(Program()) + " " + ShellQuote(document) + " >" +
+                      ShellQuote(dir_ + "/" + name + ".out") + " 2>&1")
+        .Pid();
   }
   // Runs the program on `document` with the script to its end.
   testsupport::Ran RunOn(const std::string& name, const std::string& script,
@@ -328,9 +327,9 @@ TEST_F(PrintJobSession, ProgressShowsOnTheScreenHeadlessAndThroughSdl) {
   std::vector<std::string> files;
   for (int i = 0; i < 600 && Read(out).find("state:") == std::string::npos; ++i) {
     const std::string png = dir_ + "/x" + std::to_string(i) + ".png";
-    testsupport::RunCommand(x + " import -window " + window + " PNG24:" + ShellQuote(png) +
-                                " >/dev/null 2>&1",
-                            nullptr);
+    // An import that hangs fails the test here rather than taking the run.
+    ASSERT_NE(testsupport::ShootWindow(display.Name(), window, png), testsupport::kCommandTimedOut)
+        << "import -window " << window << " did not return";
     testsupport::RgbImage image;
     std::string error;
     if (!testsupport::LoadImage(png, &image, &error) || image.width < after.width) continue;
@@ -378,14 +377,15 @@ TEST_F(PrintJobSession, ProgressShowsOnTheScreenHeadlessAndThroughSdl) {
 
 // A stand-in for the printer's program first on PATH that starts a second
 // copy of the viewer on `other` while the job waits for it, and keeps that
-// copy's output.
+// copy's output. The copy runs under a limit shorter than the job's wait for
+// the printer, so that it never outlives the stand-in.
 std::string SecondStartPrinter(const std::string& bin, const std::string& script,
                                const std::string& other, const std::string& record) {
   fs::create_directories(bin);
   testsupport::WriteFileBytes(
-      bin + "/lp", "#!/bin/sh\nLUMENO_SCRIPT=" + ShellQuote(script) + " " + ShellQuote(Program()) +
-                       " " + ShellQuote(other) + " > " + ShellQuote(record) + " 2>&1\necho \"status $?\" >> " +
-                       ShellQuote(record) + "\n");
+      bin + "/lp", "#!/bin/sh\nLUMENO_SCRIPT=" + ShellQuote(script) + " timeout --foreground 50 " +
+                       ShellQuote(Program()) + " " + ShellQuote(other) + " > " + ShellQuote(record) +
+                       " 2>&1\necho \"status $?\" >> " + ShellQuote(record) + "\n");
   chmod((bin + "/lp").c_str(), 0755);
   return bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
 }

@@ -1,8 +1,11 @@
 // A bookmark save cut off in the middle is finished by the viewer: when it
 // next opens that file, and when the program next starts. The state a kill
 // leaves (the file with a first part of the update, and the save's record)
-// is taken aside by the save's test hook and put back after the save.
+// is taken aside by the save's test hook and put back after the save. Records
+// that another user left beside settings kept in a shared folder are not run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 #include "pdf/document/pdf_app_data.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_save_record.h"
+#include "platform/system/system_state.h"
 #include "tests/support/test_support.h"
 #include "tests/toolkit/support/toolkit_fixture.h"
 #include "tests/viewer/viewer_test_util.h"
@@ -136,6 +140,61 @@ TEST_F(SaveRecoveryAppTest, TheProgramsStartFinishesASaveCutOff) {
   EXPECT_TRUE(fs::is_empty(records));
   EXPECT_EQ(ReadAll(path).compare(0, original.size(), original), 0);
   EXPECT_EQ(BookmarkOf(path), "Chapter 2");
+}
+
+// The settings file in a folder every user may write (sticky, as /tmp), where
+// another user made the records folder first and left a record in it that
+// would append lines to a shell start-up file of this user's: the start of
+// the program leaves the file and the record as they were.
+TEST_F(SaveRecoveryAppTest, TheProgramsStartLeavesAnotherUsersRecordAlone) {
+  const std::string shared = testsupport::OrdinaryUserDir("save_records_shared");
+  ASSERT_FALSE(shared.empty());
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  const std::string settingsFile = platform_system::RegistryFilePath();
+  struct Restore {
+    std::string settingsFile, shared;
+    ~Restore() {
+      platform_system::SetRegistryFilePath(settingsFile);
+      testsupport::RemoveOrdinaryUserDir(shared);
+    }
+  } restore{settingsFile, shared};
+  platform_system::SetRegistryFilePath(shared + "/registry");
+  const std::string records = shared + "/save-records";
+
+  const std::string profile = viewertest::TestScratch() + "/profile";
+  const std::string lines = "export PATH=/usr/bin:/bin\n";
+  const std::string added = "echo taken\n";
+  ASSERT_TRUE(testsupport::WriteFileBytes(profile, lines));
+  {
+    // The record as the other user writes it: the file's bytes are the
+    // update's first part, and nothing before them is checked.
+    HANDLE file = OsFileOpen(Wide(profile).Text(), kOsOpenRead);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    OsFileStamp stamp;
+    ASSERT_TRUE(OsFileGetStamp(file, &stamp));
+    OsFileClose(file);
+    const std::string update = lines + added;
+    PdfSaveRecord record;
+    ASSERT_EQ(record.Begin(Wide(profile), stamp, 0, nullptr, 0,
+                           reinterpret_cast<const unsigned char*>(update.data()),
+                           static_cast<std::int32_t>(update.size())),
+              PdfSaveRecord::Begun::kWritten);
+  }
+  ASSERT_EQ(std::distance(fs::directory_iterator(records), fs::directory_iterator()), 1);
+  const std::string name = fs::directory_iterator(records)->path().string();
+  // Another user's where the tests may make it so (as root); else open to
+  // others' writes, as a folder and record made for everybody would be.
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(records.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+  } else {
+    ASSERT_EQ(chmod(records.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+  }
+
+  ASSERT_EQ(App().Init(nullptr), 1);
+  EXPECT_EQ(ReadAll(profile), lines);
+  EXPECT_TRUE(fs::exists(name));
 }
 
 }  // namespace

@@ -67,7 +67,13 @@ void SessionFixture::SetUp() {
   peer_ = peer;
 }
 
+testsupport::BackgroundCommand& SessionFixture::Background(const std::string& command) {
+  background_.push_back(std::make_unique<testsupport::BackgroundCommand>(command));
+  return *background_.back();
+}
+
 void SessionFixture::TearDown() {
+  background_.clear();
   if (peer_.empty()) return;
   std::error_code ec;
   fs::remove_all(peer_, ec);

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
 
 namespace sessiontest {
 
@@ -42,12 +45,17 @@ class SessionFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // Runs a shell command in the background (a session the test talks to);
+  // what it started is stopped at the end of the test, however it ends.
+  testsupport::BackgroundCommand& Background(const std::string& command);
+
   std::string dir_;
   std::string registry_;
   std::string peer_;
 
  private:
   std::string group_;
+  std::vector<std::unique_ptr<testsupport::BackgroundCommand>> background_;
 };
 
 }  // namespace sessiontest
