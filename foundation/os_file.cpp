@@ -99,6 +99,23 @@ std::uint32_t OsFileWrite(HANDLE file, const void* bytes, std::uint32_t count) {
   return written;
 }
 
+std::uint32_t OsFileWriteAt(HANDLE file, std::uint64_t position, const void* bytes,
+                            std::uint32_t count) {
+  std::uint64_t pointer, size;
+  if (!PointerAndSize(file, &pointer, &size)) return 0;
+  if (position > size || count > size - position) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(position & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  DWORD written = 0;
+  ++gCounts.writes;
+  WriteFile(file, bytes, count, &written, &at);
+  return written;
+}
+
 std::uint32_t OsFileSize(HANDLE file) {
   DWORD high = 0;
   DWORD low = GetFileSize(file, &high);

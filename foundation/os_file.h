@@ -49,8 +49,19 @@ HANDLE OsFileOpen(const char16_t* name, int flags);
 std::uint32_t OsFileRead(HANDLE file, void* buffer, std::uint32_t count);
 
 // Bytes written at the file pointer; short on failure. A write that would take
-// the file past kOsFileMaxSize writes nothing.
+// the file past kOsFileMaxSize writes nothing. On an appending handle the
+// bytes go out in one piece, which lands at the end the file has at that
+// moment: a write that falls short is not carried on.
 std::uint32_t OsFileWrite(HANDLE file, const void* bytes, std::uint32_t count);
+
+// Writes count bytes over the file's own bytes from the position: the whole
+// range must lie within the file as it is, so that the file neither grows
+// nor gets a gap here. The file pointer stays where it was. The handle must
+// be open for writing without kOsOpenAppend (an appending handle writes
+// nothing). Answers the bytes written: count, fewer on failure, 0 when the
+// range does not lie within the file.
+std::uint32_t OsFileWriteAt(HANDLE file, std::uint64_t position, const void* bytes,
+                            std::uint32_t count);
 
 // The file size, or kOsFileInvalid when it cannot be had or is too large.
 std::uint32_t OsFileSize(HANDLE file);
@@ -104,6 +115,26 @@ bool OsFileIsPrivate(HANDLE file);
 // The platform's result of closing the handle.
 BOOL OsFileClose(HANDLE file);
 
+// Holds a handle of the layer (or INVALID_HANDLE_VALUE) and closes it when
+// it goes.
+class OsFileHolder {
+ public:
+  explicit OsFileHolder(HANDLE file = INVALID_HANDLE_VALUE) : file_(file) {}
+  ~OsFileHolder() { Close(); }
+  OsFileHolder(const OsFileHolder&) = delete;
+  OsFileHolder& operator=(const OsFileHolder&) = delete;
+
+  bool Ok() const { return file_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return file_; }
+  void Close() {
+    if (Ok()) OsFileClose(file_);
+    file_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE file_;
+};
+
 // Opens the file and maps all of it: the file handle goes to *file and, when a
 // mapping argument is given, the mapping handle to *mapping; answers the view
 // base. Without a mapping argument only the file is opened and null answered.
@@ -154,7 +185,7 @@ std::int32_t OsSettingsFolder(char16_t* buffer, std::int32_t capacity);
 // Calls of the layer that write or sync, counted since the program started
 // (for tests and measurements).
 struct OsFileCounts {
-  std::uint64_t writes = 0;       // OsFileWrite
+  std::uint64_t writes = 0;       // OsFileWrite, OsFileWriteAt
   std::uint64_t flushes = 0;      // OsFileFlush
   std::uint64_t folderSyncs = 0;  // OsFolderSync
 };

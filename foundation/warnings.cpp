@@ -50,6 +50,8 @@ const char* CodeName(WarningCode code) {
       return "save-unrecorded";
     case WarningCode::kSaveRecordSkipped:
       return "save-record-skipped";
+    case WarningCode::kSaveFailed:
+      return "save-failed";
     case WarningCode::kStreamDecodeError:
       return "stream-decode-error";
     case WarningCode::kStreamTooLarge:

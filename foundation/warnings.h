@@ -21,6 +21,8 @@ enum class WarningCode : std::uint16_t {
   kSaveUnrecorded,               // a save went without its write-ahead record (no private folder)
   kSaveRecordSkipped,            // a write-ahead record not run: not the user's alone, or not
                                  // one the writer makes, or its file is no PDF
+  kSaveFailed,                   // a save's write fell short: of its record (the file untouched)
+                                 // or of the update (what went out made inert)
   // Streams
   kStreamDecodeError = 200,  // a filter stopped on bad data; the bytes before it are kept
   kStreamTooLarge,           // a filter refused a row or buffer larger than the data can fill

@@ -19,19 +19,21 @@ namespace {
 
 class FileObject : public WinKernelObject {
  public:
-  FileObject(int fd, bool canRead, bool canWrite, bool isFolder = false)
+  FileObject(int fd, bool canRead, bool canWrite, bool isFolder = false, bool appendOnly = false)
       : WinKernelObject(WinObjectKind::File),
         fd(fd),
         canRead(canRead),
         canWrite(canWrite),
-        isFolder(isFolder) {}
+        isFolder(isFolder),
+        appendOnly(appendOnly) {}
   ~FileObject() override { ::close(fd); }
   int Descriptor() const override { return fd; }
 
   int fd;
   bool canRead;
   bool canWrite;
-  bool isFolder;  // opened only to flush the folder's entries
+  bool isFolder;    // opened only to flush the folder's entries
+  bool appendOnly;  // FILE_APPEND_DATA alone: every write lands at the end
 };
 
 class MappingObject : public WinKernelObject {
@@ -217,7 +219,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
   int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
 
-  FileObject* object = new (std::nothrow) FileObject(fd, canRead, canWrite);
+  FileObject* object = new (std::nothrow) FileObject(fd, canRead, canWrite, false, appendOnly);
   if (object == nullptr) {
     ::close(fd);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -272,7 +274,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
   if (written != nullptr) *written = 0;
   FileObject* f = FindFile(file);
   if (f == nullptr) return FALSE;
-  if (overlapped != nullptr || (buffer == nullptr && toWrite != 0)) {
+  // A positional write on an appending descriptor would append all the
+  // same (POSIX ignores the offset there).
+  if ((buffer == nullptr && toWrite != 0) || (overlapped != nullptr && f->appendOnly)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -281,19 +285,27 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
     return FALSE;
   }
   KeepFileSizeSignalFromKilling();
+  const std::uint64_t at =
+      overlapped != nullptr
+          ? (static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset
+          : 0;
   DWORD done = 0;
   auto* in = static_cast<const unsigned char*>(buffer);
   while (done < toWrite) {
-    ssize_t n = ::write(f->fd, in + done, toWrite - done);
+    ssize_t n = overlapped != nullptr
+                    ? ::pwrite(f->fd, in + done, toWrite - done, static_cast<off_t>(at + done))
+                    : ::write(f->fd, in + done, toWrite - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetErrnoError();
       if (written != nullptr) *written = done;
       return FALSE;
     }
-    if (n == 0) {
+    if (n == 0 || (f->appendOnly && static_cast<DWORD>(n) < toWrite - done)) {
+      // An appending write is one piece: a second one could land after
+      // another program's bytes, where the caller would not look for it.
+      if (written != nullptr) *written = done + static_cast<DWORD>(n);
       SetLastError(ERROR_WRITE_FAULT);
-      if (written != nullptr) *written = done;
       return FALSE;
     }
     done += static_cast<DWORD>(n);

@@ -22,8 +22,17 @@ struct SECURITY_ATTRIBUTES {
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
-// Asynchronous I/O is not supported; functions taking one refuse a non-null pointer.
-struct OVERLAPPED;
+// Asynchronous I/O is not supported. WriteFile takes one only for its
+// position: a write at Offset/OffsetHigh on a handle opened with
+// GENERIC_WRITE (the other members are ignored); ReadFile refuses a non-null
+// pointer.
+struct OVERLAPPED {
+  std::uintptr_t Internal;
+  std::uintptr_t InternalHigh;
+  DWORD Offset;
+  DWORD OffsetHigh;
+  HANDLE hEvent;
+};
 using LPOVERLAPPED = OVERLAPPED*;
 
 // Access rights. FILE_APPEND_DATA without GENERIC_WRITE: every write goes to
@@ -104,7 +113,14 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPP
 // FILE_APPEND_DATA alone); a failure after part of the data went out answers
 // FALSE with the part's length in *written. A write past the process's file
 // size limit fails with ERROR_FILE_TOO_LARGE: the signal that would end the
-// process there is ignored, so that the caller can take the part back.
+// process there is ignored, so that the caller can deal with the part.
+// On a handle opened with FILE_APPEND_DATA alone the data go out in one
+// piece: a write that falls short answers FALSE (ERROR_WRITE_FAULT when the
+// system gave no reason) with the part written, and is not carried on, since
+// the rest would land after whatever another program appended meanwhile.
+// With an OVERLAPPED the data go to its Offset/OffsetHigh and the file
+// pointer stays where it was; a handle opened with FILE_APPEND_DATA alone
+// refuses that (ERROR_INVALID_PARAMETER), as its writes can only append.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
                LPOVERLAPPED overlapped);
 

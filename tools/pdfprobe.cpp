@@ -26,7 +26,9 @@
 //                             line per value, sorted
 //   pdfprobe FILE appdata-set GROUP NAME VALUE
 //                             stores the value in the group (keeping the
-//                             group's other values) as an incremental update
+//                             group's other values) as an incremental update;
+//                             a save that does not go through says why in
+//                             one line "pdfprobe: not saved (RESULT): WHY"
 //   pdfprobe FILE render PAGES [DPI] OUT
 //                             page PAGES (from 1), or each page of a range
 //                             N-M, at DPI (96 by default): its visible box
@@ -555,6 +557,30 @@ class CopyRecord : public AppDataRecord {
   PdfVisited* visited_;
 };
 
+// Passes every warning on to the listener before it, keeping the text of the
+// last one a save gave for failing (without its "not saved: ").
+class SaveWarnings : public WarningListener {
+ public:
+  SaveWarnings() : previous_(warnings::CurrentListener()) { warnings::CurrentListener() = this; }
+  ~SaveWarnings() override { warnings::CurrentListener() = previous_; }
+  SaveWarnings(const SaveWarnings&) = delete;
+  SaveWarnings& operator=(const SaveWarnings&) = delete;
+
+  void OnWarning(WarningCode code, const char* text) override {
+    if (code == WarningCode::kSaveRefused || code == WarningCode::kSaveFailed) {
+      static constexpr char kPrefix[] = "not saved: ";
+      last_ =
+          std::strncmp(text, kPrefix, sizeof kPrefix - 1) == 0 ? text + sizeof kPrefix - 1 : text;
+    }
+    if (previous_ != nullptr) previous_->OnWarning(code, text);
+  }
+  const std::string& Last() const { return last_; }
+
+ private:
+  WarningListener* previous_;
+  std::string last_;
+};
+
 int AppDataSet(Probe& probe, char** args) {
   String group, name, value;
   if (!FromUtf8(args[0], &group) || !FromUtf8(args[1], &name) || !FromUtf8(args[2], &value)) {
@@ -577,31 +603,37 @@ int AppDataSet(Probe& probe, char** args) {
   }
   CopyRecord record(stored, &name, &value, &visited);
   PdfAppDataWriter writer(probe.file, probe.path);
+  SaveWarnings said;
   std::int16_t status = 0;
   if (writer.WriteGroup(group, &record) != 0) status = writer.Commit();
   if (status == kPdfSaveDone) return 0;
   const char* reason = "";
   switch (status) {
     case kPdfSaveNothing:
-      reason = ": nothing to save, or changes are not permitted";
+      reason = "nothing to save, or changes are not permitted";
       break;
     case kPdfSaveCannotWrite:
-      reason = ": the file cannot be written now (read-only, missing, or locked by another program)";
+      reason = "the file cannot be written now (read-only, missing, or locked by another program)";
       break;
     case kPdfSaveFileChanged:
-      reason = ": the file changed on disk since it was opened; nothing was written";
+      reason = "the file changed on disk since it was opened; nothing was written";
       break;
     case kPdfSaveWriteFailed:
-      reason = ": a write fell short (a full disk?); the file was cut back";
+      reason = "a write fell short (a full disk?); the file reads as before";
       break;
     case kPdfSaveRefused:
-      reason = ": the file cannot be updated as it stands";
+      reason = "the file cannot be updated as it stands";
       break;
     case kPdfSaveNoMemory:
-      reason = ": not enough memory";
+      reason = "not enough memory";
       break;
   }
-  std::fprintf(stderr, "pdfprobe: not saved (%d)%s\n", status, reason);
+  // The save's own word on what happened, where it gave one.
+  const bool own = (status == kPdfSaveFileChanged || status == kPdfSaveWriteFailed ||
+                    status == kPdfSaveRefused) &&
+                   !said.Last().empty();
+  std::fprintf(stderr, "pdfprobe: not saved (%d): %s\n", status,
+               own ? said.Last().c_str() : reason);
   return 5;
 }
 

@@ -35,6 +35,8 @@ std::int16_t PdfFile::SaveAppData(PdfDict* data, const String& fileName) {
   // The data are the caller's to give away: released on every way out.
   Ref<PdfDict> held(data);
   if (!held || valid_ == 0 || trailer_ == nullptr) return kPdfSaveNothing;
+  // A trailer misread there may have hidden the catalog: said as what it is.
+  if ((permissions_ & kPdfPermModify) != 0 && TrailerSizeUnreadable()) return kPdfSaveRefused;
   PdfDocument::PutEntry(data, &kNameType, &kNameLumenoData);
   PdfDict* existing = GetAppData();
   PdfObject* root = trailer_->Get(&kNameRoot);

@@ -392,6 +392,7 @@ bool PdfFile::ReadSection(std::int64_t offset) {
   PdfTokenizer* t = parser_->Tokenizer();
   if (t->Kind() != kPdfTokenKeyword || !StringEquals(t->Text(), kTextTrailer)) return false;
 
+  const std::uint32_t dictAt = stream_->Tell();
   PdfDict* dict = PdfObject::ResolveAsDict(parser_->FirstObject());
   if (dict == nullptr) {
     parser_->DropObjects(parser_->ObjectCount());
@@ -404,6 +405,7 @@ bool PdfFile::ReadSection(std::int64_t offset) {
       trailer_->Release();
       trailer_ = nullptr;
     }
+    if (trailer_ != nullptr) trailerAt_ = dictAt;
   }
   PdfNumber* prev = PdfObject::ResolveAsNumber(dict->Get(&kNamePrev));
   NoteTrailerSizes(dict);

@@ -134,11 +134,15 @@ enum : std::int16_t {
                              // retry may succeed
   kPdfSaveFileChanged = -4,  // the file changed on disk since it was opened (another
                              // program wrote, cut or replaced it), or it was saved
-                             // through this PdfFile already: a retry cannot help,
-                             // and nothing was written
-  kPdfSaveWriteFailed = -2,  // a write fell short (of the update: the file was cut back to
-                             // its old length; or of its write-ahead record: the file was
-                             // not touched)
+                             // through this PdfFile already: a retry cannot help.
+                             // Nothing was written, or what was written landed after
+                             // the other program's bytes and was made inert in place:
+                             // the file reads as the other program left it
+  kPdfSaveWriteFailed = -2,  // a write fell short (of the update: what was written was
+                             // made inert in place and the file reads as before; or of
+                             // its write-ahead record: the file was not touched); a
+                             // warning says which. A retry through the same PdfFile
+                             // may go through
   kPdfSaveRefused = -3,      // an object cannot be written back as the file has it, or the
                              // file would grow past the largest size handled (a warning
                              // says which and why); nothing was written
@@ -148,6 +152,7 @@ enum : std::int16_t {
 // Points of a save at which a test may stop it (PdfFile::SetSaveHook).
 enum class PdfSaveStage : std::int16_t {
   kRecorded,  // the write-ahead record is on the disk; nothing appended yet
+  kChecked,   // the file checked again, right before the update's write
   kAppended,  // the update's write returned (whole or short); not flushed
   kFlushed,   // the update is on the disk; the record not yet removed
 };
@@ -231,11 +236,12 @@ class PdfFile {
   // cross-reference section for them and a trailer whose /Prev leads to the
   // newest section of the file as opened. The file must be the one opened and
   // unchanged since (a file only touched counts as changed); one successful
-  // save per opened file (reopen it to save again; a save that failed and was
-  // taken back may be tried again). Answers a kPdfSave... result; the file
-  // is either complete with the update, flushed to disk, or exactly as it
-  // was (see pdf_writer.cpp). A save cut off by the end of the program is
-  // finished from its write-ahead record (pdf_save_record.h).
+  // save per opened file (reopen it to save again; a save that fell short
+  // right at the file's end may be tried again). Answers a kPdfSave...
+  // result; the file is either complete with the update, flushed to disk, or
+  // reads as it did, any bytes of the update in it made inert in place (see
+  // pdf_writer.cpp). A save cut off by the end of the program is finished
+  // from its write-ahead record (pdf_save_record.h).
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName);
   // The same, writing the object that `copy` names from its own bytes.
   std::int16_t SaveIncremental(const ObjectVector& objects, const String& fileName,
@@ -295,8 +301,14 @@ class PdfFile {
   PdfEncryption ReadEncryption();
   // Every reference of the file drops its target (loaded again on demand).
   void DropLoadedObjects();
-  // Appends the update's bytes to the file at `base`, its length when
-  // opened: locked, checked, whole or taken back (see pdf_writer.cpp).
+  // True, with a warning that names it, when the newest trailer's /Size is
+  // written as no number (such as "1e9", which the lenient parser reads as
+  // 1 and a keyword): other readers call the file damaged, and no save can
+  // count its objects.
+  bool TrailerSizeUnreadable();
+  // Appends the update's bytes to the file at `base` (its length when
+  // opened, or after a filler of ours): locked, checked, whole or made inert
+  // (see pdf_writer.cpp).
   std::int16_t AppendUpdate(const String& fileName, std::uint64_t base, const unsigned char* bytes,
                             std::int32_t n);
 
@@ -326,7 +338,13 @@ class PdfFile {
   // stream knows it; a save checks that it is still so.
   OsFileStamp openStamp_;
   bool hasOpenStamp_;
-  // Set once a save has written to the file: no further save goes through.
+  // Set once a save has written to the file, but for a save whose bytes were
+  // made inert right at the old end: no further save goes through.
   bool saveBlocked_;
+  // The file's length after such a filler, which the next save appends to
+  // (0: the length the stream found).
+  std::uint64_t saveBase_ = 0;
+  // Where the newest trailer's dictionary begins in the file (0: unknown).
+  std::uint32_t trailerAt_ = 0;
   PdfProgramBudget* programBudget_ = nullptr;
 };

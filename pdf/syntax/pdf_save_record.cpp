@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/warnings.h"
+#include "pdf/syntax/pdf_save_filler.h"
 
 // A record, all numbers little-endian:
 //   "LmnSave1"; volume (4); index (8); old length (8); tail length (4);
@@ -146,15 +147,15 @@ bool Parse(const unsigned char* bytes, std::int64_t size, Parsed* r) {
   return true;
 }
 
-enum class Outcome { kCompleted, kCutBack, kWhole, kChanged, kTorn, kKept, kRefused };
+enum class Outcome { kCompleted, kTakenBack, kWhole, kChanged, kTorn, kKept, kRefused };
 
 void Count(Outcome outcome, PdfSaveRecord::Recovered* into) {
   switch (outcome) {
     case Outcome::kCompleted:
       ++into->completed;
       break;
-    case Outcome::kCutBack:
-      ++into->cutBack;
+    case Outcome::kTakenBack:
+      ++into->takenBack;
       break;
     case Outcome::kWhole:
       ++into->whole;
@@ -172,6 +173,100 @@ void Count(Outcome outcome, PdfSaveRecord::Recovered* into) {
       ++into->refused;
       break;
   }
+}
+
+// The number after the last "/Prev" of the update (its trailer's, which
+// names the newest section before it), or -1.
+std::int64_t PrevOf(const Parsed& r) {
+  static constexpr char kPrev[] = "/Prev";
+  constexpr std::uint32_t kLength = sizeof kPrev - 1;
+  for (std::uint32_t i = r.updateLength >= kLength ? r.updateLength - kLength + 1 : 0; i-- > 0;) {
+    if (std::memcmp(r.update + i, kPrev, kLength) != 0) continue;
+    std::uint32_t at = i + kLength;
+    while (at < r.updateLength &&
+           (r.update[at] == ' ' || r.update[at] == '\r' || r.update[at] == '\n')) {
+      ++at;
+    }
+    std::int64_t value = 0;
+    int digits = 0;
+    for (; at < r.updateLength && r.update[at] >= '0' && r.update[at] <= '9' && digits < 18;
+         ++at, ++digits) {
+      value = value * 10 + (r.update[at] - '0');
+    }
+    return digits > 0 ? value : -1;
+  }
+  return -1;
+}
+
+// Overwrites bytes of the update at `start` in place (never cutting the
+// file: what follows them may be another program's): see pdf_save_filler.h.
+bool MakeInert(HANDLE inPlace, const Parsed& r, std::uint64_t start, std::uint64_t length) {
+  return PdfOverwriteWithFiller(inPlace, r.base, start, length, PrevOf(r));
+}
+
+// How many bytes from `at` of the file are the update's from its start, up
+// to `most`.
+std::uint64_t MatchLength(HANDLE file, std::uint64_t at, const Parsed& r, std::uint64_t most) {
+  constexpr std::uint32_t kChunk = 64 * 1024;
+  auto* there = static_cast<unsigned char*>(DefaultAlloc(kChunk));
+  if (there == nullptr) return 0;
+  std::uint64_t matched = 0;
+  while (matched < most) {
+    const auto n = static_cast<std::uint32_t>(most - matched > kChunk ? kChunk : most - matched);
+    if (!ReadAt(file, at + matched, there, n)) break;
+    std::uint32_t k = 0;
+    while (k < n && there[k] == r.update[matched + k]) ++k;
+    matched += k;
+    if (k < n) break;
+  }
+  DefaultFree(there);
+  return matched;
+}
+
+// Bytes after the old end are not the update's: it may have landed further
+// on, after another program's bytes (a save killed between such a write and
+// the filler over it). A solid match (its first min(n, 64) bytes at least,
+// and on to the update's end or the file's) within the first
+// kPdfFillerSearchBytes after the old end is made inert; else the file is
+// left alone.
+Outcome FinishElsewhere(HANDLE file, HANDLE inPlace, const Parsed& r, std::uint64_t size) {
+  const std::uint32_t needle = r.updateLength < 64 ? r.updateLength : 64;
+  if (size < needle || size - needle <= r.base) return Outcome::kChanged;
+  const std::uint64_t last = size - needle;  // the last place where a match may begin
+  const std::uint64_t bound =
+      r.base + kPdfFillerSearchBytes < last ? r.base + kPdfFillerSearchBytes : last;
+  constexpr std::uint32_t kChunk = 64 * 1024;
+  auto* window = static_cast<unsigned char*>(DefaultAlloc(kChunk + 64));
+  if (window == nullptr) return Outcome::kKept;
+  Outcome outcome = Outcome::kChanged;
+  bool found = false;
+  for (std::uint64_t lo = r.base + 1; lo <= bound && !found;) {
+    const std::uint64_t hi = bound - lo >= kChunk ? lo + kChunk : bound + 1;  // starts in [lo, hi)
+    const auto n = static_cast<std::uint32_t>(hi - lo + needle - 1);
+    if (!ReadAt(file, lo, window, n)) {
+      outcome = Outcome::kKept;
+      break;
+    }
+    for (std::uint32_t i = 0; i < hi - lo && !found; ++i) {
+      if (window[i] != r.update[0] || std::memcmp(window + i, r.update, needle) != 0) continue;
+      const std::uint64_t at = lo + i;
+      const std::uint64_t room = size - at < r.updateLength ? size - at : r.updateLength;
+      const std::uint64_t matched = MatchLength(file, at, r, room);
+      if (matched < needle || (matched != r.updateLength && at + matched != size)) continue;
+      found = true;
+      if (!MakeInert(inPlace, r, at, matched)) {
+        outcome = Outcome::kKept;
+        break;
+      }
+      warnings::Reportf(WarningCode::kSaveRecovered,
+                        "%llu bytes of a save cut off were found after another program's bytes "
+                        "and made inert",
+                        static_cast<unsigned long long>(matched));
+    }
+    lo = hi;
+  }
+  DefaultFree(window);
+  return outcome;
 }
 
 // Nothing is appended to a file that is not a PDF, whatever a record says:
@@ -194,11 +289,13 @@ bool StartsLikePdf(HANDLE file) {
   return found;
 }
 
-// Brings the file to its old bytes or its old bytes and the whole
-// update, when it is the record's file and holds its old bytes followed by
-// a first part of the update. `file` is open for reading and appending and
-// locked.
-Outcome Finish(HANDLE file, const Parsed& r) {
+// Brings the file to its old bytes or its old bytes and the whole update,
+// when it is the record's file and holds its old bytes followed by a first
+// part of the update; bytes of the update that cannot count (the rest did
+// not fit, or landed after another program's bytes) are made inert in
+// place, never cut off. `file` is open for reading and appending and
+// locked; `inPlace` is the same file open for reading and writing.
+Outcome Finish(HANDLE file, HANDLE inPlace, const Parsed& r) {
   if (!StartsLikePdf(file)) return Outcome::kKept;
   OsFileStamp stamp;
   if (!OsFileGetStamp(file, &stamp)) return Outcome::kKept;
@@ -218,9 +315,10 @@ Outcome Finish(HANDLE file, const Parsed& r) {
   const bool same = read && std::memcmp(there, r.update, static_cast<std::size_t>(compared)) == 0;
   DefaultFree(there);
   if (!read) return Outcome::kKept;
-  // Bytes of another program's, at the old end or after a first part of
-  // ours: the file is theirs now.
-  if (!same) return Outcome::kChanged;
+  // Bytes of another program's at the old end, or after a first part of
+  // ours (how much of that part is ours cannot be told): only a whole match
+  // further on is ours for certain.
+  if (!same) return FinishElsewhere(file, inPlace, r, size);
   if (landed >= r.updateLength) {
     // Whole already (and perhaps appended to since): on the disk, and done.
     OsFileFlush(file);
@@ -228,23 +326,34 @@ Outcome Finish(HANDLE file, const Parsed& r) {
   }
   const auto rest = static_cast<std::uint32_t>(r.updateLength - landed);
   const std::uint32_t written = OsFileWrite(file, r.update + landed, rest);
-  // Where the appended bytes ended: anywhere else, someone who does not lock
-  // wrote meanwhile, and nothing more is done to the file.
-  const bool ours = OsFileTell(file) == size + written;
+  // Where the rest went: one appending write lands whole at the end the file
+  // has then, which is right after the first part unless another program
+  // appended meanwhile.
+  const std::uint32_t told = OsFileTell(file);
+  const bool located = told != kOsFileInvalid && told >= written;
+  const std::uint64_t start = located ? std::uint64_t{told} - written : size;
+  const bool ours = located && start == size;
   if (written == rest && ours && OsFileFlush(file) != 0) {
     warnings::Reportf(WarningCode::kSaveRecovered,
                       "a save cut off after %llu of %u bytes was completed",
                       static_cast<unsigned long long>(landed), r.updateLength);
     return Outcome::kCompleted;
   }
-  if (!ours) return Outcome::kKept;
-  // The rest does not fit (a full disk): the file goes back to its old bytes.
-  if (OsFileTruncate(file, static_cast<std::uint32_t>(r.base)) != 0 && OsFileFlush(file) != 0) {
+  // Not whole, or not in its place: everything of ours goes inert, the first
+  // part and what went out of the rest.
+  bool inert = MakeInert(inPlace, r, r.base, landed);
+  if (written > 0) inert = inert && located && MakeInert(inPlace, r, start, written);
+  if (!inert) return Outcome::kKept;
+  if (ours) {
     warnings::Report(WarningCode::kSaveRecovered,
-                     "a save cut off before its end could not be completed and was taken back");
-    return Outcome::kCutBack;
+                     "a save cut off before its end could not be completed; what it had written "
+                     "was made inert and the file reads as before");
+    return Outcome::kTakenBack;
   }
-  return Outcome::kKept;
+  warnings::Report(WarningCode::kSaveRecovered,
+                   "the rest of a save cut off landed after another program's bytes; all of it "
+                   "was made inert");
+  return Outcome::kChanged;
 }
 
 // Opens a record, never through a link, when it is the user's alone (told
@@ -309,10 +418,15 @@ Outcome RunRecord(const String& recordPath, const String* target) {
   }
   const String& path = target != nullptr ? *target : r.path;
   Outcome outcome = Outcome::kKept;
-  HANDLE file = OsFileOpen(path.Text(), kOsOpenRead | kOsOpenWrite | kOsOpenAppend);
-  if (file != INVALID_HANDLE_VALUE) {
-    if (OsFileLock(file)) outcome = Finish(file, r);
-    OsFileClose(file);
+  {
+    OsFileHolder file(OsFileOpen(path.Text(), kOsOpenRead | kOsOpenWrite | kOsOpenAppend));
+    OsFileHolder inPlace(file.Ok() ? OsFileOpen(path.Text(), kOsOpenRead | kOsOpenWrite)
+                                   : INVALID_HANDLE_VALUE);
+    OsFileStamp one, other;
+    if (inPlace.Ok() && OsFileGetStamp(file.Get(), &one) && OsFileGetStamp(inPlace.Get(), &other) &&
+        one.volume == other.volume && one.index == other.index && OsFileLock(file.Get())) {
+      outcome = Finish(file.Get(), inPlace.Get(), r);
+    }
   }
   DefaultFree(bytes);
   // Once the file is settled the record has served. A removal that does not

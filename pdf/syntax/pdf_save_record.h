@@ -10,12 +10,16 @@
 // either a temporary record (nothing was appended yet) or a record. From the
 // record, the next start of the program, or the next open of that file,
 // completes the update when the file is its old bytes followed by a first
-// part of the update (or cuts it back to its old bytes when the rest cannot
-// be written): the file then holds its old bytes, or its old bytes and one
-// whole update. A file whose identity or bytes are anything else is not
-// touched, and neither is a file another program holds locked. A record
-// whose own bytes do not check (torn by a power cut) goes: no append began
-// before the record was on the disk.
+// part of the update: the file then holds its old bytes and one whole
+// update. Where the rest cannot be written, or lands after bytes another
+// program appended meanwhile, everything of the update in the file is made
+// inert in place (pdf_save_filler.h) and the file reads as before; so is a
+// whole update found further on, after another program's bytes (a save cut
+// off between such a write and its filler). The file is never cut: bytes
+// after ours may be another program's. A file whose identity or bytes before
+// the old end are anything else is not touched, and neither is a file
+// another program holds locked. A record whose own bytes do not check (torn
+// by a power cut) goes: no append began before the record was on the disk.
 //
 // A record is locked by the save that writes it for as long as the save
 // runs, so that a recovery running meanwhile (another program, another
@@ -54,9 +58,10 @@ class PdfSaveRecord {
   // What a recovery found, counted over the records it looked at.
   struct Recovered {
     int completed = 0;  // the rest of an update appended
-    int cutBack = 0;    // a first part taken off again (the rest could not be written)
+    int takenBack = 0;  // the rest could not be written: what was there made inert
     int whole = 0;      // the file was as it was, or held the whole update already
-    int changed = 0;    // the file changed otherwise: left alone, the record dropped
+    int changed = 0;    // the file changed otherwise: left alone, or bytes of ours that
+                        // landed after another program's made inert; the record dropped
     int torn = 0;       // records whose own bytes do not check, or that check other bytes
                         // before the old end than the writer does: dropped
     int kept = 0;       // the file cannot be reached or locked now, or does not begin as a

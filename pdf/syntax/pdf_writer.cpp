@@ -5,22 +5,30 @@
 // low bytes of its units, with a carriage return as the end of line (CR LF
 // inside the 20-byte cross-reference entries).
 //
-// A save is whole or not at all, and never costs another program's bytes:
+// A save is whole or counts for nothing, and never costs another program's
+// bytes:
 // - the update is built whole in memory first, and objects that would not
 //   read back as the file has them refuse the save before anything is
 //   written;
 // - the file is locked for the save, and the save only starts on the very
 //   file that was opened, unchanged since (same file, size and write time);
-// - the update goes out in one appending write, which lands at the end the
-//   file has then: where that is not the end that was checked (another
-//   program appended or cut meanwhile), our bytes are taken off again and
-//   theirs stay;
-// - every failure after the first byte (a short write, a full disk, the file
-//   size limit, a failed flush) cuts the file back to what it was;
 // - before the first byte goes out, a write-ahead record of the update is
 //   put on the disk beside the settings (pdf_save_record.h): a save cut off
 //   in the middle (the program killed, the power gone) is completed, or
 //   taken back, at the next start or the next open of the file;
+// - the record takes milliseconds, in which a program that appends without
+//   a lock may write: the file is checked again right before the write, and
+//   any change refuses the save with nothing written;
+// - the update goes out in one appending write, which lands whole at the end
+//   the file has then, so that where it landed is known: where that is not
+//   the old end (another program appended or cut in the moment between),
+//   the update's offsets are wrong there;
+// - bytes of ours that must not count (landed in the wrong place, a short
+//   write, a failed flush) are never cut off, since another program may
+//   have appended after them: they are overwritten in place, and only they,
+//   with an inert filler (pdf_save_filler.h), and the file reads as before;
+//   a filler right at the old end with nothing after it becomes the end a
+//   later save through the same PdfFile appends to;
 // - success is only reported once the update is on the disk.
 #include <cstring>
 
@@ -31,7 +39,9 @@
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_parser.h"
 #include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_save_filler.h"
 #include "pdf/syntax/pdf_save_record.h"
+#include "pdf/syntax/pdf_tokenizer.h"
 
 namespace {
 
@@ -134,7 +144,71 @@ bool AppendPiece(String* update, const String& piece) {
   return update->CharCount() == before + piece.CharCount();
 }
 
+// True when the text is a number as PDF writes one: a sign, digits and at
+// most one point.
+bool IsPdfNumber(const char* text, int n) {
+  int at = 0;
+  if (at < n && (text[at] == '+' || text[at] == '-')) ++at;
+  int digits = 0;
+  bool point = false;
+  for (; at < n; ++at) {
+    if (text[at] >= '0' && text[at] <= '9') {
+      ++digits;
+    } else if (text[at] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 }  // namespace
+
+bool PdfFile::TrailerSizeUnreadable() {
+  // The newest trailer's dictionary as bytes: the value after its "/Size"
+  // as written (the parser may have read "1e9" as 1 and a keyword, which
+  // may also have cost an entry after it). A trailer is short.
+  static constexpr std::uint32_t kMostBytes = 64 * 1024;
+  if (trailerAt_ == 0 || stream_ == nullptr) return false;
+  const std::uint32_t at = stream_->Tell();
+  if (stream_->Seek(trailerAt_) == 0) return false;
+  static constexpr char kSize[] = "/Size";
+  int matched = 0;
+  char value[32];
+  int length = 0;
+  bool inValue = false;
+  for (std::uint32_t read = 0; read < kMostBytes; ++read) {
+    const int c = stream_->GetChar();
+    if (c < 0) break;
+    if (inValue) {
+      if (PdfTokenizer::IsWhiteSpace(c) && length == 0) continue;
+      if (PdfTokenizer::IsDelimiter(c) || c == '/' || c == '(' || c == ')' || length == 31) break;
+      value[length++] = static_cast<char>(c);
+      continue;
+    }
+    if (c == kSize[matched]) {
+      if (kSize[++matched] != 0) continue;
+      // "/Size" and not a longer name.
+      const int next = stream_->GetChar();
+      if (next < 0) break;
+      if (!PdfTokenizer::IsDelimiter(next) && next != '/' && next != '(') {
+        matched = 0;
+        continue;
+      }
+      inValue = true;
+      if (!PdfTokenizer::IsWhiteSpace(next)) break;
+      continue;
+    }
+    matched = c == kSize[0] ? 1 : 0;
+  }
+  stream_->Seek(at);
+  if (!inValue || length == 0 || IsPdfNumber(value, length)) return false;
+  value[length] = 0;
+  warnings::Reportf(WarningCode::kSaveRefused,
+                    "not saved: the trailer's /Size %s is not a count of objects", value);
+  return true;
+}
 
 void PdfFile::SetSaveWriteLimit(std::int64_t bytes) { gWriteLimit = bytes < 0 ? -1 : bytes; }
 
@@ -153,6 +227,7 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   // Offsets count from the length the file had when it was opened and /Prev
   // names its newest section then: after one save neither holds any more.
   if (saveBlocked_) return kPdfSaveFileChanged;
+  if (TrailerSizeUnreadable()) return kPdfSaveRefused;
   PdfObject* root = trailer_->Get(&kNameRoot);
   if (root == nullptr || root->Kind() != kPdfKindReference) return kPdfSaveNothing;
 
@@ -162,12 +237,15 @@ std::int16_t PdfFile::SaveIncremental(const ObjectVector& objects, const String&
   if (saved == nullptr) return kPdfSaveNoMemory;
   for (std::int32_t i = 0; i < count; ++i) saved[i] = {-1, 0};
 
-  const std::uint64_t base = stream_->Size();
+  // Offsets count from the file's length when it was opened, or from the
+  // end of the inert filler that a failed save through this PdfFile left.
+  const std::uint64_t base = saveBase_ != 0 ? saveBase_ : stream_->Size();
 
   // A file whose last line has no end of line ("%%EOF" as the last bytes)
-  // gets one first, so that the update does not run on in that line.
+  // gets one first, so that the update does not run on in that line. A
+  // filler always ends with one.
   bool needsEol = false;
-  if (base > 0) {
+  if (saveBase_ == 0 && base > 0) {
     std::uint32_t at = stream_->Tell();
     if (stream_->Seek(static_cast<std::uint32_t>(base - 1)) != 0) {
       int last = stream_->GetChar();
@@ -392,23 +470,33 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   // A touched file is refused too: its bytes could only be proven the same
   // by a checksum of the whole file taken at open, and opening reads no more
   // than the sections.
-  OsFileStamp now;
-  bool unchanged = out.GetStamp(&now) && now.size == base && (!hasOpenStamp_ || now == openStamp_);
+  OsFileStamp checked;
+  bool unchanged =
+      out.GetStamp(&checked) && checked.size == base && (!hasOpenStamp_ || checked == openStamp_);
   if (!unchanged) return kPdfSaveFileChanged;
+  // The same file once more, for reading its bytes and for writing over our
+  // own in place, which an appending handle cannot do.
+  OsFileHolder inPlace(OsFileOpen(fileName.Text(), kOsOpenRead | kOsOpenWrite));
+  if (!inPlace.Ok()) return kPdfSaveCannotWrite;
+  OsFileStamp same;
+  if (!OsFileGetStamp(inPlace.Get(), &same) || same.volume != checked.volume ||
+      same.index != checked.index) {
+    return kPdfSaveFileChanged;
+  }
 
   // The record first, with the bytes before the old end as the file has
-  // them (the same file, unchanged since the stream read it).
+  // them (after a filler that this PdfFile wrote they are not in the stream).
   unsigned char tail[PdfSaveRecord::kTailBytes];
   const std::int32_t tailLength = base < PdfSaveRecord::kTailBytes ? static_cast<std::int32_t>(base)
                                                                    : PdfSaveRecord::kTailBytes;
-  const std::uint32_t at = stream_->Tell();
   const bool haveTail =
-      tailLength == 0 || (stream_->Seek(static_cast<std::uint32_t>(base - tailLength)) != 0 &&
-                          stream_->Read(tail, tailLength) == tailLength);
-  stream_->Seek(at);
+      tailLength == 0 || (OsFileSeek(inPlace.Get(), static_cast<std::int64_t>(base - tailLength),
+                                     kOsSeekBegin) != kOsFileInvalid &&
+                          OsFileRead(inPlace.Get(), tail, static_cast<std::uint32_t>(tailLength)) ==
+                              static_cast<std::uint32_t>(tailLength));
   if (!haveTail) return kPdfSaveCannotWrite;
   PdfSaveRecord record;
-  switch (record.Begin(fileName, now, base, tail, tailLength, bytes, n)) {
+  switch (record.Begin(fileName, checked, base, tail, tailLength, bytes, n)) {
     case PdfSaveRecord::Begun::kWritten:
       break;
     case PdfSaveRecord::Begun::kNoFolder:
@@ -422,36 +510,53 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
                        "another user's, or open to others");
       break;
     case PdfSaveRecord::Begun::kFailed:
-      // Most likely a full disk; nothing of the file was touched.
+      warnings::Report(WarningCode::kSaveFailed,
+                       "not saved: the write-ahead record could not be written (a full disk?); "
+                       "the file was not touched");
       return kPdfSaveWriteFailed;
   }
   Stage(PdfSaveStage::kRecorded);
+
+  // Putting the record on the disk takes milliseconds, in which a program
+  // that appends without a lock may have written: checked again right
+  // before the write.
+  OsFileStamp now;
+  if (!out.GetStamp(&now) || now != checked) {
+    record.End();
+    warnings::Report(WarningCode::kSaveRefused,
+                     "not saved: another program changed the file while it was being saved; "
+                     "nothing was written");
+    return kPdfSaveFileChanged;
+  }
+  Stage(PdfSaveStage::kChecked);
 
   std::int32_t allowed = n;
   if (gWriteLimit >= 0 && gWriteLimit < n) allowed = static_cast<std::int32_t>(gWriteLimit);
   const std::int32_t written = allowed > 0 ? out.Write(bytes, allowed) : 0;
   if (gWriteLimit >= 0) gWriteLimit -= written;
-  // Where the bytes went: an appending write lands at the end the file had
-  // at that moment, which is the end checked unless another program
-  // appended to the file or cut it in between.
+  // Where the bytes went: one appending write lands whole at the end the
+  // file had at that moment, which is the end checked unless another
+  // program appended to the file or cut it in between.
   const std::uint32_t told = out.Tell();
+  const bool located = told != kOsFileInvalid && told >= static_cast<std::uint32_t>(written);
   const std::uint64_t end = told;
-  const bool located = told != kOsFileInvalid && end >= static_cast<std::uint64_t>(written);
   const std::uint64_t start = located ? end - static_cast<std::uint64_t>(written) : base;
-  const bool moved = written > 0 && (!located || start != base);
+  const bool landedRight = located && start == base;
   Stage(PdfSaveStage::kAppended);
 
   std::int16_t result = kPdfSaveDone;
-  if (moved) {
-    warnings::Report(WarningCode::kSaveRefused,
-                     "not saved: another program changed the file while it was being saved");
+  const char* failure = nullptr;
+  if (written > 0 && !landedRight) {
     result = kPdfSaveFileChanged;
-  } else if (written != n || out.Flush() == 0) {
+  } else if (written != n) {
     result = kPdfSaveWriteFailed;
-  } else if (!out.GetStamp(&now) || now.size < end || now.volume != openStamp_.volume ||
-             now.index != openStamp_.index) {
-    // Cut or replaced under the save, after the write: what was written is
-    // not in the file. A file that grew after the update keeps it whole.
+    failure = "the update's write fell short (a full disk?)";
+  } else if (out.Flush() == 0) {
+    result = kPdfSaveWriteFailed;
+    failure = "the update could not be put on the disk";
+  } else if (!out.GetStamp(&now) || now.size < end) {
+    // Cut under the save, after the write: what was written is not all in
+    // the file. A file that grew after the update keeps it whole.
     result = kPdfSaveFileChanged;
   }
   if (result == kPdfSaveDone) {
@@ -462,37 +567,53 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   }
   if (written == 0) {
     record.End();
+    if (failure != nullptr) {
+      warnings::Reportf(WarningCode::kSaveFailed, "not saved: %s; nothing was written", failure);
+    }
     return result;  // nothing went out: the file is as it was
   }
 
-  // Whatever went out is taken back, and only that: when our bytes are no
-  // longer the end of the file, another program wrote after them, and
-  // cutting would take its bytes too.
-  bool cut = false;
-  if (located && out.GetStamp(&now) && now.size == end) {
-    cut = end > start ? out.TruncateAt(static_cast<std::uint32_t>(start)) != 0 : true;
-  }
-  if (!cut || start != base) {
-    // Not the file that was opened any more: no later save through this
-    // PdfFile goes through. A first part of the update that could not be
-    // taken back keeps its record, from which a recovery completes it; bytes
-    // of another program's at the old end are theirs, and the record goes.
-    if (cut || start != base) record.End();
+  // Our bytes must not count, and bytes after them may be another
+  // program's: ours are overwritten in place, never cut off.
+  OsFileStamp size;
+  const bool sized = OsFileGetStamp(inPlace.Get(), &size);
+  const std::uint64_t there = sized && size.size < end ? size.size : end;
+  const bool inert =
+      located && sized &&
+      PdfOverwriteWithFiller(inPlace.Get(), base, start, there > start ? there - start : 0,
+                             trailer_->XrefOffset());
+  const WarningCode code =
+      failure != nullptr ? WarningCode::kSaveFailed : WarningCode::kSaveRefused;
+  const char* why =
+      failure != nullptr ? failure : "another program changed the file while it was being saved";
+  if (!inert) {
+    // The record stays: the next start, or the next open of the file, runs
+    // it (pdf_save_record.h).
+    warnings::Reportf(code,
+                      "not saved: %s, and what was written could not be made inert; the save's "
+                      "record is left for the next start",
+                      why);
     saveBlocked_ = true;
-    return result;  // never kPdfSaveDone here: that returned above
+    return result;
   }
   record.End();
-  // Cut back, the file holds the bytes it held when it was opened again;
-  // only its write time moved. That is the file a later save may append to.
-  if (hasOpenStamp_) {
-    out.Close();
-    HANDLE file = OsFileOpen(fileName.Text(), kOsOpenRead);
-    OsFileStamp after;
-    if (file != INVALID_HANDLE_VALUE && OsFileGetStamp(file, &after) && after.size == base &&
-        after.volume == openStamp_.volume && after.index == openStamp_.index) {
-      openStamp_ = after;
-    }
-    if (file != INVALID_HANDLE_VALUE) OsFileClose(file);
+  warnings::Reportf(code,
+                    failure != nullptr ? "not saved: %s; what was written was made inert and the "
+                                         "file reads as before"
+                                       : "not saved: %s; what was written of the update was made "
+                                         "inert",
+                    why);
+  // Where our bytes landed at the old end and nobody wrote after them, the
+  // file is the opened one with an inert filler after its old bytes: a later
+  // save through this PdfFile appends after the filler, its offsets counted
+  // from there and its /Prev the same. Otherwise no later save goes through.
+  OsFileStamp after;
+  if (landedRight && out.GetStamp(&after) && after.size == end && after.volume == checked.volume &&
+      after.index == checked.index) {
+    saveBase_ = end;
+    if (hasOpenStamp_) openStamp_ = after;
+    return result;
   }
+  saveBlocked_ = true;
   return result;
 }

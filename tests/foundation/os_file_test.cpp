@@ -196,6 +196,38 @@ TEST_F(OsFileTest, AppendLandsAtTheEndOfTheMomentAndLocksHoldTheFile) {
   EXPECT_TRUE(OsFileClose(h));
 }
 
+// A write at a position goes over the file's own bytes only: a range that
+// reaches past the end writes nothing (the file never grows or gets a gap
+// there), the file pointer stays, and an appending handle writes nothing.
+TEST_F(OsFileTest, WritesAtAPositionStayWithinTheFile) {
+  Put("a", "0123456789");
+  HANDLE h = OsFileOpen(Path("a").c_str(), kOsOpenRead | kOsOpenWrite);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileSeek(h, 5, kOsSeekBegin), 5u);
+  struct Case {
+    std::uint64_t at;
+    const char* bytes;
+    std::uint32_t written;
+  } cases[] = {
+      {0, "AB", 2}, {8, "yz", 2}, {9, "pq", 0}, {10, "r", 0}, {11, "s", 0}, {3, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    const std::uint32_t n = static_cast<std::uint32_t>(std::string(c.bytes).size());
+    EXPECT_EQ(OsFileWriteAt(h, c.at, c.bytes, n), c.written);
+    EXPECT_EQ(OsFileTell(h), 5u);
+  }
+  EXPECT_EQ(OsFileSize(h), 10u);
+  EXPECT_TRUE(OsFileClose(h));
+  EXPECT_EQ(Get("a"), "AB234567yz");
+
+  HANDLE append = OsFileOpen(Path("a").c_str(), kOsOpenWrite | kOsOpenAppend);
+  ASSERT_NE(append, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OsFileWriteAt(append, 0, "ZZ", 2), 0u);
+  EXPECT_TRUE(OsFileClose(append));
+  EXPECT_EQ(Get("a"), "AB234567yz");
+}
+
 TEST_F(OsFileTest, NonLatinNamesAndABackslashInAName) {
   fs::create_directory(Native("d"));
   // A backslash is a character of a Linux name: "b\c.pdf" is one file in d/.

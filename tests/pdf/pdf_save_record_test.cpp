@@ -1,12 +1,15 @@
 // The write-ahead record of a save: a save stopped at any point of its
 // update (a child process killed there) is brought by the next start of the
-// program, or the next open of the file, to the file's old bytes or its old
-// bytes and one whole update, which qpdf reads without complaint; a file
-// that changed otherwise, or is not the record's, is never touched; a save
-// that runs through leaves no record and does the same work on the file.
+// program, or the next open of the file, to the file's old bytes and one
+// whole update, or to a file that reads as before with what it had of the
+// update made inert, which qpdf reads without complaint; an update found
+// after another program's bytes is made inert and theirs kept; a file that
+// changed otherwise, or is not the record's, is never touched; a save that
+// runs through leaves no record and does the same work on the file.
 // Records are the user's alone: none goes into a folder that is not, and
 // none is run that another user could have written, that checks other bytes
 // than the writer does, or whose file is not a PDF.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,6 +33,7 @@
 #include "pdf/document/pdf_document.h"
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_save_record.h"
+#include "tests/pdf/inert_filler.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -125,6 +129,7 @@ std::string Original() {
 std::string LongValue() { return std::string(9000, 'b'); }
 
 PdfSaveStage gStopAt;
+std::string gOtherPath;
 
 void KillHere(PdfSaveStage stage) {
   if (stage == gStopAt) raise(SIGKILL);
@@ -217,7 +222,7 @@ TEST(PdfSaveRecord, ASaveKilledAnywhereIsWholeAfterRecovery) {
         part > 0 && part < static_cast<std::size_t>(n) && c.stage != PdfSaveStage::kRecorded;
     EXPECT_EQ(r.completed, partial ? 1 : 0);
     EXPECT_EQ(r.whole, partial ? 0 : 1);
-    EXPECT_EQ(r.changed + r.kept + r.torn + r.cutBack, 0);
+    EXPECT_EQ(r.changed + r.kept + r.torn + r.takenBack, 0);
     EXPECT_EQ(collected.Has(WarningCode::kSaveRecovered), partial);
     EXPECT_EQ(Compare(ReadAll(path), c.completed ? whole : original), "same");
     EXPECT_TRUE(records.Names().empty());
@@ -371,16 +376,20 @@ TEST(PdfSaveRecord, RecoveryTouchesOnlyTheRecordsFile) {
 }
 
 // A recovery that cannot write the rest (a file-size limit standing for a
-// full disk, in a child process) takes the first part back instead: the
-// file ends as it was before the save, and the record goes.
-TEST(PdfSaveRecord, WhenTheRestDoesNotFitTheFileGoesBackToItsOldBytes) {
+// full disk, in a child process) takes the first part back instead, never
+// cutting the file: the first part and the little of the rest that went
+// out are made inert in place, the file reads as before the save, and the
+// record goes.
+TEST(PdfSaveRecord, WhenTheRestDoesNotFitWhatIsThereIsMadeInert) {
   const std::string dir = testsupport::ScratchDir("pdf_save_record_no_room");
   RecordFolder records(dir + "/records");
   const std::string original = Original();
+  const long prev = inerttest::LastStartXref(original);
   const std::string path = dir + "/r.pdf";
   testsupport::WriteFileBytes(path, original);
   ASSERT_TRUE(SaveKilled(path, PdfSaveStage::kAppended, 2000));
   const std::size_t left = ReadAll(path).size();
+  ASSERT_EQ(left, original.size() + 2000);
   std::fflush(nullptr);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -388,14 +397,83 @@ TEST(PdfSaveRecord, WhenTheRestDoesNotFitTheFileGoesBackToItsOldBytes) {
     struct rlimit limit = {left + 10, left + 10};
     setrlimit(RLIMIT_FSIZE, &limit);
     const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverAll();
-    _exit(r.cutBack == 1 && r.completed == 0 ? 0 : 1);
+    _exit(r.takenBack == 1 && r.completed == 0 ? 0 : 1);
   }
   int status = 0;
   ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(Compare(ReadAll(path), original), "same");
+  EXPECT_EQ(Compare(ReadAll(path),
+                    original + inerttest::Filler(2000, prev) + inerttest::Filler(10, prev)),
+            "same");
   EXPECT_TRUE(records.Names().empty());
+  EXPECT_EQ(Stored(path), "<none>");
+  EXPECT_EQ(QpdfCheck(path), 0);
+  // And the file can be saved again.
+  EXPECT_EQ(Store(path, "2"), kPdfSaveDone);
+  EXPECT_EQ(Stored(path), "2");
+}
+
+const char kOtherLine[] = "% another program was here\n";
+
+void AppendThenKill(PdfSaveStage stage) {
+  if (stage == PdfSaveStage::kChecked) {
+    const int fd = open(gOtherPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 || write(fd, kOtherLine, sizeof kOtherLine - 1) < 0) _exit(3);
+    close(fd);
+  }
+  if (stage == PdfSaveStage::kAppended) raise(SIGKILL);
+}
+
+// A save killed after its update landed behind another program's bytes
+// (appended between the save's check and its write), before it could make
+// the update inert: recovery finds the update, whole or as far as it went,
+// after their bytes and makes it inert there; their bytes stay. Fewer than
+// 64 bytes of it cannot be told from bytes of the other program's (and say
+// nothing to a reader): they are left alone.
+TEST(PdfSaveRecord, AnUpdateFoundAfterAnotherProgramsBytesIsMadeInert) {
+  const std::string dir = testsupport::ScratchDir("pdf_save_record_elsewhere");
+  RecordFolder records(dir + "/records");
+  const std::string original = Original();
+  const long prev = inerttest::LastStartXref(original);
+  const std::string whole = SavedWhole(dir, original);
+  const auto n = static_cast<std::size_t>(whole.size() - original.size());
+  const std::string path = dir + "/e.pdf";
+  const std::string other(kOtherLine);
+  for (std::int64_t bytes : {std::int64_t{-1}, std::int64_t{3000}, std::int64_t{40}}) {
+    SCOPED_TRACE(bytes);
+    testsupport::WriteFileBytes(path, original);
+    gOtherPath = path;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      PdfFile::SetSaveHook(AppendThenKill);
+      PdfFile::SetSaveWriteLimit(bytes);
+      Store(path, LongValue());
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::size_t part = bytes < 0 ? n : static_cast<std::size_t>(bytes);
+    ASSERT_EQ(Compare(ReadAll(path), original + other + whole.substr(original.size(), part)),
+              "same");
+    ASSERT_EQ(records.Names().size(), 1u);
+    WarningCollector collected;
+    const PdfSaveRecord::Recovered r = PdfSaveRecord::RecoverFile(Wide(path));
+    EXPECT_EQ(r.changed, 1);
+    EXPECT_EQ(r.completed + r.whole + r.takenBack + r.kept, 0);
+    const bool found = part >= 64;
+    EXPECT_EQ(collected.Has(WarningCode::kSaveRecovered), found);
+    EXPECT_EQ(Compare(ReadAll(path), original + other +
+                                         (found ? inerttest::Filler(part, prev)
+                                                : whole.substr(original.size(), part))),
+              "same");
+    EXPECT_TRUE(records.Names().empty());
+    EXPECT_EQ(Stored(path), "<none>");
+    EXPECT_EQ(QpdfCheck(path), 0);
+  }
 }
 
 // Records cut off while they were written, or damaged on the disk: they go,
@@ -742,8 +820,8 @@ TEST(PdfSaveRecord, RecordsNotTheUsersAloneAreNotRun) {
     }
     EXPECT_EQ(Compare(ReadAll(path), before), "same");
     EXPECT_EQ(records.Names(), names);
-    EXPECT_EQ(atOpen.changed + atOpen.torn + atOpen.whole + atOpen.cutBack, 0);
-    EXPECT_EQ(atStart.changed + atStart.torn + atStart.whole + atStart.cutBack, 0);
+    EXPECT_EQ(atOpen.changed + atOpen.torn + atOpen.whole + atOpen.takenBack, 0);
+    EXPECT_EQ(atStart.changed + atStart.torn + atStart.whole + atStart.takenBack, 0);
     const bool linked = fs::is_symlink(record);  // not opened at all, so not looked at
     EXPECT_EQ(atOpen.refused, c.folderRefused || linked ? 0 : 1);
     EXPECT_EQ(atStart.refused, c.folderRefused || linked ? 0 : 1);
@@ -818,7 +896,7 @@ TEST(PdfSaveRecord, RecordsThatCheckOtherBytesOrNoPdfAreNotRun) {
     EXPECT_EQ(r.completed, c.completed ? 1 : 0);
     EXPECT_EQ(r.torn, c.torn);
     EXPECT_EQ(r.kept, c.kept);
-    EXPECT_EQ(r.changed + r.whole + r.cutBack + r.refused, 0);
+    EXPECT_EQ(r.changed + r.whole + r.takenBack + r.refused, 0);
     EXPECT_EQ(Compare(ReadAll(path), c.completed ? done : before), "same");
     EXPECT_EQ(collected.Has(WarningCode::kSaveRecordSkipped), !c.completed);
     EXPECT_EQ(records.Names().size(), static_cast<std::size_t>(c.kept));

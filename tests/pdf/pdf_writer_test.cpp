@@ -1,7 +1,9 @@
 // The incremental-update writer and the application data: the layout of an
 // update byte for byte, reading it back, and that a save either completes
-// or leaves the file exactly as it was (short writes, files changed on disk,
-// files gone, a second save through one opened file).
+// or leaves the file reading as it did, without a byte of another program's
+// lost (short writes made inert, files changed on disk before and during
+// the save, files gone, a second save through one opened file).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,7 +28,9 @@
 #include "pdf/syntax/pdf_file.h"
 #include "pdf/syntax/pdf_names.h"
 #include "pdf/syntax/pdf_reference.h"
+#include "pdf/syntax/pdf_save_record.h"
 #include "pdf/syntax/pdf_stream.h"
+#include "tests/pdf/inert_filler.h"
 #include "tests/pdf/pdf_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -522,9 +526,24 @@ TEST(PdfAppData, NameTreesStayOutOfTheCatalog) {
 
 // ---- a save completes or leaves the file as it was ----
 
-TEST(PdfWriter, ShortWritesLeaveTheFileAsItWas) {
+// qpdf --check's exit status (0 when qpdf is not installed), under a time
+// limit.
+int QpdfCheck(const std::string& path) {
+  if (!testsupport::HaveProgram("qpdf")) return 0;
+  std::string out;
+  return testsupport::RunCommand(
+      "qpdf --check " + testsupport::ShellQuote(path) + " >/dev/null 2>&1", &out);
+}
+
+// A write that falls short leaves what went out made inert in place: the
+// original bytes, then a filler as long as the part written that ends with
+// the original startxref; the file reads as before. A retry through the
+// same opened file then appends after the filler, its offsets counted from
+// there and its /Prev the same.
+TEST(PdfWriter, ShortWritesAreMadeInertAndARetrySaves) {
   std::string dir = testsupport::ScratchDir("pdf_writer_short");
   std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  const long prev = inerttest::LastStartXref(original);
   std::string path = WriteFixture(dir, "s.pdf", original);
   std::size_t full;
   {
@@ -538,19 +557,36 @@ TEST(PdfWriter, ShortWritesLeaveTheFileAsItWas) {
   for (std::int64_t limit :
        {std::int64_t{0}, std::int64_t{5}, std::int64_t{60}, static_cast<std::int64_t>(full) - 120,
         static_cast<std::int64_t>(full) - 30, static_cast<std::int64_t>(full) - 1}) {
+    SCOPED_TRACE(limit);
     WriteFixture(dir, "s.pdf", original);
     OnDisk d(path);
+    WarningCollector collected;
     PdfFile::SetSaveWriteLimit(limit);
     std::int16_t result = d.Store("G", "a", "1");
     PdfFile::SetSaveWriteLimit(-1);
-    EXPECT_EQ(result, kPdfSaveWriteFailed) << limit;
-    EXPECT_EQ(ReadAll(path), original) << limit;
+    EXPECT_EQ(result, kPdfSaveWriteFailed);
+    ASSERT_TRUE(collected.Has(WarningCode::kSaveFailed));
+    EXPECT_NE(
+        collected.Warnings().back().text.find(limit == 0 ? "nothing was written" : "made inert"),
+        std::string::npos)
+        << collected.Warnings().back().text;
+    const std::string inert = ReadAll(path);
+    EXPECT_EQ(inert, original + inerttest::Filler(static_cast<std::size_t>(limit), prev));
+    EXPECT_EQ(Stored(path, "G", "a"), "<none>");
+    EXPECT_EQ(QpdfCheck(path), 0);
     // Nothing of the failed save is left in memory either, and the file can
     // be saved again through a new writer once there is room.
-    EXPECT_EQ(d.file->GetAppData(), nullptr) << limit;
-    EXPECT_EQ(d.Store("G", "b", "2"), kPdfSaveDone) << limit;
-    EXPECT_EQ(ReadAll(path).substr(0, original.size()), original) << limit;
-    EXPECT_EQ(Stored(path, "G", "b"), "2") << limit;
+    EXPECT_EQ(d.file->GetAppData(), nullptr);
+    EXPECT_EQ(d.Store("G", "b", "2"), kPdfSaveDone);
+    EXPECT_EQ(ReadAll(path).compare(0, inert.size(), inert), 0);
+    const std::string update = Update(path, inert.size());
+    EXPECT_EQ(update.substr(0, 8), "1 0 obj|") << update;
+    EXPECT_NE(update.find("xref|1 1|" + Padded(static_cast<long>(inert.size()), 10)),
+              std::string::npos)
+        << update;
+    EXPECT_NE(update.find("|/Prev " + std::to_string(prev) + "|"), std::string::npos) << update;
+    EXPECT_EQ(Stored(path, "G", "b"), "2");
+    EXPECT_EQ(QpdfCheck(path), 0);
   }
   // With room for all of it the save goes through.
   WriteFixture(dir, "s.pdf", original);
@@ -902,10 +938,11 @@ TEST(PdfAppData, AFailedSaveLeavesTheStoredDataAsTheFileHasThem) {
     std::int64_t writeLimit;  // -1: none
     bool appendElsewhere;     // another program appends first
     std::int16_t result;
+    std::size_t inert;  // bytes made inert after the file's bytes
   } cases[] = {
-      {"nothing could be written", 0, false, kPdfSaveWriteFailed},
-      {"a write fell short", 40, false, kPdfSaveWriteFailed},
-      {"the file changed", -1, true, kPdfSaveFileChanged},
+      {"nothing could be written", 0, false, kPdfSaveWriteFailed, 0},
+      {"a write fell short", 40, false, kPdfSaveWriteFailed, 40},
+      {"the file changed", -1, true, kPdfSaveFileChanged, 0},
   };
   std::string dir = testsupport::ScratchDir("pdf_appdata_failed");
   const std::string original = WithCatalog("<< /Type /Catalog /Pages 2 0 R /LumenoData 5 0 R >>",
@@ -928,7 +965,7 @@ TEST(PdfAppData, AFailedSaveLeavesTheStoredDataAsTheFileHasThem) {
       EXPECT_EQ(writer.Commit(), c.result);
       PdfFile::SetSaveWriteLimit(-1);
     }
-    EXPECT_EQ(ReadAll(path), onDisk);
+    EXPECT_EQ(ReadAll(path), onDisk + inerttest::Filler(c.inert, inerttest::LastStartXref(onDisk)));
     PdfAppDataReader reader(d.file.get());
     Values g(Pairs{{"a", ""}});
     Values h(Pairs{{"b", ""}});
@@ -1218,11 +1255,158 @@ TEST(PdfWriter, ALockedFileIsRefused) {
   EXPECT_EQ(Stored(path, "G", "a"), "1");
 }
 
+// Another program that appends without a lock, played by the save hook:
+// its bytes are appended at one stage of the save.
+struct Interloper {
+  PdfSaveStage stage;
+  std::string path;
+  std::string bytes;
+};
+Interloper gInterloper;
+
+void AppendAsAnotherProgram(PdfSaveStage stage) {
+  if (stage != gInterloper.stage) return;
+  const int fd = open(gInterloper.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
+  const ssize_t n = write(fd, gInterloper.bytes.data(), gInterloper.bytes.size());
+  static_cast<void>(n);
+  close(fd);
+}
+
+// Bytes of another program's around the save's write. Before it (while the
+// record went to the disk, or in the moment between the check and the
+// write) they are kept as they are: the save is refused with nothing
+// written, or its update, landed after them with offsets that do not hold
+// there, is made inert, ending with the last startxref before it (theirs
+// where they wrote one). After a whole write they follow the update, which
+// counts; after a short one the part written is made inert under them. A
+// later save through the same opened file is refused where they wrote.
+TEST(PdfWriter, AnotherProgramsBytesAroundTheWrite) {
+  const std::string dir = testsupport::ScratchDir("pdf_writer_interloper");
+  const std::string records = dir + "/records";
+  PdfSaveRecord::SetFolder(Wide(records));
+  const std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
+  const long prev = inerttest::LastStartXref(original);
+  const std::string line = "% another program was here\n";
+  // Another program's own update: an empty section whose trailer leads back
+  // to the original one.
+  const std::string section =
+      "xref\r0 1\r0000000000 65535 f\r\ntrailer\r<< /Size 12 /Root 1 0 R /Prev " +
+      std::to_string(prev) + " >>\rstartxref\r" + std::to_string(original.size()) + "\r%%EOF\r";
+  std::size_t full;
+  {
+    const std::string probe = WriteFixture(dir, "probe.pdf", original);
+    OnDisk d(probe);
+    ASSERT_EQ(d.Store("G", "a", "1"), kPdfSaveDone);
+    full = ReadAll(probe).size() - original.size();
+  }
+  enum Layout { kTheirsOnly, kTheirsThenInert, kOursThenTheirs, kInertThenTheirs };
+  struct Case {
+    const char* what;
+    PdfSaveStage stage;
+    const std::string& bytes;
+    std::int64_t writeLimit;  // -1: none
+    std::int16_t result;
+    Layout layout;
+    long number;  // in the filler
+  } cases[] = {
+      {"while the record went to the disk", PdfSaveStage::kRecorded, line, -1, kPdfSaveFileChanged,
+       kTheirsOnly, -1},
+      {"between the check and the write", PdfSaveStage::kChecked, line, -1, kPdfSaveFileChanged,
+       kTheirsThenInert, prev},
+      {"an update of theirs between the check and the write", PdfSaveStage::kChecked, section, -1,
+       kPdfSaveFileChanged, kTheirsThenInert, static_cast<long>(original.size())},
+      {"after the whole write", PdfSaveStage::kAppended, line, -1, kPdfSaveDone, kOursThenTheirs,
+       -1},
+      {"after a short write", PdfSaveStage::kAppended, line, 60, kPdfSaveWriteFailed,
+       kInertThenTheirs, prev},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = WriteFixture(dir, "i.pdf", original);
+    OnDisk d(path);
+    gInterloper = {c.stage, path, c.bytes};
+    PdfFile::SetSaveHook(AppendAsAnotherProgram);
+    PdfFile::SetSaveWriteLimit(c.writeLimit);
+    WarningCollector collected;
+    EXPECT_EQ(d.Store("G", "a", "1"), c.result);
+    PdfFile::SetSaveWriteLimit(-1);
+    PdfFile::SetSaveHook(nullptr);
+    const std::string after = ReadAll(path);
+    switch (c.layout) {
+      case kTheirsOnly:
+        EXPECT_EQ(after, original + c.bytes);
+        break;
+      case kTheirsThenInert:
+        EXPECT_EQ(after, original + c.bytes + inerttest::Filler(full, c.number));
+        break;
+      case kOursThenTheirs:
+        EXPECT_EQ(after.size(), original.size() + full + c.bytes.size());
+        EXPECT_EQ(after.substr(original.size() + full), c.bytes);
+        break;
+      case kInertThenTheirs:
+        EXPECT_EQ(after, original + inerttest::Filler(60, c.number) + c.bytes);
+        break;
+    }
+    if (c.result != kPdfSaveDone) {
+      EXPECT_TRUE(collected.Has(WarningCode::kSaveRefused) ||
+                  collected.Has(WarningCode::kSaveFailed));
+    }
+    EXPECT_EQ(Stored(path, "G", "a"), c.result == kPdfSaveDone ? "1" : "<none>");
+    EXPECT_EQ(QpdfCheck(path), 0);
+    std::error_code ec;
+    EXPECT_TRUE(fs::is_empty(records, ec) || ec);
+    // Their bytes stand where the next save would go.
+    EXPECT_EQ(d.Store("G", "b", "2"), kPdfSaveFileChanged);
+    EXPECT_EQ(ReadAll(path), after);
+  }
+  PdfSaveRecord::SetFolder(String());
+}
+
+// A trailer whose /Size is written as no number (the lenient parser reads
+// "1e9" as 1 and a keyword, which may hide the entry after it, the catalog
+// included): the save is refused with a warning that names the /Size as the
+// file has it, and the file is left as it was. A /Size written as a number
+// saves as before.
+TEST(PdfAppData, ATrailerSizeWrittenAsNoNumberRefusesTheSave) {
+  struct Case {
+    const char* trailer;
+    std::int16_t result;
+    const char* named;
+  } cases[] = {
+      {"/Size 1e9 /Root 1 0 R", kPdfSaveRefused, "/Size 1e9 "},
+      {"/Root 1 0 R /Size 1e9", kPdfSaveRefused, "/Size 1e9 "},
+      {"/Size 1.5e3 /Root 1 0 R /Info 5 0 R", kPdfSaveRefused, "/Size 1.5e3 "},
+      {"/Size 12.0 /Root 1 0 R", kPdfSaveDone, nullptr},
+      {"/Size 12 /Root 1 0 R", kPdfSaveDone, nullptr},
+  };
+  const std::string dir = testsupport::ScratchDir("pdf_appdata_size_text");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trailer);
+    std::string original = pdftest::BuildPdf(SmallDocument(), "");
+    const std::size_t at = original.find("<< /Size 12 ");
+    ASSERT_NE(at, std::string::npos);
+    original.replace(at, 12, std::string("<< ") + c.trailer + " ");
+    const std::string path = WriteFixture(dir, "s.pdf", original);
+    OnDisk d(path);
+    WarningCollector collected;
+    EXPECT_EQ(d.Store("G", "a", "1"), c.result);
+    if (c.named == nullptr) {
+      EXPECT_EQ(Stored(path, "G", "a"), "1");
+      continue;
+    }
+    ASSERT_TRUE(collected.Has(WarningCode::kSaveRefused));
+    EXPECT_NE(collected.Warnings().back().text.find(c.named), std::string::npos)
+        << collected.Warnings().back().text;
+    EXPECT_EQ(ReadAll(path), original);
+  }
+}
+
 // Under a file-size limit the write that crosses it fails instead of
-// ending the program, and the save is cut back: run in a child process
-// whose limit lies 40 bytes past the file's end, with the signal's default
-// action (which ends a process) in place.
-TEST(PdfWriter, AFileSizeLimitCutsTheSaveBack) {
+// ending the program, and the 40 bytes that went out are made inert: run in
+// a child process whose limit lies 40 bytes past the file's end, with the
+// signal's default action (which ends a process) in place.
+TEST(PdfWriter, AFileSizeLimitLeavesAnInertFiller) {
   std::string dir = testsupport::ScratchDir("pdf_writer_fsize");
   std::string original = pdftest::BuildPdf(SmallDocument(), "/Root 1 0 R");
   std::string path = WriteFixture(dir, "z.pdf", original);
@@ -1241,7 +1425,8 @@ TEST(PdfWriter, AFileSizeLimitCutsTheSaveBack) {
   ASSERT_TRUE(testsupport::WaitForChild(child, &status));
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kPdfSaveWriteFailed + 10);
-  EXPECT_EQ(ReadAll(path), original);
+  EXPECT_EQ(ReadAll(path), original + inerttest::Filler(40, inerttest::LastStartXref(original)));
+  EXPECT_EQ(Stored(path, "G", "a"), "<none>");
 }
 
 }  // namespace

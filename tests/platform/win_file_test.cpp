@@ -364,6 +364,36 @@ TEST_F(WinFileTest, AppendOnlyWritesLandAtTheEndOfTheMoment) {
   EXPECT_EQ(Get("a"), "01");
 }
 
+// A write at a position (an OVERLAPPED's offset) lands there, over the
+// file's own bytes, and leaves the file pointer where it stood; an
+// append-only handle refuses it, since its writes can only append.
+TEST_F(WinFileTest, WritesAtAPositionLeaveThePointer) {
+  Put("a", "0123456789");
+  HANDLE w = Open(Path("a"), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SetFilePointer(w, 7, nullptr, FILE_BEGIN), 7u);
+  OVERLAPPED at = {};
+  at.Offset = 2;
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(w, "XY", 2, &n, &at));
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(SetFilePointer(w, 0, nullptr, FILE_CURRENT), 7u);
+  char b[4] = {};
+  EXPECT_FALSE(ReadFile(w, b, 3, &n, &at));  // reads take no position
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(CloseHandle(w));
+
+  HANDLE append = Open(Path("a"), FILE_APPEND_DATA, OPEN_EXISTING);
+  ASSERT_NE(append, INVALID_HANDLE_VALUE);
+  at.Offset = 0;
+  n = 99;
+  EXPECT_FALSE(WriteFile(append, "ZZ", 2, &n, &at));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(n, 0u);
+  EXPECT_TRUE(CloseHandle(append));
+  EXPECT_EQ(Get("a"), "01XY456789");
+}
+
 // A lock is held by its handle: another handle, in this program or another,
 // cannot take one until it is released or its handle closed.
 TEST_F(WinFileTest, LocksExcludeOtherHandles) {

@@ -338,7 +338,7 @@ TEST(PdfProbeSave, FullDiskLeavesTheFileAsItWas) {
   REQUIRE_CORPUS();
   // The file is padded to 100 bytes below a 512-byte block and the shell's
   // file-size limit set at that block: the update starts, falls short, and
-  // must be cut back.
+  // the 100 bytes that went out are made inert; the file reads as before.
   std::string scratch = testsupport::ScratchDir("pdfprobe_fulldisk");
   std::string path = SmallCopy(scratch);
   std::string bytes = ReadAll(path);
@@ -351,7 +351,11 @@ TEST(PdfProbeSave, FullDiskLeavesTheFileAsItWas) {
       scratch);
   EXPECT_EQ(r.status, 5) << r.err;
   EXPECT_NE(r.err.find("(-2)"), std::string::npos) << r.err;
-  EXPECT_EQ(ReadAll(path), bytes);
+  const std::string after = ReadAll(path);
+  EXPECT_EQ(after.size(), bytes.size() + 100);
+  EXPECT_EQ(after.compare(0, bytes.size(), bytes), 0);
+  EXPECT_EQ(after.find_first_not_of(" \r", bytes.size()), after.rfind("startxref"));
+  EXPECT_EQ(Probe(path, "appdata", scratch).out, "");
   // With room the same save goes through.
   Ran ok = Probe(path, "appdata-set Bookmarks page 3", scratch);
   EXPECT_EQ(ok.status, 0) << ok.err;

@@ -2,11 +2,14 @@
 // programs and the system: another program that appends to the file or cuts
 // it just before the save's first write (a preloaded shim plays it), and a
 // file-size limit crossed in the middle of the update. In every case the
-// save is whole or not at all, and the other program's change stays.
+// save is whole or counts for nothing (what went out made inert in place),
+// the other program's change stays, and pdfprobe says what became of the
+// file.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tests/pdf/inert_filler.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -51,8 +54,9 @@ Ran Save(const std::string& path, const std::string& scratch, const std::string&
 }
 
 // Another program changes the file between the save's checks and its write:
-// what it appended stays and the save is refused; what it cut stays cut,
-// with none of the save's bytes and no gap of zeros after it.
+// what it appended stays, the save is refused and its update, which landed
+// after their bytes, is made inert; what it cut stays cut, with the save's
+// bytes inert after it and no gap of zeros.
 TEST(PdfProbeSave, AProgramRacingTheSaveKeepsItsChange) {
   const std::string appended = "% another program was here\n";
   struct Case {
@@ -84,21 +88,24 @@ TEST(PdfProbeSave, AProgramRacingTheSaveKeepsItsChange) {
       EXPECT_GT(after.size(), original.size());
       continue;
     }
-    EXPECT_NE(r.err.find("not saved (-4)"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("another program changed the file"), std::string::npos) << r.err;
-    if (std::string(c.action) == "append") {
-      EXPECT_EQ(after, original + appended);
-    } else {
-      EXPECT_EQ(after, original.substr(0, original.size() / 2));
-    }
+    EXPECT_NE(r.err.find("not saved (-4): another program changed the file"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("made inert"), std::string::npos) << r.err;
+    const std::string kept = std::string(c.action) == "append"
+                                 ? original + appended
+                                 : original.substr(0, original.size() / 2);
+    ASSERT_GT(after.size(), kept.size());
+    EXPECT_EQ(after, kept + inerttest::Filler(after.size() - kept.size(),
+                                              inerttest::LastStartXref(original)));
   }
 }
 
 // A file-size limit 100 bytes past the file's end: the write that crosses
 // it fails instead of ending the program (also when the signal it raises
 // has its default action, as it has for a program started normally), and
-// the save is cut back to the original bytes. With room it goes through.
-TEST(PdfProbeSave, AFileSizeLimitLeavesTheOriginalBytes) {
+// the 100 bytes that went out are made inert after the original bytes. With
+// room it goes through.
+TEST(PdfProbeSave, AFileSizeLimitLeavesTheOriginalBytesAndAFiller) {
   std::string scratch = testsupport::ScratchDir("pdfprobe_save_fsize");
   const std::string path = scratch + "/limit.pdf";
   // sh counts the limit in blocks of 512 bytes.
@@ -117,12 +124,52 @@ TEST(PdfProbeSave, AFileSizeLimitLeavesTheOriginalBytes) {
                          " appdata-set Bookmarks page 3"),
         scratch);
     EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("not saved (-2)"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_NE(r.err.find("not saved (-2): the update's write fell short (a full disk?); what was "
+                         "written was made inert and the file reads as before"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(ReadAll(path), bytes + inerttest::Filler(100, inerttest::LastStartXref(bytes)));
   }
   Ran ok = Save(path, scratch);
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ReadAll(path).compare(0, bytes.size(), bytes), 0);
+}
+
+// Saves that fail before the file is touched say so: a record of the save
+// that cannot be written (a file-size limit below its size stands for a
+// full disk), and a trailer whose /Size is written as no number, named.
+TEST(PdfProbeSave, FailuresBeforeTheFileIsTouchedSaySo) {
+  const std::string scratch = testsupport::ScratchDir("pdfprobe_save_untouched");
+  std::string sized = SmallPdf();
+  sized.replace(sized.find("<< /Size 4 "), 11, "<< /Size 1e9 ");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string command;
+    const char* said;
+  } cases[] = {
+      {"no room for the record", SmallPdf(std::string(600, ' ') + "\n"),
+       "ulimit -f 1; " + Quote(PDFPROBE_PATH) + " FILE appdata-set Bookmarks title " +
+           std::string(700, 't'),
+       "not saved (-2): the write-ahead record could not be written (a full disk?); the file "
+       "was not touched"},
+      {"a /Size that is no number", sized,
+       Quote(PDFPROBE_PATH) + " FILE appdata-set Bookmarks page 3",
+       "not saved (-3): the trailer's /Size 1e9 is not a count of objects"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = scratch + "/untouched.pdf";
+    testsupport::WriteFileBytes(path, c.bytes);
+    std::string command = c.command;
+    command.replace(command.find("FILE"), 4, Quote(path));
+    Ran r = testsupport::RunCaptured("LUMENO_REGISTRY=" + Quote(scratch + "/settings/registry") +
+                                         " sh -c " + Quote("trap '' XFSZ; " + command),
+                                     scratch);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(path), c.bytes);
+  }
 }
 
 }  // namespace

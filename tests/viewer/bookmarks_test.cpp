@@ -550,7 +550,7 @@ TEST_F(BookmarksTest, ReadOnlyCopyCancelLeavesTheFileAndOkReallyRetries) {
   EXPECT_EQ(Utf8Of(back.At(0)->name), "kept");
 }
 
-TEST_F(BookmarksTest, FullDiskIsReportedAndTheFileCutBack) {
+TEST_F(BookmarksTest, FullDiskIsReportedAndTheFileReadsAsBefore) {
   const std::string path = Document("full.pdf");
   const std::string original = Bytes(path);
   BookmarkList list;
@@ -562,7 +562,42 @@ TEST_F(BookmarksTest, FullDiskIsReportedAndTheFileCutBack) {
   ASSERT_EQ(backend_.MessageBoxLog().size(), before + 1);
   EXPECT_EQ(testsupport::Utf8(backend_.MessageBoxLog()[before].text),
             Utf8Of(SaveFailureText(-2)));
-  EXPECT_EQ(Bytes(path), original);
+  // The 10 bytes that went out were made inert, and the file reads as before.
+  const std::string after = Bytes(path);
+  EXPECT_EQ(after.size(), original.size() + 10);
+  EXPECT_EQ(after.compare(0, original.size(), original), 0);
+  EXPECT_EQ(after.find_first_not_of(" \r", original.size()), std::string::npos);
+  EXPECT_EQ(QpdfCheck(path), "ok");
+  BookmarkList back;
+  Load(path, &back);
+  EXPECT_EQ(back.Count(), 0);
+
+  // "Free some disk space and try again": with room by the retry, the new
+  // writer of the same opened file saves after the filler.
+  const std::string retried = Document("full-retried.pdf");
+  const std::string bytes = Bytes(retried);
+  {
+    auto c = Open(retried);
+    PdfFile::SetSaveWriteLimit(10);
+    backend_.ScriptMessageBoxAnswer(IDOK);
+    int made = 0;
+    const int r = SaveBookmarkList(
+        list,
+        [&] {
+          if (++made == 2) PdfFile::SetSaveWriteLimit(-1);
+          return c->OpenBookmarkWriter();
+        },
+        nullptr);
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(made, 2);
+  }
+  const std::string saved = Bytes(retried);
+  EXPECT_EQ(saved.compare(0, bytes.size(), bytes), 0);
+  EXPECT_EQ(saved.find_first_not_of(" \r", bytes.size()), bytes.size() + 10);
+  EXPECT_EQ(QpdfCheck(retried), "ok");
+  BookmarkList again;
+  Load(retried, &again);
+  EXPECT_EQ(again.Count(), 1);
 }
 
 }  // namespace

@@ -75,7 +75,11 @@ std::string CutOffSave(const std::string& path, const std::string& records, std:
     PdfFile::SetSaveWriteLimit(-1);
     delete w;
   }
-  EXPECT_EQ(ReadAll(path), original);  // cut back by the save itself
+  // Made inert by the save itself: the original bytes, then blanks.
+  const std::string inert = ReadAll(path);
+  EXPECT_EQ(inert.size(), original.size() + static_cast<std::size_t>(bytes));
+  EXPECT_EQ(inert.compare(0, original.size(), original), 0);
+  EXPECT_EQ(inert.find("obj", original.size()), std::string::npos);
   fs::copy_file(gAside.into + "/file.pdf", path, fs::copy_options::overwrite_existing);
   fs::copy(gAside.into + "/records", records,
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
