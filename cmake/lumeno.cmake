@@ -43,7 +43,8 @@ target_compile_options(lumeno_test_options INTERFACE
 # The order follows GTEST_RANDOM_SEED (scripts/test sets one; unset, gtest
 # draws one and prints it). Only failures are printed (--gtest_brief); the
 # results of every test land in <build>/test-results/<target>.xml, from which
-# scripts/test lists the failed tests. COST orders the longest first.
+# scripts/test lists the failed tests. COST orders the longest first: the
+# seconds a program took on two cores, so that the two longest start at once.
 function(lumeno_gtest target)
   cmake_parse_arguments(ARG "" "COST" "LABELS" ${ARGN})
   add_test(NAME ${target}
