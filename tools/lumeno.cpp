@@ -19,8 +19,9 @@
 //   LUMENO_PEER_ANSWER_MS  a shorter wait than 25 s for a running copy that
 //                   does not answer (tests use it)
 // SIGTERM, SIGINT and SIGHUP close the viewer as its close box does (the
-// bookmarks are saved, the exit status is the viewer's); a second one while
-// it closes ends it at once.
+// bookmarks are saved, the exit status is the viewer's). Signals within two
+// seconds of the first are the same request; one that comes later, while
+// the close still runs, ends it at once.
 // Exit status: the viewer's, 0 when another copy took the file over or a
 // running copy did not answer (a box said so); 1 for a wrong setting or
 // script; 77 when there is no display.

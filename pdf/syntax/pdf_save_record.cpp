@@ -111,11 +111,6 @@ struct Parsed {
   std::uint32_t updateLength = 0;
 };
 
-// The bytes before the old end that the writer checks.
-std::uint64_t WriterTailLength(std::uint64_t base) {
-  return base < PdfSaveRecord::kTailBytes ? base : PdfSaveRecord::kTailBytes;
-}
-
 bool Parse(const unsigned char* bytes, std::int64_t size, Parsed* r) {
   if (size < kHeaderBytes + 4 + 8 || std::memcmp(bytes, kMagic, 8) != 0) return false;
   const std::int64_t body = size - 8;
@@ -405,12 +400,13 @@ Outcome RunRecord(const String& recordPath, const String* target) {
     OsFileClose(record);
     return Outcome::kTorn;
   }
-  if (r.tailLength != WriterTailLength(r.base)) {
+  const auto expected = static_cast<std::uint32_t>(PdfSaveRecord::TailLength(r.base));
+  if (r.tailLength != expected) {
     // Not a record the writer makes (one with no tail would match any
     // file): not run, and it goes from the user's own folder as a torn one.
     warnings::Reportf(WarningCode::kSaveRecordSkipped,
                       "a save record was dropped: it checks %u bytes before the old end, not %u",
-                      r.tailLength, static_cast<unsigned>(WriterTailLength(r.base)));
+                      r.tailLength, expected);
     DefaultFree(bytes);
     OsFileDelete(recordPath.Text());
     OsFileClose(record);

@@ -47,6 +47,12 @@ class PdfSaveRecord {
 
   // How many bytes before the file's old end the record checks.
   static constexpr std::int32_t kTailBytes = 4096;
+  // The bytes before the old end that a record checks: kTailBytes, or the
+  // whole file when it is shorter. A record that checks any other number
+  // is not one the writer made.
+  static constexpr std::int32_t TailLength(std::uint64_t base) {
+    return base < kTailBytes ? static_cast<std::int32_t>(base) : kTailBytes;
+  }
 
   enum class Begun : std::int16_t {
     kWritten,     // the record is on the disk

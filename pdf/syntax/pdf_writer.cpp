@@ -487,8 +487,7 @@ std::int16_t PdfFile::AppendUpdate(const String& fileName, std::uint64_t base,
   // The record first, with the bytes before the old end as the file has
   // them (after a filler that this PdfFile wrote they are not in the stream).
   unsigned char tail[PdfSaveRecord::kTailBytes];
-  const std::int32_t tailLength = base < PdfSaveRecord::kTailBytes ? static_cast<std::int32_t>(base)
-                                                                   : PdfSaveRecord::kTailBytes;
+  const std::int32_t tailLength = PdfSaveRecord::TailLength(base);
   const bool haveTail =
       tailLength == 0 || (OsFileSeek(inPlace.Get(), static_cast<std::int64_t>(base - tailLength),
                                      kOsSeekBegin) != kOsFileInvalid &&

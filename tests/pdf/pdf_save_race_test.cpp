@@ -28,10 +28,7 @@
 
 namespace {
 
-String Wide(const std::string& utf8) {
-  std::u16string u(utf8.begin(), utf8.end());
-  return String(u.c_str(), -1, 0);
-}
+using pdftest::Str;
 
 std::string ReadAll(const std::string& path) {
   std::string bytes;
@@ -42,10 +39,10 @@ std::string ReadAll(const std::string& path) {
 class Value : public AppDataRecord {
  public:
   explicit Value(std::string value) : value_(std::move(value)) {}
-  std::int16_t Save(AppDataWriter* w) override { return w->WriteString(Wide("v"), Wide(value_)); }
+  std::int16_t Save(AppDataWriter* w) override { return w->WriteString(Str("v"), Str(value_)); }
   std::int16_t Load(AppDataReader* r) override {
     String text;
-    if (!r->ReadString(Wide("v"), &text)) return 0;
+    if (!r->ReadString(Str("v"), &text)) return 0;
     value_ = pdftest::Show(text);
     return -1;
   }
@@ -58,14 +55,14 @@ class Value : public AppDataRecord {
 // One save through a freshly opened file: group S<i> holding "<i>". Groups
 // of earlier saves stay as the file has them.
 std::int16_t SaveNumbered(const std::string& path, int i) {
-  const String name = Wide(path);
+  const String name = Str(path);
   FileInputStream stream(name, 4096);
   PdfFile file(&stream, 0);
   PdfDocument document(&file);
   if (!file.IsValid()) return -100;
   PdfAppDataWriter writer(&file, name);
   Value value(std::to_string(i));
-  if (!writer.WriteGroup(Wide("S" + std::to_string(i)), &value)) return -101;
+  if (!writer.WriteGroup(Str("S" + std::to_string(i)), &value)) return -101;
   return writer.Commit();
 }
 
@@ -73,7 +70,7 @@ std::int16_t SaveNumbered(const std::string& path, int i) {
 std::string Saved(PdfFile* file, int i) {
   PdfAppDataReader reader(file);
   Value value("");
-  if (!reader.ReadGroup(Wide("S" + std::to_string(i)), &value)) return "<none>";
+  if (!reader.ReadGroup(Str("S" + std::to_string(i)), &value)) return "<none>";
   return value.Got();
 }
 
@@ -195,7 +192,7 @@ std::string Original() {
 TEST(PdfSaveRace, AnUnlockedAppenderRacingManySaves) {
   constexpr int kSaves = 60;
   const std::string dir = testsupport::ScratchDir("pdf_save_race");
-  PdfSaveRecord::SetFolder(Wide(dir + "/records"));
+  PdfSaveRecord::SetFolder(Str(dir + "/records"));
   const std::string original = Original();
   const std::string path = dir + "/race.pdf";
   testsupport::WriteFileBytes(path, original);
@@ -234,7 +231,7 @@ TEST(PdfSaveRace, AnUnlockedAppenderRacingManySaves) {
   // The engine opens the file, and it holds exactly the saves that said so.
   int done = 0;
   {
-    FileInputStream stream(Wide(path), 4096);
+    FileInputStream stream(Str(path), 4096);
     PdfFile file(&stream, 0);
     PdfDocument document(&file);
     ASSERT_TRUE(file.IsValid() && document.IsValid()) << "the engine cannot open the file";

@@ -454,7 +454,7 @@ TEST(PdfSaveRecord, AnUpdateFoundAfterAnotherProgramsBytesIsMadeInert) {
       _exit(0);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(testsupport::WaitForChild(child, &status));
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     const std::size_t part = bytes < 0 ? n : static_cast<std::size_t>(bytes);
     ASSERT_EQ(Compare(ReadAll(path), original + other + whole.substr(original.size(), part)),

@@ -390,73 +390,6 @@ TEST(PeerChannelTest, LiveCopyThatDoesNotAnswerIsWaitedFor) {
   }
 }
 
-// A program run in the background under a time limit: its output, its
-// process id (read from the name of the socket it makes in DIR, so that a
-// signal reaches it and not the time limit), and its exit status once it
-// ended. Killed when it is still there at the end.
-struct Limited {
-  std::string out;
-  int pid = 0;
-
-  Limited(const std::string& scratch, const std::string& name, const std::string& dir,
-          const std::string& args)
-      : out(scratch + "/" + name + ".out") {
-    const std::vector<std::string> before = Sockets(dir);
-    testsupport::RunCommand("( timeout 120 " + testsupport::ShellQuote(Peer()) + " " + args +
-                                " >" + testsupport::ShellQuote(out) + " 2>&1; echo $? >" +
-                                testsupport::ShellQuote(out + ".status") +
-                                " ) >/dev/null 2>&1 &",
-                            nullptr);
-    for (int i = 0; i < 1000 && pid == 0; ++i) {
-      for (const std::string& stem : Sockets(dir))
-        if (std::find(before.begin(), before.end(), stem) == before.end())
-          pid = std::atoi(stem.c_str());
-      if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~Limited() {
-    std::string text;
-    if (pid > 0 && !testsupport::ReadFileBytes(out + ".status", &text)) ::kill(pid, SIGKILL);
-  }
-  Limited(const Limited&) = delete;
-  Limited& operator=(const Limited&) = delete;
-
-  std::string Output() const {
-    std::string text;
-    testsupport::ReadFileBytes(out, &text);
-    return text;
-  }
-  bool WaitFor(const std::string& text) const {
-    for (int i = 0; i < 3000; ++i) {
-      if (Output().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  // The exit status once it ended (124 for the time limit); -1 when it did
-  // not within two minutes.
-  int Status() const {
-    std::string text;
-    for (int i = 0; i < 6000; ++i) {
-      if (testsupport::ReadFileBytes(out + ".status", &text) && !text.empty() &&
-          text.back() == '\n')
-        return std::atoi(text.c_str());
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  // The names of the sockets in DIR without their extension.
-  static std::vector<std::string> Sockets(const std::string& dir) {
-    std::vector<std::string> stems;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec))
-      if (e.path().extension() == ".sock") stems.push_back(e.path().stem().string());
-    return stems;
-  }
-};
-
 // A real copy stopped in its terminal: a look for its window waits for it,
 // says ERROR_TIMEOUT once the limit (shortened) has passed, and finds it
 // when the copy is continued within the limit, past the old 3 s; the data
@@ -466,8 +399,8 @@ TEST(PeerChannelTest, StoppedCopyIsWaitedForAndFoundOnceContinued) {
   const std::string dir = scratch + "/peers";
   fs::create_directory(dir);
   fs::permissions(dir, fs::perms::owner_all);
-  const Limited server(scratch, "server", dir,
-                       "serve " + testsupport::ShellQuote(dir) + " LumenoPeerMain");
+  const Background server(scratch, "server",
+                          "serve " + testsupport::ShellQuote(dir) + " LumenoPeerMain");
   ASSERT_GT(server.pid, 0);
   ASSERT_TRUE(server.WaitFor("READY\n")) << server.Output();
   winhost::HeadlessBackend host;
@@ -512,8 +445,8 @@ TEST(PeerChannelTest, WaitEndsOnASignalAndAnswersTheOtherCopies) {
     const std::string dir = scratch + "/silent";
     FakeCopy copy(dir, false);
     ASSERT_TRUE(copy.Ready(false));
-    const Limited asking(scratch, "signalled", dir,
-                         "ask " + testsupport::ShellQuote(dir) + " LumenoPeerMain 2");
+    const Background asking(scratch, "signalled",
+                            "ask " + testsupport::ShellQuote(dir) + " LumenoPeerMain 2");
     ASSERT_GT(asking.pid, 0);
     ASSERT_TRUE(asking.WaitFor("ASKING\n")) << asking.Output();
     ::kill(asking.pid, SIGTERM);
@@ -525,9 +458,9 @@ TEST(PeerChannelTest, WaitEndsOnASignalAndAnswersTheOtherCopies) {
     fs::create_directory(dir);
     fs::permissions(dir, fs::perms::owner_all);
     const std::string args = "ask " + testsupport::ShellQuote(dir) + " LumenoPeerMain 2";
-    const Limited first(scratch, "first", dir, args);
-    const Limited second(scratch, "second", dir, args);
-    for (const Limited* run : {&first, &second}) {
+    const Background first(scratch, "first", args);
+    const Background second(scratch, "second", args);
+    for (const Background* run : {&first, &second}) {
       EXPECT_EQ(run->Status(), 0) << run->Output();
       EXPECT_EQ(run->Output(), "ASKING\nASKED 0 0\n");
     }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -978,29 +977,6 @@ TEST_F(SessionTest, StoppedCopyGetsNoSecondCopyBesideIt) {
   EXPECT_TRUE(PeerSockets().empty());
 }
 
-// Busy loops, each under a time limit of its own, that load the machine
-// while this lives.
-class CpuHog {
- public:
-  explicit CpuHog(int loops) {
-    for (int i = 0; i < loops; ++i) {
-      std::string pid;
-      testsupport::RunCommand(
-          "timeout 600 sh -c 'while :; do :; done' >/dev/null 2>&1 & echo $!", &pid);
-      if (std::atoi(pid.c_str()) > 0) pids_.push_back(std::atoi(pid.c_str()));
-    }
-  }
-  // The time limit hands the signal on to its loop.
-  ~CpuHog() {
-    for (int pid : pids_) ::kill(pid, SIGTERM);
-  }
-  CpuHog(const CpuHog&) = delete;
-  CpuHog& operator=(const CpuHog&) = delete;
-
- private:
-  std::vector<int> pids_;
-};
-
 // Three starts at once while busy loops load the machine, round after
 // round: one becomes the running copy and is handed both other files; the
 // others end without a window, and none says that a copy does not answer.
@@ -1010,7 +986,9 @@ TEST_F(SessionTest, StartsAtOnceUnderLoadMakeOneRunningCopy) {
   const std::vector<std::string> files = {"a", "b", "c"};
   for (const std::string& f : files) Document(f + ".pdf");
   const std::string script = Script("all", "peer 30000\npeer 30000\nwait 300\nstate\n");
-  const CpuHog hog(4);
+  // Busy loops that load the machine while the test runs; each has a time
+  // limit of its own should the test program itself be killed.
+  for (int i = 0; i < 4; ++i) Background("exec timeout 600 sh -c 'while :; do :; done'");
   constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
